@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build build/release -j"$(nproc)"
+if [ -x build/release/src/shell/zarn ]; then
+  exec build/release/src/shell/zarn "$@"
+fi
+echo "The desktop window is not built yet; starting the headless host on standard input." >&2
+exec build/release/zarn-headless "$@"

@@ -1,0 +1,24 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "commands/command_args.h"
+#include "commands/command_value.h"
+#include "runtime/app_state.h"
+
+namespace zarn {
+
+using CommandBody = CommandValue (*)(AppState&, const CommandArgs&);
+
+struct CommandSpec {
+  const char* name;
+  std::vector<ArgSpec> args;  // decoded in this order
+  bool waits;                 // runs on the worker pool
+  CommandBody body;           // null while its subsystem is not built
+};
+
+// The 34 commands the front end and scripts can call.
+const std::vector<CommandSpec>& command_table();
+const CommandSpec* find_command(std::string_view name);
+
+}  // namespace zarn

@@ -1,0 +1,126 @@
+#include "commands/dispatcher.h"
+
+#include <exception>
+
+#include "commands/command_table.h"
+#include "support/user_error.h"
+
+namespace zarn {
+
+ReplyToken::~ReplyToken() {
+  if (send_) send_(false, "the command ended without an answer");
+}
+
+void ReplyToken::ok(const std::string& value_text) {
+  if (!send_) return;
+  auto send = std::move(send_);
+  send_ = nullptr;
+  send(true, value_text);
+}
+
+void ReplyToken::fail(const std::string& sentence) {
+  if (!send_) return;
+  auto send = std::move(send_);
+  send_ = nullptr;
+  send(false, sentence);
+}
+
+std::string command_not_found_text(std::string_view name) {
+  return "command " + std::string(name) + " not found";
+}
+
+namespace {
+
+// Checks every argument the command takes; answers the first problem as a
+// sentence, or an empty text when all are fine.
+std::string decode_problem(const CommandSpec& spec, const json& args) {
+  for (const auto& arg : spec.args) {
+    const json* v = nullptr;
+    if (args.is_object()) {
+      auto it = args.find(arg.key);
+      if (it != args.end()) v = &*it;
+    }
+    std::string where = "command " + std::string(spec.name) + ": ";
+    if (v == nullptr) {
+      if (arg.kind == ArgKind::OptText) continue;
+      return where + "missing argument " + arg.key;
+    }
+    switch (arg.kind) {
+      case ArgKind::Text:
+        if (!v->is_string()) return where + "argument " + arg.key + " must be text";
+        break;
+      case ArgKind::OptText:
+        if (!v->is_string() && !v->is_null())
+          return where + "argument " + arg.key + " must be text or null";
+        break;
+      case ArgKind::Bool:
+        if (!v->is_boolean()) return where + "argument " + arg.key + " must be true or false";
+        break;
+      case ArgKind::Json:
+        break;
+    }
+  }
+  return "";
+}
+
+// Only the keys the command knows travel on to the body.
+json known_args(const CommandSpec& spec, const json& args) {
+  json out = json::object();
+  if (!args.is_object()) return out;
+  for (const auto& arg : spec.args) {
+    auto it = args.find(arg.key);
+    if (it != args.end()) out[arg.key] = *it;
+  }
+  return out;
+}
+
+void run_body(AppState& app, const CommandSpec& spec, const CommandArgs& args, bool& ok,
+              std::string& text) {
+  if (spec.body == nullptr) {
+    ok = false;
+    text = std::string(spec.name) + " is not available yet";
+    return;
+  }
+  try {
+    text = spec.body(app, args).text();
+    ok = true;
+  } catch (const std::exception& e) {
+    ok = false;
+    text = e.what();
+  } catch (...) {
+    ok = false;
+    text = "the command failed";
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply_in) {
+  const CommandSpec* spec = find_command(name);
+  if (spec == nullptr) return false;
+  ReplyToken reply = std::move(reply_in);
+  std::string problem = decode_problem(*spec, args);
+  if (!problem.empty()) {
+    reply.fail(problem);
+    return true;
+  }
+  CommandArgs decoded(known_args(*spec, args));
+  if (!spec->waits) {
+    bool ok = false;
+    std::string text;
+    run_body(app, *spec, decoded, ok, text);
+    ok ? reply.ok(text) : reply.fail(text);
+    return true;
+  }
+  auto token = std::make_shared<ReplyToken>(std::move(reply));
+  auto shared_args = std::make_shared<CommandArgs>(std::move(decoded));
+  app.host.workers->post([&app, spec, token, shared_args] {
+    auto ok = std::make_shared<bool>(false);
+    auto text = std::make_shared<std::string>();
+    run_body(app, *spec, *shared_args, *ok, *text);
+    app.host.main->post([token, ok, text] { *ok ? token->ok(*text) : token->fail(*text); });
+  });
+  return true;
+}
+
+}  // namespace zarn

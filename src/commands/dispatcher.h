@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/app_state.h"
+#include "support/json.h"
+
+namespace zarn {
+
+// The answer to one call: sent exactly once, on the main thread. A token
+// dropped unanswered answers with a failure sentence.
+class ReplyToken {
+ public:
+  // ok: text is the value as JSON text; otherwise it is the sentence.
+  using Send = std::function<void(bool ok, const std::string& text)>;
+  explicit ReplyToken(Send send) : send_(std::move(send)) {}
+  ReplyToken(ReplyToken&&) = default;
+  ReplyToken& operator=(ReplyToken&&) = default;
+  ReplyToken(const ReplyToken&) = delete;
+  ReplyToken& operator=(const ReplyToken&) = delete;
+  ~ReplyToken();
+
+  void ok(const std::string& value_text);
+  void fail(const std::string& sentence);
+
+ private:
+  Send send_;
+};
+
+// Answers a call by name. False when no command has that name (the host then
+// answers its own not-found sentence); true when the call was taken and is
+// answered now or later.
+// The token is taken only when the name is found.
+bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply);
+
+// The host's own sentence for an unknown command.
+std::string command_not_found_text(std::string_view name);
+
+}  // namespace zarn

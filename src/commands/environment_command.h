@@ -1,0 +1,10 @@
+#pragma once
+#include "commands/command_args.h"
+#include "commands/command_value.h"
+#include "runtime/app_state.h"
+
+namespace zarn::commands {
+
+CommandValue environment(AppState& app, const CommandArgs& args);
+
+}  // namespace zarn::commands

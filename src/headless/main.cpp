@@ -1,0 +1,122 @@
+// The headless host: the real start-up and setup, then newline-delimited JSON
+// calls on standard input answered through the same dispatcher as the window.
+#include <gio/gio.h>
+#include <gio/gunixinputstream.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "headless/line_host.h"
+#include "lib/setup_app.h"
+#include "lib/startup.h"
+#include "runtime/thread_pool.h"
+
+namespace {
+
+struct HeadlessHost {
+  zarn::LineWriter out{stdout};
+  zarn::GlibMainExecutor main;
+  zarn::GrowingPool workers;
+  zarn::GrowingPool blocking;
+  zarn::AppState* app = nullptr;
+  GDataInputStream* input = nullptr;
+  GMainLoop* loop = nullptr;
+  int pending = 0;
+  bool input_ended = false;
+};
+
+void finish_if_done(HeadlessHost& h) {
+  if (h.input_ended && h.pending == 0) g_main_loop_quit(h.loop);
+}
+
+void handle_line(HeadlessHost& h, const char* line, size_t length) {
+  std::string_view text(line, length);
+  if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
+  zarn::json call;
+  try {
+    call = zarn::json::parse(text);
+  } catch (const zarn::json::exception&) {
+    h.out.write_line(zarn::reply_line(nullptr, false, "that call is not valid JSON"));
+    return;
+  }
+  zarn::json id = call.is_object() && call.contains("id") ? call["id"] : zarn::json(nullptr);
+  auto name = zarn::opt_text(call, "cmd");
+  if (!name) {
+    h.out.write_line(zarn::reply_line(id, false, "a call needs a command name"));
+    return;
+  }
+  zarn::json args = call.is_object() && call.contains("args") ? call["args"] : zarn::json::object();
+  ++h.pending;
+  HeadlessHost* hp = &h;
+  zarn::ReplyToken reply([hp, id](bool ok, const std::string& value) {
+    hp->out.write_line(zarn::reply_line(id, ok, value));
+    --hp->pending;
+    finish_if_done(*hp);
+  });
+  if (!zarn::dispatch_command(*h.app, *name, args, std::move(reply)))
+    reply.fail(zarn::command_not_found_text(*name));
+}
+
+void read_next(HeadlessHost& h);
+
+void on_line(GObject* source, GAsyncResult* result, gpointer data) {
+  auto& h = *static_cast<HeadlessHost*>(data);
+  gsize length = 0;
+  GError* error = nullptr;
+  char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length,
+                                                    &error);
+  if (line == nullptr) {
+    if (error != nullptr) g_error_free(error);
+    h.input_ended = true;
+    finish_if_done(h);
+    return;
+  }
+  handle_line(h, line, length);
+  g_free(line);
+  read_next(h);
+}
+
+void read_next(HeadlessHost& h) {
+  g_data_input_stream_read_line_async(h.input, G_PRIORITY_DEFAULT, nullptr, on_line, &h);
+}
+
+void print_commands() {
+  for (const auto& spec : zarn::command_table()) {
+    zarn::json args = zarn::json::array();
+    for (const auto& arg : spec.args) {
+      const char* kind = arg.kind == zarn::ArgKind::Text      ? "text"
+                         : arg.kind == zarn::ArgKind::OptText ? "optional text"
+                         : arg.kind == zarn::ArgKind::Bool    ? "boolean"
+                                                              : "json";
+      args.push_back(zarn::json::array({arg.key, kind}));
+    }
+    std::printf("%s\n",
+                zarn::dump({{"name", spec.name}, {"args", args}, {"waits", spec.waits}}).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--list-commands") == 0) {
+    print_commands();
+    return 0;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  zarn::StorePtr store = zarn::start_workspace();
+  // Leaked on purpose: detached threads use these until the process ends.
+  auto* h = new HeadlessHost();
+  h->loop = g_main_loop_new(nullptr, FALSE);
+  zarn::Host host{&h->out, &h->main, &h->workers, &h->blocking};
+  h->app = &zarn::setup_app(host, store);
+  h->input = g_data_input_stream_new(g_unix_input_stream_new(STDIN_FILENO, FALSE));
+  read_next(*h);
+  g_main_loop_run(h->loop);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}

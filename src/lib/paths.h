@@ -1,0 +1,32 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zarn {
+
+// What the data directory depends on, read from the process in one place so
+// the rule itself can be tested without touching the environment.
+struct PathInputs {
+  std::optional<std::string> zdx_home;       // raw bytes of ZDX_HOME, if set
+  std::optional<std::string> xdg_data_home;  // XDG_DATA_HOME, if set
+  std::optional<std::string> home;           // HOME, if set
+  std::optional<std::string> account_home;   // the account entry's home directory
+};
+
+PathInputs read_path_inputs();
+
+// The home directory: HOME when not empty, else the account entry's when not empty.
+std::optional<std::string> home_directory(const PathInputs& in);
+// ZDX_HOME when it is valid UTF-8 (even empty or relative).
+std::optional<std::string> zdx_home_text(const PathInputs& in);
+
+std::filesystem::path data_dir_for(const PathInputs& in);
+std::filesystem::path data_dir();
+std::filesystem::path database_path();
+
+// Moves the former identifier's directory into place when the new one is
+// missing and the old one holds a database. Every failure is ignored.
+void migrate_legacy_data_dir(const std::filesystem::path& new_dir);
+
+}  // namespace zarn

@@ -1,0 +1,11 @@
+#pragma once
+#include "runtime/app_state.h"
+
+namespace zarn {
+
+// Runs once on the main thread before any command is served: creates the
+// agent runtime's state, repairs what an earlier process left behind and
+// starts the background threads. Answers the state every command receives.
+AppState& setup_app(Host host, StorePtr store);
+
+}  // namespace zarn

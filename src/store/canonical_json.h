@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+namespace zarn {
+
+// True when the text is exactly what reading it and writing it compactly would
+// give (no blanks, keys strictly ascending, the writer's escapes and number
+// forms, valid UTF-8). Such text can go into an answer without being re-read.
+bool is_canonical_json(std::string_view text);
+
+}  // namespace zarn

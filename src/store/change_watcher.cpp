@@ -1,0 +1,32 @@
+#include "store/change_watcher.h"
+
+#include <thread>
+
+namespace zarn {
+
+void watch_store_changes(EventSink& events, StorePtr store, std::chrono::milliseconds period) {
+  std::int64_t last = 0;
+  try {
+    last = store_data_version(*store);
+  } catch (...) {
+  }
+  for (;;) {
+    std::this_thread::sleep_for(period);
+    std::int64_t now;
+    try {
+      now = store_data_version(*store);
+    } catch (...) {
+      continue;
+    }
+    if (now != last) {
+      emit_changed(events);
+      last = now;
+    }
+  }
+}
+
+void start_store_watcher(EventSink& events, StorePtr store) {
+  std::thread([&events, store] { watch_store_changes(events, store); }).detach();
+}
+
+}  // namespace zarn

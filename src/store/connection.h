@@ -1,0 +1,57 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+
+namespace zarn {
+
+// One prepared statement in use; resets itself when the use ends, so no
+// SELECT keeps a read transaction open between operations.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  ~StatementUse();
+
+  void bind_text(int index, std::string_view text);
+  void bind_double(int index, double value);
+  // true while a row is available; throws on errors.
+  bool step();
+  std::string_view column_text(int column) const;
+  std::int64_t column_int64(int column) const;
+  sqlite3_stmt* raw() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// A SQLite connection with a small cache of prepared statements. Not
+// thread-safe: the store's mutex guards every use.
+class Connection {
+ public:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  StatementUse prepare(const char* sql);
+  // Runs one or more statements without parameters.
+  void exec(const char* sql);
+  sqlite3* handle() const { return db_; }
+  [[noreturn]] void fail() const;
+
+ private:
+  static constexpr size_t kCacheSize = 16;
+  struct Cached {
+    const char* sql;
+    sqlite3_stmt* stmt;
+  };
+  sqlite3* db_;
+  std::list<Cached> cache_;  // most recently used first
+};
+
+}  // namespace zarn

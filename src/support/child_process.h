@@ -1,0 +1,69 @@
+#pragma once
+// Child processes with explicit argv, environment and working directory.
+// Pipes are close-on-exec, the child leads its own session (so a kill reaches
+// its whole process group), and every wait is bounded by its caller.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn {
+
+struct ChildSpec {
+  std::vector<std::string> argv;        // argv[0] is the program's path
+  std::vector<std::string> env;         // the whole environment, "KEY=VALUE"
+  std::filesystem::path cwd;            // empty: the parent's working directory
+  bool pipe_stdin = false;              // otherwise /dev/null
+  bool pipe_stdout = true;              // otherwise /dev/null
+  bool pipe_stderr = true;              // otherwise /dev/null
+};
+
+class ChildProcess {
+ public:
+  // Throws UserError with a sentence when the program cannot be started.
+  static std::unique_ptr<ChildProcess> spawn(const ChildSpec& spec);
+  ~ChildProcess();  // kills the group if still running, and reaps it
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int stdout_fd() const { return out_; }
+  int stderr_fd() const { return err_; }
+  // Writes all of it; false when the child no longer reads (EPIPE) or stdin is closed.
+  bool write_stdin(std::string_view bytes);
+  void close_stdin();
+  // The exit code (128 + signal number when killed by a signal), once it ended.
+  std::optional<int> try_wait();
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
+  // Sends the signal to the child's whole process group.
+  void kill_group(int signal_number = 9);
+
+ private:
+  ChildProcess() = default;
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::optional<int> status_;
+};
+
+// Runs a program to its end (or the limit), capturing both outputs.
+struct CapturedRun {
+  bool started = false;     // false: could not be started (start_error says why)
+  bool timed_out = false;   // cut off at the limit; the group was killed
+  int status = -1;
+  std::string out, err;
+  std::string start_error;
+};
+CapturedRun run_captured(const ChildSpec& spec, std::chrono::milliseconds limit);
+
+// The process's environment as "KEY=VALUE" entries.
+std::vector<std::string> current_environment();
+// Sets (replacing) or removes one variable in an environment list.
+void set_env(std::vector<std::string>& env, std::string_view key, std::string_view value);
+void unset_env(std::vector<std::string>& env, std::string_view key);
+
+}  // namespace zarn

@@ -1,0 +1,28 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarn {
+
+using json = nlohmann::json;
+
+// Compact text with keys in byte order; invalid UTF-8 is replaced, never thrown.
+std::string dump(const json& value);
+
+// Parses text; throws UserError carrying the reader's own message.
+json parse_json(std::string_view text);
+
+// Readers that treat a missing or wrong-typed field as absent.
+std::optional<std::string> opt_text(const json& object, std::string_view key);
+const json* opt_object(const json& object, std::string_view key);
+const json* opt_array(const json& object, std::string_view key);
+bool is_exact_true(const json& object, std::string_view key);
+// A whole number in the i64 range (3.0 counts; 3.5, 2^63 and "3" do not).
+std::optional<std::int64_t> whole_i64(const json& value);
+bool json_array_has_string(const json& array, std::string_view text);
+
+}  // namespace zarn

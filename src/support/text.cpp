@@ -1,0 +1,102 @@
+#include "support/text.h"
+
+#include <cstdint>
+
+namespace zarn {
+
+namespace {
+
+// Length of the valid sequence starting at i, or the length of the maximal
+// invalid subpart (at least 1) negated.
+int sequence_length(std::string_view s, size_t i, char32_t* cp) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    *cp = b0;
+    return 1;
+  }
+  int need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t v;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    v = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    v = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    v = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) return -k;
+    unsigned char b = byte(i + k);
+    unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+    if (b < l || b > h) return -k;
+    v = (v << 6) | (b & 0x3F);
+  }
+  *cp = v;
+  return need + 1;
+}
+
+bool is_white(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    int n = sequence_length(s, i, &cp);
+    if (n < 0) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    int n = sequence_length(s, i, &cp);
+    if (n > 0) {
+      out.append(s.substr(i, static_cast<size_t>(n)));
+      i += static_cast<size_t>(n);
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += static_cast<size_t>(-n);
+    }
+  }
+  return out;
+}
+
+std::string trim_white(std::string_view s) {
+  // Walk code points, remembering where the first and last non-white ones are.
+  size_t first = std::string_view::npos, end = 0;
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0xFFFD;
+    int n = sequence_length(s, i, &cp);
+    size_t len = static_cast<size_t>(n > 0 ? n : -n);
+    if (n < 0 || !is_white(cp)) {
+      if (first == std::string_view::npos) first = i;
+      end = i + len;
+    }
+    i += len;
+  }
+  if (first == std::string_view::npos) return "";
+  return std::string(s.substr(first, end - first));
+}
+
+bool is_blank(std::string_view s) { return trim_white(s).empty(); }
+
+}  // namespace zarn

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zarn {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+// Decodes child output: each maximal invalid subpart becomes one U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+// Trims Unicode White_Space from both ends (U+FEFF is not white space).
+std::string trim_white(std::string_view text);
+bool is_blank(std::string_view text);
+
+}  // namespace zarn
