@@ -179,7 +179,8 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       const second = await load();
       if (!second) return;
       accept(second);
-      setUiState(openingUiState(second));
+      // A toast from the first start (a default that could not be written) stays up.
+      setUiState((current) => ({ ...openingUiState(second), toast: current.toast }));
       firstLoadDone.current = true;
       afterLoad(second);
     })();

@@ -140,15 +140,13 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
                 <li key={name}>
                   <button
                     type="button"
-                    className={`wp-row${name === collection ? " is-selected" : ""}${count === 0 ? " is-empty" : ""}`}
+                    className={`wp-row wp-collection${name === collection ? " is-selected" : ""}${count === 0 ? " is-empty" : ""}`}
+                    title={name}
                     aria-pressed={name === collection}
                     data-collection={name}
                     onClick={() => openCollection(name)}
                   >
-                    <span className="wp-row-main">
-                      <span className="wp-row-label">{LABELS[name]}</span>
-                      <span className="wp-row-key">{name}</span>
-                    </span>
+                    <span className="wp-row-label">{LABELS[name]}</span>
                     <span className="wp-count" data-testid={`count-${name}`}>
                       {count}
                     </span>
@@ -161,7 +159,9 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
 
         <section className="wp-panel wp-docs" aria-label={PAGE_STRINGS.documents}>
           <h2 className="wp-panel-title">
-            {LABELS[collection]}
+            <span>
+              {LABELS[collection]} <span className="wp-panel-key">{collection}</span>
+            </span>
             <span className="wp-panel-count">{PAGE_STRINGS.docCount(docs.length)}</span>
           </h2>
           {docs.length === 0 ? (
@@ -191,10 +191,25 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
         <section className="wp-panel wp-editor" aria-label={PAGE_STRINGS.editor}>
           {doc ? (
             <>
-              <h2 className="wp-panel-title">
-                <span className="wp-editor-id">{doc.id}</span>
-                {dirty && <span className="wp-dirty">{PAGE_STRINGS.unsaved}</span>}
-              </h2>
+              <div className="wp-editor-head">
+                <h2 className="wp-editor-title">
+                  <span className="wp-editor-id">{doc.id}</span>
+                  {dirty && <span className="wp-dirty">{PAGE_STRINGS.unsaved}</span>}
+                </h2>
+                <div className="wp-editor-actions">
+                  <button
+                    type="button"
+                    className="wp-button"
+                    disabled={!dirty || saving}
+                    onClick={() => setDraft({ key, text: stored, base: stored })}
+                  >
+                    {PAGE_STRINGS.revert}
+                  </button>
+                  <button type="button" className="wp-button wp-primary" disabled={!dirty || saving} onClick={() => void save()}>
+                    {PAGE_STRINGS.save}
+                  </button>
+                </div>
+              </div>
               <textarea
                 className="wp-json"
                 aria-label={PAGE_STRINGS.jsonLabel}
@@ -202,19 +217,6 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
                 value={draft.key === key ? draft.text : stored}
                 onChange={(event) => setDraft({ key, text: event.target.value, base: draft.base })}
               />
-              <div className="wp-editor-actions">
-                <button type="button" className="wp-button wp-primary" disabled={!dirty || saving} onClick={() => void save()}>
-                  {PAGE_STRINGS.save}
-                </button>
-                <button
-                  type="button"
-                  className="wp-button"
-                  disabled={!dirty || saving}
-                  onClick={() => setDraft({ key, text: stored, base: stored })}
-                >
-                  {PAGE_STRINGS.revert}
-                </button>
-              </div>
             </>
           ) : (
             <p className="wp-empty">{PAGE_STRINGS.pickDoc}</p>

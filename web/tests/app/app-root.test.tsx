@@ -89,6 +89,15 @@ describe("AppRoot loading", () => {
 });
 
 describe("AppRoot failures", () => {
+  it("opens the workspace and says so when a default cannot be written", async () => {
+    const inner = memoryApi(emptyWorkspace());
+    const api: MemoryApi = { ...inner, setSetting: () => Promise.reject(new Error("The workspace store is read-only.")) };
+    show(api);
+    await waitFor(() => expect(view()).toBe("setup"));
+    await screen.findByText("The workspace store is read-only.");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("shows the error page when the first load fails, and keeps it", async () => {
     const { api, control } = flaky(emptyWorkspace());
     control.failing = true;
