@@ -83,7 +83,7 @@ TEST(LoginPath, StartupFileThatNeverEndsIsCutOffAndContributesNothing) {
   auto pid_file = dir.path() / "shell.pid";
   write_file(dir.path() / ".bash_profile",
              "echo $$ > '" + pid_file.string() + "'\nprintf '__ZDX__/early__ZDX__'\n/bin/sleep 60\n");
-  auto out = run_login_shell("/bin/bash", env_with_home(dir.path()), 1500ms);
+  auto out = run_login_shell("/bin/bash", env_with_home(dir.path()), 3000ms);
   EXPECT_FALSE(out);
   EXPECT_EQ(merge_login_path(out, std::nullopt, std::nullopt, {}), ".local/bin");
 

@@ -83,7 +83,7 @@ TEST(ChildProcess, ConcurrentChildrenShareNoDescriptors) {
 }
 
 TEST(ChildProcess, DeadlineKillsTheWholeGroupIncludingAGrandchild) {
-  CapturedRun run = run_captured(sh("/bin/sleep 60 & echo $!; wait"), 1000ms);
+  CapturedRun run = run_captured(sh("/bin/sleep 60 & echo $!; wait"), 3000ms);
   EXPECT_TRUE(run.started);
   EXPECT_TRUE(run.timed_out);
   pid_t grandchild = std::atoi(run.out.c_str());
