@@ -14,12 +14,6 @@ namespace {
 
 const json kNoValue = nullptr;
 
-json copied_or_null(const json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? json(nullptr) : *it;
-}
-
 bool is_ascii_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -68,9 +62,9 @@ void commitment_cover(WorkspaceStore& store, const json& payload, bool approve) 
   if (!commitment) return;
   json patch = {{"coverAsked", local_now_text()}};
   if (approve) {
-    patch["coveredBy"] = {{"eventId", copied_or_null(payload, "eventId")},
-                          {"title", copied_or_null(payload, "title")},
-                          {"start", copied_or_null(payload, "start")}};
+    patch["coveredBy"] = {{"eventId", field_or_null(payload, "eventId")},
+                          {"title", field_or_null(payload, "title")},
+                          {"start", field_or_null(payload, "start")}};
   } else {
     patch["coveredBy"] = nullptr;
   }
@@ -164,12 +158,12 @@ void apply_roadmap_draft(json& roadmap, bool approve, std::string_view now) {
 
     json history = json::array();
     history.push_back(
-        {{"version", version}, {"approvedAt", now}, {"summary", copied_or_null(draft, "summary")}});
+        {{"version", version}, {"approvedAt", now}, {"summary", field_or_null(draft, "summary")}});
     if (const json* earlier = opt_array(roadmap, "history"))
       for (const auto& entry : *earlier) history.push_back(entry);
 
-    roadmap["outcome"] = copied_or_null(draft, "outcome");
-    roadmap["dimensions"] = copied_or_null(draft, "dimensions");
+    roadmap["outcome"] = field_or_null(draft, "outcome");
+    roadmap["dimensions"] = field_or_null(draft, "dimensions");
     roadmap["tasks"] = std::move(tasks);
     roadmap["version"] = version;
     roadmap["history"] = std::move(history);

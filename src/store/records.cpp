@@ -7,12 +7,6 @@ namespace zarn {
 
 namespace {
 
-json copied_or_null(const json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? json(nullptr) : *it;
-}
-
 json chat_message(char sender, std::string_view from, std::string_view text) {
   std::int64_t ms = now_ms_int();
   return {{"id", "m" + std::to_string(ms) + sender},
@@ -23,6 +17,12 @@ json chat_message(char sender, std::string_view from, std::string_view text) {
 }
 
 }  // namespace
+
+json field_or_null(const json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? json(nullptr) : *it;
+}
 
 bool proposal_is_decided(const json& proposal) {
   auto status = opt_text(proposal, "status");
@@ -65,23 +65,23 @@ json ai_account_doc(std::string_view provider, std::string_view label, const jso
 json proposed_risk_doc(const json& payload, const json& risk, std::string_view id,
                        std::string_view created_at) {
   return {{"id", id},
-          {"roadmapId", copied_or_null(payload, "roadmapId")},
-          {"co", copied_or_null(payload, "co")},
-          {"title", copied_or_null(risk, "title")},
+          {"roadmapId", field_or_null(payload, "roadmapId")},
+          {"co", field_or_null(payload, "co")},
+          {"title", field_or_null(risk, "title")},
           {"impact", opt_text(risk, "impact").value_or("medium")},
           {"likelihood", opt_text(risk, "likelihood").value_or("medium")},
-          {"owner", copied_or_null(risk, "owner")},
+          {"owner", field_or_null(risk, "owner")},
           {"mitigation", opt_text(risk, "mitigation").value_or("")},
           {"status", risk_status::open},
-          {"source", copied_or_null(risk, "source")},
+          {"source", field_or_null(risk, "source")},
           {"createdAt", created_at}};
 }
 
 json allow_tool_proposal(const json& agent, std::string_view tool, std::string_view ask_message) {
   json doc = {{"id", short_id("ask", 10)},
-              {"agent", copied_or_null(agent, "name")},
-              {"agentId", copied_or_null(agent, "id")},
-              {"co", copied_or_null(agent, "co")},
+              {"agent", field_or_null(agent, "name")},
+              {"agentId", field_or_null(agent, "id")},
+              {"co", field_or_null(agent, "co")},
               {"text", std::string(ask_message) +
                            ". It was stopped this time. Allow it for the next run?"},
               {"yes", "Allow next time"},

@@ -116,6 +116,9 @@ inline constexpr std::string_view kCodexProvider = "codex";
 
 // --- Readers ---------------------------------------------------------------
 
+// A field copied as it is (any JSON value), or null when absent.
+json field_or_null(const json& object, std::string_view key);
+
 // Decided once its `status` is "approved", "skipped" or "done"; absent, "open"
 // or anything else still waits for the user.
 bool proposal_is_decided(const json& proposal);
