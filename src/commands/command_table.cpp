@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
 
+#include "accounts/ai_accounts.h"
+#include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
 
@@ -24,9 +26,10 @@ const std::vector<CommandSpec>& command_table() {
       {"import_snapshot", {{"snapshot", J}}, kMain, commands::import_snapshot},
       {"wipe_workspace", {}, kMain, commands::wipe_workspace},
       {"environment", {}, kWaits, commands::environment},
-      {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, nullptr},
-      {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain, nullptr},
-      {"remove_ai_account", {{"id", T}}, kMain, nullptr},
+      {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, commands::decide_proposal},
+      {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain,
+       commands::add_ai_account},
+      {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
       {"base_agents", {}, kMain, nullptr},
       {"sign_in_account", {{"id", T}}, kMain, nullptr},
       {"check_account", {{"id", T}}, kWaits, nullptr},
