@@ -19,7 +19,10 @@ void OwnerReply::send(OwnerAnswer answer) {
   if (!slot_) return;
   {
     std::lock_guard<std::mutex> guard(slot_->mutex);
-    if (!slot_->answer && !slot_->closed) slot_->answer = answer;
+    // An answer that comes after the deadline does not count, however late the
+    // waiting side wakes up.
+    if (!slot_->answer && !slot_->closed && std::chrono::steady_clock::now() <= slot_->deadline)
+      slot_->answer = answer;
   }
   slot_->changed.notify_all();
   slot_.reset();
@@ -41,6 +44,7 @@ bool confirm_owner_with(OwnerCheckBackend& backend, std::string_view reason,
   if (!backend.available()) return true;
   auto slot = std::make_shared<detail::OwnerSlot>();
   auto deadline = std::chrono::steady_clock::now() + wait;
+  slot->deadline = deadline;
   backend.prompt(std::string(reason), deadline, OwnerReply(slot));
   std::unique_lock<std::mutex> lock(slot->mutex);
   slot->changed.wait_until(lock, deadline, [&] { return slot->answer || slot->closed; });

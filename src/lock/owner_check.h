@@ -25,6 +25,7 @@ struct OwnerSlot {
   std::condition_variable changed;
   std::optional<OwnerAnswer> answer;
   bool closed = false;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 }  // namespace detail
 
