@@ -174,16 +174,16 @@ void write_header(lxw_worksheet* sheet, const json& columns, const Formats& form
   if (!columns.empty()) worksheet_freeze_panes(sheet, 1, 0);
 }
 
-void write_sheet(lxw_workbook* workbook, const json& spec, int n, const Formats& formats) {
-  std::string name = sheet_name_for(spec.is_object() && spec.contains("name") ? spec["name"]
+void write_sheet(lxw_workbook* workbook, const json& given, int n, const Formats& formats) {
+  std::string name = sheet_name_for(given.is_object() && given.contains("name") ? given["name"]
                                                                                 : json(),
                                     n);
   check(workbook_validate_sheet_name(workbook, name.c_str()));
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
   if (sheet == nullptr) refuse(LXW_ERROR_MEMORY_MALLOC_FAILED);
-  if (!spec.is_object()) return;
-  if (const json* columns = opt_array(spec, "columns")) write_header(sheet, *columns, formats);
-  const json* rows = opt_array(spec, "rows");
+  if (!given.is_object()) return;
+  if (const json* columns = opt_array(given, "columns")) write_header(sheet, *columns, formats);
+  const json* rows = opt_array(given, "rows");
   if (rows == nullptr) return;
   for (std::size_t i = 0; i < rows->size(); ++i) {
     const json& row = (*rows)[i];
@@ -232,7 +232,7 @@ std::string build_workbook(const json& sheets) {
 
   int added = 0;
   if (sheets.is_array())
-    for (const json& spec : sheets) write_sheet(workbook, spec, ++added, formats);
+    for (const json& given : sheets) write_sheet(workbook, given, ++added, formats);
   if (added == 0) {
     if (workbook_add_worksheet(workbook, "Empty") == nullptr)
       refuse(LXW_ERROR_MEMORY_MALLOC_FAILED);
