@@ -4,6 +4,9 @@
 #include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "documents/export_file.h"
+#include "documents/export_workbook.h"
+#include "lock/lock_commands.h"
 
 namespace zarn {
 
@@ -38,10 +41,10 @@ const std::vector<CommandSpec>& command_table() {
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
       {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
-      {"export_file", {{"name", T}, {"contents", T}}, kMain, nullptr},
-      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, nullptr},
-      {"lock_available", {}, kMain, nullptr},
-      {"unlock", {{"reason", T}}, kWaits, nullptr},
+      {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
+      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
+      {"lock_available", {}, kMain, commands::lock_available},
+      {"unlock", {{"reason", T}}, kWaits, commands::unlock},
       {"voice_status", {}, kMain, nullptr},
       {"set_voice_key", {{"key", T}}, kMain, nullptr},
       {"speak", {{"text", T}}, kWaits, nullptr},
