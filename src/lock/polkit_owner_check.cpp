@@ -1,7 +1,5 @@
 #include "lock/polkit_owner_check.h"
 
-#include <gio/gio.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace zarn {
 
 namespace {
@@ -21,76 +21,16 @@ namespace {
 constexpr int kAuthorized = 0;
 constexpr int kNoAgent = 2;
 
-struct RunResult {
-  bool started = false;
-  bool timed_out = false;
-  int status = -1;
-};
-
-void child_setup(gpointer) {
-  // Its own session: a kill reaches the whole group, and no terminal is there to ask on.
-  setsid();
-}
-
-struct WaitState {
-  bool done = false;
-  bool timed_out = false;
-};
-
-void on_exited(GObject*, GAsyncResult*, gpointer data) { static_cast<WaitState*>(data)->done = true; }
-
-gboolean on_deadline(gpointer data) {
-  static_cast<WaitState*>(data)->timed_out = true;
-  return G_SOURCE_REMOVE;
-}
-
-// Runs a program with no input and its output thrown away, until it ends or
-// the deadline; then its group is killed and reaped.
-RunResult run_until(const std::vector<std::string>& argv,
-                    std::chrono::steady_clock::time_point deadline) {
-  RunResult result;
-  std::vector<const gchar*> args;
-  for (const auto& a : argv) args.push_back(a.c_str());
-  args.push_back(nullptr);
-
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
-      G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-  g_subprocess_launcher_set_stdin_file_path(launcher, "/dev/null");
-  g_subprocess_launcher_set_child_setup(launcher, child_setup, nullptr, nullptr);
-  GError* error = nullptr;
-  GSubprocess* process = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
-  g_object_unref(launcher);
-  if (process == nullptr) {
-    g_clear_error(&error);
-  } else {
-    result.started = true;
-    WaitState state;
-    g_subprocess_wait_async(process, nullptr, on_exited, &state);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(0, left.count())));
-    g_source_set_callback(timer, on_deadline, &state, nullptr);
-    g_source_attach(timer, context);
-    while (!state.done && !state.timed_out) g_main_context_iteration(context, TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
-    if (!state.done) {
-      result.timed_out = true;
-      const gchar* id = g_subprocess_get_identifier(process);
-      if (id != nullptr) kill(-static_cast<pid_t>(std::atoi(id)), SIGKILL);
-      g_subprocess_force_exit(process);
-      // The pending wait finishes once the child is reaped.
-      while (!state.done) g_main_context_iteration(context, TRUE);
-    }
-    if (!result.timed_out && g_subprocess_get_if_exited(process))
-      result.status = g_subprocess_get_exit_status(process);
-    g_object_unref(process);
-  }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  return result;
+// Runs a program with no input until it ends or the deadline, when its whole
+// group is killed.
+CapturedRun run_until(const std::vector<std::string>& argv,
+                      std::chrono::steady_clock::time_point deadline) {
+  ChildSpec spec;
+  spec.argv = argv;
+  spec.env = current_environment();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return run_captured(spec, std::max(left, std::chrono::milliseconds(0)));
 }
 
 bool is_executable(const std::filesystem::path& path) { return access(path.c_str(), X_OK) == 0; }
@@ -104,7 +44,7 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
     auto pkaction = options_.programs / "pkaction";
     if (!is_executable(pkaction) || !is_executable(options_.programs / "pkcheck")) return false;
     // Exits 0 only when polkitd answers and knows the installed action.
-    RunResult run = run_until({pkaction.string(), "--action-id", kOwnerCheckActionId},
+    CapturedRun run = run_until({pkaction.string(), "--action-id", kOwnerCheckActionId},
                               std::chrono::steady_clock::now() + options_.probe_limit);
     return run.started && !run.timed_out && run.status == 0;
   }
@@ -113,7 +53,7 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
               OwnerReply reply) override {
     std::string subject = polkit_process_subject();
     if (subject.empty()) return reply.send(OwnerAnswer::No);
-    RunResult run = run_until({(options_.programs / "pkcheck").string(), "--action-id",
+    CapturedRun run = run_until({(options_.programs / "pkcheck").string(), "--action-id",
                                kOwnerCheckActionId, "--process", subject,
                                "--allow-user-interaction", "--detail", "reason", reason},
                               deadline);
