@@ -2,6 +2,7 @@
 
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "documents/read_document.h"
 
 namespace zarn {
 
@@ -34,7 +35,7 @@ const std::vector<CommandSpec>& command_table() {
       {"stop_agent", {{"id", T}}, kMain, nullptr},
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
-      {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
+      {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
       {"export_file", {{"name", T}, {"contents", T}}, kMain, nullptr},
       {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, nullptr},
       {"lock_available", {}, kMain, nullptr},
