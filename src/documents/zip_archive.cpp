@@ -43,9 +43,36 @@ std::string cap_reason(std::uint64_t cap) {
   return "a part of it unpacks to more than " + std::to_string(cap >> 20) + " MiB";
 }
 
+std::uint64_t le(std::string_view b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// The entry count the end-of-directory record declares (zip64 too), or
+// nothing when there is no such record; libzip then says why.
+std::optional<std::uint64_t> declared_entries(std::string_view b) {
+  if (b.size() < 22) return std::nullopt;
+  const std::size_t lowest = b.size() > 22 + 65535 ? b.size() - 22 - 65535 : 0;
+  for (std::size_t at = b.size() - 22 + 1; at-- > lowest;) {
+    if (le(b, at, 4) != 0x06054b50) continue;
+    std::uint64_t count = le(b, at + 10, 2);
+    if (count == 0xFFFF && at >= 20 && le(b, at - 20, 4) == 0x07064b50) {
+      std::uint64_t z64 = le(b, at - 20 + 8, 8);
+      if (z64 + 40 <= b.size() && le(b, static_cast<std::size_t>(z64), 4) == 0x06064b50)
+        count = le(b, static_cast<std::size_t>(z64) + 32, 8);
+    }
+    return count;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ZipArchive::ZipArchive(std::string_view bytes) {
+  // Reading a huge directory is slow in itself: refuse it before libzip does.
+  if (auto count = declared_entries(bytes); count && *count > kEntryLimit)
+    throw LimitFailure("it holds more than " + std::to_string(kEntryLimit) + " parts");
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -97,7 +124,9 @@ void ZipArchive::pump(std::uint64_t index, std::uint64_t cap,
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
     inflated_ += static_cast<std::uint64_t>(n);
-    // Counted as well: the sizes in the archive may lie.
+    // Counted as well: the sizes in the archive may lie, and an entry that
+    // unpacks to more than it declares is damaged anyway.
+    if ((st.valid & ZIP_STAT_SIZE) && total > st.size) throw ReadFailure("the archive is damaged");
     if (total > cap) throw LimitFailure(cap_reason(cap));
     if (inflated_ > kArchiveCap) throw LimitFailure(cap_reason(kArchiveCap));
     piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));

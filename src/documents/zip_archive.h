@@ -18,6 +18,8 @@ class ZipArchive {
   static constexpr std::uint64_t kStreamEntryCap = 512ull << 20;
   static constexpr std::uint64_t kWholeEntryCap = 256ull << 20;
   static constexpr std::uint64_t kArchiveCap = 1ull << 30;
+  // Real documents hold a few hundred parts; far more is an attack.
+  static constexpr std::uint64_t kEntryLimit = 50000;
 
   explicit ZipArchive(std::string_view bytes);
   ~ZipArchive();
