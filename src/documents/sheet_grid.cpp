@@ -31,42 +31,39 @@ void SheetGrid::note(std::uint64_t row, std::uint64_t col) {
 
 bool SheetGrid::past_kept(std::uint32_t row, std::uint32_t col) const {
   if (rows_.empty()) return false;
-  const auto& [last_row, last_cells] = *rows_.rbegin();
-  if (row < last_row || (row == last_row && col <= last_cells.back().first)) return false;
+  const auto& [last_row, last] = *rows_.rbegin();
+  if (row < last_row || (row == last_row && col <= last.cells.back().first)) return false;
   if (row > last_row && rows_.size() >= kSheetRowLimit) return true;
   return weight_ > kKeepBudget;
 }
 
 void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
   const std::size_t weight = count_scalars(text) + 3;
-  auto it = rows_.try_emplace(rows_.end(), row);
-  Row& cells = it->second;
+  Row& r = rows_.try_emplace(rows_.end(), row)->second;
+  auto& cells = r.cells;
   if (cells.empty() || cells.back().first < col) {
     cells.emplace_back(col, std::move(text));
-    weight_ += weight;
   } else {
     auto pos = std::lower_bound(cells.begin(), cells.end(), col,
                                 [](const auto& cell, std::uint32_t c) { return cell.first < c; });
     if (pos != cells.end() && pos->first == col) {
-      weight_ -= count_scalars(pos->second) + 3;  // a later value for the same cell wins
+      const std::size_t old = count_scalars(pos->second) + 3;  // a later value for the same cell wins
+      r.weight -= old;
+      weight_ -= old;
       pos->second = std::move(text);
     } else {
       cells.emplace(pos, col, std::move(text));
     }
-    weight_ += weight;
   }
+  r.weight += weight;
+  weight_ += weight;
   // Only the first rows count, and only as much text as can be shown.
   auto drop_last = [&] {
-    for (const auto& cell : rows_.rbegin()->second) weight_ -= count_scalars(cell.second) + 3;
+    weight_ -= rows_.rbegin()->second.weight;
     rows_.erase(std::prev(rows_.end()));
   };
   while (rows_.size() > kSheetRowLimit) drop_last();
-  while (rows_.size() > 1) {
-    std::size_t last = 0;
-    for (const auto& cell : rows_.rbegin()->second) last += count_scalars(cell.second) + 3;
-    if (weight_ - last <= kKeepBudget) break;
-    drop_last();
-  }
+  while (rows_.size() > 1 && weight_ - rows_.rbegin()->second.weight > kKeepBudget) drop_last();
 }
 
 void SheetGrid::add(std::uint64_t row, std::uint64_t col, const Cell& cell) {
@@ -107,9 +104,10 @@ void SheetGrid::render(std::string_view name, BoundedText& out) const {
   out.append("\n\n");
   bool first = true;
   std::uint32_t last_kept = 0;
-  for (const auto& [row, cells] : rows_) {
+  for (const auto& [row, kept] : rows_) {
     if (out.full()) return;
     last_kept = row;
+    const auto& cells = kept.cells;
     auto it = cells.begin();
     for (std::size_t k = 0; k < width; ++k) {
       out.append(k == 0 ? "| " : " | ");

@@ -54,7 +54,10 @@ class SheetGrid {
   void render(std::string_view name, BoundedText& out) const;
 
  private:
-  using Row = std::vector<std::pair<std::uint32_t, std::string>>;
+  struct Row {
+    std::vector<std::pair<std::uint32_t, std::string>> cells;
+    std::size_t weight = 0;
+  };
   void note(std::uint64_t row, std::uint64_t col);
   void keep(std::uint32_t row, std::uint32_t col, std::string text);
   bool past_kept(std::uint32_t row, std::uint32_t col) const;
