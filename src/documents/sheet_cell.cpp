@@ -192,8 +192,12 @@ std::string sheet_cell_text(const Cell& cell) {
     }
     case CellKind::IsoDuration:
       return clean_cell_text(cell.text);
-    case CellKind::Error:
-      return clean_cell_text("(" + std::string(cell.text) + ")");
+    case CellKind::Error: {
+      std::string code = "(";
+      code.append(cell.text);
+      code += ')';
+      return clean_cell_text(code);
+    }
   }
   return "";
 }
