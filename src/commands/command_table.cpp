@@ -6,6 +6,7 @@
 #include "commands/environment_command.h"
 #include "documents/export_file.h"
 #include "documents/export_workbook.h"
+#include "documents/read_document.h"
 #include "lock/lock_commands.h"
 
 namespace zarn {
@@ -40,7 +41,7 @@ const std::vector<CommandSpec>& command_table() {
       {"stop_agent", {{"id", T}}, kMain, nullptr},
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
-      {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
+      {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
       {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
       {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
       {"lock_available", {}, kMain, commands::lock_available},
