@@ -35,6 +35,7 @@ struct FakeServer::Impl {
     FakeRequest r;
     r.method = req.method;
     r.path = req.path;
+    r.target = req.target;
     for (const auto& [k, v] : req.params) r.query.emplace(k, v);
     for (const auto& [k, v] : req.headers) {
       std::string lower = k;

@@ -14,7 +14,7 @@ struct FakePart {
 };
 
 struct FakeRequest {
-  std::string method, path;
+  std::string method, path, target;  // target: as sent, not decoded
   std::multimap<std::string, std::string> query;   // decoded
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::string body;                                 // empty for multipart
