@@ -17,7 +17,7 @@ class TokenRefreshTest : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     configure_publishing();
-    keyring->put(kFirebaseRefreshTokenItem, kRefreshToken);
+    keyring->seed(kFirebaseRefreshTokenItem, kRefreshToken);
   }
   TokenRefresh refresh() { return refresh_id_token(load_publishing_config(store())); }
 };
@@ -54,19 +54,19 @@ TEST_F(TokenRefreshTest, RepliesTable) {
   EXPECT_EQ(seen[0].header("content-type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(seen[0].body, std::string("grant_type=refresh_token&refresh_token=") + kRefreshToken);
   // A refresh never changes what is stored.
-  EXPECT_EQ(keyring->writes(), 0);
-  EXPECT_EQ(keyring->get(kFirebaseRefreshTokenItem), kRefreshToken);
+  EXPECT_EQ(keyring->write_count(), 0);
+  EXPECT_EQ(keyring->peek(kFirebaseRefreshTokenItem), kRefreshToken);
 }
 
 TEST_F(TokenRefreshTest, FailuresOfTheWayThere) {
-  keyring->put(kFirebaseRefreshTokenItem, "");
-  keyring->set_mode(MemoryKeyring::Mode::ReadFails);
+  keyring->seed(kFirebaseRefreshTokenItem, "");
+  keyring->set_failure(MemorySecretStore::Failure::Locked);
   TokenRefresh got = refresh();
   EXPECT_EQ(got.kind, TokenRefresh::Failed);
   EXPECT_EQ(got.text, "no refresh token in the Keychain");
   EXPECT_TRUE(firebase.requests().empty());
-  keyring->set_mode(MemoryKeyring::Mode::Normal);
-  keyring->put(kFirebaseRefreshTokenItem, kRefreshToken);
+  keyring->set_failure(MemorySecretStore::Failure::None);
+  keyring->seed(kFirebaseRefreshTokenItem, kRefreshToken);
 
   // A reply far larger than any token answer is cut off.
   firebase.route("/v1/token", [](const FakeRequest&) {
@@ -106,7 +106,7 @@ class AccountCheckTest : public ServiceTest {
     ServiceTest::SetUp();
     configure_publishing();
     put_setting(store(), "publishing_account", account);
-    keyring->put(kFirebaseRefreshTokenItem, kRefreshToken);
+    keyring->seed(kFirebaseRefreshTokenItem, kRefreshToken);
   }
   json check() {
     CallResult r = run("account_check");
@@ -134,20 +134,20 @@ TEST_F(AccountCheckTest, NoAccountIsNone) {
 
 TEST_F(AccountCheckTest, KeyringRows) {
   struct Case {
-    MemoryKeyring::Mode mode;
+    MemorySecretStore::Failure mode;
     bool token;
     const char* state;
   };
-  for (const auto& c : {Case{MemoryKeyring::Mode::Unavailable, true, "offline"},
-                        Case{MemoryKeyring::Mode::Normal, false, "signed-out"},
-                        Case{MemoryKeyring::Mode::ReadFails, true, "offline"}}) {
-    keyring->set_mode(MemoryKeyring::Mode::Normal);
+  for (const auto& c : {Case{MemorySecretStore::Failure::Unavailable, true, "offline"},
+                        Case{MemorySecretStore::Failure::None, false, "signed-out"},
+                        Case{MemorySecretStore::Failure::Locked, true, "offline"}}) {
+    keyring->set_failure(MemorySecretStore::Failure::None);
     if (c.token) {
-      keyring->put(kFirebaseRefreshTokenItem, kRefreshToken);
+      keyring->seed(kFirebaseRefreshTokenItem, kRefreshToken);
     } else {
       keyring->remove(kFirebaseRefreshTokenItem);
     }
-    keyring->set_mode(c.mode);
+    keyring->set_failure(c.mode);
     json got = check();
     EXPECT_EQ(got["state"], c.state);
     EXPECT_EQ(got["account"], account);
@@ -177,7 +177,7 @@ TEST_F(AccountCheckTest, RefreshRows) {
   EXPECT_EQ(got["state"], "offline");
   EXPECT_EQ(got["account"], account);
   EXPECT_EQ(get_setting(store(), "publishing_account").value(), account);
-  EXPECT_TRUE(keyring->has(kFirebaseRefreshTokenItem));
+  EXPECT_TRUE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
 
   // expired: the token goes, the account stays; the next check asks nobody.
   firebase.route("/v1/token", [](const FakeRequest&) {
@@ -186,7 +186,7 @@ TEST_F(AccountCheckTest, RefreshRows) {
   got = check();
   EXPECT_EQ(got["state"], "signed-out");
   EXPECT_EQ(got["account"], account);
-  EXPECT_FALSE(keyring->has(kFirebaseRefreshTokenItem));
+  EXPECT_FALSE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   size_t asked = firebase.requests().size();
   EXPECT_EQ(check()["state"], "signed-out");
   EXPECT_EQ(firebase.requests().size(), asked);

@@ -78,7 +78,7 @@ TEST_F(PublishingConfig, StatusReportsWithoutWriting) {
   EXPECT_EQ(defaults["region"], "us-central1");
 
   configure_publishing();
-  keyring->put(kFirebaseRefreshTokenItem, "rt");
+  keyring->seed(kFirebaseRefreshTokenItem, "rt");
   put_setting(store(), "publishing_account", json{{"email", "a@b.c"}});
   t.events.clear();
   CallResult r = run("publishing_status");
@@ -87,7 +87,7 @@ TEST_F(PublishingConfig, StatusReportsWithoutWriting) {
                            {"defaults", defaults}, {"missing", nullptr}}));
 
   put_setting(store(), "publishing", json{{"projectId", kTestProject}});
-  keyring->set_mode(MemoryKeyring::Mode::ReadFails);
+  keyring->set_failure(MemorySecretStore::Failure::Locked);
   r = run("publishing_status");
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.value["signedIn"], false);
@@ -101,13 +101,13 @@ TEST_F(PublishingConfig, StatusReportsWithoutWriting) {
 
 TEST_F(PublishingConfig, ClientSecretIsStoredTrimmedEvenWhenEmpty) {
   EXPECT_TRUE(run("set_publishing_secret", {{"secret", "  GOCSPX-secret \n"}}).ok);
-  EXPECT_EQ(keyring->get(kGoogleClientSecretItem), "GOCSPX-secret");
+  EXPECT_EQ(keyring->peek(kGoogleClientSecretItem), "GOCSPX-secret");
   EXPECT_TRUE(run("set_publishing_secret", {{"secret", "   "}}).ok);
-  EXPECT_EQ(keyring->get(kGoogleClientSecretItem), "");
+  EXPECT_EQ(keyring->peek(kGoogleClientSecretItem), "");
 
-  keyring->set_mode(MemoryKeyring::Mode::Unavailable);
+  keyring->set_failure(MemorySecretStore::Failure::Unavailable);
   EXPECT_EQ(run("set_publishing_secret", {{"secret", "x"}}).error, "the Keychain is not available");
-  keyring->set_mode(MemoryKeyring::Mode::WriteFails);
+  keyring->set_failure(MemorySecretStore::Failure::WriteFails);
   CallResult r = run("set_publishing_secret", {{"secret", "GOCSPX-new"}});
   EXPECT_EQ(r.error, "could not write to the Keychain");
   EXPECT_EQ(r.error.find("GOCSPX"), std::string::npos);
@@ -115,19 +115,19 @@ TEST_F(PublishingConfig, ClientSecretIsStoredTrimmedEvenWhenEmpty) {
 }
 
 TEST_F(PublishingConfig, SignOutForgetsTheTokenAndAlwaysAnnounces) {
-  keyring->put(kFirebaseRefreshTokenItem, "rt");
+  keyring->seed(kFirebaseRefreshTokenItem, "rt");
   put_setting(store(), "publishing_account", json{{"email", "a@b.c"}});
   put_setting(store(), "account_ever", true);
   CallResult r = run("publish_sign_out");
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(r.value.is_null());
-  EXPECT_FALSE(keyring->has(kFirebaseRefreshTokenItem));
+  EXPECT_FALSE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   EXPECT_EQ(get_setting(store(), "publishing_account"), json(nullptr));
   EXPECT_EQ(get_setting(store(), "account_ever"), json(true));
   EXPECT_EQ(t.events.count(), 1);
 
   // Nobody signed in, and even a keyring that refuses: still null and an event.
-  keyring->set_mode(MemoryKeyring::Mode::Unavailable);
+  keyring->set_failure(MemorySecretStore::Failure::Unavailable);
   EXPECT_TRUE(run("publish_sign_out").ok);
   EXPECT_EQ(t.events.count(), 2);
 }

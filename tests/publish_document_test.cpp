@@ -3,7 +3,6 @@
 
 #include "fakes/services/service_fixture.h"
 #include "platform/secret_store.h"
-#include "publish/publish_commands.h"
 
 namespace zarn::testing {
 namespace {
@@ -23,28 +22,19 @@ class PublishTest : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     configure_publishing();
-    keyring->put(kFirebaseRefreshTokenItem, "rt-stored");
+    keyring->seed(kFirebaseRefreshTokenItem, "rt-stored");
     firebase.route("/v1/token", [](const FakeRequest&) { return id_token_reply(kIdToken); });
     functions.route(kPublishPath, [](const FakeRequest&) {
       return FakeReply{200, R"({"result":{"id":"pub-1","url":"https://read.example/p/1"}})"};
     });
   }
-  CallResult publish(const json& document, bool owner_says = true) {
-    reasons.clear();
-    CallResult r;
-    try {
-      r.value = publish_document_confirmed_by(t.app, document, [&](const std::string& reason) {
-        reasons.push_back(reason);
-        return owner_says;
-      });
-      r.ok = true;
-    } catch (const std::exception& e) {
-      r.error = e.what();
-    }
-    return r;
+  CallResult publish(const json& document,
+                     ScriptedOwnerCheck::Script script = ScriptedOwnerCheck::Script::Yes) {
+    owner = &install_scripted_owner_check(script);
+    return run("publish_document", {{"document", document}});
   }
+  std::vector<std::string> reasons() const { return owner->reasons(); }
   size_t outside_requests() { return firebase.requests().size() + functions.requests().size(); }
-  std::vector<std::string> reasons;
 };
 
 TEST_F(PublishTest, PublishesWithAFreshBearerAfterTheOwnerConfirms) {
@@ -53,7 +43,7 @@ TEST_F(PublishTest, PublishesWithAFreshBearerAfterTheOwnerConfirms) {
   CallResult r = publish(document);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, (json{{"id", "pub-1"}, {"url", "https://read.example/p/1"}}));
-  EXPECT_EQ(reasons, std::vector<std::string>{"publish \u201cQ3 plan\u201d for the people you named"});
+  EXPECT_EQ(reasons(), std::vector<std::string>{"publish \u201cQ3 plan\u201d for the people you named"});
   auto sent = functions.requests_to(kPublishPath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("authorization"), std::string("Bearer ") + kIdToken);
@@ -75,35 +65,31 @@ TEST_F(PublishTest, PromptNamesTheTitle) {
                         Case{json{{"title", ""}}, ""}, Case{json::array({1}), "this document"},
                         Case{json{{"title", "  A \u201cB\u201d  "}}, "  A \u201cB\u201d  "}}) {
     ASSERT_TRUE(publish(c.document).ok);
-    EXPECT_EQ(reasons.at(0), std::string("publish \u201c") + c.shown + "\u201d for the people you named");
+    EXPECT_EQ(reasons().at(0), std::string("publish \u201c") + c.shown + "\u201d for the people you named");
   }
 }
 
 TEST_F(PublishTest, NothingLeavesWithoutTheOwner) {
-  CallResult r = publish(json{{"title", "x"}}, false);
-  EXPECT_EQ(r.error, "Publishing needs your Touch ID.");
+  using Script = ScriptedOwnerCheck::Script;
+  for (Script script : {Script::No, Script::Never, Script::LateYes, Script::Dropped})
+    EXPECT_EQ(publish(json{{"title", "x"}}, script).error, "Publishing needs your Touch ID.");
+  EXPECT_EQ(publish(json{{"title", "x"}}, Script::Throws).error, "the check did not finish");
 
+  owner = &install_scripted_owner_check(Script::Yes);
   DroppingExecutor dropping;
   t.app.host.blocking = &dropping;
-  r = publish(json{{"title", "x"}});
-  EXPECT_EQ(r.error, "the check did not finish");
+  EXPECT_EQ(run("publish_document", {{"document", json::object()}}).error, "the check did not finish");
   t.app.host.blocking = &t.inline_executor;
+  EXPECT_TRUE(owner->reasons().empty());
 
-  r.error.clear();
-  try {
-    publish_document_confirmed_by(t.app, json::object(), [](const std::string&) -> bool {
-      throw std::runtime_error("prompt crashed");
-    });
-  } catch (const std::exception& e) {
-    r.error = e.what();
-  }
-  EXPECT_EQ(r.error, "the check did not finish");
   EXPECT_EQ(outside_requests(), 0u);
   EXPECT_EQ(t.events.count(), 0);
 
-  // The command itself goes through the device-owner check.
-  CallResult via_command = run("publish_document", {{"document", {{"title", "T"}}}});
-  EXPECT_TRUE(via_command.ok || via_command.error == "Publishing needs your Touch ID.") << via_command.error;
+  // A machine that cannot ask its owner publishes without a prompt.
+  owner = &install_scripted_owner_check(Script::No, /*available=*/false);
+  EXPECT_TRUE(run("publish_document", {{"document", {{"title", "T"}}}}).ok);
+  EXPECT_TRUE(owner->reasons().empty());
+  EXPECT_EQ(t.events.count(), 1);
 }
 
 TEST_F(PublishTest, FunctionRepliesTable) {
@@ -151,14 +137,14 @@ TEST_F(PublishTest, RefreshOutcomesBeforeAnyCall) {
     return FakeReply{400, R"({"error":{"message":"TOKEN_EXPIRED"}})"};
   });
   EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error, "That sign-in has expired. Sign in again to publish.");
-  EXPECT_FALSE(keyring->has(kFirebaseRefreshTokenItem));
+  EXPECT_FALSE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error,
             "Could not reach Google: no refresh token in the Keychain");
 
-  keyring->put(kFirebaseRefreshTokenItem, "rt-stored");
+  keyring->seed(kFirebaseRefreshTokenItem, "rt-stored");
   firebase.route("/v1/token", [](const FakeRequest&) { return FakeReply{503, "<html>busy</html>", "text/html"}; });
   EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error, "Could not reach Google: Google answered 503");
-  EXPECT_TRUE(keyring->has(kFirebaseRefreshTokenItem));
+  EXPECT_TRUE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   EXPECT_TRUE(functions.requests().empty());
   EXPECT_EQ(t.events.count(), 0);
 }
@@ -186,7 +172,7 @@ TEST_F(PublishTest, ATokenThatWouldBreakItsHeaderIsNotSent) {
 }
 
 TEST_F(PublishTest, ASignInWhoseWaitIsLostDoesNotFinish) {
-  keyring->put(kGoogleClientSecretItem, "GOCSPX-x");
+  keyring->seed(kGoogleClientSecretItem, "GOCSPX-x");
   DroppingExecutor dropping;
   t.app.host.blocking = &dropping;
   EXPECT_EQ(run("publish_sign_in").error, "the sign-in did not finish");

@@ -87,7 +87,7 @@ struct Visit {
 class Browser {
  public:
   using Script = std::function<void(Visit&)>;
-  Browser(RecordingOpener& opener, Script script) : script_(std::move(script)) {
+  Browser(BrowserOpener& opener, Script script) : script_(std::move(script)) {
     opener.on_open = [this](const std::string& url) {
       std::lock_guard<std::mutex> guard(mutex_);
       visits_.push_back(std::make_unique<Visit>());
@@ -132,7 +132,7 @@ class SignInTest : public ServiceTest {
   void SetUp() override {
     ServiceTest::SetUp();
     configure_publishing();
-    keyring->put(kGoogleClientSecretItem, std::string("  ") + kClientSecret + "\n");
+    keyring->seed(kGoogleClientSecretItem, std::string("  ") + kClientSecret + "\n");
     google.route("/token", [](const FakeRequest&) {
       return FakeReply{200, dump(json{{"id_token", kGoogleIdToken}, {"access_token", "ya29.x"}})};
     });
@@ -148,7 +148,7 @@ class SignInTest : public ServiceTest {
 
   // Nothing of a failed sign-in before its token step is left behind.
   void expect_nothing_stored(const CallResult& r) {
-    EXPECT_FALSE(keyring->has(kFirebaseRefreshTokenItem));
+    EXPECT_FALSE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
     EXPECT_FALSE(get_setting(store(), "publishing_account").has_value());
     EXPECT_FALSE(get_setting(store(), "account_ever").has_value());
     EXPECT_EQ(t.events.count(), 0);
@@ -225,7 +225,7 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
                   {"returnIdpCredential", true}}));
 
   // What was kept.
-  EXPECT_EQ(keyring->get(kFirebaseRefreshTokenItem), kFirebaseRefresh);
+  EXPECT_EQ(keyring->peek(kFirebaseRefreshTokenItem), kFirebaseRefresh);
   json account = r.value;
   EXPECT_EQ(account["email"], "ada@example.com");
   EXPECT_EQ(account["uid"], "uid-1");
@@ -352,38 +352,39 @@ TEST_F(SignInTest, ExchangeFailures) {
 TEST_F(SignInTest, RefusedBeforeTheBrowser) {
   struct Case {
     std::optional<std::string> secret;
-    MemoryKeyring::Mode mode;
+    MemorySecretStore::Failure mode;
     bool opener_fails;
     std::string error;
   };
   std::vector<Case> cases = {
-      {std::nullopt, MemoryKeyring::Mode::Normal, false, "This build has no Google client configured."},
-      {"   ", MemoryKeyring::Mode::Normal, false, "This build has no Google client configured."},
-      {kClientSecret, MemoryKeyring::Mode::ReadFails, false, "the Keychain is not available"},
-      {kClientSecret, MemoryKeyring::Mode::Unavailable, false, "the Keychain is not available"},
-      {kClientSecret, MemoryKeyring::Mode::Normal, true, "could not open your browser"},
+      {std::nullopt, MemorySecretStore::Failure::None, false, "This build has no Google client configured."},
+      {"   ", MemorySecretStore::Failure::None, false, "This build has no Google client configured."},
+      {kClientSecret, MemorySecretStore::Failure::Locked, false, "the Keychain is not available"},
+      {kClientSecret, MemorySecretStore::Failure::Unavailable, false, "the Keychain is not available"},
+      {kClientSecret, MemorySecretStore::Failure::None, true, "could not open your browser"},
   };
   for (const auto& c : cases) {
-    keyring->set_mode(MemoryKeyring::Mode::Normal);
+    keyring->set_failure(MemorySecretStore::Failure::None);
     keyring->remove(kGoogleClientSecretItem);
-    if (c.secret) keyring->put(kGoogleClientSecretItem, *c.secret);
-    keyring->set_mode(c.mode);
-    opener->fail = c.opener_fails;
-    size_t opened = opener->uris().size();
+    if (c.secret) keyring->seed(kGoogleClientSecretItem, *c.secret);
+    keyring->set_failure(c.mode);
+    opener->fail_with(c.opener_fails ? std::optional<std::string>("no application can open that")
+                                     : std::nullopt);
+    size_t opened = opener->opened();
     CallResult r = run("publish_sign_in");
     EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(opener->uris().size(), opened + (c.opener_fails ? 1 : 0));
-    keyring->set_mode(MemoryKeyring::Mode::Normal);
+    EXPECT_EQ(opener->opened(), opened + (c.opener_fails ? 1 : 0));
+    keyring->set_failure(MemorySecretStore::Failure::None);
     expect_nothing_stored(r);
   }
 }
 
 TEST_F(SignInTest, TokenThatCannotBeStored) {
   Browser browser(*opener, [](Visit& v) { http_exchange(v.port, "/?code=c&state=" + v.state); });
-  keyring->set_mode(MemoryKeyring::Mode::WriteFails);
+  keyring->set_failure(MemorySecretStore::Failure::WriteFails);
   CallResult r = run("publish_sign_in");
   EXPECT_EQ(r.error, "could not write to the Keychain");
-  keyring->set_mode(MemoryKeyring::Mode::Normal);
+  keyring->set_failure(MemorySecretStore::Failure::None);
   expect_nothing_stored(r);
 }
 

@@ -18,7 +18,7 @@ class VoiceTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    keyring->put(kElevenLabsKeyItem, kKey);
+    keyring->seed(kElevenLabsKeyItem, kKey);
     voice.route(kSpeakPath, [](const FakeRequest&) { return FakeReply{200, hello_mp3(), "audio/mpeg"}; });
     voice.route("/v1/speech-to-text", [](const FakeRequest&) {
       return FakeReply{200, R"({"language_code":"en","text":"  hello there \n"})"};
@@ -31,23 +31,23 @@ class VoiceTest : public ServiceTest {
 
 TEST_F(VoiceTest, KeyIsStoredTrimmedAndRemovedWhenBlank) {
   EXPECT_TRUE(run("set_voice_key", {{"key", "  sk_new \t"}}).ok);
-  EXPECT_EQ(keyring->get(kElevenLabsKeyItem), "sk_new");
+  EXPECT_EQ(keyring->peek(kElevenLabsKeyItem), "sk_new");
   EXPECT_EQ(run("voice_status").value["ready"], true);
   EXPECT_TRUE(run("set_voice_key", {{"key", "   "}}).ok);
-  EXPECT_FALSE(keyring->has(kElevenLabsKeyItem));
+  EXPECT_FALSE(keyring->peek(kElevenLabsKeyItem).has_value());
   EXPECT_TRUE(run("set_voice_key", {{"key", ""}}).ok);  // no item: still fine
   EXPECT_EQ(run("voice_status").value["ready"], false);
 
-  keyring->set_mode(MemoryKeyring::Mode::Unavailable);
+  keyring->set_failure(MemorySecretStore::Failure::Unavailable);
   EXPECT_TRUE(run("set_voice_key", {{"key", ""}}).ok);
   EXPECT_EQ(run("set_voice_key", {{"key", "sk"}}).error, "the Keychain is not available");
   EXPECT_EQ(run("voice_status").value["ready"], false);
-  keyring->set_mode(MemoryKeyring::Mode::WriteFails);
+  keyring->set_failure(MemorySecretStore::Failure::WriteFails);
   EXPECT_EQ(run("set_voice_key", {{"key", "sk"}}).error, "could not write to the Keychain");
 
   // A stored key of spaces is no key.
-  keyring->set_mode(MemoryKeyring::Mode::Normal);
-  keyring->put(kElevenLabsKeyItem, "   ");
+  keyring->set_failure(MemorySecretStore::Failure::None);
+  keyring->seed(kElevenLabsKeyItem, "   ");
   EXPECT_EQ(run("voice_status").value["ready"], false);
   EXPECT_EQ(run("speak", {{"text", "hi"}}).error, "Voice is not set up yet: add an ElevenLabs key in Setup.");
   EXPECT_TRUE(voice.requests().empty());
@@ -150,14 +150,14 @@ TEST_F(VoiceTest, UnreachableServiceAndUnsendableKey) {
   EXPECT_EQ(run("speak", {{"text", "hi"}}).error, "could not reach ElevenLabs");
 
   size_t before = voice.requests().size();
-  keyring->put(kElevenLabsKeyItem, "sk_a\nX-Other: b");
+  keyring->seed(kElevenLabsKeyItem, "sk_a\nX-Other: b");
   EXPECT_EQ(run("speak", {{"text", "hi"}}).error, "could not reach ElevenLabs");
   EXPECT_EQ(run("transcribe", {{"audio", base64_encode("abc")}, {"mime", "audio/ogg"}}).error,
             "could not reach ElevenLabs");
   EXPECT_EQ(voice.requests().size(), before);
-  EXPECT_EQ(keyring->get(kElevenLabsKeyItem), "sk_a\nX-Other: b");  // nothing stored changed
+  EXPECT_EQ(keyring->peek(kElevenLabsKeyItem), "sk_a\nX-Other: b");  // nothing stored changed
 
-  keyring->put(kElevenLabsKeyItem, kKey);
+  keyring->seed(kElevenLabsKeyItem, kKey);
   ServiceEndpoints endpoints = service_endpoints();
   endpoints.voice = "http://127.0.0.1:1";
   set_service_endpoints_for_tests(endpoints);
@@ -230,7 +230,7 @@ TEST_F(VoiceTest, TranscribeFailuresTable) {
             "that recording did not arrive whole");
   EXPECT_EQ(run("transcribe", {{"audio", ""}, {"mime", "audio/webm"}}).error,
             "Voice is not set up yet: add an ElevenLabs key in Setup.");
-  keyring->put(kElevenLabsKeyItem, kKey);
+  keyring->seed(kElevenLabsKeyItem, kKey);
   EXPECT_EQ(run("transcribe", {{"audio", ""}, {"mime", "audio/webm"}}).error, "Nothing was recorded.");
   EXPECT_TRUE(voice.requests().empty());
 

@@ -1,7 +1,12 @@
 #include "commands/command_table.h"
 
+#include "accounts/ai_accounts.h"
+#include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "documents/export_file.h"
+#include "documents/export_workbook.h"
+#include "lock/lock_commands.h"
 #include "publish/publish_commands.h"
 #include "voice/voice_commands.h"
 
@@ -26,9 +31,10 @@ const std::vector<CommandSpec>& command_table() {
       {"import_snapshot", {{"snapshot", J}}, kMain, commands::import_snapshot},
       {"wipe_workspace", {}, kMain, commands::wipe_workspace},
       {"environment", {}, kWaits, commands::environment},
-      {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, nullptr},
-      {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain, nullptr},
-      {"remove_ai_account", {{"id", T}}, kMain, nullptr},
+      {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, commands::decide_proposal},
+      {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain,
+       commands::add_ai_account},
+      {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
       {"base_agents", {}, kMain, nullptr},
       {"sign_in_account", {{"id", T}}, kMain, nullptr},
       {"check_account", {{"id", T}}, kWaits, nullptr},
@@ -37,10 +43,10 @@ const std::vector<CommandSpec>& command_table() {
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
       {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
-      {"export_file", {{"name", T}, {"contents", T}}, kMain, nullptr},
-      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, nullptr},
-      {"lock_available", {}, kMain, nullptr},
-      {"unlock", {{"reason", T}}, kWaits, nullptr},
+      {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
+      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
+      {"lock_available", {}, kMain, commands::lock_available},
+      {"unlock", {{"reason", T}}, kWaits, commands::unlock},
       {"voice_status", {}, kMain, commands::voice_status},
       {"set_voice_key", {{"key", T}}, kMain, commands::set_voice_key},
       {"speak", {{"text", T}}, kWaits, commands::speak},

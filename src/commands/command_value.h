@@ -18,7 +18,7 @@ class CommandValue {
     v.is_text_ = true;
     return v;
   }
-  std::string text() const { return is_text_ ? text_ : dump(value_); }
+  std::string text() && { return is_text_ ? std::move(text_) : dump(value_); }
 
  private:
   json value_;

@@ -25,54 +25,72 @@ void append_stored(std::string& out, std::string_view stored) {
 }  // namespace
 
 CommandValue get_state(AppState& app, const CommandArgs&) {
-  std::map<std::string, std::string> parts;  // key -> JSON text, sorted like every object
+  // The answer is written straight from the stored text with its keys in
+  // sorted order; the last answer's size saves the buffer's regrowth.
+  thread_local size_t size_hint = 0;
+  std::vector<std::string_view> keys(kWorkspaceCollections.begin(), kWorkspaceCollections.end());
+  keys.push_back("running");
+  keys.push_back("settings");
+  std::sort(keys.begin(), keys.end());
+
   std::vector<std::string> agent_ids;
-  for (auto name : kWorkspaceCollections) {
-    std::string text = "[";
-    bool agents = name == "agents";
+  size_t running_at = 0;
+  std::string out;
+  out.reserve(size_hint);
+  out.push_back('{');
+  for (auto key : keys) {
+    if (out.size() > 1) out.push_back(',');
+    out.push_back('"');
+    out.append(key);  // fixed names, nothing to escape
+    out += "\":";
+    if (key == "running") {
+      running_at = out.size();  // filled in once the agents are known
+      continue;
+    }
+    if (key == "settings") {
+      app.store->locked([&](Connection& c) {
+        std::map<std::string, std::string> sorted;
+        rows::each_setting_text(c, [&](std::string_view name, std::string_view stored) {
+          std::string value;
+          append_stored(value, stored);
+          sorted[std::string(name)] = std::move(value);
+        });
+        out.push_back('{');
+        bool first = true;
+        for (auto& [name, value] : sorted) {
+          if (!first) out.push_back(',');
+          first = false;
+          out += dump(json(name));
+          out.push_back(':');
+          out += value;
+        }
+        out.push_back('}');
+      });
+      continue;
+    }
+    out.push_back('[');
+    size_t start = out.size();
+    bool agents = key == "agents";
     app.store->locked([&](Connection& c) {
-      rows::each_doc_text(c, name, [&](std::string_view stored) {
-        if (text.size() > 1) text.push_back(',');
-        append_stored(text, stored);
+      rows::each_doc_text(c, key, [&](std::string_view stored) {
+        if (out.size() > start) out.push_back(',');
+        append_stored(out, stored);
         if (agents) {
           json doc = parse_json(stored);
           if (auto id = opt_text(doc, "id")) agent_ids.push_back(*id);
         }
       });
     });
-    text.push_back(']');
-    parts.emplace(std::string(name), std::move(text));
+    out.push_back(']');
   }
-  std::string settings = "{";
-  app.store->locked([&](Connection& c) {
-    std::map<std::string, std::string> sorted;
-    rows::each_setting_text(c, [&](std::string_view key, std::string_view stored) {
-      std::string value;
-      append_stored(value, stored);
-      sorted[std::string(key)] = std::move(value);
-    });
-    for (auto& [key, value] : sorted) {
-      if (settings.size() > 1) settings.push_back(',');
-      settings += dump(json(key));
-      settings.push_back(':');
-      settings += value;
-    }
-  });
-  settings.push_back('}');
-  parts.emplace("settings", std::move(settings));
+  out.push_back('}');
+
+  // Live runs are asked for after the store reads, never under its mutex.
   json running = json::array();
   for (const auto& id : agent_ids)
     if (app.supervisor && app.supervisor->is_agent_running(id)) running.push_back(id);
-  parts.emplace("running", dump(running));
-
-  std::string out = "{";
-  for (auto& [key, value] : parts) {
-    if (out.size() > 1) out.push_back(',');
-    out += dump(json(key));
-    out.push_back(':');
-    out += value;
-  }
-  out.push_back('}');
+  out.insert(running_at, dump(running));
+  size_hint = out.size() + out.size() / 16;
   return CommandValue::from_text(std::move(out));
 }
 

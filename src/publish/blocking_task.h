@@ -1,5 +1,6 @@
 #pragma once
 // Hands a blocking step to another pool and waits for it.
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -9,10 +10,14 @@
 
 namespace zarn {
 
+// Beyond the task's own bound, how long a queued task may take to start.
+inline constexpr std::chrono::milliseconds kPoolGrace{10'000};
+
 // The task's value; its UserError is rethrown as is. Nullopt when the task
-// did not complete: it threw anything else, or was dropped without running.
+// did not complete within the limit: it threw anything else, was dropped
+// without running, or is still running.
 template <class T, class Fn>
-std::optional<T> wait_on_pool(Executor& pool, Fn fn) {
+std::optional<T> wait_on_pool(Executor& pool, std::chrono::milliseconds limit, Fn fn) {
   auto promise = std::make_shared<std::promise<T>>();
   std::future<T> result = promise->get_future();
   try {
@@ -26,6 +31,7 @@ std::optional<T> wait_on_pool(Executor& pool, Fn fn) {
   } catch (...) {
     return std::nullopt;
   }
+  if (result.wait_for(limit) != std::future_status::ready) return std::nullopt;
   try {
     return result.get();
   } catch (const UserError&) {

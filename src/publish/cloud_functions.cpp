@@ -1,6 +1,8 @@
 #include "publish/cloud_functions.h"
 
 #include "lock/device_owner.h"
+#include "lock/lock_commands.h"
+#include "lock/owner_check.h"
 #include "publish/blocking_task.h"
 #include "publish/id_token.h"
 #include "publish/keychain_items.h"
@@ -54,28 +56,24 @@ json call_cloud_function(WorkspaceStore& store, std::string_view name, const jso
   return result == body.end() ? json(nullptr) : *result;
 }
 
-json publish_document_confirmed_by(AppState& app, const json& document, const OwnerConfirm& confirm) {
+namespace commands {
+
+CommandValue publish_document(AppState& app, const CommandArgs& args) {
+  const json& document = args.value("document");
   std::string title = opt_text(document, "title").value_or("this document");
   std::string reason = "publish \u201c" + title + "\u201d for the people you named";
   std::optional<bool> confirmed;
   try {
-    confirmed = wait_on_pool<bool>(*app.host.blocking, [confirm, reason] { return confirm(reason); });
+    confirmed = wait_on_pool<bool>(*app.host.blocking, kTouchIdWait + kPoolGrace,
+                                   [reason] { return confirm_device_owner(reason); });
   } catch (const UserError&) {
-    confirmed.reset();
+    confirmed.reset();  // the prompt itself failed
   }
-  if (!confirmed) throw UserError("the check did not finish");
+  if (!confirmed) throw UserError(kCheckDidNotFinishText);
   if (!*confirmed) throw UserError("Publishing needs your Touch ID.");
   json result = call_cloud_function(*app.store, "publishProgram", document);
   emit_changed(app.events());
   return result;
-}
-
-namespace commands {
-
-CommandValue publish_document(AppState& app, const CommandArgs& args) {
-  return publish_document_confirmed_by(
-      app, args.value("document"),
-      [](const std::string& reason) { return confirm_device_owner(reason); });
 }
 
 CommandValue revoke_publication(AppState& app, const CommandArgs& args) {

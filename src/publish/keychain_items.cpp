@@ -26,7 +26,7 @@ void keychain_write(std::string_view item, std::string_view text) {
   } catch (const UserError&) {
     throw;
   } catch (...) {
-    throw UserError("could not write to the Keychain");
+    throw UserError(kKeychainWriteFailedText);
   }
 }
 

@@ -1,10 +1,6 @@
 #pragma once
 // The publishing commands: configuration, Google sign-in, account check,
 // publishing and withdrawing documents.
-#include <functional>
-#include <string>
-#include <string_view>
-
 #include "commands/command_args.h"
 #include "commands/command_value.h"
 #include "runtime/app_state.h"
@@ -20,12 +16,3 @@ CommandValue publish_document(AppState& app, const CommandArgs& args);
 CommandValue revoke_publication(AppState& app, const CommandArgs& args);
 
 }  // namespace zarn::commands
-
-namespace zarn {
-
-// publish_document with the owner's confirmation given (the command passes
-// the device-owner check); it runs on the blocking pool.
-using OwnerConfirm = std::function<bool(const std::string& reason)>;
-json publish_document_confirmed_by(AppState& app, const json& document, const OwnerConfirm& confirm);
-
-}  // namespace zarn

@@ -27,7 +27,7 @@ std::string read_client_secret() {
   try {
     stored = secret_store().read(kGoogleClientSecretItem);
   } catch (...) {
-    throw UserError("the Keychain is not available");
+    throw UserError(kKeychainUnavailableText);
   }
   std::string secret = stored ? trim_white(*stored) : std::string();
   if (secret.empty()) throw UserError(kNoClient);
@@ -105,11 +105,12 @@ CommandValue publish_sign_in(AppState& app, const CommandArgs&) {
   }
 
   std::optional<std::string> code = wait_on_pool<std::string>(
-      *app.host.blocking, [listener, state, limits]() {
+      *app.host.blocking, limits.sign_in_wait + kPoolGrace, [listener, state, limits]() {
         return wait_for_sign_in_redirect(*listener, state, limits.sign_in_wait,
                                          limits.sign_in_idle);
       });
-  listener->close();
+  // The waiting task closes the listener itself; one that never ran lets it go here.
+  listener.reset();
   if (!code) throw UserError("the sign-in did not finish");
 
   HttpRequest exchange;

@@ -1,5 +1,6 @@
 #include "store/canonical_json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,13 @@
 namespace zarn {
 
 namespace {
+
+// Bytes a string holds as they are: printable ASCII but the quote and backslash.
+constexpr auto kPlainAscii = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}();
 
 class Scanner {
  public:
@@ -53,15 +61,28 @@ class Scanner {
   bool object(int depth) {
     ++pos_;
     if (peek('}')) return ++pos_, true;
-    std::string previous;
-    bool first = true;
+    std::string_view previous;
+    std::string previous_decoded;
+    bool first = true, previous_escaped = false;
     for (;;) {
       std::string_view raw;
       bool escaped;
       if (!string(raw, escaped)) return false;
-      std::string key = escaped ? decode(raw) : std::string(raw);
-      if (!first && !(previous < key)) return false;
-      previous = std::move(key);
+      if (!first) {
+        // Keys compare as decoded text; escapes are rare, so decode only then.
+        bool ascending;
+        if (!escaped && !previous_escaped) {
+          ascending = previous < raw;
+        } else {
+          std::string key = escaped ? decode(raw) : std::string(raw);
+          std::string prev = previous_escaped ? previous_decoded : std::string(previous);
+          ascending = prev < key;
+        }
+        if (!ascending) return false;
+      }
+      previous = raw;
+      previous_escaped = escaped;
+      if (escaped) previous_decoded = decode(raw);
       first = false;
       if (!peek(':')) return false;
       ++pos_;
@@ -97,6 +118,8 @@ class Scanner {
     escaped = false;
     size_t plain_start = pos_;
     for (;;) {
+      if (pos_ >= t_.size()) return false;
+      while (pos_ < t_.size() && kPlainAscii[static_cast<unsigned char>(t_[pos_])]) ++pos_;
       if (pos_ >= t_.size()) return false;
       unsigned char c = static_cast<unsigned char>(t_[pos_]);
       if (c == '"') {

@@ -147,7 +147,7 @@ CommandValue set_voice_key(AppState&, const CommandArgs& args) {
   } catch (const UserError&) {
     throw;
   } catch (...) {
-    throw UserError("could not write to the Keychain");
+    throw UserError(kKeychainWriteFailedText);
   }
   return nullptr;
 }

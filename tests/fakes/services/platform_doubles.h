@@ -1,53 +1,22 @@
 #pragma once
-// In-memory keyring and a recording opener, installed as the process-wide ones.
+// An opener that plays the user's browser: it records each address like the
+// recording opener and then hands it to a script.
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "platform/recording_opener.h"
 
 namespace zarn::testing {
 
-class MemoryKeyring {
+class BrowserOpener : public RecordingOpener {
  public:
-  enum class Mode { Normal, Unavailable, ReadFails, WriteFails };
-  void set_mode(Mode mode);
-  void put(const std::string& item, const std::string& value);
-  std::optional<std::string> get(const std::string& item) const;
-  bool has(const std::string& item) const { return get(item).has_value(); }
-  int writes() const;
-
-  // Used by the installed store.
-  std::optional<std::string> read(const std::string& item);
-  void write(const std::string& item, const std::string& value);
-  void remove(const std::string& item);
-
- private:
-  mutable std::mutex mutex_;
-  Mode mode_ = Mode::Normal;
-  std::map<std::string, std::string> items_;
-  int writes_ = 0;
-};
-
-// Installs a fresh, empty keyring as secret_store().
-std::shared_ptr<MemoryKeyring> install_memory_keyring();
-
-class RecordingOpener {
- public:
-  std::vector<std::string> uris() const;
-  bool fail = false;
-  // Called with each address (after recording it), e.g. to play the browser.
+  // Called with each address that opened (not when the opener is set to fail).
   std::function<void(const std::string&)> on_open;
-
-  void record(const std::string& uri);
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> uris_;
+  void open_uri(std::string_view uri) override;
+  size_t opened() const { return requests().size(); }
 };
 
-std::shared_ptr<RecordingOpener> install_recording_opener();
+// Installs a fresh one as the process-wide opener; it lives until the next install.
+BrowserOpener& install_browser_opener();
 
 }  // namespace zarn::testing

@@ -19,8 +19,9 @@ void ServiceTest::SetUp() {
   limits.sign_in_wait = std::chrono::milliseconds(20000);
   limits.sign_in_idle = std::chrono::milliseconds(300);
   set_service_limits_for_tests(limits);
-  keyring = install_memory_keyring();
-  opener = install_recording_opener();
+  keyring = &install_memory_secret_store();
+  opener = &install_browser_opener();
+  owner = &install_scripted_owner_check(ScriptedOwnerCheck::Script::Yes);
 }
 
 void ServiceTest::TearDown() {

@@ -9,6 +9,8 @@
 
 #include "fakes/services/fake_server.h"
 #include "fakes/services/platform_doubles.h"
+#include "lock/scripted_owner_check.h"
+#include "platform/memory_secret_store.h"
 #include "support/http_endpoints.h"
 #include "support/test_support.h"
 
@@ -35,8 +37,10 @@ class ServiceTest : public ::testing::Test {
   FakeServer firebase;   // secure-token refresh and identity toolkit sign-in
   FakeServer functions;  // callable functions, under /{region}-{projectId}/
   FakeServer voice;      // ElevenLabs
-  std::shared_ptr<MemoryKeyring> keyring;
-  std::shared_ptr<RecordingOpener> opener;
+  // Owned by the process-wide slots; each test installs fresh ones.
+  MemorySecretStore* keyring = nullptr;
+  BrowserOpener* opener = nullptr;
+  ScriptedOwnerCheck* owner = nullptr;
   ServiceLimits limits;
 };
 

@@ -1,0 +1,169 @@
+// Workspace store benchmark: get_state and put_doc against the raw SQLite
+// floor on a large generated workspace. Prints figures only.
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "runtime/thread_pool.h"
+#include "store/collections.h"
+#include "store/workspace_store.h"
+
+namespace {
+
+using namespace zarn;
+using Clock = std::chrono::steady_clock;
+
+class NullSink : public EventSink {
+ public:
+  void emit(std::string_view, const json&) noexcept override {}
+};
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peak_rss_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+json make_doc(const std::string& collection, int i) {
+  json doc = {{"id", collection + "-" + std::to_string(i)},
+              {"sort", 1765785600000.0 + i},
+              {"title", "Document number " + std::to_string(i) + " of " + collection},
+              {"co", "company-" + std::to_string(i % 7)},
+              {"status", i % 3 == 0 ? "open" : "done"},
+              {"createdAt", "2026-12-15T09:30:00.123+01:00"},
+              {"tags", json::array({"alpha", "beta", i})},
+              {"detail", {{"owner", "Person " + std::to_string(i % 40)}, {"weight", i * 0.25}}}};
+  return doc;
+}
+
+json make_run(int i) {
+  json steps = json::array();
+  for (int s = 0; s < 80; ++s)
+    steps.push_back({{"kind", s % 4 == 0 ? "tool" : "text"},
+                     {"text", "Step " + std::to_string(s) + " of run " + std::to_string(i)},
+                     {"detail", "mcp__zdx__list_docs {\"collection\":\"events\"}"},
+                     {"at", "2026-12-15T09:30:00.123+01:00"}});
+  return {{"id", "run-" + std::to_string(i)}, {"agentId", "agent-" + std::to_string(i % 10)},
+          {"status", "ok"}, {"steps", steps}, {"sort", 1765785600000.0 + i},
+          {"summary", "Finished the daily pass."}, {"cost", 0.0123}};
+}
+
+double time_get_state(AppState& app, size_t* answer_bytes) {
+  auto start = Clock::now();
+  ReplyToken reply([&](bool ok, const std::string& text) {
+    if (!ok) std::fprintf(stderr, "get_state failed: %s\n", text.c_str());
+    *answer_bytes = text.size();
+  });
+  dispatch_command(app, "get_state", json::object(), std::move(reply));
+  return seconds_since(start);
+}
+
+double time_raw_floor(sqlite3* db, size_t* bytes) {
+  auto start = Clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id",
+                     -1, &st, nullptr);
+  size_t total = 0;
+  for (auto name : kWorkspaceCollections) {
+    sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT key, json FROM settings", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 1));
+  sqlite3_finalize(st);
+  *bytes = total;
+  return seconds_since(start);
+}
+
+}  // namespace
+
+int main() {
+  std::string dir_template = (std::filesystem::temp_directory_path() / "zarn-bench-XXXXXX").string();
+  std::filesystem::path dir = mkdtemp(dir_template.data());
+  auto store = WorkspaceStore::open(dir / "zdx.sqlite3");
+  NullSink sink;
+  InlineExecutor inline_executor;
+  AppState app{store, std::make_shared<AgentSupervisor>(sink, store),
+               Host{&sink, &inline_executor, &inline_executor, &inline_executor}};
+
+  // 20,900 documents, 300 runs of 80 steps, about 300 kB of settings.
+  int docs = 0;
+  store->transaction([&](Connection& c) {
+    for (auto name : kWorkspaceCollections) {
+      if (name == "runs") continue;
+      for (int i = 0; i < 1150; ++i, ++docs) rows::put_doc(c, name, make_doc(std::string(name), i));
+    }
+    for (int i = 0; i < 300; ++i, ++docs) rows::put_doc(c, "runs", make_run(i));
+    for (int k = 0; k < 30; ++k) {
+      json value = json::array();
+      for (int i = 0; i < 100; ++i) value.push_back({{"k", k}, {"i", i}, {"text", "setting entry text"}});
+      rows::put_setting(c, "setting_" + std::to_string(k), value);
+    }
+  });
+  sqlite3* raw = nullptr;
+  sqlite3_open((dir / "zdx.sqlite3").c_str(), &raw);
+
+  long rss_before = peak_rss_kb();
+  size_t answer_bytes = 0, raw_bytes = 0;
+  double best_state = 1e9, best_raw = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    best_state = std::min(best_state, time_get_state(app, &answer_bytes));
+    best_raw = std::min(best_raw, time_raw_floor(raw, &raw_bytes));
+  }
+  long rss_after = peak_rss_kb();
+
+  const int writes = 5000;
+  auto start = Clock::now();
+  for (int i = 0; i < writes; ++i) {
+    ReplyToken reply([](bool, const std::string&) {});
+    dispatch_command(app, "put_doc",
+                     {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
+  }
+  double put_seconds = seconds_since(start);
+
+  sqlite3_stmt* up = nullptr;
+  sqlite3_prepare_v2(raw,
+                     "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+                     "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
+                     "updated_at = excluded.updated_at",
+                     -1, &up, nullptr);
+  start = Clock::now();
+  for (int i = 0; i < writes; ++i) {
+    json doc = make_doc("raw", i);
+    std::string id = doc["id"], text = doc.dump();
+    sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
+    sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(up, 4, 1.0 * i);
+    sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
+    sqlite3_step(up);
+    sqlite3_reset(up);
+  }
+  double raw_put_seconds = seconds_since(start);
+  sqlite3_finalize(up);
+  sqlite3_close(raw);
+
+  std::printf("workspace: %d documents, answer %.1f MB (stored text %.1f MB)\n", docs,
+              answer_bytes / 1e6, raw_bytes / 1e6);
+  std::printf("get_state: %.1f ms; raw floor: %.1f ms; ratio %.2f (target <= 1.5)\n",
+              best_state * 1e3, best_raw * 1e3, best_state / best_raw);
+  std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 2)\n",
+              writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
+  std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
+              rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,
+              (rss_after - rss_before) * 1e3 / static_cast<double>(answer_bytes));
+  std::filesystem::remove_all(dir);
+  return 0;
+}

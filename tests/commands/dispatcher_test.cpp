@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "commands/command_table.h"
+#include "support/test_support.h"
+
+namespace zarn {
+namespace {
+
+using testing::call;
+using testing::TestApp;
+
+TEST(Dispatcher, HasTheThirtyFourCommandsAndTheNineThatWait) {
+  EXPECT_EQ(command_table().size(), 34u);
+  std::vector<std::string> waiting;
+  for (const auto& spec : command_table())
+    if (spec.waits) waiting.push_back(spec.name);
+  EXPECT_EQ(waiting, (std::vector<std::string>{"environment", "check_account", "unlock", "speak",
+                                               "transcribe", "account_check", "publish_sign_in",
+                                               "publish_document", "revoke_publication"}));
+}
+
+TEST(Dispatcher, NamesMatchExactly) {
+  TestApp t;
+  for (const char* name : {"Get_state", "get_state ", "GET_STATE", "", "get_stat"}) {
+    auto r = call(t.app, name);
+    EXPECT_FALSE(r.found) << name;
+  }
+  EXPECT_TRUE(call(t.app, "get_state").ok);
+}
+
+TEST(Dispatcher, ArgumentKindsAreCheckedBeforeAnyBodyRuns) {
+  TestApp t;
+  struct Case {
+    const char* cmd;
+    const char* args;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {"put_doc", R"({"collection":"c"})", "command put_doc: missing argument doc"},
+      {"put_doc", R"({"doc":{"id":"a"}})", "command put_doc: missing argument collection"},
+      {"put_doc", R"({"collection":null,"doc":{"id":"a"}})",
+       "command put_doc: argument collection must be text"},
+      {"put_doc", R"({"collection":3,"doc":{"id":"a"}})",
+       "command put_doc: argument collection must be text"},
+      {"decide_proposal", R"({"id":"p","approve":"true"})",
+       "command decide_proposal: argument approve must be true or false"},
+      {"run_agent", R"({"id":"a","reason":5})",
+       "command run_agent: argument reason must be text or null"},
+      {"patch_doc", R"([1,2])", "command patch_doc: missing argument collection"},
+      {"set_setting", R"({"key":"k","value":null,"extra":1})", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = call(t.app, c.cmd, json::parse(c.args));
+    if (*c.error) {
+      EXPECT_FALSE(r.ok) << c.cmd << " " << c.args;
+      EXPECT_EQ(r.error, c.error);
+    } else {
+      EXPECT_TRUE(r.ok) << r.error;
+    }
+  }
+  // Only the accepted call wrote (and announced) anything.
+  EXPECT_EQ(t.events.count(), 1);
+  auto state = call(t.app, "get_state").value;
+  EXPECT_TRUE(state["companies"].empty());
+  EXPECT_TRUE(state["settings"].contains("k"));
+  EXPECT_TRUE(state["settings"]["k"].is_null());
+}
+
+TEST(Dispatcher, OptionalTextMayBeNullOrMissing) {
+  TestApp t;
+  for (const char* args : {R"({"id":"a"})", R"({"id":"a","reason":null})"}) {
+    auto r = call(t.app, "run_agent", json::parse(args));
+    // Decoding passed: the answer comes from the body, not the decoder.
+    EXPECT_EQ(r.error.find("command run_agent:"), std::string::npos) << r.error;
+  }
+}
+
+TEST(Dispatcher, AFailingBodyAnswersItsSentenceOnce) {
+  TestApp t;
+  int answers = 0;
+  std::string text;
+  {
+    ReplyToken reply([&](bool ok, const std::string& s) {
+      ++answers;
+      EXPECT_FALSE(ok);
+      text = s;
+    });
+    dispatch_command(t.app, "patch_doc", json::parse(R"({"collection":"c","id":"x","patch":{}})"),
+                     std::move(reply));
+  }
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(text, "no c document x");
+  EXPECT_EQ(t.events.count(), 0);
+}
+
+TEST(Dispatcher, AnUnansweredReplyStillAnswersOnce) {
+  int answers = 0;
+  {
+    ReplyToken reply([&](bool, const std::string&) { ++answers; });
+    ReplyToken moved = std::move(reply);
+  }
+  EXPECT_EQ(answers, 1);
+}
+
+}  // namespace
+}  // namespace zarn

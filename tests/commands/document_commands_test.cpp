@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "store/collections.h"
+#include "support/test_support.h"
+
+namespace zarn {
+namespace {
+
+using testing::call;
+using testing::TestApp;
+
+json ids_of(const json& docs) {
+  json out = json::array();
+  for (const auto& d : docs) out.push_back(d["id"]);
+  return out;
+}
+
+TEST(DocumentCommands, StateHasEveryCollectionSettingsAndRunning) {
+  TestApp t;
+  auto state = call(t.app, "get_state").value;
+  EXPECT_EQ(state.size(), 21u);
+  for (auto name : kWorkspaceCollections) EXPECT_TRUE(state[std::string(name)].is_array());
+  EXPECT_TRUE(state["settings"].is_object());
+  EXPECT_TRUE(state["running"].is_array());
+  EXPECT_FALSE(state.contains("requests"));
+}
+
+TEST(DocumentCommands, WritesAnnounceOnlyWhenTheySucceed) {
+  TestApp t;
+  EXPECT_TRUE(call(t.app, "put_doc", {{"collection", "requests"}, {"doc", {{"id", "rq-1"}}}}).ok);
+  EXPECT_TRUE(call(t.app, "put_doc", {{"collection", "companies"}, {"doc", {{"id", "c1"}}}}).ok);
+  EXPECT_EQ(t.events.count(), 2);
+  auto bad = call(t.app, "put_doc", {{"collection", "companies"}, {"doc", {{"id", 1}}}});
+  EXPECT_EQ(bad.error, "a companies document needs a string id");
+  auto missing = call(t.app, "patch_doc", {{"collection", "companies"}, {"id", "nope"}, {"patch", json::object()}});
+  EXPECT_EQ(missing.error, "no companies document nope");
+  EXPECT_EQ(t.events.count(), 2);
+
+  // A patch that renames leaves both; a stored-but-unlisted collection stays hidden.
+  auto renamed = call(t.app, "patch_doc", {{"collection", "companies"}, {"id", "c1"}, {"patch", {{"id", "c2"}}}});
+  EXPECT_EQ(renamed.value["id"], "c2");
+  auto state = call(t.app, "get_state").value;
+  EXPECT_EQ(ids_of(state["companies"]), json::parse(R"(["c1","c2"])"));
+  EXPECT_FALSE(state.contains("requests"));
+
+  EXPECT_TRUE(call(t.app, "delete_doc", {{"collection", "companies"}, {"id", "never"}}).ok);
+  EXPECT_EQ(t.events.count(), 4);
+}
+
+TEST(DocumentCommands, ImportReplacesNamedCollectionsOnly) {
+  TestApp t;
+  call(t.app, "put_doc", {{"collection", "companies"}, {"doc", {{"id", "old"}}}});
+  call(t.app, "put_doc", {{"collection", "people"}, {"doc", {{"id", "pe-1"}}}});
+  call(t.app, "set_setting", {{"key", "profile"}, {"value", {{"name", "You"}}}});
+  t.events.clear();
+  json snapshot = json::parse(R"({
+    "companies": [{"id":"a"},{"id":"b","sort":null},{"id":"c"},{"id":"d"}],
+    "requests": [{"id":"rq-x"}],
+    "settings": {"theme": {"x": 1}},
+    "unknown": 5
+  })");
+  ASSERT_TRUE(call(t.app, "import_snapshot", {{"snapshot", snapshot}}).ok);
+  EXPECT_EQ(t.events.count(), 1);
+  auto state = call(t.app, "get_state").value;
+  EXPECT_EQ(ids_of(state["companies"]), json::parse(R"(["a","b","c","d"])"));
+  EXPECT_EQ(dump(state["companies"][3]), R"({"id":"d","sort":3.0})");
+  EXPECT_TRUE(state["companies"][1]["sort"].is_null());
+  EXPECT_EQ(ids_of(state["people"]), json::parse(R"(["pe-1"])"));
+  EXPECT_EQ(state["settings"]["profile"]["name"], "You");
+  EXPECT_EQ(state["settings"]["theme"]["x"], 1);
+  // requests is not imported.
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM docs WHERE collection='requests'", -1, &st, nullptr);
+  sqlite3_step(st);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+
+  ASSERT_TRUE(call(t.app, "import_snapshot", {{"snapshot", {{"companies", json::array()}}}}).ok);
+  EXPECT_TRUE(call(t.app, "get_state").value["companies"].empty());
+}
+
+TEST(DocumentCommands, AFailedImportLeavesTheWorkspaceAsItWas) {
+  TestApp t;
+  call(t.app, "put_doc", {{"collection", "companies"}, {"doc", {{"id", "keep"}}}});
+  t.events.clear();
+  for (const char* third : {"null", "7", R"("text")", R"({"name":"no id"})"}) {
+    json snapshot = json::parse(std::string(R"({"companies":[{"id":"a"},{"id":"b"},)") + third +
+                                R"(],"settings":{"theme":1}})");
+    auto r = call(t.app, "import_snapshot", {{"snapshot", snapshot}});
+    EXPECT_EQ(r.error, "a companies document needs a string id") << third;
+  }
+  auto state = call(t.app, "get_state").value;
+  EXPECT_EQ(ids_of(state["companies"]), json::parse(R"(["keep"])"));
+  EXPECT_FALSE(state["settings"].contains("theme"));
+  EXPECT_EQ(t.events.count(), 0);
+}
+
+TEST(DocumentCommands, WipeEmptiesDocumentsAndSettingsOnly) {
+  TestApp t;
+  call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a1"}}}});
+  call(t.app, "set_setting", {{"key", "rules"}, {"value", json::object()}});
+  ASSERT_TRUE(call(t.app, "wipe_workspace").ok);
+  auto state = call(t.app, "get_state").value;
+  for (auto name : kWorkspaceCollections) EXPECT_TRUE(state[std::string(name)].empty());
+  EXPECT_EQ(state["settings"], json::object());
+  EXPECT_EQ(state["running"], json::array());
+}
+
+TEST(DocumentCommands, StateRewritesTextOtherWritersLeftUnsorted) {
+  TestApp t;
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  // The tool server writes with its own key order and blanks.
+  sqlite3_exec(db,
+               "INSERT INTO docs VALUES ('events','e1','{\"title\": \"x\", \"id\": \"e1\", \"n\": 1.50}',0,'t');"
+               "INSERT INTO settings VALUES ('ui_nav','{\"screen\": \"today\"}','t');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  auto r = call(t.app, "get_state");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(dump(r.value["events"][0]), R"({"id":"e1","n":1.5,"title":"x"})");
+  EXPECT_EQ(r.value["settings"]["ui_nav"]["screen"], "today");
+}
+
+TEST(DocumentCommands, StateFailsWhenAStoredTextDoesNotParse) {
+  TestApp t;
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  sqlite3_exec(db, "INSERT INTO settings VALUES ('broken','{oops','t')", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  auto r = call(t.app, "get_state");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("parse error"), std::string::npos) << r.error;
+}
+
+TEST(DocumentCommands, RunningListsAgentsWithALiveRun) {
+  TestApp t;
+  call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a1"}}}});
+  call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a2"}}}});
+  {
+    std::lock_guard<std::mutex> guard(t.app.supervisor->runs_mutex);
+    t.app.supervisor->running_runs["a2"] = nullptr;
+    t.app.supervisor->running_runs["ghost"] = nullptr;
+  }
+  EXPECT_EQ(call(t.app, "get_state").value["running"], json::parse(R"(["a2"])"));
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "store/change_watcher.h"
+#include "store/workspace_store.h"
+#include "support/test_support.h"
+#include "support/user_error.h"
+
+namespace zarn {
+namespace {
+
+using testing::RecordingSink;
+using testing::TempDir;
+
+// A second connection, as the tool server holds one from its own process.
+class OtherWriter {
+ public:
+  explicit OtherWriter(const std::filesystem::path& db) {
+    sqlite3_open(db.c_str(), &db_);
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~OtherWriter() { sqlite3_close(db_); }
+  int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  std::string text(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path db = dir.path() / "zdx.sqlite3";
+  StorePtr store = WorkspaceStore::open(db);
+};
+
+TEST_F(StoreTest, SortColumnTakesOnlyNumbersAndTextKeepsTheDocumentAsGiven) {
+  struct Case {
+    const char* doc;
+    const char* column;
+  } cases[] = {
+      {R"({"id":"a","sort":2})", "2.0"},
+      {R"({"id":"b","sort":"2"})", "0.0"},
+      {R"({"id":"c","sort":null})", "0.0"},
+      {R"({"id":"d"})", "0.0"},
+      {R"({"id":"e","sort":1.5})", "1.5"},
+  };
+  OtherWriter raw(db);
+  for (const auto& c : cases) {
+    json doc = json::parse(c.doc);
+    put_doc_row(*store, "things", doc);
+    std::string id = doc["id"];
+    EXPECT_EQ(raw.text("SELECT printf('%.1f', sort) FROM docs WHERE id='" + id + "'"), c.column);
+    EXPECT_EQ(raw.text("SELECT json FROM docs WHERE id='" + id + "'"), dump(doc));
+  }
+}
+
+TEST_F(StoreTest, DocumentsNeedATextId) {
+  for (const char* bad : {R"({"name":"x"})", R"({"id":7})", R"([1])", R"("text")"}) {
+    try {
+      put_doc_row(*store, "companies", json::parse(bad));
+      ADD_FAILURE() << bad;
+    } catch (const UserError& e) {
+      EXPECT_STREQ(e.what(), "a companies document needs a string id");
+    }
+  }
+  put_doc_row(*store, "companies", json::parse(R"({"id":""})"));
+  EXPECT_TRUE(get_doc(*store, "companies", ""));
+}
+
+TEST_F(StoreTest, ListOrderIsSortThenWriteTimeThenId) {
+  put_doc_row(*store, "c", json::parse(R"({"id":"z","sort":1})"));
+  put_doc_row(*store, "c", json::parse(R"({"id":"y","sort":1})"));
+  put_doc_row(*store, "c", json::parse(R"({"id":"a","sort":5})"));
+  put_doc_row(*store, "c", json::parse(R"({"id":"m"})"));
+  // Same sort and same write time: id order.
+  OtherWriter raw(db);
+  raw.exec("INSERT INTO docs VALUES ('c','q','{\"id\":\"q\"}',0,'2020-01-01T00:00:00+00:00'),"
+           "('c','p','{\"id\":\"p\"}',0,'2020-01-01T00:00:00+00:00')");
+  std::vector<std::string> ids;
+  for (auto& d : list_docs(*store, "c")) ids.push_back(d["id"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"p", "q", "m", "z", "y", "a"}));
+  // Rewriting keeps one row and moves it after its equals.
+  put_doc_row(*store, "c", json::parse(R"({"id":"z","sort":1})"));
+  ids.clear();
+  for (auto& d : list_docs(*store, "c")) ids.push_back(d["id"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"p", "q", "m", "y", "z", "a"}));
+}
+
+TEST_F(StoreTest, PatchIsShallowAndKeepsNulls) {
+  put_doc_row(*store, "c", json::parse(R"({"id":"a","title":"t","nested":{"x":1,"y":2}})"));
+  json merged = patch_doc_merge(*store, "c", "a", json::parse(R"({"title":null,"nested":{"x":3}})"));
+  EXPECT_EQ(dump(merged), R"({"id":"a","nested":{"x":3},"title":null})");
+  EXPECT_EQ(dump(*get_doc(*store, "c", "a")), dump(merged));
+  // An array patch writes the document back unchanged.
+  EXPECT_EQ(dump(patch_doc_merge(*store, "c", "a", json::array({1}))), dump(merged));
+  // A patch carrying another id writes a copy under it.
+  patch_doc_merge(*store, "c", "a", json::parse(R"({"id":"b"})"));
+  EXPECT_TRUE(get_doc(*store, "c", "a"));
+  EXPECT_TRUE(get_doc(*store, "c", "b"));
+  try {
+    patch_doc_merge(*store, "c", "a", json::parse(R"({"id":5})"));
+    ADD_FAILURE();
+  } catch (const UserError& e) {
+    EXPECT_STREQ(e.what(), "a c document needs a string id");
+  }
+  try {
+    patch_doc_merge(*store, "c", "missing", json::object());
+    ADD_FAILURE();
+  } catch (const UserError& e) {
+    EXPECT_STREQ(e.what(), "no c document missing");
+  }
+  EXPECT_FALSE(get_doc(*store, "c", "missing"));
+}
+
+TEST_F(StoreTest, DamagedRowsFailWithTheReadersTextAndNullSettingsStayNull) {
+  OtherWriter raw(db);
+  raw.exec("INSERT INTO docs VALUES ('c','bad','{\"id\":',0,'2020-01-01T00:00:00+00:00')");
+  EXPECT_THROW(get_doc(*store, "c", "bad"), UserError);
+  EXPECT_THROW(list_docs(*store, "c"), UserError);
+  delete_doc_row(*store, "c", "bad");
+  delete_doc_row(*store, "c", "never-there");
+  EXPECT_TRUE(list_docs(*store, "c").empty());
+  put_setting(*store, "ui_nav", nullptr);
+  auto value = get_setting(*store, "ui_nav");
+  ASSERT_TRUE(value);
+  EXPECT_TRUE(value->is_null());
+  EXPECT_FALSE(get_setting(*store, "absent"));
+}
+
+TEST_F(StoreTest, PatchWaitsForAnotherWriterAndAppliesOnTopOfIt) {
+  put_doc_row(*store, "c", json::parse(R"({"id":"a"})"));
+  OtherWriter other(db);
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+  other.exec("UPDATE docs SET json='{\"id\":\"a\",\"theirs\":1}' WHERE id='a'");
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  json merged = patch_doc_merge(*store, "c", "a", json::parse(R"({"ours":2})"));
+  commit.join();
+  EXPECT_EQ(dump(merged), R"({"id":"a","ours":2,"theirs":1})");
+}
+
+TEST_F(StoreTest, ConcurrentPatchesOfDifferentKeysLoseNothing) {
+  put_doc_row(*store, "c", json::parse(R"({"id":"a","x":0,"y":0})"));
+  auto bump = [&](const char* key) {
+    for (int i = 1; i <= 300; ++i) {
+      update_doc(*store, "c", "a", [&](std::optional<json> doc) -> std::optional<json> {
+        (*doc)[key] = (*doc)[key].get<int>() + 1;
+        return doc;
+      });
+    }
+  };
+  std::thread a(bump, "x"), b(bump, "y");
+  a.join();
+  b.join();
+  json doc = *get_doc(*store, "c", "a");
+  EXPECT_EQ(doc["x"], 300);
+  EXPECT_EQ(doc["y"], 300);
+}
+
+TEST_F(StoreTest, TransactionRollsBackOnFailure) {
+  put_doc_row(*store, "c", json::parse(R"({"id":"keep"})"));
+  EXPECT_THROW(store->transaction([](Connection& c) {
+    rows::delete_collection(c, "c");
+    throw UserError("stop");
+  }),
+               UserError);
+  EXPECT_TRUE(get_doc(*store, "c", "keep"));
+}
+
+TEST_F(StoreTest, SecondOpenKeepsSchemaAndMetaValue) {
+  OtherWriter raw(db);
+  raw.exec("UPDATE meta SET value='7'");
+  auto again = WorkspaceStore::open(db);
+  EXPECT_EQ(raw.text("SELECT value FROM meta WHERE key='schema_version'"), "7");
+  EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(StoreTest, WatcherSeesOtherProcessesCommitsOnly) {
+  // The watcher never ends, so what it holds must outlive the test.
+  auto& events = *new RecordingSink;
+  std::thread([&events, s = store] {
+    watch_store_changes(events, s, std::chrono::milliseconds(50));
+  }).detach();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Our own writes (including after an open read) do not move it.
+  get_doc(*store, "c", "x");
+  put_doc_row(*store, "c", json::parse(R"({"id":"own"})"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(events.count(), 0);
+  OtherWriter other(db);
+  other.exec("INSERT INTO docs VALUES ('c','theirs','{\"id\":\"theirs\"}',0,'x')");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (events.count() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(events.count(), 1);
+}
+
+}  // namespace
+}  // namespace zarn
