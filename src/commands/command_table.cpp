@@ -8,6 +8,8 @@
 #include "documents/export_workbook.h"
 #include "documents/read_document.h"
 #include "lock/lock_commands.h"
+#include "publish/publish_commands.h"
+#include "voice/voice_commands.h"
 
 namespace zarn {
 
@@ -46,17 +48,17 @@ const std::vector<CommandSpec>& command_table() {
       {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
       {"lock_available", {}, kMain, commands::lock_available},
       {"unlock", {{"reason", T}}, kWaits, commands::unlock},
-      {"voice_status", {}, kMain, nullptr},
-      {"set_voice_key", {{"key", T}}, kMain, nullptr},
-      {"speak", {{"text", T}}, kWaits, nullptr},
-      {"transcribe", {{"audio", T}, {"mime", T}}, kWaits, nullptr},
-      {"publishing_status", {}, kMain, nullptr},
-      {"account_check", {}, kWaits, nullptr},
-      {"set_publishing_secret", {{"secret", T}}, kMain, nullptr},
-      {"publish_sign_in", {}, kWaits, nullptr},
-      {"publish_sign_out", {}, kMain, nullptr},
-      {"publish_document", {{"document", J}}, kWaits, nullptr},
-      {"revoke_publication", {{"id", T}}, kWaits, nullptr},
+      {"voice_status", {}, kMain, commands::voice_status},
+      {"set_voice_key", {{"key", T}}, kMain, commands::set_voice_key},
+      {"speak", {{"text", T}}, kWaits, commands::speak},
+      {"transcribe", {{"audio", T}, {"mime", T}}, kWaits, commands::transcribe},
+      {"publishing_status", {}, kMain, commands::publishing_status},
+      {"account_check", {}, kWaits, commands::account_check},
+      {"set_publishing_secret", {{"secret", T}}, kMain, commands::set_publishing_secret},
+      {"publish_sign_in", {}, kWaits, commands::publish_sign_in},
+      {"publish_sign_out", {}, kMain, commands::publish_sign_out},
+      {"publish_document", {{"document", J}}, kWaits, commands::publish_document},
+      {"revoke_publication", {{"id", T}}, kWaits, commands::revoke_publication},
   };
   return *table;
 }
