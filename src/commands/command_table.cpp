@@ -1,7 +1,9 @@
 #include "commands/command_table.h"
 
+#include "agents/agent_commands.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "runtime/run_commands.h"
 
 namespace zarn {
 
@@ -27,11 +29,11 @@ const std::vector<CommandSpec>& command_table() {
       {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, nullptr},
       {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain, nullptr},
       {"remove_ai_account", {{"id", T}}, kMain, nullptr},
-      {"base_agents", {}, kMain, nullptr},
+      {"base_agents", {}, kMain, commands::base_agents},
       {"sign_in_account", {{"id", T}}, kMain, nullptr},
       {"check_account", {{"id", T}}, kWaits, nullptr},
-      {"run_agent", {{"id", T}, {"reason", OT}}, kMain, nullptr},
-      {"stop_agent", {{"id", T}}, kMain, nullptr},
+      {"run_agent", {{"id", T}, {"reason", OT}}, kMain, commands::run_agent},
+      {"stop_agent", {{"id", T}}, kMain, commands::stop_agent},
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
       {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
