@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest tzdata
   # desktop application and its checks
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus dbus-x11 imagemagick
+  # front-end checks in a real browser
+  chromium
   # services
   libzip-dev libexpat1-dev libxlsxwriter-dev libcurl4-openssl-dev libsecret-1-dev libsodium-dev
   libnotify-dev gnome-keyring libsecret-tools libcpp-httplib-dev

@@ -22,6 +22,6 @@ if [ -f fuzz/CMakeLists.txt ]; then
 fi
 
 if [ -f web/package.json ]; then
-  (cd web && npm run build && npm test)
+  (cd web && npm run build && npm test && npm run test:browser)
 fi
 echo "all test suites passed"

@@ -1,6 +1,8 @@
 #include "commands/command_table.h"
 
+#include "accounts/ai_accounts.h"
 #include "agents/agent_commands.h"
+#include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
 #include "runtime/run_commands.h"
@@ -26,9 +28,10 @@ const std::vector<CommandSpec>& command_table() {
       {"import_snapshot", {{"snapshot", J}}, kMain, commands::import_snapshot},
       {"wipe_workspace", {}, kMain, commands::wipe_workspace},
       {"environment", {}, kWaits, commands::environment},
-      {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, nullptr},
-      {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain, nullptr},
-      {"remove_ai_account", {{"id", T}}, kMain, nullptr},
+      {"decide_proposal", {{"id", T}, {"approve", B}}, kMain, commands::decide_proposal},
+      {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain,
+       commands::add_ai_account},
+      {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
       {"base_agents", {}, kMain, commands::base_agents},
       {"sign_in_account", {{"id", T}}, kMain, nullptr},
       {"check_account", {{"id", T}}, kWaits, nullptr},

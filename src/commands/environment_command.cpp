@@ -1,12 +1,18 @@
 #include "commands/environment_command.h"
 
 #include "lib/paths.h"
+#include "platform/login_shell.h"
 
 namespace zarn::commands {
 
 CommandValue environment(AppState&, const CommandArgs&) {
-  return json{{"claude", nullptr}, {"codex", nullptr}, {"node", nullptr},
-              {"appDir", data_dir().string()}};
+  // One after the other: each probe occupies this worker while its tool runs.
+  json report = json::object();
+  report["claude"] = probe_tool("claude");
+  report["codex"] = probe_tool("codex");
+  report["node"] = probe_tool("node");
+  report["appDir"] = data_dir().string();
+  return report;
 }
 
 }  // namespace zarn::commands

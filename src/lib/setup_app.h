@@ -8,4 +8,9 @@ namespace zarn {
 // starts the background threads. Answers the state every command receives.
 AppState& setup_app(Host host, StorePtr store);
 
+// The silent repairs of the start, in order: interrupted runs, busy flags,
+// the typing indicator, roadmap task ids. Every store failure is ignored.
+void repair_after_restart(AgentSupervisor& supervisor);
+void reset_busy_agents(WorkspaceStore& store);
+
 }  // namespace zarn

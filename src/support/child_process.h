@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,12 +43,16 @@ class ChildProcess {
   std::optional<int> wait_for(std::chrono::milliseconds limit);
   // Sends the signal to the child's whole process group.
   void kill_group(int signal_number = 9);
+  // Becomes readable (poll) once the child has ended; -1 when the system has no such descriptor.
+  int exit_fd() const { return pidfd_; }
 
  private:
   ChildProcess() = default;
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
+  int pidfd_ = -1;
   std::optional<int> status_;
+  std::mutex mutex_;  // guards reaping against a kill of a reused pid
 };
 
 // Runs a program to its end (or the limit), capturing both outputs.

@@ -1,0 +1,68 @@
+#include "agents/run_repair.h"
+
+#include "store/records.h"
+#include "support/time_text.h"
+
+namespace zarn {
+
+namespace {
+
+bool is_running(const json& run) { return opt_text(run, "status") == run_status::running; }
+
+bool old_enough(const json& run, std::int64_t now_ms, std::int64_t min_age_seconds) {
+  auto started = opt_text(run, "startedAt");
+  if (!started) return true;
+  auto started_ms = parse_time_text_ms(*started);
+  if (!started_ms) return true;
+  // Whole seconds, rounded toward zero.
+  return (now_ms - *started_ms) / 1000 >= min_age_seconds;
+}
+
+}  // namespace
+
+int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds) {
+  WorkspaceStore& store = *supervisor.store;
+  std::vector<json> runs;
+  try {
+    runs = list_docs(store, kRuns);
+  } catch (...) {
+  }
+  std::int64_t now = now_ms_int();
+  std::string now_text = local_now_text();
+  int repaired = 0;
+  for (const auto& run : runs) {
+    if (!is_running(run)) continue;
+    std::string agent_id = opt_text(run, "agentId").value_or("");
+    if (supervisor.is_agent_running(agent_id)) continue;
+    if (!old_enough(run, now, min_age_seconds)) continue;
+    auto run_id = opt_text(run, "id");
+    if (!run_id) continue;
+    bool closed = true;
+    try {
+      // Only a run that is still "running" when written: one that ended
+      // since the listing keeps its own result.
+      closed = update_doc(store, kRuns, *run_id,
+                          [&](std::optional<json> stored) -> std::optional<json> {
+                            if (!stored || !stored->is_object() || !is_running(*stored))
+                              return std::nullopt;
+                            (*stored)["status"] = run_status::error;
+                            (*stored)["endedAt"] = now_text;
+                            (*stored)["summary"] = kInterruptedRunSummary;
+                            return stored;
+                          })
+                   .has_value();
+    } catch (...) {
+      // A failed write is tried again at the next repair; the agent is freed anyway.
+    }
+    if (!closed) continue;
+    try {
+      patch_doc_merge(store, kAgents, agent_id,
+                      {{"busy", false}, {"lastError", kInterruptedAgentError}});
+    } catch (...) {
+    }
+    ++repaired;
+  }
+  return repaired;
+}
+
+}  // namespace zarn

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "runtime/agent_supervisor.h"
+
+namespace zarn {
+
+inline constexpr const char* kInterruptedRunSummary =
+    "Interrupted: the app closed or restarted during this run. It runs again at its next "
+    "check, or press Run now.";
+inline constexpr const char* kInterruptedAgentError =
+    "The last run was interrupted when the app closed";
+
+// Closes run documents still "running" whose agent has no live run here and
+// that started at least min_age_seconds ago (or at an unreadable time).
+// Answers how many runs it closed. Sends no change event; store failures are
+// ignored.
+int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds);
+
+}  // namespace zarn

@@ -1,0 +1,111 @@
+#include "store/records.h"
+
+#include "support/ids.h"
+#include "support/time_text.h"
+
+namespace zarn {
+
+namespace {
+
+json chat_message(char sender, std::string_view from, std::string_view text) {
+  std::int64_t ms = now_ms_int();
+  return {{"id", "m" + std::to_string(ms) + sender},
+          {"from", from},
+          {"text", text},
+          {"at", local_now_text()},
+          {"sort", ms}};
+}
+
+}  // namespace
+
+json field_or_null(const json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? json(nullptr) : *it;
+}
+
+bool proposal_is_decided(const json& proposal) {
+  auto status = opt_text(proposal, "status");
+  return status && (*status == proposal_status::approved || *status == proposal_status::skipped ||
+                    *status == proposal_status::done);
+}
+
+json agent_config(const json& agent) {
+  const json* config = opt_object(agent, "config");
+  return config != nullptr ? *config : json::object();
+}
+
+std::string request_reason(const json& request) {
+  return opt_text(request, "reason").value_or("requested");
+}
+
+json setting_object(const std::optional<json>& stored) {
+  return stored && stored->is_object() ? *stored : json::object();
+}
+
+json agent_run_request(std::string_view agent_id, std::string_view reason) {
+  return {{"id", short_id("rq")}, {"agentId", agent_id}, {"reason", reason}};
+}
+
+json service_run_request(std::string_view service, std::string_view reason) {
+  return {{"id", short_id("rq")}, {"service", service}, {"reason", reason}};
+}
+
+json ai_account_doc(std::string_view provider, std::string_view label, const json& email) {
+  json doc = {{"id", short_id("ai")},
+              {"provider", provider},
+              {"label", label},
+              {"email", email},
+              {"status", account_status::pending}};
+  doc["createdAt"] = local_now_text();
+  doc["sort"] = now_ms();  // a floating-point number
+  return doc;
+}
+
+json proposed_risk_doc(const json& payload, const json& risk, std::string_view id,
+                       std::string_view created_at) {
+  return {{"id", id},
+          {"roadmapId", field_or_null(payload, "roadmapId")},
+          {"co", field_or_null(payload, "co")},
+          {"title", field_or_null(risk, "title")},
+          {"impact", opt_text(risk, "impact").value_or("medium")},
+          {"likelihood", opt_text(risk, "likelihood").value_or("medium")},
+          {"owner", field_or_null(risk, "owner")},
+          {"mitigation", opt_text(risk, "mitigation").value_or("")},
+          {"status", risk_status::open},
+          {"source", field_or_null(risk, "source")},
+          {"createdAt", created_at}};
+}
+
+json allow_tool_proposal(const json& agent, std::string_view tool, std::string_view ask_message) {
+  json doc = {{"id", short_id("ask", 10)},
+              {"agent", field_or_null(agent, "name")},
+              {"agentId", field_or_null(agent, "id")},
+              {"co", field_or_null(agent, "co")},
+              {"text", std::string(ask_message) +
+                           ". It was stopped this time. Allow it for the next run?"},
+              {"yes", "Allow next time"},
+              {"no", "Keep blocked"},
+              {"action", proposal_action::allow_tool},
+              {"tool", tool},
+              {"status", proposal_status::open}};
+  doc["createdAt"] = local_now_text();
+  doc["sort"] = now_ms();
+  return doc;
+}
+
+json user_message_doc(std::string_view text) { return chat_message('u', "user", text); }
+
+json quenby_reply_doc(std::string_view text, const json& steps) {
+  json doc = chat_message('q', "quenby", text);
+  doc["steps"] = steps.is_array() ? steps : json::array();
+  return doc;
+}
+
+json quenby_state_idle() { return {{"typing", false}}; }
+json quenby_state_typing() { return {{"typing", true}}; }
+json quenby_state_typing(const json& steps) { return {{"typing", true}, {"steps", steps}}; }
+
+json calendar_cleanup_on(std::string_view at) { return {{"on", true}, {"at", at}}; }
+
+}  // namespace zarn

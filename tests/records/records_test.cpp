@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "store/records.h"
+
+namespace zarn {
+namespace {
+
+bool matches(const json& value, const char* pattern) {
+  return value.is_string() && std::regex_match(value.get<std::string>(), std::regex(pattern));
+}
+
+const char* kTimeForm = R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d$)";
+
+TEST(Records, CollectionAndSettingNames) {
+  std::array<std::string_view, 19> named = {
+      kCompanies,    kProjects, kEvents, kCommitments,     kProposals,     kMessages, kAgents,
+      kAiAccounts,   kSources,  kRoadmaps, kProgramDocs,   kPeople,        kRisks,
+      kProgramUpdates, kPublications, kPlaybooks, kAttention, kNotes, kRuns};
+  EXPECT_EQ(named, kWorkspaceCollections);
+  std::set<std::string_view> keys(setting_key::all.begin(), setting_key::all.end());
+  EXPECT_EQ(keys.size(), 17u);
+}
+
+TEST(Records, ReadersTakeWrongTypesAsAbsent) {
+  struct Case {
+    const char* proposal;
+    bool decided;
+  } proposals[] = {{R"({})", false},
+                   {R"({"status":"open"})", false},
+                   {R"({"status":5})", false},
+                   {R"({"status":"Approved"})", false},
+                   {R"({"status":"approved"})", true},
+                   {R"({"status":"skipped"})", true},
+                   {R"({"status":"done"})", true}};
+  for (const auto& c : proposals)
+    EXPECT_EQ(proposal_is_decided(json::parse(c.proposal)), c.decided) << c.proposal;
+
+  EXPECT_EQ(agent_config(json::parse(R"({"config":{"model":"opus"}})")), json({{"model", "opus"}}));
+  EXPECT_EQ(agent_config(json::parse(R"({"config":["model"]})")), json::object());
+  EXPECT_EQ(agent_config(json::parse(R"("not an agent")")), json::object());
+  EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick-off"})")), "new notes: Kick-off");
+  EXPECT_EQ(request_reason(json::parse(R"({"reason":null})")), "requested");
+  EXPECT_EQ(setting_object(std::nullopt), json::object());
+  EXPECT_EQ(setting_object(json(nullptr)), json::object());
+  EXPECT_EQ(setting_object(json("keep")), json::object());
+  EXPECT_EQ(setting_object(json({{"k", "keep"}})), json({{"k", "keep"}}));
+}
+
+TEST(Records, RunRequestsHoldExactlyThreeFields) {
+  json by_agent = agent_run_request("notes", "you approved: a proposal");
+  json by_service = service_run_request("Plan", "you approved a proposal");
+  EXPECT_EQ(by_agent.size(), 3u);
+  EXPECT_EQ(by_service.size(), 3u);
+  EXPECT_TRUE(matches(by_agent["id"], "^rq-[0-9a-f]{8}$")) << by_agent;
+  EXPECT_TRUE(matches(by_service["id"], "^rq-[0-9a-f]{8}$")) << by_service;
+  EXPECT_EQ(by_agent["agentId"], "notes");
+  EXPECT_EQ(by_service["service"], "Plan");
+  EXPECT_NE(by_agent["id"], agent_run_request("notes", "x")["id"]);
+}
+
+TEST(Records, AccountProposalAndChatDocuments) {
+  json account = ai_account_doc("claude", "Claude · Work", nullptr);
+  EXPECT_TRUE(matches(account["id"], "^ai-[0-9a-f]{8}$")) << account;
+  EXPECT_EQ(account["status"], "pending");
+  EXPECT_EQ(account["email"], nullptr);
+  EXPECT_TRUE(matches(account["createdAt"], kTimeForm)) << account;
+  EXPECT_TRUE(account["sort"].is_number_float());
+  // A float, even on a whole millisecond, so the text keeps its ".0".
+  EXPECT_NE(dump(json(1765785600123.0)).find('.'), std::string::npos);
+
+  json ask = allow_tool_proposal(json::parse(R"({"id":"cal-acme","name":"Acme calendar"})"),
+                                 "Bash", "Bash wants to run");
+  EXPECT_TRUE(matches(ask["id"], "^ask-[0-9a-f]{8}-[0-9a-f]$")) << ask;
+  EXPECT_EQ(ask["text"], "Bash wants to run. It was stopped this time. Allow it for the next run?");
+  EXPECT_EQ(ask["agentId"], "cal-acme");
+  EXPECT_EQ(ask["co"], nullptr);  // absent on the agent
+  EXPECT_EQ(ask["action"], "allow-tool");
+  EXPECT_EQ(ask["status"], "open");
+  EXPECT_TRUE(matches(ask["createdAt"], kTimeForm));
+
+  json mine = user_message_doc("hello");
+  std::smatch m;
+  std::string id = mine["id"].get<std::string>();
+  ASSERT_TRUE(std::regex_match(id, m, std::regex("^m([0-9]+)u$"))) << id;
+  EXPECT_EQ(mine["sort"], std::stoll(m[1].str()));
+  EXPECT_EQ(mine["from"], "user");
+  json reply = quenby_reply_doc("done", json::array({{{"kind", "tool"}}}));
+  EXPECT_TRUE(matches(reply["id"], "^m[0-9]+q$"));
+  EXPECT_EQ(reply["from"], "quenby");
+  EXPECT_EQ(reply["steps"].size(), 1u);
+  EXPECT_EQ(quenby_reply_doc("x", nullptr)["steps"], json::array());
+
+  EXPECT_EQ(quenby_state_idle(), json::parse(R"({"typing":false})"));
+  EXPECT_EQ(quenby_state_typing(), json::parse(R"({"typing":true})"));
+  EXPECT_EQ(calendar_cleanup_on("2026-03-02T09:00:00+01:00"),
+            json::parse(R"({"on":true,"at":"2026-03-02T09:00:00+01:00"})"));
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,158 @@
+// Opens the built page in Debian's chromium over the preview workspace: the workspace page
+// shows the sample counts, a document edit is stored and shown, and nothing logs an error.
+// Usage: npm run build && npm run test:browser
+import { createReadStream } from "node:fs";
+import { mkdir, mkdtemp, rm, stat } from "node:fs/promises";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dist = resolve(here, "..", "dist");
+const repoRoot = resolve(here, "..", "..");
+const screenshot = join(repoRoot, "artifacts", "web-preview.png");
+const CHROMIUM = "/usr/bin/chromium";
+const WAIT_MS = 15000;
+
+// Stricter than the app's own policy: no inline style or script of any kind may be needed.
+const STRICT_POLICY = [
+  "default-src 'self'",
+  "script-src 'self'",
+  "style-src 'self'",
+  "img-src 'self' data: blob:",
+  "media-src 'self' blob:",
+  "font-src 'self' data:",
+  "connect-src 'self'",
+].join("; ");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+};
+
+function serve(root) {
+  const server = createServer(async (req, res) => {
+    try {
+      const path = decodeURIComponent(new URL(req.url ?? "/", "http://127.0.0.1").pathname);
+      const file = normalize(join(root, path.endsWith("/") ? `${path}index.html` : path));
+      if (file !== root && !file.startsWith(root + sep)) throw new Error("outside");
+      const info = await stat(file);
+      if (!info.isFile()) throw new Error("not a file");
+      res.writeHead(200, {
+        "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
+        "Content-Security-Policy": STRICT_POLICY,
+        "Cache-Control": "no-store",
+      });
+      createReadStream(file).pipe(res);
+    } catch {
+      res.writeHead(404, { "Content-Type": "text/plain" });
+      res.end("not found");
+    }
+  });
+  return new Promise((ready) => server.listen(0, "127.0.0.1", () => ready(server)));
+}
+
+const checks = [];
+function check(name, ok, detail = "") {
+  checks.push({ name, ok });
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ` (${detail})` : ""}`);
+}
+
+async function main() {
+  await stat(join(dist, "index.html")).catch(() => {
+    throw new Error("web/dist/index.html is missing: run `npm run build` first");
+  });
+  const server = await serve(dist);
+  const { port } = server.address();
+  const base = `http://127.0.0.1:${port}/`;
+  const profile = await mkdtemp(join(tmpdir(), "zarn-chromium-"));
+  const problems = [];
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+      ],
+      viewport: { width: 1440, height: 900 },
+      locale: "en-US",
+    });
+    const page = context.pages()[0] ?? (await context.newPage());
+    page.on("console", (msg) => {
+      if (msg.type() === "error") problems.push(`console: ${msg.text()}`);
+    });
+    page.on("pageerror", (err) => problems.push(`page error: ${err.message}`));
+    page.on("requestfailed", (req) => problems.push(`request failed: ${req.url()}`));
+    page.on("response", (res) => {
+      if (res.status() >= 400) problems.push(`HTTP ${res.status()}: ${res.url()}`);
+    });
+
+    await page.goto(base, { waitUntil: "load" });
+    const count = (name) => page.getByTestId(`count-${name}`);
+    await count("companies").filter({ hasText: /^4$/ }).waitFor({ timeout: WAIT_MS });
+
+    const expected = { companies: "4", events: "26", commitments: "9", proposals: "3", messages: "3", roadmaps: "3", runs: "0" };
+    for (const [name, value] of Object.entries(expected)) {
+      const shown = (await count(name).textContent())?.trim();
+      check(`${name} shows ${value}`, shown === value, `shown ${shown}`);
+    }
+    const agentsHeld = await page.evaluate(() => window.__zdx?.ws?.agents?.length);
+    await count("agents").filter({ hasText: new RegExp(`^${agentsHeld}$`) }).waitFor({ timeout: WAIT_MS });
+    check("agents count matches the preview workspace", (agentsHeld ?? 0) >= 10, `${agentsHeld}`);
+
+    await page.evaluate(() => document.fonts.ready);
+    const fonts = await page.evaluate(() => {
+      const loaded = (family) => [...document.fonts].some((f) => f.family.replace(/["']/g, "") === family && f.status === "loaded");
+      return { body: loaded("DM Sans"), head: loaded("Manrope") };
+    });
+    check("bundled fonts are in use", fonts.body && fonts.head, JSON.stringify(fonts));
+
+    await page.getByRole("button", { name: /^Companies/ }).click();
+    await page.getByRole("button", { name: /^Tolvane/ }).click();
+    const editor = page.getByRole("textbox", { name: "Document as JSON" });
+    const doc = JSON.parse(await editor.inputValue());
+    check("the editor holds the chosen document", doc.id === "tolvane");
+    await editor.fill(JSON.stringify({ ...doc, name: "Tolvane Labs", role: "Fractional CTO and advisor" }, null, 2));
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await page.getByText("Saved tolvane.").waitFor({ timeout: WAIT_MS });
+    await page.getByRole("button", { name: /^Tolvane Labs/ }).waitFor({ timeout: WAIT_MS });
+    const stored = await page.evaluate(() => window.__zdx?.ws?.companies?.find((c) => c.id === "tolvane"));
+    check("the edit is stored", stored?.name === "Tolvane Labs" && stored?.role === "Fractional CTO and advisor");
+    const reread = JSON.parse(await editor.inputValue());
+    check("the editor shows the stored change", reread.name === "Tolvane Labs");
+    check("the count is unchanged by an edit", (await count("companies").textContent())?.trim() === "4");
+
+    await mkdir(dirname(screenshot), { recursive: true });
+    await page.screenshot({ path: screenshot });
+    console.log(`screenshot: ${screenshot}`);
+  } finally {
+    await context?.close().catch(() => undefined);
+    server.close();
+    await rm(profile, { recursive: true, force: true });
+  }
+  check("no console errors, page errors or failed requests", problems.length === 0, problems.join("; "));
+  const failed = checks.filter((c) => !c.ok).length;
+  console.log(`${checks.length - failed} passed, ${failed} failed`);
+  if (failed > 0) process.exitCode = 1;
+}
+
+main().catch((err) => {
+  console.error(err instanceof Error ? err.message : err);
+  process.exitCode = 1;
+});

@@ -1,0 +1,285 @@
+import { IANAZone } from "luxon";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { BASE_AGENTS, type AgentBase } from "../agents/bases";
+import { api as defaultApi } from "../bridge/api";
+import type { ZarnApi } from "../bridge/api-types";
+import { systemZone } from "../model/defaults";
+import type { WorkspaceState } from "../model/records";
+import { STRINGS } from "../strings";
+import { applyThemeMode } from "../theme/mode";
+import { WorkspacePage } from "../workspace-page/WorkspacePage";
+import { makeActions, type UiPatch } from "./actions";
+import { ensureDefaultSettings } from "./default-settings";
+import { ErrorPage } from "./ErrorPage";
+import { errorSentence } from "./errors";
+import { escapePatch, keyCommand } from "./keys";
+import { followNav } from "./nav";
+import { ensureServiceAgents } from "./service-agents";
+import { Toasts } from "./Toasts";
+import { openingUiState, windowWidth, type UiState } from "./ui-state";
+
+export const TOAST_MS = 3200;
+export const UNDO_MS = 8000;
+const DEMO_STEP_MS = 180000;
+const DEMO_TICK_MS = 900;
+const REDRAW_MS = 30000;
+
+export interface AppRootProps {
+  api?: ZarnApi;
+  bases?: readonly AgentBase[];
+  now?: () => number;
+}
+
+function profileZone(state: WorkspaceState | null): string {
+  const zone = state?.settings?.profile?.timeZone;
+  return typeof zone === "string" && IANAZone.isValidZone(zone) ? zone : systemZone();
+}
+
+interface UndoOffer {
+  label: string;
+  reversal: () => unknown;
+}
+
+export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: AppRootProps) {
+  // Kept in refs so that a new function or list from the caller never restarts loading.
+  const nowRef = useRef(givenNow ?? Date.now);
+  nowRef.current = givenNow ?? Date.now;
+  const basesRef = useRef(givenBases ?? BASE_AGENTS);
+  basesRef.current = givenBases ?? BASE_AGENTS;
+  const now = useCallback(() => nowRef.current(), []);
+  const [workspace, setWorkspace] = useState<WorkspaceState | null>(null);
+  const [ui, setUiState] = useState<UiState>(() => openingUiState(null));
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [undo, setUndo] = useState<UndoOffer | null>(null);
+  const [, setTick] = useState(0);
+
+  const workspaceRef = useRef<WorkspaceState | null>(null);
+  const uiRef = useRef(ui);
+  uiRef.current = ui;
+  const undoRef = useRef<UndoOffer | null>(null);
+  const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const undoTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const firstLoadDone = useRef(false);
+  const servicePass = useRef(false);
+  const accountPass = useRef(false);
+  const startedAt = useRef<number>(now());
+  const lastNavAt = useRef<number>(startedAt.current);
+
+  const setUi = useCallback((patch: UiPatch) => {
+    setUiState((current) => ({ ...current, ...(typeof patch === "function" ? patch(current) : patch) }));
+  }, []);
+
+  const toast = useCallback(
+    (text: string) => {
+      clearTimeout(toastTimer.current);
+      setUi({ toast: text });
+      toastTimer.current = setTimeout(() => setUi({ toast: "" }), TOAST_MS);
+    },
+    [setUi],
+  );
+
+  const offerUndo = useCallback((label: string, reversal: () => unknown) => {
+    clearTimeout(undoTimer.current);
+    const offer = { label, reversal };
+    undoRef.current = offer;
+    setUndo(offer);
+    undoTimer.current = setTimeout(() => {
+      undoRef.current = null;
+      setUndo(null);
+    }, UNDO_MS);
+  }, []);
+
+  const runUndo = useCallback(async () => {
+    const offer = undoRef.current;
+    if (!offer) return;
+    clearTimeout(undoTimer.current);
+    undoRef.current = null;
+    setUndo(null);
+    try {
+      await offer.reversal();
+      toast(STRINGS.undone);
+    } catch (failure) {
+      toast(errorSentence(failure));
+    }
+  }, [toast]);
+
+  const actions = useMemo(
+    () => makeActions({ api, setUi, toast, offerUndo, now }),
+    [api, setUi, toast, offerUndo, now],
+  );
+
+  // Loading: the first load writes the defaults and reloads; every change event reloads.
+  useEffect(() => {
+    let alive = true;
+
+    const accept = (state: WorkspaceState) => {
+      workspaceRef.current = state;
+      setWorkspace(state);
+    };
+
+    // A workspace that is already shown stays; only a page with nothing to show gets the error page.
+    const failed = (failure: unknown) => {
+      if (workspaceRef.current === null) setLoadError((shown) => shown ?? errorSentence(failure));
+      else toast(errorSentence(failure));
+    };
+
+    const storeServiceAgents = async (state: WorkspaceState) => {
+      if (servicePass.current) return;
+      const missing = ensureServiceAgents(state, now(), basesRef.current);
+      if (missing.length === 0) return;
+      servicePass.current = true;
+      try {
+        for (const agent of missing) await api.put("agents", agent);
+      } catch (failure) {
+        toast(errorSentence(failure));
+      } finally {
+        servicePass.current = false;
+      }
+    };
+
+    const afterLoad = (state: WorkspaceState) => {
+      void storeServiceAgents(state);
+      const outcome = followNav(state.settings?.ui_nav, lastNavAt.current, state.settings?.appearance, now(), profileZone(state));
+      if (outcome) {
+        lastNavAt.current = outcome.at;
+        if (outcome.appearance) actions.setSetting("appearance", outcome.appearance).catch(() => undefined);
+        setUi(outcome.ui);
+      }
+    };
+
+    const load = async (): Promise<WorkspaceState | null> => {
+      try {
+        const state = await api.getState();
+        return alive ? state : null;
+      } catch (failure) {
+        if (alive) failed(failure);
+        return null;
+      }
+    };
+
+    const unsubscribe = api.onChange(() => {
+      if (!alive) return;
+      void load().then((state) => {
+        if (!state) return;
+        accept(state);
+        if (firstLoadDone.current) afterLoad(state);
+      });
+    });
+
+    void (async () => {
+      const first = await load();
+      if (!first) return;
+      accept(first);
+      try {
+        await ensureDefaultSettings(api, first, { zone: systemZone(), nowMs: now(), bases: basesRef.current });
+      } catch (failure) {
+        if (alive) toast(errorSentence(failure));
+      }
+      if (!alive) return;
+      const second = await load();
+      if (!second) return;
+      accept(second);
+      // A toast from the first start (a default that could not be written) stays up.
+      setUiState((current) => ({ ...openingUiState(second), toast: current.toast }));
+      firstLoadDone.current = true;
+      afterLoad(second);
+    })();
+
+    return () => {
+      alive = false;
+      unsubscribe();
+    };
+  }, [api, now, toast, setUi, actions]);
+
+  const loaded = workspace !== null;
+  const mode = workspace?.settings?.appearance?.mode;
+  useEffect(() => {
+    if (loaded) applyThemeMode(typeof mode === "string" && mode ? mode : "light");
+  }, [loaded, mode]);
+
+  // The clock: the demo clock runs three minutes per tick; otherwise redraw now and then.
+  useEffect(() => {
+    if (ui.demo) {
+      const timer = setInterval(() => setUi((u) => ({ clock: (u.clock ?? now()) + DEMO_STEP_MS })), DEMO_TICK_MS);
+      return () => clearInterval(timer);
+    }
+    const timer = setInterval(() => setTick((t) => t + 1), REDRAW_MS);
+    return () => clearInterval(timer);
+  }, [ui.demo, setUi, now]);
+
+  useEffect(() => {
+    const onResize = () => setUi({ vw: windowWidth() });
+    const onFocus = async () => {
+      if (accountPass.current) return;
+      accountPass.current = true;
+      try {
+        const accounts = workspaceRef.current?.ai_accounts ?? [];
+        for (const account of accounts) {
+          if (account.status === "connected" || typeof account.id !== "string") continue;
+          try {
+            await api.checkAccount(account.id);
+          } catch {
+            // the check records its own outcome on the account
+          }
+        }
+      } finally {
+        accountPass.current = false;
+      }
+    };
+    window.addEventListener("resize", onResize);
+    window.addEventListener("focus", onFocus);
+    return () => {
+      window.removeEventListener("resize", onResize);
+      window.removeEventListener("focus", onFocus);
+    };
+  }, [api, setUi]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const target = event.target as HTMLElement | null;
+      const command = keyCommand(
+        {
+          key: event.key,
+          metaKey: event.metaKey,
+          ctrlKey: event.ctrlKey,
+          shiftKey: event.shiftKey,
+          targetTag: target?.tagName?.toUpperCase(),
+        },
+        workspaceRef.current?.settings?.appearance?.mode,
+      );
+      if (!command) return;
+      if (command === "undo") {
+        event.preventDefault();
+        void runUndo();
+      } else if (command === "palette") {
+        event.preventDefault();
+        setUi((u) => ({ cmdOpen: !u.cmdOpen, cmdQuery: "" }));
+      } else if (command === "panel") {
+        event.preventDefault();
+        setUi((u) => ({ quenbyOpen: !u.quenbyOpen }));
+      } else {
+        const patch = escapePatch(uiRef.current);
+        if (patch) setUi(patch);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [runUndo, setUi]);
+
+  useEffect(
+    () => () => {
+      clearTimeout(toastTimer.current);
+      clearTimeout(undoTimer.current);
+    },
+    [],
+  );
+
+  if (loadError !== null) return <ErrorPage message={loadError} />;
+  if (!workspace) return <div className="zdx-blank" />;
+  return (
+    <>
+      <WorkspacePage workspace={workspace} ui={ui} actions={actions} />
+      <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
+    </>
+  );
+}

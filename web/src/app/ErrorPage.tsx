@@ -1,0 +1,10 @@
+import { STRINGS } from "../strings";
+
+export function ErrorPage({ message }: { message: string }) {
+  return (
+    <main className="zdx-error-page" role="alert">
+      <h1>{STRINGS.loadFailedTitle}</h1>
+      <p>{message}</p>
+    </main>
+  );
+}

@@ -1,0 +1,26 @@
+import type { AgentBase } from "../agents/bases";
+import type { ZarnApi } from "../bridge/api-types";
+import { defaultProfile, defaultRules, defaultRunner } from "../model/defaults";
+import type { WorkspaceSnapshot } from "../model/records";
+import { ensureServiceAgents } from "./service-agents";
+
+export interface FirstStartContext {
+  zone: string;
+  nowMs: number;
+  bases?: readonly AgentBase[];
+}
+
+/** Writes the settings a first start needs (each only when absent), then the service agents. */
+export async function ensureDefaultSettings(
+  api: Pick<ZarnApi, "setSetting" | "put">,
+  state: WorkspaceSnapshot,
+  context: FirstStartContext,
+): Promise<void> {
+  const settings = state.settings ?? {};
+  if (settings.profile === undefined) await api.setSetting("profile", defaultProfile(context.zone));
+  if (settings.rules === undefined) await api.setSetting("rules", defaultRules());
+  if (settings.runner === undefined) await api.setSetting("runner", defaultRunner());
+  for (const agent of ensureServiceAgents(state, context.nowMs, context.bases)) {
+    await api.put("agents", agent);
+  }
+}

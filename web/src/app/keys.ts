@@ -1,0 +1,35 @@
+import type { UiState } from "./ui-state";
+
+export type KeyCommand = "undo" | "palette" | "panel" | "escape";
+
+export interface KeyPress {
+  key: string;
+  metaKey: boolean;
+  ctrlKey: boolean;
+  shiftKey: boolean;
+  /** The focused element's tag name, upper case, when known. */
+  targetTag?: string;
+}
+
+/** The global key commands. The Mac's ⌘ answers to Ctrl here, and to Meta where it reaches the page. */
+export function keyCommand(press: KeyPress, mode: string | undefined): KeyCommand | null {
+  if (mode === "god") return null;
+  if (press.key === "Escape") return "escape";
+  if (!(press.metaKey || press.ctrlKey)) return null;
+  const key = press.key.toLowerCase();
+  if (key === "z" && !press.shiftKey) {
+    const typing = press.targetTag === "INPUT" || press.targetTag === "TEXTAREA";
+    return typing ? null : "undo";
+  }
+  if (key === "k") return "palette";
+  if (key === "j") return "panel";
+  return null;
+}
+
+/** Escape closes the first open of: the event drawer, the palette, the chief-of-staff panel. */
+export function escapePatch(ui: UiState): Partial<UiState> | null {
+  if (ui.eventId) return { eventId: null };
+  if (ui.cmdOpen) return { cmdOpen: false, cmdQuery: "" };
+  if (ui.quenbyOpen) return { quenbyOpen: false };
+  return null;
+}

@@ -1,0 +1,71 @@
+import type { WorkspaceSnapshot } from "../model/records";
+
+export type ViewName =
+  | "flow" | "today" | "calendar" | "commitments" | "notes" | "memory" | "plan"
+  | "companies" | "project" | "agents" | "agent" | "setup";
+
+/** What the interface shows right now; held in memory only, never stored. */
+export interface UiState {
+  view: ViewName | string;
+  focus: string | null;
+  quenbyOpen: boolean;
+  cmdOpen: boolean;
+  cmdQuery: string;
+  chatInput: string;
+  toast: string;
+  clock: number | null;
+  demo: boolean;
+  planId: string | null;
+  planTab: string;
+  planFilter: string;
+  calView: string;
+  weekOffset: number;
+  godScene: string;
+  godAxis: string;
+  projectId: string | null;
+  projectTab: string;
+  agentId: string | null;
+  setupStep: number;
+  mcpInput: string;
+  skipInput: string;
+  vw: number;
+  drafts: Record<string, Record<string, unknown>>;
+  stepsDone: Record<string, boolean>;
+  eventId?: string | null;
+  [key: string]: unknown;
+}
+
+export function windowWidth(): number {
+  return typeof window !== "undefined" && typeof window.innerWidth === "number" ? window.innerWidth : 1440;
+}
+
+export function openingUiState(workspace: WorkspaceSnapshot | null | undefined): UiState {
+  const hasCompany = Array.isArray(workspace?.companies) && workspace.companies.length > 0;
+  return {
+    view: hasCompany ? "flow" : "setup",
+    focus: null,
+    quenbyOpen: false,
+    cmdOpen: false,
+    cmdQuery: "",
+    chatInput: "",
+    toast: "",
+    clock: null,
+    demo: false,
+    planId: null,
+    planTab: "overview",
+    planFilter: "all",
+    calView: "hub",
+    weekOffset: 0,
+    godScene: "today",
+    godAxis: "today",
+    projectId: null,
+    projectTab: "overview",
+    agentId: null,
+    setupStep: 0,
+    mcpInput: "",
+    skipInput: "",
+    vw: windowWidth(),
+    drafts: {},
+    stepsDone: {},
+  };
+}

@@ -1,0 +1,27 @@
+import "@fontsource/dm-sans/400.css";
+import "@fontsource/dm-sans/500.css";
+import "@fontsource/dm-sans/600.css";
+import "@fontsource/manrope/500.css";
+import "@fontsource/manrope/600.css";
+import "@fontsource/manrope/700.css";
+import "@fontsource/manrope/800.css";
+import "./styles/base.css";
+import "./styles/app.css";
+import "./styles/workspace-page.css";
+
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { AppRoot } from "./app/AppRoot";
+import { applyThemeMode, readStoredMode } from "./theme/mode";
+
+// The stored mode before the first paint, so the page opens in the right colours.
+applyThemeMode(readStoredMode());
+
+const root = document.getElementById("root");
+if (root) {
+  createRoot(root).render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  );
+}

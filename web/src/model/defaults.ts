@@ -1,0 +1,59 @@
+import type {
+  AppearanceSetting,
+  ProfileSetting,
+  RulesSetting,
+  RunnerSetting,
+  SecuritySetting,
+} from "./records";
+
+export function defaultRules(): RulesSetting {
+  return {
+    writeMode: "review",
+    hubCopies: true,
+    busyBlocks: true,
+    shareHub: false,
+    skip: ["Lunch", "Holds", "Personal", "Focus time"],
+    workStart: "08:00",
+    workEnd: "18:00",
+    quietStart: "20:00",
+    quietEnd: "07:00",
+  };
+}
+
+/** The stored rules over the defaults, key by key. */
+export function effectiveRules(stored: unknown): RulesSetting {
+  const base = defaultRules();
+  if (!stored || typeof stored !== "object" || Array.isArray(stored)) return base;
+  return { ...base, ...(stored as RulesSetting) };
+}
+
+export function defaultSchedule(): Record<string, boolean> {
+  return { "06:00": true, "12:00": true, "18:00": true, "On change": false };
+}
+
+export function defaultRunner(): RunnerSetting {
+  return { schedule: defaultSchedule() };
+}
+
+export function defaultProfile(timeZone: string): ProfileSetting {
+  return { name: "You", timeZone, hubCo: null, onboarded: false };
+}
+
+export function defaultAppearance(): AppearanceSetting {
+  return { mode: "light" };
+}
+
+export function defaultSecurity(): SecuritySetting {
+  return { lock: false, idleMinutes: 30 };
+}
+
+/** The machine's IANA zone, as the page sees it. */
+export function systemZone(): string {
+  try {
+    const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
+    if (zone) return zone;
+  } catch {
+    // fall through
+  }
+  return "UTC";
+}
