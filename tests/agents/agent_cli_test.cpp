@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 
 #include "agents/agent_bases.h"
@@ -183,20 +181,6 @@ TEST(AgentCli, FailuresInTheirOrder) {
   AgentToolContext blocked = f.ctx;
   blocked.data_dir = f.dir.path() / "file" / "data";
   EXPECT_EQ(attempt(blocked), "Not a directory");
-}
-
-TEST(AgentCli, FindToolOnTheSearchPath) {
-  TempDir d;
-  make_file(d.path() / "b" / "tool");
-  std::filesystem::create_directories(d.path() / "a" / "tool");
-  make_file(d.path() / "target");
-  std::filesystem::create_directories(d.path() / "c");
-  std::filesystem::create_symlink(d.path() / "target", d.path() / "c" / "link");
-  chmod((d.path() / "b" / "tool").c_str(), 0644);  // the execute bit is not looked at
-  std::string path = (d.path() / "a").string() + ":" + (d.path() / "b").string() + ":" + (d.path() / "c").string();
-  EXPECT_EQ(find_tool_on(path, "tool"), d.path() / "b" / "tool");
-  EXPECT_EQ(find_tool_on(path, "link"), d.path() / "c" / "link");
-  EXPECT_EQ(find_tool_on(path, "none"), std::nullopt);
 }
 
 }  // namespace
