@@ -48,35 +48,16 @@ std::optional<std::filesystem::path> installed_resource_dir() {
   return exe.parent_path().parent_path() / "share" / "zarn";
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> find_tool_on(std::string_view search_path,
-                                                  std::string_view name) {
-  size_t start = 0;
-  while (start <= search_path.size()) {
-    size_t end = search_path.find(':', start);
-    if (end == std::string_view::npos) end = search_path.size();
-    std::string_view folder = search_path.substr(start, end - start);
-    if (!folder.empty()) {
-      std::filesystem::path candidate = std::filesystem::path(std::string(folder)) / std::string(name);
-      if (names_regular_file(candidate)) return candidate;
-    }
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-std::filesystem::path account_dir_path(std::string_view account_id, const AgentToolContext& ctx) {
-  return child_path(ctx.data_dir / "accounts", account_id);
-}
-
-std::filesystem::path account_dir(const json& account, const AgentToolContext& ctx) {
+// The account's folder under the context's data directory, created when missing.
+std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx) {
   auto id = opt_text(account, "id");
   if (!id) throw UserError("account without id");
-  auto dir = account_dir_path(*id, ctx);
+  auto dir = child_path(ctx.data_dir / "accounts", *id);
   create_folder(dir);
   return dir;
 }
+
+}  // namespace
 
 void account_cli_env(ChildSpec& spec, const json& account, const AgentToolContext& ctx) {
   bool codex = opt_text(account, "provider") == "codex";
@@ -86,7 +67,7 @@ void account_cli_env(ChildSpec& spec, const json& account, const AgentToolContex
     for (auto name : kClaudeCredentialVars) unset_env(spec.env, name);
   }
   set_env(spec.env, "PATH", ctx.search_path);
-  auto dir = account_dir(account, ctx);
+  auto dir = account_folder(account, ctx);
   set_env(spec.env, codex ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR", dir.string());
 }
 
@@ -172,14 +153,14 @@ json mcp_config(const json& agent, std::string_view run_id, const std::filesyste
 
 ChildSpec claude_command(const json& agent, const json& account, const std::optional<json>& company,
                          std::string_view run_id, const AgentToolContext& ctx) {
-  auto claude = find_tool_on(ctx.search_path, "claude");
+  auto claude = find_tool_in("claude", ctx.search_path);
   if (!claude) throw UserError("claude is not installed on this Mac");
 
   auto room = child_path(ctx.data_dir / "rooms", opt_text(agent, "id").value_or("agent"));
   create_folder(room);
 
   ChildSpec spec;
-  spec.argv.push_back(claude->string());
+  spec.argv.push_back(*claude);
   spec.env = ctx.base_env;
   account_cli_env(spec, account, ctx);
   spec.cwd = room;
@@ -193,10 +174,10 @@ ChildSpec claude_command(const json& agent, const json& account, const std::opti
   spec.argv.push_back(agent_system_prompt(agent, company));
   spec.argv.emplace_back("--mcp-config");
 
-  auto node = find_tool_on(ctx.search_path, "node");
+  auto node = find_tool_in("node", ctx.search_path);
   if (!node) throw UserError("node is not installed on this Mac");
   auto script = mcp_server_script(ctx);
-  spec.argv.push_back(dump(mcp_config(agent, run_id, *node, script, ctx)));
+  spec.argv.push_back(dump(mcp_config(agent, run_id, std::filesystem::path(*node), script, ctx)));
 
   auto model = opt_text(effective_agent_config(agent), "model");
   if (model && !model->empty()) {

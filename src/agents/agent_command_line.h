@@ -38,14 +38,8 @@ struct AgentToolContext {
 // The context of this process (computes the login PATH on first use).
 AgentToolContext process_agent_tool_context();
 
-// The first regular file of that name along a ":"-separated search path.
-std::optional<std::filesystem::path> find_tool_on(std::string_view search_path,
-                                                  std::string_view name);
-
-// The data directory's accounts/<id>, created when missing; UserError otherwise.
-std::filesystem::path account_dir(const json& account, const AgentToolContext& ctx);
-std::filesystem::path account_dir_path(std::string_view account_id, const AgentToolContext& ctx);
-// Credential variables removed, PATH the login PATH, the account's config folder set.
+// Credential variables removed, PATH the login PATH, and the account's folder
+// (accounts/<id> in the data directory, created when missing) as its config folder.
 void account_cli_env(ChildSpec& spec, const json& account, const AgentToolContext& ctx);
 
 std::string agent_system_prompt(const json& agent, const std::optional<json>& company);
