@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include "accounts/ai_accounts.h"
+#include "agents/agent_commands.h"
 #include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
@@ -10,6 +11,7 @@
 #include "lock/lock_commands.h"
 #include "publish/publish_commands.h"
 #include "voice/voice_commands.h"
+#include "runtime/run_commands.h"
 
 namespace zarn {
 
@@ -36,11 +38,11 @@ const std::vector<CommandSpec>& command_table() {
       {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain,
        commands::add_ai_account},
       {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
-      {"base_agents", {}, kMain, nullptr},
+      {"base_agents", {}, kMain, commands::base_agents},
       {"sign_in_account", {{"id", T}}, kMain, nullptr},
       {"check_account", {{"id", T}}, kWaits, nullptr},
-      {"run_agent", {{"id", T}, {"reason", OT}}, kMain, nullptr},
-      {"stop_agent", {{"id", T}}, kMain, nullptr},
+      {"run_agent", {{"id", T}, {"reason", OT}}, kMain, commands::run_agent},
+      {"stop_agent", {{"id", T}}, kMain, commands::stop_agent},
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
       {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
