@@ -168,7 +168,7 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
     v.replies.push_back(http_exchange(v.port, "/?state=" + v.state));  // no code
     v.replies.push_back(http_exchange(
         v.port, "/?scope=email%20openid&code=4%2F0A+b&authuser=0&state=" + v.state + "&prompt=consent"));
-    // The listener has dropped the silent connection by the time it is done.
+    // The listener closes the silent connection too once it is done.
     v.idle_closed_by_listener = read_to_end(idle, 10000).empty();
     ::close(idle);
   });
@@ -238,6 +238,21 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
             (json{{"name", "Ada Lovelace"}, {"timezone", "Europe/Paris"}}));
   EXPECT_EQ(get_setting(store(), "account_ever").value(), json(true));
   EXPECT_EQ(t.events.count(), 1);
+}
+
+TEST_F(SignInTest, ASilentConnectionIsDroppedAndTheWaitGoesOn) {
+  limits.sign_in_idle = std::chrono::milliseconds(200);
+  set_service_limits_for_tests(limits);
+  Browser browser(*opener, [](Visit& v) {
+    int idle = connect_loopback(v.port);
+    v.idle_closed_by_listener = read_to_end(idle, 10000).empty();
+    ::close(idle);
+    v.replies.push_back(http_exchange(v.port, "/?code=c&state=" + v.state));
+  });
+  CallResult r = run("publish_sign_in");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(browser.visit().idle_closed_by_listener);
+  EXPECT_EQ(browser.visit().replies.at(0), page_reply(kSuccessPage));
 }
 
 TEST_F(SignInTest, ProfileNameRule) {

@@ -214,7 +214,7 @@ TEST_F(VoiceTest, TranscribeNamesTheFileByItsType) {
       continue;
     }
     ASSERT_TRUE(r.ok) << c.mime << ": " << r.error;
-    const FakeRequest& sent = voice.requests().back();
+    const FakeRequest sent = voice.requests().back();
     ASSERT_EQ(sent.parts.size(), 2u);
     EXPECT_EQ(sent.parts[1].file_name, c.file_name) << c.mime;
     EXPECT_EQ(sent.parts[1].content_type, c.type) << c.mime;

@@ -17,7 +17,7 @@ void ServiceTest::SetUp() {
   limits.voice = std::chrono::milliseconds(10000);
   limits.functions = std::chrono::milliseconds(10000);
   limits.sign_in_wait = std::chrono::milliseconds(20000);
-  limits.sign_in_idle = std::chrono::milliseconds(300);
+  limits.sign_in_idle = std::chrono::milliseconds(3000);
   set_service_limits_for_tests(limits);
   keyring = &install_memory_secret_store();
   opener = &install_browser_opener();
