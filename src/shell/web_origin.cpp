@@ -15,46 +15,33 @@ bool is_app_uri(std::string_view uri) {
   return uri.size() >= prefix.size() && ascii_iequals(uri.substr(0, prefix.size()), prefix);
 }
 
-std::optional<std::string> web_resource_path(std::string_view uri_text) {
-  std::string text(uri_text);
-  // Keep the path encoded so an escaped "/" or "." is seen for what it is.
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-  if (uri == nullptr) return std::nullopt;
-  std::optional<std::string> out;
-  const char* scheme = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  bool ours = scheme != nullptr && ascii_iequals(scheme, kScheme) && host != nullptr &&
-              ascii_iequals(host, "app") && g_uri_get_port(uri) == -1 &&
-              g_uri_get_userinfo(uri) == nullptr;
-  if (ours) {
-    std::string path = g_uri_get_path(uri);
-    if (path.empty() || path == "/") path = "/index.html";
-    std::string resource = kWebResourceRoot;
-    bool ok = path[0] == '/';
-    size_t start = 1;
-    while (ok && start <= path.size()) {
-      size_t end = path.find('/', start);
-      if (end == std::string::npos) end = path.size();
-      std::string raw = path.substr(start, end - start);
-      char* segment = g_uri_unescape_segment(raw.data(), raw.data() + raw.size(), "/");
-      if (segment == nullptr) {
-        ok = false;
-        break;
-      }
-      std::string plain = segment;
-      g_free(segment);
-      if (plain.empty() || plain == "." || plain == ".." || plain.find('\\') != std::string::npos) {
-        ok = false;
-        break;
-      }
-      if (start > 1) resource.push_back('/');
-      resource += plain;
-      start = end + 1;
-    }
-    if (ok) out = resource;
+std::optional<std::string> web_resource_path(std::string_view uri) {
+  // Read by hand rather than by a URI parser: parsers resolve "." and ".."
+  // segments (even escaped ones) before the check could see them.
+  const std::string_view origin = kAppOrigin;
+  if (uri.size() < origin.size() || !ascii_iequals(uri.substr(0, origin.size()), origin))
+    return std::nullopt;
+  std::string_view rest = uri.substr(origin.size());
+  std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+  if (!path.empty() && path[0] != '/') return std::nullopt;  // another host, a port or a user
+  if (path.empty() || path == "/") path = "/index.html";
+  std::string resource = kWebResourceRoot;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view raw = path.substr(start, end - start);
+    char* segment = g_uri_unescape_segment(raw.data(), raw.data() + raw.size(), "/");
+    if (segment == nullptr) return std::nullopt;  // a bad escape, an escaped "/" or NUL
+    std::string plain = segment;
+    g_free(segment);
+    if (plain.empty() || plain == "." || plain == ".." || plain.find('\\') != std::string::npos)
+      return std::nullopt;
+    if (start > 1) resource.push_back('/');
+    resource += plain;
+    start = end + 1;
   }
-  g_uri_unref(uri);
-  return out;
+  return resource;
 }
 
 }  // namespace zarn::shell
