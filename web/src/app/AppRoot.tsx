@@ -7,7 +7,9 @@ import { systemZone } from "../model/defaults";
 import type { WorkspaceState } from "../model/records";
 import { STRINGS } from "../strings";
 import { applyThemeMode } from "../theme/mode";
-import { WorkspacePage } from "../workspace-page/WorkspacePage";
+import { darkenWorkspaceColours } from "../model/colours";
+import { buildViewModel } from "../model/view-model";
+import { Shell } from "../screens/shell/Shell";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
@@ -193,9 +195,15 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
 
   const loaded = workspace !== null;
   const mode = workspace?.settings?.appearance?.mode;
+  const shownMode = typeof mode === "string" && mode ? mode : "light";
   useEffect(() => {
-    if (loaded) applyThemeMode(typeof mode === "string" && mode ? mode : "light");
-  }, [loaded, mode]);
+    if (loaded) applyThemeMode(shownMode);
+  }, [loaded, shownMode]);
+  // Outside the light mode the screens draw company colours as light-dark pairs.
+  const shown = useMemo(
+    () => (workspace && shownMode !== "light" ? darkenWorkspaceColours(workspace) : workspace),
+    [workspace, shownMode],
+  );
 
   // The clock: the demo clock runs three minutes per tick; otherwise redraw now and then.
   useEffect(() => {
@@ -275,10 +283,16 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   );
 
   if (loadError !== null) return <ErrorPage message={loadError} />;
-  if (!workspace) return <div className="zdx-blank" />;
+  if (!workspace || !shown) return <div className="zdx-blank" />;
+  const vm = buildViewModel(shown, ui, actions, {
+    nowMs: now(),
+    systemZone: systemZone(),
+    latest: () => workspaceRef.current ?? workspace,
+    bases: basesRef.current,
+  });
   return (
     <>
-      <WorkspacePage workspace={workspace} ui={ui} actions={actions} />
+      <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} />
       <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
     </>
   );

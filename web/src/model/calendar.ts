@@ -482,7 +482,8 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions }: Ca
         tint: card.tint,
         deep: card.deep,
         conflict: card.conflict,
-        conflictWith: card.conflictWith,
+        // A Busy block names nothing of what it hides.
+        conflictWith: variant === "busy" ? "" : card.conflictWith,
         partial: partialFor(e),
         onOpen: variant === "busy" ? null : card.onOpen,
       };

@@ -152,6 +152,9 @@ describe("overlaps and lanes", () => {
     expect(vm.cards.get("routine")?.conflict).toBe(false);
     expect(vm.cards.get("skipped")?.conflict).toBe(false);
     expect(block(vm, "a")?.conflict).toBe(true);
+    // under another company's lens the mark stays but names nothing it hides
+    const lens = week([ev("a", "acme", 1, 10, 11), ev("b", "bolt", 1, 10.5, 11.5)], { calView: "bolt" }).vm;
+    expect(block(lens, "a")).toMatchObject({ variant: "busy", conflict: true, conflictWith: "" });
   });
 
   it("shares the width with every block a block intersects", () => {
