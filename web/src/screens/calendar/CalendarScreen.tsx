@@ -28,7 +28,7 @@ function Block({ block }: { block: CalendarBlock }) {
       )}
     </>
   );
-  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}`;
+  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}`;
   if (block.onOpen === null) {
     return (
       <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={block.id}>
