@@ -1,14 +1,14 @@
-import { IANAZone } from "luxon";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { BASE_AGENTS, type AgentBase } from "../agents/bases";
 import { api as defaultApi } from "../bridge/api";
 import type { ZarnApi } from "../bridge/api-types";
 import { systemZone } from "../model/defaults";
+import { resolveZone } from "../model/frame";
 import type { WorkspaceState } from "../model/records";
 import { STRINGS } from "../strings";
 import { applyThemeMode } from "../theme/mode";
 import { darkenWorkspaceColours } from "../model/colours";
-import { buildViewModel } from "../model/view-model";
+import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
@@ -33,8 +33,7 @@ export interface AppRootProps {
 }
 
 function profileZone(state: WorkspaceState | null): string {
-  const zone = state?.settings?.profile?.timeZone;
-  return typeof zone === "string" && IANAZone.isValidZone(zone) ? zone : systemZone();
+  return resolveZone(state?.settings?.profile?.timeZone, systemZone());
 }
 
 interface UndoOffer {
@@ -56,6 +55,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   const [, setTick] = useState(0);
 
   const workspaceRef = useRef<WorkspaceState | null>(null);
+  const modelMemo = useRef(createModelMemo());
   const uiRef = useRef(ui);
   uiRef.current = ui;
   const undoRef = useRef<UndoOffer | null>(null);
@@ -289,6 +289,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     systemZone: systemZone(),
     latest: () => workspaceRef.current ?? workspace,
     bases: basesRef.current,
+    memo: modelMemo.current,
   });
   return (
     <>

@@ -6,7 +6,7 @@ import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./fra
 import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules, type MirrorContext } from "./mirror";
 import { placeEvents, type PlacedEvent } from "./placement";
 import type { CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
-import { zoneClock } from "./zone-clock";
+import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
 
 export const GRID = {
   days: 5,
@@ -16,6 +16,7 @@ export const GRID = {
   columnPx: 728,
 } as const;
 const LAST_HOUR = GRID.firstHour + GRID.hourCount;
+const WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
 const DAY_MS = 86_400_000;
 
 export interface CalendarActions {
@@ -126,7 +127,8 @@ export interface CalendarSection {
   /** Every placed event of the shown week (Monday to Sunday) with its status and card. */
   weekEvents: PlacedEvent[];
   mirrorStatus: Map<string, MirrorStatus>;
-  cards: Map<string, EventCard>;
+  /** The card of a placed event of the shown week, or null. */
+  cardFor(id: string): EventCard | null;
 }
 
 export const CALENDAR_TEXT = {
@@ -239,9 +241,10 @@ export interface CardContext {
 }
 
 /** An event decorated for display. */
-export function decorateEvent(event: PlacedEvent, partner: PlacedEvent | null, ctx: CardContext): EventCard {
-  const company = typeof event.co === "string" ? ctx.companies.get(event.co) : undefined;
-  const kind = str(event.kind);
+export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, ctx: CardContext): EventCard {
+  const ev = placed.event;
+  const company = typeof ev.co === "string" ? ctx.companies.get(ev.co) : undefined;
+  const kind = str(ev.kind);
   let colours: Palette3;
   let coName: string;
   if (company) {
@@ -254,29 +257,29 @@ export function decorateEvent(event: PlacedEvent, partner: PlacedEvent | null, c
     coName = CALENDAR_TEXT.quenby;
     colours = fixedColours(FOREST, ctx.dark);
   }
-  const dur = Math.round((event.e - event.s) * 60);
+  const dur = Math.round((placed.e - placed.s) * 60);
   const d = durationLabel(dur);
   let meta: string;
   if (kind === "routine") meta = CALENDAR_TEXT.routineMeta(d);
   else if (kind === "focus") {
-    const target = event.forId ? ctx.commitments.find((c) => c && c.id === event.forId) : undefined;
+    const target = ev.forId ? ctx.commitments.find((c) => c && c.id === ev.forId) : undefined;
     meta = CALENDAR_TEXT.focusMeta(d) + (target ? CALENDAR_TEXT.focusFor(str(target.text)) : "");
   } else if (kind === "brief") meta = CALENDAR_TEXT.briefMeta(d);
   else {
-    const people = typeof event.people === "number" && Number.isFinite(event.people) ? countLabel(event.people, "person", "people") : "";
-    meta = [d, people, str(event.tool), str(event.note)].filter((x) => x !== "").join(" · ");
+    const people = typeof ev.people === "number" && Number.isFinite(ev.people) ? countLabel(ev.people, "person", "people") : "";
+    meta = [d, people, str(ev.tool), str(ev.note)].filter((x) => x !== "").join(" · ");
   }
-  const startLabel = hourLabel(event.s);
-  const endLabel = hourLabel(event.e);
-  const past = event.dateKey === ctx.frame.todayKey && event.e <= ctx.frame.nowHours;
+  const startLabel = hourLabel(placed.s);
+  const endLabel = hourLabel(placed.e);
+  const past = placed.dateKey === ctx.frame.todayKey && placed.e <= ctx.frame.nowHours;
   let conflictWith = "";
   if (partner) {
-    const partnerCo = typeof partner.co === "string" ? ctx.companies.get(partner.co) : undefined;
-    conflictWith = `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.title)}`;
+    const partnerCo = typeof partner.event.co === "string" ? ctx.companies.get(partner.event.co) : undefined;
+    conflictWith = `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
   }
   const kindLabel =
     kind === "meeting" ? CALENDAR_TEXT.kind.meeting : kind === "focus" ? CALENDAR_TEXT.kind.focus : kind === "routine" ? CALENDAR_TEXT.kind.routine : CALENDAR_TEXT.kind.brief;
-  const id = event.id;
+  const id = placed.id;
   return {
     dur,
     time: `${startLabel}–${endLabel}`,
@@ -300,7 +303,7 @@ export function decorateEvent(event: PlacedEvent, partner: PlacedEvent | null, c
 export function findOverlaps(kept: readonly PlacedEvent[]): Map<PlacedEvent, PlacedEvent> {
   const byDate = new Map<string, PlacedEvent[]>();
   for (const e of kept) {
-    if (e.kind !== "meeting") continue;
+    if (e.event.kind !== "meeting") continue;
     const list = byDate.get(e.dateKey);
     if (list) list.push(e);
     else byDate.set(e.dateKey, [e]);
@@ -358,6 +361,7 @@ export interface CalendarInput {
   frame: Frame;
   dark: boolean;
   actions: CalendarActions;
+  memo?: CalendarMemo;
 }
 
 export function mirrorContextOf(workspace: WorkspaceState, rules: RulesSetting, zone: string): MirrorContext {
@@ -375,17 +379,26 @@ export function mirrorContextOf(workspace: WorkspaceState, rules: RulesSetting, 
   };
 }
 
-export function buildCalendarSection({ workspace, ui, frame, dark, actions }: CalendarInput): CalendarSection {
+/** The week's events with their mirror status and overlaps: what every lens draws from. */
+export interface WeekCore {
+  companyList: CompanyDoc[];
+  companies: Map<string, CompanyDoc>;
+  hubId: string | null;
+  rules: RulesSetting;
+  busyReceivers: Map<string, boolean>;
+  weekStartDay: number;
+  weekEvents: PlacedEvent[];
+  statusOf: Map<PlacedEvent, MirrorStatus>;
+  mirrorStatus: Map<string, MirrorStatus>;
+  partners: Map<PlacedEvent, PlacedEvent>;
+}
+
+export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore {
   const settings = workspace.settings ?? {};
   const rules = effectiveRules(settings.rules);
   const companyList = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const companies = new Map(companyList.map((c) => [c.id, c]));
   const hubId = typeof settings.profile?.hubCo === "string" && settings.profile.hubCo ? settings.profile.hubCo : null;
-  const hub = hubId ? companies.get(hubId) : undefined;
-  const hubShort = hub ? companyShort(hub) : null;
-  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
-  const showSkipped = ui.showSkipped === true;
-  const weekOffset = typeof ui.weekOffset === "number" ? ui.weekOffset : 0;
 
   const weekStartMs = frame.weekStart.toMillis();
   const clock = zoneClock(frame.zone, { from: weekStartMs - 3 * DAY_MS, to: weekStartMs + 10 * DAY_MS });
@@ -401,32 +414,162 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions }: Ca
   }
   const context: MirrorContext = { ...mirrorContextOf(workspace, rules, frame.zone), clock };
   const sortedRules = sortMirrorRules(context.mirrorRules);
+  // Statuses repeat a handful of values, so each distinct one is made once.
+  const statuses = new Map<string, MirrorStatus>();
+  const status = (keep: boolean, reason: string, isWritten: boolean): MirrorStatus => {
+    const k = `${keep ? 1 : 0}${isWritten ? 1 : 0}${reason}`;
+    let found = statuses.get(k);
+    if (!found) statuses.set(k, (found = { keep, reason, written: isWritten }));
+    return found;
+  };
   const mirrorStatus = new Map<string, MirrorStatus>();
   const statusOf = new Map<PlacedEvent, MirrorStatus>();
   for (const e of weekEvents) {
-    let status: MirrorStatus;
-    const key = eventDecisionKey(e);
-    if (key === null || typeof e.calendarId !== "string" || e.calendarId === "") status = { keep: true, reason: "", written: true };
-    else if (hubId !== null && e.co === hubId) status = { keep: true, reason: CALENDAR_TEXT.onHub, written: true };
-    else if (isBusyTitle(e.title)) status = { keep: false, reason: CALENDAR_TEXT.busyPlaceholder, written: false };
+    let found: MirrorStatus;
+    const key = eventDecisionKey(e.event);
+    if (key === null || typeof e.event.calendarId !== "string" || e.event.calendarId === "") found = status(true, "", true);
+    else if (hubId !== null && e.event.co === hubId) found = status(true, CALENDAR_TEXT.onHub, true);
+    else if (isBusyTitle(e.event.title)) found = status(false, CALENDAR_TEXT.busyPlaceholder, false);
     else {
-      const verdict = decideMirror(e, context, sortedRules);
-      status = { keep: verdict.keep, reason: verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, written: written.has(key) };
+      const verdict = decideMirror(e.event, context, sortedRules, key);
+      found = status(verdict.keep, verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, written.has(key));
     }
-    statusOf.set(e, status);
-    mirrorStatus.set(e.id, status);
+    statusOf.set(e, found);
+    mirrorStatus.set(e.id, found);
   }
-  const kept = weekEvents.filter((e) => statusOf.get(e)!.keep);
-  const partners = findOverlaps(kept);
+  const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
+  const busyReceivers = new Map(companyList.map((c) => [c.id, receivesBusyBlocks(workspace, c.id)]));
+  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+}
 
-  const cardContext: CardContext = { companies, commitments: workspace.commitments ?? [], frame, dark, setUi: actions.setUi };
-  const cards = new Map<string, EventCard>();
-  const cardOf = new Map<PlacedEvent, EventCard>();
-  for (const e of weekEvents) {
-    const card = decorateEvent(e, partners.get(e) ?? null, cardContext);
-    cardOf.set(e, card);
-    cards.set(e.id, card);
-  }
+export interface LensInput {
+  calView: string;
+  focus: string | null;
+  showSkipped: boolean;
+  dark: boolean;
+  todayKey: string;
+  setUi: CalendarActions["setUi"];
+}
+
+/** The five day columns of one lens. */
+export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
+  const { companyList, companies, hubId, rules, busyReceivers, weekEvents, statusOf, partners, weekStartDay } = core;
+  const { calView, focus, showSkipped, dark, setUi } = lens;
+  const isHubLens = calView === "hub";
+  const timeLabels = new Map<number, string>();
+  const timeLabel = (e: PlacedEvent) => {
+    // Labels show whole minutes, so the rounded minutes are the key.
+    const k = Math.round(e.s * 60) * 4096 + Math.round(e.e * 60);
+    let label = timeLabels.get(k);
+    if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
+    return label;
+  };
+  const widths = new Map<number, { left: string; width: string }>();
+  const lanePlace = (lane: number, lanes: number) => {
+    const k = lane * 10_000 + lanes;
+    let found = widths.get(k);
+    if (!found) widths.set(k, (found = { left: `calc(${percent(lane / lanes)}% + 2px)`, width: `calc(${percent(1 / lanes)}% - 4px)` }));
+    return found;
+  };
+  const routine = fixedColours(ROUTINE_PALETTE, dark);
+  const accent = fixedColours(FOREST, dark);
+  const colourOf = (e: PlacedEvent): Palette3 => {
+    const company = typeof e.event.co === "string" ? companies.get(e.event.co) : undefined;
+    if (company) return { color: str(company.color), tint: str(company.tint), deep: str(company.deep) };
+    return e.event.kind === "routine" ? routine : accent;
+  };
+  const conflictText = (partner: PlacedEvent) => {
+    const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
+    return `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
+  };
+  const lensGetsBusy = !isHubLens && busyReceivers.get(calView) === true && rules.busyBlocks !== false;
+  const shows = (e: PlacedEvent): boolean => {
+    if (e.event.kind === "brief") return false;
+    const status = statusOf.get(e)!;
+    if (isHubLens) return status.keep || showSkipped;
+    if (e.event.co === calView) return true;
+    return lensGetsBusy && status.keep && (hubId === null || e.event.co !== hubId || rules.shareHub === true);
+  };
+  const offCompanies = companyList.filter((c) => busyReceivers.get(c.id) === false);
+  const partialByCo = new Map<string, string | null>();
+  const partialFor = (e: PlacedEvent): string | null => {
+    if (!isHubLens || e.event.kind !== "meeting" || rules.busyBlocks === false || offCompanies.length === 0) return null;
+    const co = e.event.co;
+    if (typeof co !== "string" || !co || co === hubId || isBusyTitle(e.event.title)) return null;
+    let mark = partialByCo.get(co);
+    if (mark === undefined) {
+      const names = offCompanies.filter((c) => c.id !== co).map(companyShort);
+      mark = names.length ? CALENDAR_TEXT.notBlocked(names) : null;
+      partialByCo.set(co, mark);
+    }
+    return mark;
+  };
+
+  const columns: PlacedEvent[][] = Array.from({ length: GRID.days }, () => []);
+  for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
+  return columns.map((column, day): CalendarDay => {
+    const dateKey = dayNumberToIsoDate(weekStartDay + day);
+    const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
+      const status = statusOf.get(e)!;
+      const partner = partners.get(e) ?? null;
+      const colours = colourOf(e);
+      const place = lanePlace(lane, lanes);
+      const id = e.id;
+      const variant: BlockVariant = !isHubLens && e.event.co !== calView ? "busy" : isHubLens && !status.keep ? "skipped" : "event";
+      const dimmed = focus !== null && typeof e.event.co === "string" && e.event.co !== "" && e.event.co !== focus;
+      return {
+        id,
+        variant,
+        label: variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.event.title)) : str(e.event.title),
+        time: height >= 40 && variant === "event" ? timeLabel(e) : null,
+        top,
+        height,
+        left: place.left,
+        width: place.width,
+        opacity: dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1,
+        color: colours.color,
+        tint: colours.tint,
+        deep: colours.deep,
+        conflict: partner !== null,
+        // A Busy block names nothing of what it hides.
+        conflictWith: partner === null || variant === "busy" ? "" : conflictText(partner),
+        partial: partialFor(e),
+        onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
+      };
+    });
+    return { day, dateKey, weekday: WEEKDAYS[day]!, date: String(Number(dateKey.slice(8, 10))), isToday: dateKey === lens.todayKey, blocks };
+  });
+}
+
+/**
+ * Remembers the last week and the last lens drawn, so that a redraw with the same workspace
+ * (a clock tick, typing in the palette) reuses them. Owned by the caller; optional.
+ */
+export interface CalendarMemo {
+  core?: { key: readonly unknown[]; value: WeekCore };
+  days?: { key: readonly unknown[]; value: CalendarDay[] };
+}
+
+const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days", key: readonly unknown[], make: () => T): T {
+  const held = memo?.[slot] as { key: readonly unknown[]; value: T } | undefined;
+  if (held && sameKey(held.key, key)) return held.value;
+  const value = make();
+  if (memo) (memo as Record<string, unknown>)[slot] = { key, value };
+  return value;
+}
+
+export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
+  const settings = workspace.settings ?? {};
+  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
+  const showSkipped = ui.showSkipped === true;
+  const weekOffset = typeof ui.weekOffset === "number" ? ui.weekOffset : 0;
+  const weekStartMs = frame.weekStart.toMillis();
+  const core = remembered(memo, "core", [workspace, frame.zone, weekStartMs], () => buildWeekCore(workspace, frame));
+  const { companyList, companies, hubId, busyReceivers, weekEvents, statusOf, partners, mirrorStatus } = core;
+  const hub = hubId ? companies.get(hubId) : undefined;
+  const hubShort = hub ? companyShort(hub) : null;
 
   // Lenses: the hub first, then every other company.
   const lensCompanies = companyList.filter((c) => c.id !== hubId);
@@ -441,62 +584,24 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions }: Ca
       onPick: () => actions.setUi({ calView: c.id }),
     })),
   ];
+  const days = remembered(memo, "days", [core, calView, focus, showSkipped, dark, frame.todayKey, actions.setUi], () =>
+    layoutDays(core, { calView, focus, showSkipped, dark, todayKey: frame.todayKey, setUi: actions.setUi }),
+  );
 
-  const busyReceivers = new Map(companyList.map((c) => [c.id, receivesBusyBlocks(workspace, c.id)]));
-  const lensGetsBusy = !isHubLens && busyReceivers.get(calView) === true && rules.busyBlocks !== false;
-  const shows = (e: PlacedEvent): boolean => {
-    if (e.kind === "brief") return false;
-    const status = statusOf.get(e)!;
-    if (isHubLens) return status.keep || showSkipped;
-    if (e.co === calView) return true;
-    return lensGetsBusy && status.keep && (hubId === null || e.co !== hubId || rules.shareHub === true);
+  // Cards are made when asked for: the grid needs only a few of their fields.
+  const cardContext: CardContext = { companies, commitments: workspace.commitments ?? [], frame, dark, setUi: actions.setUi };
+  const byId = new Map<string, PlacedEvent>();
+  const madeCards = new Map<string, EventCard>();
+  const cardFor = (id: string): EventCard | null => {
+    const made = madeCards.get(id);
+    if (made) return made;
+    if (byId.size === 0) for (const e of weekEvents) byId.set(e.id, e);
+    const placed = byId.get(id);
+    if (!placed) return null;
+    const card = decorateEvent(placed, partners.get(placed) ?? null, cardContext);
+    madeCards.set(id, card);
+    return card;
   };
-  const partialFor = (e: PlacedEvent): string | null => {
-    if (!isHubLens || e.kind !== "meeting" || rules.busyBlocks === false) return null;
-    if (typeof e.co !== "string" || !e.co || e.co === hubId || isBusyTitle(e.title)) return null;
-    const names = companyList.filter((c) => c.id !== e.co && busyReceivers.get(c.id) === false).map(companyShort);
-    return names.length ? CALENDAR_TEXT.notBlocked(names) : null;
-  };
-
-  const days: CalendarDay[] = [];
-  for (let day = 0; day < GRID.days; day += 1) {
-    const date = frame.weekStart.plus({ days: day });
-    const dateKey = date.toISODate() ?? "";
-    const column = weekEvents.filter((e) => e.day === day && shows(e));
-    const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
-      const status = statusOf.get(e)!;
-      const card = cardOf.get(e)!;
-      const variant: BlockVariant = !isHubLens && e.co !== calView ? "busy" : isHubLens && !status.keep ? "skipped" : "event";
-      const dimmed = focus !== null && typeof e.co === "string" && e.co !== "" && e.co !== focus;
-      return {
-        id: e.id,
-        variant,
-        label: variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.title)) : str(e.title),
-        time: height >= 40 && variant === "event" ? card.time : null,
-        top,
-        height,
-        left: `calc(${percent(lane / lanes)}% + 2px)`,
-        width: `calc(${percent(1 / lanes)}% - 4px)`,
-        opacity: dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1,
-        color: card.color,
-        tint: card.tint,
-        deep: card.deep,
-        conflict: card.conflict,
-        // A Busy block names nothing of what it hides.
-        conflictWith: variant === "busy" ? "" : card.conflictWith,
-        partial: partialFor(e),
-        onOpen: variant === "busy" ? null : card.onOpen,
-      };
-    });
-    days.push({
-      day,
-      dateKey,
-      weekday: date.toFormat("ccc"),
-      date: date.toFormat("d"),
-      isToday: dateKey === frame.todayKey,
-      blocks,
-    });
-  }
 
   const hours = Array.from({ length: GRID.hourCount }, (_, i) => ({
     label: hourLabel(GRID.firstHour + i),
@@ -510,8 +615,8 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions }: Ca
   let waiting = 0;
   for (const e of weekEvents) {
     const status = statusOf.get(e)!;
-    if (!status.keep && !isBusyTitle(e.title)) skipped += 1;
-    if (status.keep && !status.written && (hubId === null || e.co !== hubId) && e.endMs > frame.nowMs) waiting += 1;
+    if (!status.keep && !isBusyTitle(e.event.title)) skipped += 1;
+    if (status.keep && !status.written && (hubId === null || e.event.co !== hubId) && e.endMs > frame.nowMs) waiting += 1;
   }
   const busyOffNames = companyList.filter((c) => busyReceivers.get(c.id) === false).map(companyShort);
   const busyOff = busyOffNames.join(" and ");
@@ -564,6 +669,6 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions }: Ca
     calNote,
     weekEvents,
     mirrorStatus,
-    cards,
+    cardFor,
   };
 }

@@ -37,7 +37,10 @@ const BUSY = /^busy(?:\s*[-\u2013\u2014][\s\S]*)?$/i;
 
 /** A Busy placeholder: "Busy", "busy – Tolvane", "BUSY-hold"; never copied. */
 export function isBusyTitle(title: unknown): boolean {
-  return typeof title === "string" && BUSY.test(title.trim());
+  if (typeof title !== "string") return false;
+  // Most titles fail on their first letter; only those that could match meet the pattern.
+  const first = title.trimStart().charCodeAt(0) | 0x20;
+  return first === 0x62 && BUSY.test(title.trim());
 }
 
 export function findSkipWord(title: unknown, skip: readonly unknown[]): string | null {
@@ -51,38 +54,68 @@ export function findSkipWord(title: unknown, skip: readonly unknown[]): string |
 }
 
 const list = (value: unknown): unknown[] | null => (Array.isArray(value) ? value : null);
-const nonBlank = (entries: unknown[]) =>
-  entries.filter((w): w is string => typeof w === "string" && w.trim() !== "").map((w) => w.trim().toLowerCase());
 
-function textConditionsHold(event: EventDoc, match: MirrorMatch): boolean {
-  const title = typeof event.title === "string" ? event.title.toLowerCase() : "";
-  const titleWords = list(match.title);
-  // An empty list holds; a list of blank entries has nothing that can be contained.
-  if (titleWords && titleWords.length > 0 && !nonBlank(titleWords).some((w) => title.includes(w))) return false;
-  const notTitle = list(match.notTitle);
-  if (notTitle && nonBlank(notTitle).some((w) => title.includes(w))) return false;
-  const calendars = list(match.calendars);
-  if (calendars && calendars.length > 0) {
-    const name = typeof event.calendarName === "string" ? event.calendarName.toLowerCase() : "";
-    const hit = calendars.some(
-      (c) => typeof c === "string" && (c === event.calendarId || c.toLowerCase() === name),
-    );
-    if (!hit) return false;
-  }
-  return true;
+// What the rules read from one event, worked out once for all the rules tried on it.
+interface EventFacts {
+  event: EventDoc;
+  title: string;
+  calendarName: string;
+  zone: string;
+  clock: ZoneClock | undefined;
+  wall: { hhmm: string; weekday: number } | null | undefined;
 }
 
-export function matchMirrorRule(event: EventDoc, rule: MirrorRule, zone: string, clock?: ZoneClock): boolean {
+function factsOf(event: EventDoc, zone: string, clock: ZoneClock | undefined): EventFacts {
+  return {
+    event,
+    title: typeof event.title === "string" ? event.title.toLowerCase() : "",
+    calendarName: typeof event.calendarName === "string" ? event.calendarName.toLowerCase() : "",
+    zone,
+    clock: clock && clock.zone === zone ? clock : undefined,
+    wall: undefined,
+  };
+}
+
+// The non-blank words of a condition, trimmed and lowered, kept per list so that trying a rule
+// on many events prepares its words once.
+const preparedWords = new WeakMap<unknown[], string[]>();
+
+function wordsOf(words: unknown[]): string[] {
+  let prepared = preparedWords.get(words);
+  if (!prepared) {
+    prepared = words.filter((w): w is string => typeof w === "string" && w.trim() !== "").map((w) => w.trim().toLowerCase());
+    preparedWords.set(words, prepared);
+  }
+  return prepared;
+}
+
+function containsAny(title: string, words: unknown[]): boolean {
+  for (const w of wordsOf(words)) if (title.includes(w)) return true;
+  return false;
+}
+
+function matchFacts(facts: EventFacts, rule: MirrorRule): boolean {
+  const event = facts.event;
   if (typeof rule.co === "string" && rule.co !== "" && rule.co !== event.co) return false;
   const match: MirrorMatch = rule.match && typeof rule.match === "object" ? rule.match : {};
-  if (!textConditionsHold(event, match)) return false;
+  const titleWords = list(match.title);
+  // An empty list holds; a list of blank entries has nothing that can be contained.
+  if (titleWords && titleWords.length > 0 && !containsAny(facts.title, titleWords)) return false;
+  const notTitle = list(match.notTitle);
+  if (notTitle && containsAny(facts.title, notTitle)) return false;
+  const calendars = list(match.calendars);
+  if (calendars && calendars.length > 0) {
+    const hit = calendars.some((c) => typeof c === "string" && (c === event.calendarId || c.toLowerCase() === facts.calendarName));
+    if (!hit) return false;
+  }
 
   const after = typeof match.after === "string" ? match.after : null;
   const before = typeof match.before === "string" ? match.before : null;
   const weekdays = list(match.weekdays);
   if (after !== null || before !== null || (weekdays && weekdays.length > 0)) {
+    if (facts.wall === undefined) facts.wall = wallClockInZone(event.start, facts.clock ?? zoneClock(facts.zone));
+    const wall = facts.wall;
     // An unreadable start fails every time condition.
-    const wall = wallClockInZone(event.start, clock && clock.zone === zone ? clock : zoneClock(zone));
     if (!wall) return false;
     // Compared as text, as the planning engine does.
     if (after !== null && wall.hhmm < after) return false;
@@ -93,6 +126,10 @@ export function matchMirrorRule(event: EventDoc, rule: MirrorRule, zone: string,
   if (typeof match.accepted === "boolean" && match.accepted !== (event.response === "accepted" || organizes)) return false;
   if (typeof match.organizer === "boolean" && match.organizer !== organizes) return false;
   return true;
+}
+
+export function matchMirrorRule(event: EventDoc, rule: MirrorRule, zone: string, clock?: ZoneClock): boolean {
+  return matchFacts(factsOf(event, zone, clock), rule);
 }
 
 const hasPriority = (rule: MirrorRule) => typeof rule.priority === "number" && Number.isFinite(rule.priority);
@@ -111,14 +148,21 @@ export function sortMirrorRules(rules: readonly MirrorRule[]): MirrorRule[] {
 }
 
 export function firstMirrorRule(event: EventDoc, context: MirrorContext, sorted?: readonly MirrorRule[]): MirrorRule | null {
+  const facts = factsOf(event, context.zone, context.clock);
   for (const rule of sorted ?? sortMirrorRules(context.mirrorRules)) {
-    if (matchMirrorRule(event, rule, context.zone, context.clock)) return rule;
+    if (matchFacts(facts, rule)) return rule;
   }
   return null;
 }
 
-export function decideMirror(event: EventDoc, context: MirrorContext, sorted?: readonly MirrorRule[]): MirrorVerdict {
-  const key = eventDecisionKey(event);
+/** `sorted` and `key` may be given when the caller already has them (rules sorted once, the event's key). */
+export function decideMirror(
+  event: EventDoc,
+  context: MirrorContext,
+  sorted?: readonly MirrorRule[],
+  knownKey?: string | null,
+): MirrorVerdict {
+  const key = knownKey === undefined ? eventDecisionKey(event) : knownKey;
   const stored = key !== null && context.decisions && typeof context.decisions === "object" ? context.decisions[key] : undefined;
   if (typeof stored === "string" && stored !== "") {
     return { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` };

@@ -2,7 +2,10 @@
 import type { EventDoc } from "./records";
 import { dayNumberToIsoDate, parseInstant, type ZoneClock } from "./zone-clock";
 
-export interface PlacedEvent extends EventDoc {
+/** An event with its place in the week; the event itself stays as stored (copies of large documents are slow). */
+export interface PlacedEvent {
+  event: EventDoc;
+  id: string;
   /** Calendar days from the shown week's Monday to the start's date. */
   day: number;
   /** Start as fractional hours of its day. */
@@ -18,7 +21,6 @@ export interface PlacedEvent extends EventDoc {
 const MIN_HOURS = 0.25;
 // Offsets reach from -12:00 to +14:00, so a start's own date and its date in the zone differ by two days at most.
 const DATE_MARGIN_DAYS = 3;
-const DATE_PREFIX = /^\d{4}-\d{2}-\d{2}/;
 
 /** Events the calendar never draws: the mirroring's own writes, cancelled or declined ones, all-day ones. */
 export function isPlaceable(event: EventDoc): boolean {
@@ -26,6 +28,26 @@ export function isPlaceable(event: EventDoc): boolean {
   if (event.kind === "busy" || event.kind === "hub") return false;
   if (event.status === "cancelled" || event.response === "declined") return false;
   return event.allDay !== true;
+}
+
+/** Whether a text begins with "YYYY-MM-DD". */
+function startsWithDate(text: string): boolean {
+  if (text.length < 10 || text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return false;
+  for (const i of DIGIT_AT) {
+    const c = text.charCodeAt(i);
+    if (c < 48 || c > 57) return false;
+  }
+  return true;
+}
+const DIGIT_AT = [0, 1, 2, 3, 5, 6, 8, 9];
+
+/** Whether the first ten characters of `a` sort before those of `b` (ISO dates sort as text). */
+function prefixBefore(a: string, b: string): boolean {
+  for (let i = 0; i < 10; i += 1) {
+    const d = a.charCodeAt(i) - b.charCodeAt(i);
+    if (d !== 0) return d < 0;
+  }
+  return false;
 }
 
 export interface PlaceWindow {
@@ -53,10 +75,7 @@ export function placeEvents(
     if (!isPlaceable(event)) continue;
     const start = event.start;
     if (typeof start !== "string") continue;
-    if (DATE_PREFIX.test(start)) {
-      const key = start.slice(0, 10);
-      if (key < lowKey || key > highKey) continue;
-    }
+    if (startsWithDate(start) && (prefixBefore(start, lowKey) || prefixBefore(highKey, start))) continue;
     const startMs = parseInstant(start, clock.zone);
     if (startMs === null) continue;
     const startDay = clock.dayNumber(startMs);
@@ -68,7 +87,8 @@ export function placeEvents(
     // An end on a later date runs to midnight; an end before the start counts as no length at all.
     const rawEnd = endMs < startMs ? s : endDay === startDay ? clock.hoursOfDay(endMs) : 24;
     placed.push({
-      ...event,
+      event,
+      id: event.id,
       day: startDay - weekStartDay,
       s,
       e: Math.max(rawEnd, s + MIN_HOURS),

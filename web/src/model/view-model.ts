@@ -2,7 +2,7 @@
 // actions and the moment. Building it reads no clock, no document and no randomness; the
 // handlers it holds only call the actions when used.
 import type { AgentBase } from "../agents/bases";
-import { buildCalendarSection, type CalendarSection } from "./calendar";
+import { buildCalendarSection, type CalendarMemo, type CalendarSection } from "./calendar";
 import { nextAppearance, appearanceModes } from "./colours";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
@@ -28,6 +28,16 @@ export interface ModelEnv {
   /** The workspace as held when a control is used; defaults to the one the model was built from. */
   latest?: () => WorkspaceState;
   bases?: readonly AgentBase[];
+  /** Kept by the caller between builds: parts of the last model that the next one may reuse. */
+  memo?: ModelMemo;
+}
+
+export interface ModelMemo {
+  calendar: CalendarMemo;
+}
+
+export function createModelMemo(): ModelMemo {
+  return { calendar: {} };
 }
 
 export interface AppearanceOption {
@@ -62,7 +72,7 @@ export function buildViewModel(
 
   const mirroring = buildMirroringSection({ workspace, ui, frame, actions, latest, bases });
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
-  const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions });
+  const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar });
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
 
   const modeSwitch = appearanceModes.map((m) => ({
@@ -76,16 +86,6 @@ export function buildViewModel(
     },
   }));
 
-  return {
-    ...shell,
-    ...calendar,
-    ...mirroring,
-    frame,
-    mode,
-    modeSwitch,
-    drawer,
-    ws: workspace,
-    ui,
-    act: actions,
-  };
+  // Object.assign rather than spreads: far quicker for objects this wide.
+  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
 }

@@ -7,38 +7,82 @@ const DAY_MS = 86_400_000;
 const HOUR_MS = 3_600_000;
 const MINUTE_MS = 60_000;
 
-// Full date, time and an explicit offset: the form the calendar sources write.
-const RFC3339 = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(?:(Z)|([+-])(\d{2}):(\d{2}))$/;
+const CUMULATIVE_DAYS = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334];
 
-function daysInMonth(year: number, month: number): number {
-  return new Date(Date.UTC(year, month, 0)).getUTCDate();
+function isLeap(year: number): boolean {
+  return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
 }
 
-/** Milliseconds of an RFC 3339 text with its own offset, or undefined when it is not in that exact form. */
-function fastInstant(text: string): number | undefined {
-  const m = RFC3339.exec(text);
-  if (!m) return undefined;
-  const year = Number(m[1]);
-  const month = Number(m[2]);
-  const day = Number(m[3]);
-  const hour = Number(m[4]);
-  const minute = Number(m[5]);
-  const second = m[6] === undefined ? 0 : Number(m[6]);
-  // Anything unusual (hour 24, a leap second, odd offsets) goes to Luxon, which decides.
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return undefined;
-  if (hour > 23 || minute > 59 || second > 59) return undefined;
-  let offsetMinutes = 0;
-  if (!m[8]) {
-    const oh = Number(m[10]);
-    const om = Number(m[11]);
-    if (oh > 23 || om > 59) return undefined;
-    offsetMinutes = (m[9] === "-" ? -1 : 1) * (oh * 60 + om);
+function daysInMonth(year: number, month: number): number {
+  if (month === 2) return isLeap(year) ? 29 : 28;
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
+}
+
+/** Days from 1970-01-01 to a proleptic Gregorian date. */
+export function civilDayNumber(year: number, month: number, day: number): number {
+  const y = year - 1;
+  const leapDays = Math.floor(y / 4) - Math.floor(y / 100) + Math.floor(y / 400) - 477; // 477 leap days before 1970
+  return (year - 1970) * 365 + leapDays + CUMULATIVE_DAYS[month - 1]! + (month > 2 && isLeap(year) ? 1 : 0) + day - 1;
+}
+
+function digits(text: string, at: number, count: number): number {
+  let value = 0;
+  for (let i = at; i < at + count; i += 1) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    value = value * 10 + c;
   }
-  const fraction = m[7] === undefined ? 0 : Math.floor(Number(`0.${m[7]}`) * 1000);
-  const utc = Date.UTC(year, month - 1, day, hour, minute, second, fraction);
-  // Date.UTC maps years 0-99 onto 1900-1999.
-  const fixed = year < 100 ? new Date(utc).setUTCFullYear(year) : utc;
-  return fixed - offsetMinutes * MINUTE_MS;
+  return value;
+}
+
+/**
+ * Milliseconds of an RFC 3339 text in the form the calendar sources write (full date, "T",
+ * hours and minutes, optional seconds and fraction, "Z" or an offset with a colon), or
+ * undefined for anything else, which Luxon then reads.
+ */
+function fastInstant(text: string): number | undefined {
+  const n = text.length;
+  if (n < 17 || text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45 || text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58) return undefined;
+  const year = digits(text, 0, 4);
+  const month = digits(text, 5, 2);
+  const day = digits(text, 8, 2);
+  const hour = digits(text, 11, 2);
+  const minute = digits(text, 14, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+    return undefined;
+  }
+  let at = 16;
+  let second = 0;
+  let millis = 0;
+  if (text.charCodeAt(at) === 58) {
+    second = digits(text, at + 1, 2);
+    if (second < 0 || second > 59) return undefined;
+    at += 3;
+    if (text.charCodeAt(at) === 46) {
+      let count = 0;
+      let scale = 100;
+      at += 1;
+      while (at < n) {
+        const c = text.charCodeAt(at) - 48;
+        if (c < 0 || c > 9) break;
+        if (scale >= 1) millis += c * scale;
+        scale /= 10;
+        count += 1;
+        at += 1;
+      }
+      if (count === 0 || count > 9) return undefined;
+    }
+  }
+  let offsetMinutes: number;
+  if (at === n - 1 && text.charCodeAt(at) === 90) offsetMinutes = 0;
+  else if (at === n - 6 && (text.charCodeAt(at) === 43 || text.charCodeAt(at) === 45) && text.charCodeAt(at + 3) === 58) {
+    const oh = digits(text, at + 1, 2);
+    const om = digits(text, at + 4, 2);
+    if (oh < 0 || oh > 23 || om < 0 || om > 59) return undefined;
+    offsetMinutes = (text.charCodeAt(at) === 45 ? -1 : 1) * (oh * 60 + om);
+  } else return undefined;
+  const local = civilDayNumber(year, month, day) * DAY_MS + hour * HOUR_MS + minute * MINUTE_MS + second * 1000 + millis;
+  return local - offsetMinutes * MINUTE_MS;
 }
 
 /**
@@ -71,7 +115,8 @@ export interface ZoneClock {
   hoursOfDay(ms: number): number;
 }
 
-const SAMPLE_MS = 3 * HOUR_MS;
+// Zones change their offset a few times a year at most, never twice in a day.
+const SAMPLE_MS = 24 * HOUR_MS;
 
 /**
  * A clock for `zone`. Given a span, offsets inside it come from a table built once (the zone
@@ -124,19 +169,24 @@ export function zoneClock(zone: string, span?: { from: number; to: number }): Zo
 
 /** The ISO date of a day number. */
 export function dayNumberToIsoDate(day: number): string {
-  return new Date(day * DAY_MS).toISOString().slice(0, 10);
+  // Civil date from a day count (Howard Hinnant's algorithm), with no Date object.
+  const z = day + 719468;
+  const era = Math.floor(z / 146097);
+  const doe = z - era * 146097;
+  const yoe = Math.floor((doe - Math.floor(doe / 1460) + Math.floor(doe / 36524) - Math.floor(doe / 146096)) / 365);
+  const doy = doe - (365 * yoe + Math.floor(yoe / 4) - Math.floor(yoe / 100));
+  const mp = Math.floor((5 * doy + 2) / 153);
+  const d = doy - Math.floor((153 * mp + 2) / 5) + 1;
+  const m = mp < 10 ? mp + 3 : mp - 9;
+  const y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  // Years beyond four digits take the expanded form, as Date writes it.
+  if (y < 0 || y > 9999) return new Date(day * DAY_MS).toISOString().slice(0, -14);
+  return `${String(y).padStart(4, "0")}-${m < 10 ? "0" : ""}${m}-${d < 10 ? "0" : ""}${d}`;
 }
 
 /** ISO weekday, 1 = Monday, of a day number. */
 export function dayNumberWeekday(day: number): number {
   return ((((day + 3) % 7) + 7) % 7) + 1;
-}
-
-/** Day number of an ISO date text. */
-export function isoDateToDayNumber(date: string): number | null {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
-  if (!m) return null;
-  return Math.floor(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])) / DAY_MS);
 }
 
 /** "HH:mm" and ISO weekday of a time text's wall clock in the zone, or null when it does not read. */

@@ -1,7 +1,9 @@
+import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { mirrorDecisionKey } from "../../src/model/mirror";
 import type { EventDoc, Settings, SourceDoc } from "../../src/model/records";
-import { at, meetingOf, model } from "../fixtures/model";
+import { buildViewModel, createModelMemo } from "../../src/model/view-model";
+import { at, meetingOf, model, spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 const MON = "2026-09-14";
@@ -36,7 +38,7 @@ describe("placement", () => {
     const placed = new Map(vm.weekEvents.map((e) => [e.id, e]));
     expect(placed.get("late")).toMatchObject({ day: 1, s: 23.5, e: 24, dateKey: "2026-09-15" });
     expect(placed.get("instant")).toMatchObject({ s: 10, e: 10.25 });
-    expect(vm.cards.get("instant")?.time).toBe("10:00–10:15");
+    expect(vm.cardFor("instant")?.time).toBe("10:00–10:15");
     expect(placed.get("abroad")).toMatchObject({ day: 0, s: 10, e: 11 });
     expect(block(vm, "early")).toMatchObject({ top: 1, height: 53 });
     expect(block(vm, "evening")).toBeUndefined();
@@ -90,7 +92,7 @@ describe("placement", () => {
       ["sun", 6, 10, 11],
     ]);
     // the card counts the hours on the wall, three, though four passed
-    expect(before.cards.get("night")?.dur).toBe(180);
+    expect(before.cardFor("night")?.dur).toBe(180);
     const after = model(ws({ companies, events }), { weekOffset: 1 }, "2026-10-21T12:00", berlin).vm;
     expect(after.weekEvents.map((e) => [e.id, e.day, e.s])).toEqual([["mon", 0, 9]]);
     expect(after.days[0]!.dateKey).toBe("2026-10-26");
@@ -146,11 +148,11 @@ describe("overlaps and lanes", () => {
       ev("routine", "acme", 1, 10, 12, { kind: "routine" }),
       ev("skipped", "bolt", 1, 10, 12, { title: "Holds" }),
     ]);
-    expect(vm.cards.get("a")).toMatchObject({ conflict: true, conflictWith: "Personal · Dentist" });
-    expect(vm.cards.get("b")).toMatchObject({ conflict: true, conflictWith: "Acme · d" });
-    expect(vm.cards.get("d")).toMatchObject({ conflict: true, conflictWith: "Bolt · Customer interviews" });
-    expect(vm.cards.get("routine")?.conflict).toBe(false);
-    expect(vm.cards.get("skipped")?.conflict).toBe(false);
+    expect(vm.cardFor("a")).toMatchObject({ conflict: true, conflictWith: "Personal · Dentist" });
+    expect(vm.cardFor("b")).toMatchObject({ conflict: true, conflictWith: "Acme · d" });
+    expect(vm.cardFor("d")).toMatchObject({ conflict: true, conflictWith: "Bolt · Customer interviews" });
+    expect(vm.cardFor("routine")?.conflict).toBe(false);
+    expect(vm.cardFor("skipped")?.conflict).toBe(false);
     expect(block(vm, "a")?.conflict).toBe(true);
     // under another company's lens the mark stays but names nothing it hides
     const lens = week([ev("a", "acme", 1, 10, 11), ev("b", "bolt", 1, 10.5, 11.5)], { calView: "bolt" }).vm;
@@ -332,7 +334,7 @@ describe("event cards", () => {
       {},
       { settings: {} },
     );
-    const card = (id: string) => vm.cards.get(id)!;
+    const card = (id: string) => vm.cardFor(id)!;
     expect(card("standup")).toMatchObject({ kindLabel: "Routine", meta: "15m · personal · Quenby logs it", coName: "Acme", past: true, opacity: 0.55 });
     expect(card("gym")).toMatchObject({ coName: "You", color: "#6b7a86" });
     expect(card("focus")).toMatchObject({ kindLabel: "Focus block", meta: "1h 30m · planned by Quenby", isFocus: true, past: false });
@@ -346,11 +348,37 @@ describe("event cards", () => {
       {},
       WED_NOON,
     ).vm;
-    expect(withCommitment.cards.get("focus")?.meta).toBe("1h · planned by Quenby for “Write the runbook”");
+    expect(withCommitment.cardFor("focus")?.meta).toBe("1h · planned by Quenby for “Write the runbook”");
   });
 
   it("wraps its own colours for the dark theme", () => {
     const { vm } = model(ws({ events: [ev("gym", null, 2, 7, 8, { kind: "routine" })], settings: { appearance: { mode: "dark" } } }), {}, WED_NOON);
-    expect(vm.cards.get("gym")?.color).toBe("light-dark(#6b7a86, #9da5ab)");
+    expect(vm.cardFor("gym")?.color).toBe("light-dark(#6b7a86, #9da5ab)");
+  });
+});
+
+describe("the memo between builds", () => {
+  it("reuses the week for the same workspace and redraws what the moment or the lens changes", () => {
+    const workspace = ws({ companies, sources, events: [ev("a", "acme", 2, 9, 10), ev("b", "bolt", 2, 13, 14)], settings: { ...hubSettings, profile: { hubCo: "home", timeZone: "America/New_York" } } });
+    const act = spyActions();
+    const memo = createModelMemo();
+    const when = (iso: string) => ({ nowMs: DateTime.fromISO(iso, { zone: "America/New_York" }).toMillis(), systemZone: "UTC", memo });
+    const ui = { view: "calendar", calView: "hub" };
+    const first = buildViewModel(workspace, ui, act, when("2026-09-16T09:30"));
+    const later = buildViewModel(workspace, ui, act, when("2026-09-16T13:30"));
+    expect(later.days).toBe(first.days);
+    expect(later.weekEvents).toBe(first.weekEvents);
+    expect([first.nowTop, later.nowTop]).toEqual([196, 420]);
+    expect([first.calLegend.waiting, later.calLegend.waiting]).toEqual([2, 1]);
+    expect(later.cardFor("a")?.past).toBe(true);
+    const lens = buildViewModel(workspace, { ...ui, calView: "acme" }, act, when("2026-09-16T13:30"));
+    expect(lens.weekEvents).toBe(first.weekEvents);
+    expect(lens.days).not.toBe(first.days);
+    expect(lens.days[2]!.blocks.map((b) => b.variant)).toEqual(["event", "busy"]);
+    const changed = { ...workspace, events: [ev("a", "acme", 2, 9, 10)] };
+    const reloaded = buildViewModel(changed, ui, act, when("2026-09-16T13:30"));
+    expect(reloaded.days[2]!.blocks.map((b) => b.id)).toEqual(["a"]);
+    const plain = buildViewModel(changed, ui, act, { nowMs: when("2026-09-16T13:30").nowMs, systemZone: "UTC" });
+    expect(JSON.stringify(plain.days)).toBe(JSON.stringify(reloaded.days));
   });
 });

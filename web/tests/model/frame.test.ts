@@ -1,7 +1,7 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { countLabel, durationLabel, hourLabel, joinAnd, modelFrame, resolveZone, shownWeekStart, zoneCity } from "../../src/model/frame";
-import { parseInstant, wallClockInZone, zoneClock } from "../../src/model/zone-clock";
+import { civilDayNumber, dayNumberToIsoDate, dayNumberWeekday, parseInstant, wallClockInZone, zoneClock } from "../../src/model/zone-clock";
 
 describe("labels", () => {
   it.each([
@@ -91,11 +91,32 @@ describe("instants and wall clocks", () => {
     "2026-02-29T09:00:00Z",
     "2026-09-14T09:60:00Z",
     "0099-12-31T23:00:00-01:00",
+    "2028-02-29T12:00:00Z",
+    "2027-02-29T12:00:00Z",
+    "1900-02-28T23:59:59-12:00",
+    "2026-09-14T09:00:00.Z",
+    "2026-09-14T09:00:00.1Z",
+    "2026-09-14T09:00:00.1234567891Z",
+    "2026-09-14T09:00:00+05:45",
+    "2026-09-14T09:00:00+02:00 ",
+    "2026-09-14T9:00:00Z",
     "not a time",
   ])("parseInstant(%j) agrees with Luxon", (text) => {
     const zone = "America/New_York";
     const luxon = DateTime.fromISO(text, { zone });
     expect(parseInstant(text, zone)).toBe(luxon.isValid ? luxon.toMillis() : null);
+  });
+
+  it("counts days without Date objects, as Date does", () => {
+    // from the year 1 to the year 9999
+    for (let day = -719_162; day <= 2_932_896; day += 997) {
+      const iso = new Date(day * 86_400_000).toISOString().slice(0, 10);
+      expect(dayNumberToIsoDate(day)).toBe(iso);
+      const [y, m, d] = iso.split("-").map(Number);
+      expect(civilDayNumber(y!, m!, d!)).toBe(day);
+    }
+    expect(dayNumberWeekday(civilDayNumber(2026, 9, 14))).toBe(1);
+    expect(dayNumberWeekday(civilDayNumber(1969, 12, 28))).toBe(7);
   });
 
   it.each(["Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Pacific/Kiritimati", "UTC"])(
