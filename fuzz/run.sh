@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time on a copy of its seed corpus.
-# Fails on the first finding.
+# Runs every fuzz target built in BUILD_DIR for a bounded time, starting from
+# its seed corpus in fuzz/corpus/<target without fuzz_>/ when there is one.
+# Fails on the first finding (crash, leak, timeout, memory blow-up).
 set -euo pipefail
-build="$(cd "${1:?build directory}" && pwd)"
-seconds="${FUZZ_SECONDS:-20}"
 here="$(cd "$(dirname "$0")" && pwd)"
-for target in "$build"/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+build="$(cd "${1:?usage: fuzz/run.sh BUILD_DIR}" && pwd)"
+seconds="${FUZZ_SECONDS:-20}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+found=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] && [ -f "$target" ] || continue
   name="$(basename "$target")"
-  work="$(mktemp -d)"
-  if [ -d "$here/corpus/$name" ]; then cp -r "$here/corpus/$name/." "$work/"; fi
-  echo "fuzzing $name for ${seconds}s"
-  (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=0 "$work" >"$work.log" 2>&1) || {
-    tail -n 40 "$work.log"
-    echo "fuzz target $name found a problem"
+  corpus="$work/$name"
+  mkdir -p "$corpus"
+  seeds="$here/corpus/${name#fuzz_}"
+  [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
+  echo "== $name (${seconds}s)"
+  (cd "$work" && "$target" "$corpus" -max_total_time="$seconds" -max_len=65536 \
+      -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 >"$work/$name.log" 2>&1) || {
+    tail -60 "$work/$name.log"
+    echo "fuzz target $name found a problem" >&2
     exit 1
   }
-  rm -rf "$work" "$work.log"
+  grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)" "$work/$name.log" || true
+  found=$((found + 1))
 done
-echo "fuzz targets ran without a finding"
+if [ "$found" -eq 0 ]; then
+  echo "no fuzz targets in $build/fuzz" >&2
+  exit 1
+fi
+echo "fuzzing passed: $found targets"

@@ -5,6 +5,12 @@
 #include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "documents/export_file.h"
+#include "documents/export_workbook.h"
+#include "documents/read_document.h"
+#include "lock/lock_commands.h"
+#include "publish/publish_commands.h"
+#include "voice/voice_commands.h"
 #include "runtime/run_commands.h"
 
 namespace zarn {
@@ -39,22 +45,22 @@ const std::vector<CommandSpec>& command_table() {
       {"stop_agent", {{"id", T}}, kMain, commands::stop_agent},
       {"send_to_quenby", {{"text", T}}, kMain, nullptr},
       {"restart_quenby", {}, kMain, nullptr},
-      {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
-      {"export_file", {{"name", T}, {"contents", T}}, kMain, nullptr},
-      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, nullptr},
-      {"lock_available", {}, kMain, nullptr},
-      {"unlock", {{"reason", T}}, kWaits, nullptr},
-      {"voice_status", {}, kMain, nullptr},
-      {"set_voice_key", {{"key", T}}, kMain, nullptr},
-      {"speak", {{"text", T}}, kWaits, nullptr},
-      {"transcribe", {{"audio", T}, {"mime", T}}, kWaits, nullptr},
-      {"publishing_status", {}, kMain, nullptr},
-      {"account_check", {}, kWaits, nullptr},
-      {"set_publishing_secret", {{"secret", T}}, kMain, nullptr},
-      {"publish_sign_in", {}, kWaits, nullptr},
-      {"publish_sign_out", {}, kMain, nullptr},
-      {"publish_document", {{"document", J}}, kWaits, nullptr},
-      {"revoke_publication", {{"id", T}}, kWaits, nullptr},
+      {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
+      {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
+      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
+      {"lock_available", {}, kMain, commands::lock_available},
+      {"unlock", {{"reason", T}}, kWaits, commands::unlock},
+      {"voice_status", {}, kMain, commands::voice_status},
+      {"set_voice_key", {{"key", T}}, kMain, commands::set_voice_key},
+      {"speak", {{"text", T}}, kWaits, commands::speak},
+      {"transcribe", {{"audio", T}, {"mime", T}}, kWaits, commands::transcribe},
+      {"publishing_status", {}, kMain, commands::publishing_status},
+      {"account_check", {}, kWaits, commands::account_check},
+      {"set_publishing_secret", {{"secret", T}}, kMain, commands::set_publishing_secret},
+      {"publish_sign_in", {}, kWaits, commands::publish_sign_in},
+      {"publish_sign_out", {}, kMain, commands::publish_sign_out},
+      {"publish_document", {{"document", J}}, kWaits, commands::publish_document},
+      {"revoke_publication", {{"id", T}}, kWaits, commands::revoke_publication},
   };
   return *table;
 }
