@@ -14,8 +14,8 @@ namespace {
 constexpr int kQuietCheckMs = 250;
 }
 
-LineReader::LineReader(int fd, int exit_fd, std::function<bool()> child_exited)
-    : fd_(fd), exit_fd_(exit_fd), child_exited_(std::move(child_exited)) {}
+LineReader::LineReader(int fd, int exit_fd, std::function<bool()> child_exited, size_t max_line)
+    : fd_(fd), exit_fd_(exit_fd), max_line_(max_line), child_exited_(std::move(child_exited)) {}
 
 bool LineReader::fill() {
   if (fd_ < 0) return false;
@@ -54,14 +54,14 @@ bool LineReader::next(std::string& line) {
     if (begin_ == end_ && !fill()) {
       done_ = true;
       // A last line without its line feed still counts.
-      return !line.empty() && line.size() <= kMaxLine && is_valid_utf8(line);
+      return !line.empty() && line.size() <= max_line_ && is_valid_utf8(line);
     }
     const char* start = buffer_ + begin_;
     const void* nl = std::memchr(start, '\n', end_ - begin_);
     size_t take = nl ? static_cast<const char*>(nl) - start : end_ - begin_;
     line.append(start, take);
     begin_ += take + (nl ? 1 : 0);
-    if (line.size() > kMaxLine) {
+    if (line.size() > max_line_) {
       done_ = true;
       return false;
     }

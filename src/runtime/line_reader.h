@@ -16,7 +16,7 @@ class LineReader {
 
   // exit_fd becomes readable when the child ends (-1: none, then the pipe is
   // looked at now and then); child_exited reaps it and says whether it ended.
-  LineReader(int fd, int exit_fd, std::function<bool()> child_exited);
+  LineReader(int fd, int exit_fd, std::function<bool()> child_exited, size_t max_line = kMaxLine);
   // The next line without its "\n"; false at the end of the output.
   bool next(std::string& line);
   // Reads and drops everything up to the end of the output.
@@ -26,6 +26,7 @@ class LineReader {
   bool fill();
   int fd_;
   int exit_fd_;
+  size_t max_line_;
   std::function<bool()> child_exited_;
   char buffer_[kBufferSize];
   size_t begin_ = 0, end_ = 0;

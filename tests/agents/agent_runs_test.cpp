@@ -249,6 +249,34 @@ TEST(AgentRuns, StartErrorsAreRecordedOnTheAgent) {
     EXPECT_FALSE(std::filesystem::exists(f.t.dir.path() / "x"));
   }
 
+  {
+    // The run cannot be recorded after its process started: the process goes too.
+    RunFixture f;
+    f.add_agent("a1", "blank");
+    f.scenario("a1", {{"turns", {{{{"sleep_ms", 60000}}}}}});
+    testing::run_shell("sqlite3 " + f.t.db_path().string() +
+                       " \"CREATE TRIGGER no_runs BEFORE INSERT ON docs WHEN NEW.collection = 'runs' "
+                       "BEGIN SELECT RAISE(ABORT, 'runs are full'); END;\"");
+    std::string error;
+    try {
+      f.start("a1");
+    } catch (const UserError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("runs are full"), std::string::npos) << error;
+    EXPECT_EQ(f.doc(kAgents, "a1")["lastError"], error);
+    EXPECT_EQ(f.doc(kAgents, "a1")["busy"], false);
+    EXPECT_FALSE(f.t.app.supervisor->is_agent_running("a1"));
+    auto log_dir = f.fake_home.path() / "log";
+    if (std::filesystem::exists(log_dir))
+      for (const auto& entry : std::filesystem::directory_iterator(log_dir))
+        for (const auto& e : testing::read_json_lines(entry.path())) {
+          if (e["ev"] == "start") {
+            EXPECT_EQ(testing::live_in_group(e["pgid"].get<pid_t>()), 0);
+          }
+        }
+  }
+
   RunFixture f;
   EXPECT_EQ(testing::call(f.t.app, "run_agent", {{"id", "ghost"}}).error, "no agent ghost");
   EXPECT_FALSE(get_doc(*f.t.app.store, kAgents, "ghost"));

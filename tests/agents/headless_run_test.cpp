@@ -9,6 +9,7 @@ namespace {
 using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
+using testing::run_ended;
 using testing::source_path;
 using testing::TempDir;
 
@@ -42,8 +43,7 @@ TEST(AgentRunsHeadless, RunAgentShowsAsRunningThenFinishes) {
   ASSERT_TRUE(eventually(
       [&] {
         state = host.state();
-        // The run leaves the live list, then its agent is freed: wait for both.
-        return state["running"].empty() && find_by_id(state["agents"], "slow")["busy"] == false;
+        return state["running"].empty() && run_ended(state);
       },
       std::chrono::seconds(30)));
   json quick_run = find_by_id(state["runs"], quick["value"]);

@@ -62,6 +62,16 @@ inline json find_by_id(const json& docs, const std::string& id) {
   return json();
 }
 
+// Every run is over and written, and no agent is busy any more: the run's
+// entry goes before its documents are written.
+inline bool run_ended(const json& state) {
+  for (const auto& run : state["runs"])
+    if (run.value("status", "") == "running") return false;
+  for (const auto& agent : state["agents"])
+    if (agent.value("busy", false)) return false;
+  return true;
+}
+
 // Live processes whose command line mentions the text.
 inline int live_processes_mentioning(const std::string& text) {
   int n = 0;

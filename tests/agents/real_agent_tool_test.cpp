@@ -12,6 +12,7 @@ namespace {
 using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
+using testing::run_ended;
 using testing::read_json_lines;
 using testing::source_path;
 using testing::TempDir;
@@ -104,8 +105,7 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   ASSERT_TRUE(eventually(
       [&] {
         state = host.state();
-        // The run leaves the live list, then its agent is freed: wait for both.
-        return state["running"].empty() && find_by_id(state["agents"], "attention")["busy"] == false;
+        return state["running"].empty() && run_ended(state);
       },
       std::chrono::seconds(90)))
       << "the run did not end";
