@@ -1,9 +1,12 @@
 #include "commands/command_table.h"
 
+#include "accounts/account_sign_in.h"
+#include "accounts/account_status.h"
 #include "accounts/ai_accounts.h"
 #include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "runtime/quenby_session.h"
 
 namespace zarn {
 
@@ -31,12 +34,12 @@ const std::vector<CommandSpec>& command_table() {
        commands::add_ai_account},
       {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
       {"base_agents", {}, kMain, nullptr},
-      {"sign_in_account", {{"id", T}}, kMain, nullptr},
-      {"check_account", {{"id", T}}, kWaits, nullptr},
+      {"sign_in_account", {{"id", T}}, kMain, commands::sign_in_account},
+      {"check_account", {{"id", T}}, kWaits, commands::check_account},
       {"run_agent", {{"id", T}, {"reason", OT}}, kMain, nullptr},
       {"stop_agent", {{"id", T}}, kMain, nullptr},
-      {"send_to_quenby", {{"text", T}}, kMain, nullptr},
-      {"restart_quenby", {}, kMain, nullptr},
+      {"send_to_quenby", {{"text", T}}, kMain, commands::send_to_quenby},
+      {"restart_quenby", {}, kMain, commands::restart_quenby},
       {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
       {"export_file", {{"name", T}, {"contents", T}}, kMain, nullptr},
       {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, nullptr},
