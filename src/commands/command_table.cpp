@@ -3,10 +3,18 @@
 #include "accounts/account_sign_in.h"
 #include "accounts/account_status.h"
 #include "accounts/ai_accounts.h"
+#include "agents/agent_commands.h"
 #include "commands/decide_proposal.h"
 #include "commands/document_commands.h"
 #include "commands/environment_command.h"
+#include "documents/export_file.h"
+#include "documents/export_workbook.h"
+#include "documents/read_document.h"
+#include "lock/lock_commands.h"
+#include "publish/publish_commands.h"
+#include "voice/voice_commands.h"
 #include "runtime/quenby_session.h"
+#include "runtime/run_commands.h"
 
 namespace zarn {
 
@@ -33,29 +41,29 @@ const std::vector<CommandSpec>& command_table() {
       {"add_ai_account", {{"provider", T}, {"label", T}, {"email", OT}}, kMain,
        commands::add_ai_account},
       {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
-      {"base_agents", {}, kMain, nullptr},
+      {"base_agents", {}, kMain, commands::base_agents},
       {"sign_in_account", {{"id", T}}, kMain, commands::sign_in_account},
       {"check_account", {{"id", T}}, kWaits, commands::check_account},
-      {"run_agent", {{"id", T}, {"reason", OT}}, kMain, nullptr},
-      {"stop_agent", {{"id", T}}, kMain, nullptr},
+      {"run_agent", {{"id", T}, {"reason", OT}}, kMain, commands::run_agent},
+      {"stop_agent", {{"id", T}}, kMain, commands::stop_agent},
       {"send_to_quenby", {{"text", T}}, kMain, commands::send_to_quenby},
       {"restart_quenby", {}, kMain, commands::restart_quenby},
-      {"read_document", {{"name", T}, {"data", T}}, kMain, nullptr},
-      {"export_file", {{"name", T}, {"contents", T}}, kMain, nullptr},
-      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, nullptr},
-      {"lock_available", {}, kMain, nullptr},
-      {"unlock", {{"reason", T}}, kWaits, nullptr},
-      {"voice_status", {}, kMain, nullptr},
-      {"set_voice_key", {{"key", T}}, kMain, nullptr},
-      {"speak", {{"text", T}}, kWaits, nullptr},
-      {"transcribe", {{"audio", T}, {"mime", T}}, kWaits, nullptr},
-      {"publishing_status", {}, kMain, nullptr},
-      {"account_check", {}, kWaits, nullptr},
-      {"set_publishing_secret", {{"secret", T}}, kMain, nullptr},
-      {"publish_sign_in", {}, kWaits, nullptr},
-      {"publish_sign_out", {}, kMain, nullptr},
-      {"publish_document", {{"document", J}}, kWaits, nullptr},
-      {"revoke_publication", {{"id", T}}, kWaits, nullptr},
+      {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
+      {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
+      {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
+      {"lock_available", {}, kMain, commands::lock_available},
+      {"unlock", {{"reason", T}}, kWaits, commands::unlock},
+      {"voice_status", {}, kMain, commands::voice_status},
+      {"set_voice_key", {{"key", T}}, kMain, commands::set_voice_key},
+      {"speak", {{"text", T}}, kWaits, commands::speak},
+      {"transcribe", {{"audio", T}, {"mime", T}}, kWaits, commands::transcribe},
+      {"publishing_status", {}, kMain, commands::publishing_status},
+      {"account_check", {}, kWaits, commands::account_check},
+      {"set_publishing_secret", {{"secret", T}}, kMain, commands::set_publishing_secret},
+      {"publish_sign_in", {}, kWaits, commands::publish_sign_in},
+      {"publish_sign_out", {}, kMain, commands::publish_sign_out},
+      {"publish_document", {{"document", J}}, kWaits, commands::publish_document},
+      {"revoke_publication", {{"id", T}}, kWaits, commands::revoke_publication},
   };
   return *table;
 }

@@ -11,6 +11,10 @@ inline constexpr const char* kFirebaseRefreshTokenItem = "firebase-refresh-token
 inline constexpr const char* kElevenLabsKeyItem = "elevenlabs-api-key";
 inline constexpr const char* kGoogleClientSecretItem = "google-oauth-client-secret";
 
+// The two sentences a keyring failure shows.
+inline constexpr const char* kKeychainUnavailableText = "the Keychain is not available";
+inline constexpr const char* kKeychainWriteFailedText = "could not write to the Keychain";
+
 class SecretStore {
  public:
   virtual ~SecretStore() = default;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <regex>
 
-#include "accounts/headless_driver.h"
+#include "agents/headless_session.h"
 #include "support/proc_inspect.h"
 #include "support/test_support.h"
 
@@ -11,7 +11,7 @@ namespace zarn {
 namespace {
 
 using testing::eventually;
-using testing::HeadlessDriver;
+using testing::HeadlessSession;
 using testing::TempDir;
 
 std::string read_file(const std::filesystem::path& path) {
@@ -39,7 +39,7 @@ std::vector<std::string> host_env(const TempDir& d, std::vector<std::string> ext
 
 TEST(AccountSignInFlow, TerminalSignInThenCheckShowsConnected) {
   TempDir d;
-  HeadlessDriver host(host_env(d));
+  HeadlessSession host(host_env(d));
   json added = host.call("add_ai_account", {{"provider", "claude"}, {"label", "Bob's work"}, {"email", "bob@x.test"}});
   ASSERT_TRUE(added.value("ok", false)) << added;
   std::string id = added["value"]["id"];
@@ -77,7 +77,7 @@ TEST(AccountSignInFlow, TerminalSignInThenCheckShowsConnected) {
 
 TEST(AccountSignInFlow, ACodexSignInThroughTheTerminal) {
   TempDir d;
-  HeadlessDriver host(host_env(d, {"OPENAI_API_KEY=leak"}));
+  HeadlessSession host(host_env(d, {"OPENAI_API_KEY=leak"}));
   json added = host.call("add_ai_account", {{"provider", "codex"}, {"label", "Codex"}});
   std::string id = added["value"]["id"];
   ASSERT_TRUE(host.call("sign_in_account", {{"id", id}}).value("ok", false));
@@ -92,7 +92,7 @@ TEST(AccountSignInFlow, ACodexSignInThroughTheTerminal) {
 
 TEST(AccountSignInFlow, AStatusCommandThatNeverEndsHitsTheBound) {
   TempDir d;
-  HeadlessDriver host(host_env(d, {"ZDX_TEST_CHECK_MS=700"}));
+  HeadlessSession host(host_env(d, {"ZDX_TEST_CHECK_MS=700"}));
   json added = host.call("add_ai_account", {{"provider", "claude"}, {"label", "Stuck"}});
   std::string id = added["value"]["id"];
   std::ofstream(d.path() / "home" / "accounts" / id / "fake-auth.hang");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "accounts/headless_driver.h"
+#include "agents/headless_session.h"
 #include "agents/run_fixture.h"
 #include "scheduler/scheduler.h"
 #include "store/records.h"
@@ -37,7 +37,7 @@ TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
   TempDir d;
   std::filesystem::create_directories(d.path() / "home");
   std::string src = ZARN_SOURCE_DIR;
-  testing::HeadlessDriver host({"PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin",
+  testing::HeadlessSession host({"PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin",
                                 "HOME=" + d.path().string(),
                                 "ZDX_HOME=" + (d.path() / "home").string(),
                                 "FAKE_AGENT_HOME=" + d.path().string(),

@@ -1,6 +1,8 @@
 // The browser preview's sample tables. They are written for the week whose Friday is
 // 2026-09-18; sampleWorkspace moves them into the current week. Every name is invented.
 
+import { defaultRules } from "../model/defaults";
+
 export const SAMPLE_FRIDAY = "2026-09-18";
 export const SAMPLE_YEAR = 2026;
 export const SAMPLE_USER = "Robin";
@@ -330,14 +332,5 @@ export const SAMPLE_PEOPLE_NAMES = [
   ],
 ];
 
-export const SAMPLE_RULES = {
-  writeMode: "review",
-  hubCopies: true,
-  busyBlocks: true,
-  shareHub: false,
-  skip: ["Lunch", "Holds", "Personal", "Focus time"],
-  workStart: "08:00",
-  workEnd: "18:00",
-  quietStart: "20:00",
-  quietEnd: "07:00",
-};
+// The sample's rules are the default ones.
+export const SAMPLE_RULES = defaultRules();

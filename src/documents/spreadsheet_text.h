@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zarn::documents {
+
+// Every readable sheet rendered as a heading and a table, or a UserError
+// sentence. Past the answer's length limit the rest is not rendered at all.
+std::string spreadsheet_to_text(std::string_view bytes);
+
+}  // namespace zarn::documents

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "documents/zip_archive.h"
+
+namespace zarn::documents {
+
+// An element or attribute name split into its namespace and local part.
+struct XmlName {
+  std::string_view ns;
+  std::string_view local;
+  static XmlName of(const char* expat_name);
+};
+
+// An element's attributes as expat gives them, looked up by local name
+// (and, where two vocabularies share one, by namespace too).
+class XmlAttributes {
+ public:
+  explicit XmlAttributes(const char** list) : list_(list) {}
+  std::optional<std::string_view> get(std::string_view local) const;
+  std::optional<std::string_view> get(std::string_view ns_suffix, std::string_view local) const;
+
+ private:
+  const char** list_;
+};
+
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void start(const XmlName& name, const XmlAttributes& attributes) = 0;
+  virtual void end(const XmlName& name) = 0;
+  virtual void text(std::string_view chars) = 0;
+};
+
+// Streams XML text through expat into a handler. Documents with a DOCTYPE
+// are refused: none of these formats has one, and that is where entity
+// tricks live. A handler may throw; the parse stops and the exception
+// comes out of feed().
+class XmlParser {
+ public:
+  explicit XmlParser(XmlHandler& handler);
+  ~XmlParser();
+  XmlParser(const XmlParser&) = delete;
+  XmlParser& operator=(const XmlParser&) = delete;
+  void feed(std::string_view piece, bool last);
+
+ private:
+  static void on_start(void* self, const char* name, const char** attributes);
+  static void on_end(void* self, const char* name);
+  static void on_text(void* self, const char* chars, int length);
+  static void on_doctype(void* self, const char*, const char*, const char*, int);
+  void fail(std::exception_ptr error);
+
+  XmlHandler& handler_;
+  void* parser_;
+  std::exception_ptr error_;
+};
+
+// Parses one zip entry as XML.
+void parse_xml_entry(ZipArchive& zip, std::uint64_t index, XmlHandler& handler);
+
+}  // namespace zarn::documents

@@ -1,0 +1,160 @@
+#include "runtime/agent_run.h"
+
+#include "agents/stream_messages.h"
+#include "agents/tool_permissions.h"
+#include "runtime/line_reader.h"
+#include "runtime/run_process.h"
+#include "store/records.h"
+#include "support/text.h"
+#include "support/time_text.h"
+
+namespace zarn {
+
+namespace {
+
+void file_allow_tool_proposal(AgentSupervisor& sup, const json& agent, std::string_view tool,
+                              const std::string& ask_message) {
+  try {
+    put_doc_row(*sup.store, kProposals, allow_tool_proposal(agent, tool, ask_message));
+  } catch (const std::exception&) {
+    // The run goes on; the proposal shows with the next change event if it was written.
+  }
+}
+
+class RunLoop {
+ public:
+  RunLoop(AgentSupervisor& sup, const json& agent, RunningRun& run, std::string_view run_id)
+      : sup_(sup), agent_(agent), run_(run), run_id_(run_id) {}
+
+  void answer(const std::string& line) { run_.child->write_stdin(line); }  // a failure is ignored
+
+  void permission_request(const json& message) {
+    std::string request_id = opt_text(message, "request_id").value_or("");
+    const json* request = opt_object(message, "request");
+    if (request == nullptr || opt_text(*request, "subtype") != "can_use_tool") {
+      answer(control_error_response(request_id));
+      return;
+    }
+    std::string tool = opt_text(*request, "tool_name").value_or("tool");
+    ToolDecision decision = decide_tool_permission(agent_, tool);
+    switch (decision.kind) {
+      case ToolDecision::Allow:
+        answer(control_permission_response(request_id, true, field_or_null(*request, "input")));
+        break;
+      case ToolDecision::Deny:
+        out_.steps.push_back({{"kind", "denied"}, {"text", tool + ": " + decision.message}});
+        answer(control_permission_response(request_id, false, decision.message));
+        break;
+      case ToolDecision::Ask:
+        out_.steps.push_back({{"kind", "asked"}, {"text", decision.message}});
+        file_allow_tool_proposal(sup_, agent_, tool, decision.message);
+        answer(control_permission_response(
+            request_id, false, "The user has not approved this yet; a proposal was filed."));
+        break;
+    }
+  }
+
+  void assistant(const json& message) {
+    const json* inner = opt_object(message, "message");
+    const json* content = inner ? opt_array(*inner, "content") : nullptr;
+    if (content == nullptr) return;
+    for (const auto& block : *content) {
+      auto type = opt_text(block, "type");
+      if (type == "text") {
+        std::string text = trim_white(opt_text(block, "text").value_or(""));
+        if (text.empty()) continue;
+        out_.text = text;
+        out_.steps.push_back({{"kind", "text"}, {"text", text}});
+      } else if (type == "tool_use") {
+        auto described = describe_tool_call(opt_text(block, "name").value_or("tool"),
+                                            field_or_null(block, "input"));
+        if (described.label == "ToolSearch") continue;
+        out_.steps.push_back({{"kind", "tool"},
+                              {"text", described.label},
+                              {"detail", described.detail},
+                              {"at", local_now_text()}});
+        write_live_log();
+      }
+    }
+  }
+
+  void write_live_log() {
+    try {
+      patch_doc_merge(*sup_.store, kRuns, run_id_, {{"log", last_run_steps(out_.steps)}});
+    } catch (const std::exception&) {
+      // The live log is best effort; the end of the run writes it again.
+    }
+    emit_changed(sup_.events);
+  }
+
+  // True when the turn is over.
+  bool result(const json& message) {
+    if (auto it = message.find("total_cost_usd"); it != message.end() && it->is_number())
+      out_.cost = it->get<double>();
+    auto result_text = opt_text(message, "result");
+    if (is_successful_result(message)) {
+      if (result_text) out_.text = trim_white(*result_text);
+      out_.error.reset();
+    } else if (result_text) {
+      out_.error = *result_text;
+    } else {
+      out_.error = "the run ended with " + opt_text(message, "subtype").value_or("an error");
+    }
+    return true;
+  }
+
+  RunOutcome run(std::string_view task_text) {
+    ChildProcess& child = *run_.child;
+    if (!child.write_stdin(user_message_line(task_text))) {
+      child.close_stdin();
+      out_.error = "the agent closed before it got its task";
+      return std::move(out_);
+    }
+    LineReader reader(child.stdout_fd(), child.exit_fd(), [this] { return run_child_exited(run_); });
+    std::string line;
+    bool finished = false;
+    while (!finished && reader.next(line)) {
+      run_.last_output_ms.store(now_ms_int());
+      json message = json::parse(line, nullptr, false);
+      if (message.is_discarded() || !message.is_object()) continue;
+      auto type = opt_text(message, "type");
+      if (type == "control_request") {
+        permission_request(message);
+      } else if (type == "system") {
+        if (opt_text(message, "subtype") != "init") continue;
+        out_.model = opt_text(message, "model");
+        out_.steps.push_back({{"kind", "meta"}, {"text", session_ready_line(message)}});
+      } else if (type == "assistant") {
+        assistant(message);
+      } else if (type == "result") {
+        finished = result(message);
+      }
+    }
+    if (!finished) out_.error = "the agent stopped before finishing";
+    child.close_stdin();
+    return std::move(out_);
+  }
+
+ private:
+  AgentSupervisor& sup_;
+  const json& agent_;
+  RunningRun& run_;
+  std::string run_id_;
+  RunOutcome out_;
+};
+
+}  // namespace
+
+json last_run_steps(const std::vector<json>& steps) {
+  json log = json::array();
+  size_t from = steps.size() > kRunLogLimit ? steps.size() - kRunLogLimit : 0;
+  for (size_t i = from; i < steps.size(); ++i) log.push_back(steps[i]);
+  return log;
+}
+
+RunOutcome drive_claude_run(AgentSupervisor& supervisor, const json& agent, RunningRun& run,
+                            std::string_view task_text, std::string_view run_id) {
+  return RunLoop(supervisor, agent, run, run_id).run(task_text);
+}
+
+}  // namespace zarn

@@ -1,0 +1,16 @@
+#include "runtime/quenby_reply.h"
+
+#include "store/records.h"
+
+namespace zarn {
+
+void post_quenby_reply(AgentSupervisor& supervisor, std::string_view text, const json& steps) {
+  try {
+    put_doc_row(*supervisor.store, kMessages, quenby_reply_doc(text, steps));
+  } catch (const std::exception&) {
+    // Dropped like every other store failure at the end of a run.
+  }
+  emit_changed(supervisor.events);
+}
+
+}  // namespace zarn

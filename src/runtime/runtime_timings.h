@@ -1,0 +1,23 @@
+#pragma once
+// The fixed limits of agent runs. Test builds may shorten them through
+// ZDX_TEST_TIMINGS ("watchdog_ms=50,silence_ms=400,limit_ms=1500,exit_wait=10x20");
+// release builds always use the fixed values.
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+namespace zarn {
+
+struct RuntimeTimings {
+  std::chrono::milliseconds watchdog_interval{5000};  // also the first check after the start
+  std::chrono::milliseconds time_limit{900000};       // on the monotonic clock
+  std::int64_t silence_limit_ms = 360000;             // on the wall clock
+  int exit_wait_checks = 20;
+  std::chrono::milliseconds exit_wait_step{150};
+};
+
+RuntimeTimings runtime_timings();
+// Applies "key=value,..." over the given timings; unknown keys are skipped.
+RuntimeTimings parse_runtime_timings(std::string_view text, RuntimeTimings base = {});
+
+}  // namespace zarn

@@ -1,0 +1,79 @@
+#pragma once
+// Drives the headless host as a child process: one JSON call a line in,
+// answers (and change events, which are skipped) out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "runtime/line_reader.h"
+#include "support/child_process.h"
+#include "support/json.h"
+#include "support/proc_inspect.h"
+
+namespace zarn::testing {
+
+class HeadlessSession {
+ public:
+  explicit HeadlessSession(std::vector<std::string> env, std::filesystem::path cwd = {}) {
+    ChildSpec spec;
+    spec.cwd = std::move(cwd);
+    spec.argv = {ZARN_HEADLESS_BIN};
+    spec.env = std::move(env);
+    spec.pipe_stdin = true;
+    spec.pipe_stderr = false;
+    child_ = ChildProcess::spawn(spec);
+    reader_ = std::make_unique<LineReader>(child_->stdout_fd(), child_->exit_fd(),
+                                           [this] { return child_->try_wait().has_value(); });
+  }
+  ~HeadlessSession() { finish(); }
+
+  // The answer to one call: {"id", "ok", "value"/"error"}.
+  json call(const std::string& cmd, const json& args = json::object()) {
+    int id = ++next_id_;
+    child_->write_stdin(dump({{"id", id}, {"cmd", cmd}, {"args", args}}) + "\n");
+    std::string line;
+    while (reader_->next(line)) {
+      json message = json::parse(line);
+      if (message.contains("id") && message["id"] == id) return message;
+    }
+    ADD_FAILURE() << "the host ended before answering " << cmd;
+    return json::object();
+  }
+
+  json state() { return call("get_state")["value"]; }
+
+  // Closes the input; the host ends once every call is answered.
+  void finish() {
+    if (!child_) return;
+    child_->close_stdin();
+    EXPECT_TRUE(child_->wait_for(std::chrono::seconds(20)).has_value()) << "the host did not end";
+    child_.reset();
+  }
+
+ private:
+  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<LineReader> reader_;
+  int next_id_ = 0;
+};
+
+inline json find_by_id(const json& docs, const std::string& id) {
+  for (const auto& d : docs)
+    if (d.value("id", "") == id) return d;
+  return json();
+}
+
+// Live processes whose command line mentions the text.
+inline int live_processes_mentioning(const std::string& text) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find(text) == std::string::npos) continue;
+    if (!has_ended(static_cast<pid_t>(std::stol(name)))) ++n;
+  }
+  return n;
+}
+
+}  // namespace zarn::testing

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "headless_session.h"
+#include "run_fixture.h"
+
+namespace zarn {
+namespace {
+
+using testing::eventually;
+using testing::find_by_id;
+using testing::HeadlessSession;
+using testing::read_json_lines;
+using testing::source_path;
+using testing::TempDir;
+
+// A loopback stand-in of the model service, for as long as the test runs.
+class ModelStandIn {
+ public:
+  ModelStandIn(const std::filesystem::path& dir, const json& script) : dir_(dir) {
+    std::ofstream(dir / "turns.json") << script.dump();
+    ChildSpec spec;
+    spec.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(), "--script",
+                 (dir / "turns.json").string(), "--port-file", (dir / "port").string(), "--log",
+                 (dir / "requests.jsonl").string()};
+    spec.env = {"PATH=/usr/bin:/bin"};
+    child_ = ChildProcess::spawn(spec);
+    EXPECT_TRUE(eventually([&] {
+      std::ifstream in(dir / "port");
+      return static_cast<bool>(in >> port_);
+    })) << "the model stand-in did not start";
+  }
+  ~ModelStandIn() { child_->kill_group(SIGKILL); }
+  int port() const { return port_; }
+  std::vector<json> requests() const {
+    std::vector<json> model_turns;
+    for (const auto& r : read_json_lines(dir_ / "requests.jsonl"))
+      if (r["path"] == "/v1/messages" && r["body"].is_object() && r["body"].value("stream", false))
+        model_turns.push_back(r);
+    return model_turns;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<ChildProcess> child_;
+  int port_ = 0;
+};
+
+json tool_use(const std::string& name, json input) {
+  return {{"tool_use", {{"name", name}, {"input", std::move(input)}}}};
+}
+
+// Our command line, framing and permission answers against the real tool: a
+// turn that uses a tool the rules allow, one they deny and one that becomes
+// an allow-tool proposal, then a final answer.
+TEST(RealAgentTool, RunThroughTheHeadlessHost) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry agents.real_agent_tool (label slow)";
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(tools) / "claude"));
+
+  TempDir d;
+  std::filesystem::path data = d.path() / "data";
+  std::filesystem::path account = data / "accounts" / "ai-1";
+  std::filesystem::create_directories(account);
+  std::filesystem::create_directories(d.path() / "home");
+  ModelStandIn model(d.path(), {{"turns",
+                                 {{{{"text", "Looking."}}, tool_use("mcp__zarn__get_overview", {{"date", "2026-12-15"}})},
+                                  {tool_use("mcp__claude_ai_Slack__send_message", {{"text", "hi"}})},
+                                  {tool_use("mcp__claude_ai_Slack__archive_channel", {{"channel", "c1"}})},
+                                  {{{"text", "All done."}}}}}});
+  // The account folder points the tool at the stand-in and brings a connector
+  // server, so that the tool asks about a connector's tools.
+  std::ofstream(account / "settings.json")
+      << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
+                       {"ANTHROPIC_API_KEY", "test"}}}}.dump();
+  std::ofstream(account / ".claude.json")
+      << json{{"mcpServers",
+               {{"claude_ai_Slack",
+                 {{"type", "stdio"},
+                  {"command", "/usr/bin/node"},
+                  {"args", {source_path("tests/fakes/mcp-stub.mjs").string(), "--tools", "send_message,archive_channel"}},
+                  {"env", {{"MCP_STUB_LOG", (d.path() / "slack.jsonl").string()}}}}}}}}
+             .dump();
+
+  HeadlessSession host({"ZDX_HOME=" + data.string(), "HOME=" + (d.path() / "home").string(),
+                        "PATH=" + std::string(tools) + ":/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+                        "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+                        "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_AUTOUPDATER=1",
+                        "CLAUDE_CODE_MAX_RETRIES=0", "ANTHROPIC_API_KEY=must-not-reach-the-tool"});
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
+                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude"},
+                                             {"status", "connected"}}}})["ok"]);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
+                                             {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
+  json started = host.call("run_agent", {{"id", "attention"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  std::string run_id = started["value"];
+  EXPECT_EQ(host.state()["running"], json({"attention"}));
+
+  json state;
+  ASSERT_TRUE(eventually(
+      [&] {
+        state = host.state();
+        return state["running"].empty();
+      },
+      std::chrono::seconds(90)))
+      << "the run did not end";
+  json run = find_by_id(state["runs"], run_id);
+  ASSERT_EQ(run["status"], "ok") << run.dump(2);
+  EXPECT_EQ(run["summary"], "All done.");
+  EXPECT_TRUE(run["cost"].is_number()) << run["cost"];
+  ASSERT_TRUE(run["model"].is_string());
+  EXPECT_NE(run["model"].get<std::string>().find("sonnet"), std::string::npos) << run["model"];
+
+  std::vector<json> by_kind;
+  for (const auto& step : run["log"])
+    if (step["kind"] != "text") by_kind.push_back(step);
+  ASSERT_GE(by_kind.size(), 6u) << run["log"].dump(2);
+  EXPECT_EQ(by_kind[0]["kind"], "meta");
+  EXPECT_NE(by_kind[0]["text"].get<std::string>().find("zarn: connected"), std::string::npos) << by_kind[0];
+  EXPECT_EQ(by_kind[1]["text"], "Zarn · get overview");
+  EXPECT_EQ(by_kind[1]["detail"], "2026-12-15");
+  EXPECT_EQ(by_kind[2]["text"], "Slack · send message");
+  EXPECT_EQ(by_kind[3], json({{"kind", "denied"},
+                              {"text", "mcp__claude_ai_Slack__send_message: mcp__claude_ai_Slack__send_message is "
+                                       "never allowed for this agent"}}));
+  EXPECT_EQ(by_kind[4]["text"], "Slack · archive channel");
+  EXPECT_EQ(by_kind[5], json({{"kind", "asked"},
+                              {"text", "Attention agent wants to use mcp__claude_ai_Slack__archive_channel"}}));
+
+  ASSERT_EQ(state["proposals"].size(), 1u);
+  json proposal = state["proposals"][0];
+  EXPECT_EQ(proposal["action"], "allow-tool");
+  EXPECT_EQ(proposal["tool"], "mcp__claude_ai_Slack__archive_channel");
+  EXPECT_EQ(proposal["agentId"], "attention");
+  json agent = find_by_id(state["agents"], "attention");
+  EXPECT_EQ(agent["busy"], false);
+  EXPECT_EQ(agent["lastError"], nullptr);
+
+  // What the model service saw: our key only, our prompt, none of the
+  // disallowed tools, and the refusals as failed tool results.
+  auto requests = model.requests();
+  ASSERT_GE(requests.size(), 4u);
+  for (const auto& r : requests) EXPECT_EQ(r["headers"]["x-api-key"], "test");
+  EXPECT_NE(requests[0]["body"].dump().find("You are the attention agent inside Zarn."), std::string::npos);
+  for (const auto& tool : requests[0]["body"]["tools"])
+    for (const char* banned : {"Bash", "Read", "Write", "Edit", "WebFetch", "WebSearch", "Glob", "Grep", "TodoWrite"})
+      EXPECT_NE(tool.value("name", ""), banned);
+  std::string later = requests[2]["body"]["messages"].dump() + requests[3]["body"]["messages"].dump();
+  EXPECT_NE(later.find("never allowed for this agent"), std::string::npos);
+  EXPECT_NE(later.find("The user has not approved this yet; a proposal was filed."), std::string::npos);
+
+  // The tool server was started with absolute paths and this run's ids, and only the allowed call reached a server.
+  auto stub = read_json_lines(data / "mcp-stub.jsonl");
+  ASSERT_FALSE(stub.empty());
+  EXPECT_EQ(stub[0]["env"]["ZDX_DB"], (data / "zdx.sqlite3").string());
+  EXPECT_EQ(stub[0]["env"]["ZDX_AGENT_ID"], "attention");
+  EXPECT_EQ(stub[0]["env"]["ZDX_RUN_ID"], run_id);
+  int calls = 0;
+  for (const auto& e : stub) calls += e["ev"] == "call" ? 1 : 0;
+  EXPECT_EQ(calls, 1);
+  for (const auto& e : read_json_lines(d.path() / "slack.jsonl")) EXPECT_NE(e["ev"], "call");
+
+  host.finish();
+  EXPECT_TRUE(eventually([&] { return testing::live_processes_mentioning(run_id) == 0; }))
+      << "agent processes left behind";
+}
+
+}  // namespace
+}  // namespace zarn
