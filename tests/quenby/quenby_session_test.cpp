@@ -18,11 +18,7 @@ json result_ok(const std::string& text) {
   return {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", text}}}};
 }
 
-bool pid_alive(int pid) {
-  return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid)) &&
-         testing::run_shell("awk '{print $3}' /proc/" + std::to_string(pid) + "/stat 2>/dev/null")
-                 .rfind("Z", 0) != 0;
-}
+bool pid_alive(int pid) { return pid > 0 && !testing::has_ended(pid); }
 
 // The chief of staff on a connected Claude account, the fake agent tool, and
 // a tool server script of its own whose time the tests may change.
