@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "agents/run_fixture.h"
+#include "records/workspace_fixture.h"
 #include "runtime/quenby_key.h"
 #include "runtime/quenby_session.h"
 #include "store/records.h"
@@ -178,26 +179,15 @@ TEST(QuenbySession, TouchingTheToolServerRestartsTheSession) {
 
 TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
   QuenbyFixture f;
-  f.scenario("quenby",
-             {{"turns",
-               {{{{"tool_use", {{"name", "ToolSearch"}, {"input", {{"query", "overview"}}}}}},
-                 {{"tool_use", {{"name", "mcp__zarn__get_overview"}, {"input", {{"date", "2026-12-15"}}}}}},
-                 {{"ask", {{"id", "r1"}, {"tool_name", "mcp__zarn__get_overview"}, {"input", {{"date", "x"}}}}},
-                  {"expect", "allow"}},
-                 {{"ask", {{"id", "r2"}, {"tool_name", "mcp__claude_ai_Google_Calendar__create_event"}}},
-                  {"expect", "deny"}},
-                 {{"ask", {{"id", "r3"}, {"tool_name", "Bash"}}}, {"expect", "deny"}},
-                 {{"control", {{"id", "r4"}, {"subtype", "interrupt"}}}},
-                 {{"sleep_ms", 400}},
-                 {{"text", "All quiet today."}},
-                 result_ok("")},
-                {{{"text", "Nothing to say."}},
-                 {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", 5}}}}},
-                {{{"result", {{"subtype", "success"}, {"is_error", false}}}}},
-                {{{"text", "Trying."}},
-                 {{"result", {{"subtype", "error_during_execution"}, {"is_error", true}, {"result", "boom"}}}}}}}});
+  json tool_steps = json::array(
+      {{{"tool_use", {{"name", "ToolSearch"}, {"input", {{"query", "overview"}}}}}},
+       {{"tool_use", {{"name", "mcp__zarn__get_overview"}, {"input", {{"date", "2026-12-15"}}}}}}});
+  // A session that works until it is stopped: its live steps show the tool
+  // call and no ToolSearch.
+  json working = tool_steps;
+  working.push_back({{"sleep_ms", 60000}});
+  f.scenario("quenby", {{"turns", {working}}});
   f.send("how is my day?");
-  // While it works, the live steps show the tool call and no ToolSearch.
   ASSERT_TRUE(eventually([&] {
     auto s = get_setting(*f.t.app.store, setting_key::quenby);
     return s && s->contains("steps");
@@ -208,19 +198,44 @@ TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
   EXPECT_EQ(live["steps"][0]["kind"], "tool");
   EXPECT_EQ(live["steps"][0]["text"], "Zarn · get overview");
   EXPECT_EQ(live["steps"][0]["detail"], "2026-12-15");
+  EXPECT_TRUE(testing::is_native_time(live["steps"][0]["at"].get<std::string>())) << live;
+  ASSERT_EQ(f.sessions().size(), 1u);
+  restart_quenby_session(*f.t.app.supervisor);
+  ASSERT_TRUE(eventually([&] { return f.typing() == json(false); }));
 
+  json answered = tool_steps;
+  for (json step : json::array(
+           {{{"ask", {{"id", "r1"}, {"tool_name", "mcp__zarn__get_overview"}, {"input", {{"date", "x"}}}}},
+             {"expect", "allow"}},
+            {{"ask", {{"id", "r2"}, {"tool_name", "mcp__claude_ai_Google_Calendar__create_event"}}},
+             {"expect", "deny"}},
+            {{"ask", {{"id", "r3"}, {"tool_name", "Bash"}}}, {"expect", "deny"}},
+            {{"control", {{"id", "r4"}, {"subtype", "interrupt"}}}},
+            {{"text", "All quiet today."}},
+            result_ok("")}))
+    answered.push_back(step);
+  f.scenario("quenby",
+             {{"turns",
+               {answered,
+                {{{"text", "Nothing to say."}},
+                 {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", 5}}}}},
+                {{{"result", {{"subtype", "success"}, {"is_error", false}}}}},
+                {{{"text", "Trying."}},
+                 {{"result", {{"subtype", "error_during_execution"}, {"is_error", true}, {"result", "boom"}}}}}}}});
+  f.send("how is my day now?");
   ASSERT_TRUE(f.replies_reach(1));
   json reply = f.chat("quenby")[0];
   EXPECT_EQ(reply["text"], "All quiet today.") << "an empty result gives the last assistant text";
-  EXPECT_EQ(reply["steps"], live["steps"]);
+  ASSERT_EQ(reply["steps"].size(), 1u) << reply;
+  EXPECT_EQ(reply["steps"][0]["text"], "Zarn · get overview");
   EXPECT_EQ(*get_setting(*f.t.app.store, setting_key::quenby), json({{"typing", false}}));
   EXPECT_TRUE(list_docs(*f.t.app.store, kProposals).empty()) << "the chat files no proposals";
 
   // The permission answers, as the tool read them.
   std::map<std::string, json> answers;
   auto logs = f.sessions();
-  ASSERT_EQ(logs.size(), 1u);
-  for (const auto& e : logs[0])
+  ASSERT_EQ(logs.size(), 2u);
+  for (const auto& e : logs[1])
     if (e["ev"] == "stdin") {
       json m = json::parse(e["line"].get<std::string>());
       if (m["type"] == "control_response") answers[m["response"]["request_id"]] = m["response"];
@@ -234,8 +249,11 @@ TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
   EXPECT_EQ(answers["r3"]["response"]["behavior"], "deny");
   EXPECT_EQ(answers["r4"]["subtype"], "error");
 
+  // One at a time: replies posted within one millisecond would share an id.
   f.send("anything?");
+  ASSERT_TRUE(f.replies_reach(2));
   f.send("still there?");
+  ASSERT_TRUE(f.replies_reach(3));
   f.send("and now?");
   ASSERT_TRUE(f.replies_reach(4));
   EXPECT_EQ(f.replies(), (std::vector<std::string>{"All quiet today.", "Nothing to say.", "",
@@ -291,19 +309,22 @@ TEST(QuenbySession, AfterARestartTheOldReaderLeavesTheNewSessionAlone) {
   int old_pid = f.sessions()[0][0]["pid"];
 
   ASSERT_TRUE(testing::call(f.t.app, "restart_quenby").ok);
-  // The new session works for a while before it answers.
-  f.scenario("quenby", {{"turns", {{{{"sleep_ms", 1500}}, result_ok("Fresh.")}}}});
+  // The new session works on its answer until it is stopped.
+  f.scenario("quenby", {{"turns", {{{{"sleep_ms", 60000}}, result_ok("Fresh.")}}}});
   f.send("two");
   EXPECT_TRUE(eventually([&] { return !pid_alive(old_pid); }));
   EXPECT_TRUE(eventually([&] { return testing::thread_count() <= f.baseline_threads + 2; }))
       << "the old reader and its drain ended";
   EXPECT_EQ(f.typing(), json(true)) << "the old reader's end did not lower the new session's flag";
-  ASSERT_TRUE(f.replies_reach(2));
-  EXPECT_EQ(f.replies()[1], "Fresh.");
+  ASSERT_TRUE(eventually([&] { return f.sessions().size() == 2; }));
   auto logs = f.sessions();
-  ASSERT_EQ(logs.size(), 2u);
-  EXPECT_EQ(QuenbyFixture::user_lines(logs[1]), (std::vector<std::string>{"user"}));
+  EXPECT_TRUE(eventually([&] {
+    return QuenbyFixture::user_lines(f.sessions()[1]) == std::vector<std::string>{"user"};
+  })) << "the new process got the message and nothing from the old reader";
+  EXPECT_TRUE(pid_alive(logs[1][0]["pid"]));
+  restart_quenby_session(*f.t.app.supervisor);
   EXPECT_TRUE(eventually([&] { return f.typing() == json(false); }));
+  EXPECT_EQ(f.replies().size(), 1u);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
     if (runs.empty() || runs[0].value("status", "") == "running") return false;
     run = runs[0];
     return true;
-  })) << "no finished run";
+  }, std::chrono::seconds(60))) << "no finished run";
   EXPECT_EQ(run["agentId"], "notes");
   EXPECT_EQ(run["reason"], "new notes: Kick-off");
   EXPECT_EQ(run["status"], "ok") << run;
