@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The window embeds the front end's production build (web/dist) when there is one.
+if [ -f web/package.json ]; then
+  (cd web && npm ci --no-audit --no-fund && npm run build)
+fi
 cmake --preset release >/dev/null
 cmake --build build/release -j"$(nproc)"
 if [ -x build/release/src/shell/zarn ]; then

@@ -6,6 +6,7 @@
 #include "publish/pkce.h"
 #include "publish/publishing_config.h"
 #include "publish/redirect_listener.h"
+#include "support/base64.h"
 #include "support/http_encoding.h"
 #include "support/http_endpoints.h"
 
@@ -29,12 +30,12 @@ TEST(FormEncode, KeepsOrderAndEscapesBothSides) {
 TEST(Base64, RoundTripsAndReadsOnlyTheStrictForm) {
   for (std::string bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
                             std::string("\0\xff\x10\x80", 4)})
-    EXPECT_EQ(base64_decode_strict(base64_encode(bytes)), bytes);
+    EXPECT_EQ(decode_base64_strict(base64_encode(bytes)), bytes);
   EXPECT_EQ(base64_encode("foob"), "Zm9vYg==");
   EXPECT_EQ(base64url_encode("\xfb\xff"), "-_8");
   for (const char* bad : {"Zm9vYg", "Zm9v Yg==", "Zm9vYh==", "Zm9vYm=", "Zm=vYg==", "Zm9v\nYg==",
                           "Zm9-Yg==", "====", "Z==="})
-    EXPECT_FALSE(base64_decode_strict(bad).has_value()) << bad;
+    EXPECT_FALSE(decode_base64_strict(bad).has_value()) << bad;
 }
 
 TEST(RandomToken, HasTheLengthsOfTheSignInAndDiffersEachTime) {

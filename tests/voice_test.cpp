@@ -3,6 +3,7 @@
 
 #include "fakes/services/service_fixture.h"
 #include "platform/secret_store.h"
+#include "support/base64.h"
 #include "support/http_encoding.h"
 #include "voice/voice_commands.h"
 
@@ -72,7 +73,7 @@ TEST_F(VoiceTest, StatusShowsTheSettingAsStored) {
 TEST_F(VoiceTest, SpeakAnswersTheMp3AsBase64) {
   CallResult r = run("speak", {{"text", "  Hello from Zarn. \n"}});
   ASSERT_TRUE(r.ok) << r.error;
-  std::optional<std::string> audio = base64_decode_strict(r.value.get<std::string>());
+  std::optional<std::string> audio = decode_base64_strict(r.value.get<std::string>());
   ASSERT_TRUE(audio.has_value());
   EXPECT_EQ(*audio, hello_mp3());
   EXPECT_GT(audio->size(), 1000u);

@@ -37,5 +37,7 @@ export default defineConfig({
     include: ["tests/**/*.test.ts", "tests/**/*.test.tsx"],
     environment: "node",
     restoreMocks: true,
+    // A loaded machine (CI builds in parallel) must not turn slow renders into failures.
+    testTimeout: 30000,
   },
 });

@@ -12,15 +12,6 @@ bool is_unreserved(unsigned char c) {
          c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-int sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 std::string percent_encode(std::string_view text) {
@@ -84,28 +75,6 @@ std::string base64url_encode(std::string_view bytes) {
   for (char& c : out) {
     if (c == '+') c = '-';
     if (c == '/') c = '_';
-  }
-  return out;
-}
-
-std::optional<std::string> base64_decode_strict(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    int pad = 0;
-    if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
-    int s[4];
-    for (int k = 0; k < 4 - pad; ++k) {
-      s[k] = sextet(text[i + k]);
-      if (s[k] < 0) return std::nullopt;
-    }
-    if (pad == 2 && (s[1] & 0xF) != 0) return std::nullopt;
-    if (pad == 1 && (s[2] & 0x3) != 0) return std::nullopt;
-    out.push_back(static_cast<char>((s[0] << 2) | (s[1] >> 4)));
-    if (pad < 2) out.push_back(static_cast<char>(((s[1] & 0xF) << 4) | (s[2] >> 2)));
-    if (pad < 1) out.push_back(static_cast<char>(((s[2] & 0x3) << 6) | s[3]));
   }
   return out;
 }

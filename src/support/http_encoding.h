@@ -18,8 +18,6 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>>& 
 std::string base64_encode(std::string_view bytes);
 // URL-safe alphabet ("-", "_"), no padding.
 std::string base64url_encode(std::string_view bytes);
-// Strict reader of the standard form: "=" padding required, no white space,
-// no unused bits set. Nullopt for anything else.
-std::optional<std::string> base64_decode_strict(std::string_view text);
+// The strict reader is decode_base64_strict in support/base64.h.
 
 }  // namespace zarn

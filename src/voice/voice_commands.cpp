@@ -2,6 +2,7 @@
 
 #include "platform/secret_store.h"
 #include "support/http_client.h"
+#include "support/base64.h"
 #include "support/http_encoding.h"
 #include "support/http_endpoints.h"
 #include "support/text.h"
@@ -190,7 +191,7 @@ CommandValue speak(AppState& app, const CommandArgs& args) {
 }
 
 CommandValue transcribe(AppState&, const CommandArgs& args) {
-  std::optional<std::string> audio = base64_decode_strict(args.text("audio"));
+  std::optional<std::string> audio = decode_base64_strict(args.text("audio"));
   if (!audio) throw UserError("that recording did not arrive whole");
   std::optional<std::string> key = read_voice_key();
   if (!key) throw UserError(kNotSetUp);

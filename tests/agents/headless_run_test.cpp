@@ -42,7 +42,8 @@ TEST(AgentRunsHeadless, RunAgentShowsAsRunningThenFinishes) {
   ASSERT_TRUE(eventually(
       [&] {
         state = host.state();
-        return state["running"].empty();
+        // The run leaves the live list, then its agent is freed: wait for both.
+        return state["running"].empty() && find_by_id(state["agents"], "slow")["busy"] == false;
       },
       std::chrono::seconds(30)));
   json quick_run = find_by_id(state["runs"], quick["value"]);

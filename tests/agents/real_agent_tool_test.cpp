@@ -104,7 +104,8 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   ASSERT_TRUE(eventually(
       [&] {
         state = host.state();
-        return state["running"].empty();
+        // The run leaves the live list, then its agent is freed: wait for both.
+        return state["running"].empty() && find_by_id(state["agents"], "attention")["busy"] == false;
       },
       std::chrono::seconds(90)))
       << "the run did not end";

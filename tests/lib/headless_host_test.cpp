@@ -101,7 +101,7 @@ TEST(HeadlessHost, AnotherProcessesCommitGivesOneEventAndOurWritesNone) {
   std::string script =
       "( echo '{\"id\":1,\"cmd\":\"put_doc\",\"args\":{\"collection\":\"c\",\"doc\":{\"id\":\"a\"}}}';"
       " sleep 1.5;"
-      " sqlite3 " + db + " \"INSERT INTO docs VALUES ('events','e','{\\\"id\\\":\\\"e\\\"}',0,'t')\";"
+      " sqlite3 -cmd '.timeout 5000' " + db + " \"INSERT INTO docs VALUES ('events','e','{\\\"id\\\":\\\"e\\\"}',0,'t')\";"
       " sleep 2 ) | ZDX_HOME=" + d.path().string() + " " + host();
   auto lines = lines_of(run_shell(script));
   EXPECT_EQ(count_events(lines), 2) << "one for our write, one for the other process";

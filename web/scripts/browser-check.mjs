@@ -1,5 +1,7 @@
 // Opens the built page in Debian's chromium over the preview workspace: the workspace page
-// shows the sample counts, a document edit is stored and shown, and nothing logs an error.
+// shows the sample counts, a document edit is stored and shown, the calendar week draws in
+// the light and dark themes (screenshots in artifacts/), and nothing logs an error or breaks
+// the content policy.
 // Usage: npm run build && npm run test:browser
 import { createReadStream } from "node:fs";
 import { mkdir, mkdtemp, rm, stat } from "node:fs/promises";
@@ -12,7 +14,11 @@ import { chromium } from "playwright-core";
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
 const repoRoot = resolve(here, "..", "..");
-const screenshot = join(repoRoot, "artifacts", "web-preview.png");
+const artifacts = join(repoRoot, "artifacts");
+const screenshot = join(artifacts, "web-preview.png");
+// A Wednesday of the sample week, so the week on screen is full whatever day the check runs.
+const FIXED_NOW = "2026-09-16T11:10:00+02:00";
+const ZONE = "Europe/Berlin";
 const CHROMIUM = "/usr/bin/chromium";
 const WAIT_MS = 15000;
 
@@ -66,6 +72,65 @@ function check(name, ok, detail = "") {
   console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ` (${detail})` : ""}`);
 }
 
+async function shoot(page, name) {
+  const path = join(artifacts, name);
+  // toasts left from an earlier step would cover the week
+  await page.locator(".zdx-toast").first().waitFor({ state: "detached", timeout: WAIT_MS });
+  await page.screenshot({ path });
+  console.log(`screenshot: ${path}`);
+}
+
+async function calendarWeek(page) {
+  // tall enough for the whole 06:00 to 19:00 grid
+  await page.setViewportSize({ width: 1440, height: 1240 });
+  await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: /Calendar/ }).click();
+  await page.getByRole("heading", { name: "14–18 September" }).waitFor({ timeout: WAIT_MS });
+  const blocks = page.locator(".cal-block");
+  const drawn = await blocks.count();
+  check("the sample week draws its blocks", drawn >= 18, `${drawn} blocks`);
+  const placed = await page.locator('[data-block="ev-du-kickoff"]').evaluate((el) => {
+    const style = getComputedStyle(el);
+    const box = el.getBoundingClientRect();
+    const column = el.parentElement.getBoundingClientRect();
+    return { top: Math.round(box.top - column.top), height: Math.round(box.height), background: style.backgroundColor };
+  });
+  // 10:30 to 11:30: (10.5 - 6) x 56 + 1 from the top, 56 - 3 high, on Dunsey's tint
+  check("a block sits at its time on its company's tint", placed.top === 253 && placed.height === 53 && placed.background === "rgb(247, 240, 226)", JSON.stringify(placed));
+  const now = await page.locator(".cal-column.is-today .cal-now").evaluate((el) => Math.round(el.getBoundingClientRect().top - el.parentElement.getBoundingClientRect().top));
+  check("the now line is at 11:10 in today's column", now === Math.round((11 + 10 / 60 - 6) * 56), `${now}px`);
+  await shoot(page, "calendar-week-light.png");
+
+  await page.getByRole("radio", { name: "Dark mode" }).click();
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
+  const dark = await page.locator('[data-block="ev-du-kickoff"]').evaluate((el) => getComputedStyle(el).backgroundColor);
+  check("the dark theme darkens a company's tint", dark !== placed.background && dark.startsWith("rgb("), dark);
+  const page_ = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  check("the dark page colour applies", page_ === "rgb(17, 23, 19)", page_);
+  await shoot(page, "calendar-week-dark.png");
+
+  await page.locator('[data-block="ev-tv-arch"]').click();
+  const drawer = page.getByRole("dialog", { name: "Architecture review" });
+  await drawer.waitFor({ timeout: WAIT_MS });
+  await drawer.getByRole("button", { name: "Keep on other calendars" }).click();
+  await page.getByText("“Architecture review” will be kept on your other calendars. The next plan shows the change.").waitFor({ timeout: WAIT_MS });
+  await drawer.getByText("Kept · you answered keep").waitFor({ timeout: WAIT_MS });
+  await shoot(page, "calendar-drawer-dark.png");
+  await page.keyboard.press("Escape");
+  await drawer.waitFor({ state: "detached", timeout: WAIT_MS });
+
+  await page.getByRole("radio", { name: "Light mode" }).click();
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "light");
+  await page.getByRole("radio", { name: "As Dunsey sees it" }).click();
+  await page.locator('[data-block="ev-tv-arch"]').filter({ hasText: "Busy" }).waitFor({ timeout: WAIT_MS });
+  await shoot(page, "calendar-lens-light.png");
+
+  await page.keyboard.press("Control+k");
+  await page.getByRole("textbox", { name: "Type a command or search" }).fill("go");
+  await shoot(page, "command-palette-light.png");
+  await page.keyboard.press("Enter");
+  await page.getByRole("dialog", { name: "Command palette" }).waitFor({ state: "detached", timeout: WAIT_MS });
+}
+
 async function main() {
   await stat(join(dist, "index.html")).catch(() => {
     throw new Error("web/dist/index.html is missing: run `npm run build` first");
@@ -92,8 +157,16 @@ async function main() {
       ],
       viewport: { width: 1440, height: 900 },
       locale: "en-US",
+      timezoneId: ZONE,
     });
     const page = context.pages()[0] ?? (await context.newPage());
+    await page.clock.setFixedTime(new Date(FIXED_NOW));
+    // A broken content policy shows up as a console error too.
+    await page.addInitScript(() => {
+      document.addEventListener("securitypolicyviolation", (e) => {
+        console.error(`content policy: ${e.violatedDirective} blocked ${e.blockedURI || "inline"}`);
+      });
+    });
     page.on("console", (msg) => {
       if (msg.type() === "error") problems.push(`console: ${msg.text()}`);
     });
@@ -123,24 +196,28 @@ async function main() {
     });
     check("bundled fonts are in use", fonts.body && fonts.head, JSON.stringify(fonts));
 
-    await page.getByRole("button", { name: /^Companies/ }).click();
-    await page.getByRole("button", { name: /^Tolvane/ }).click();
+    const collections = page.getByRole("navigation", { name: "Collections" });
+    const documents = page.getByRole("region", { name: "Documents" });
+    await collections.getByRole("button", { name: /^Companies/ }).click();
+    await documents.getByRole("button", { name: /^Tolvane/ }).click();
     const editor = page.getByRole("textbox", { name: "Document as JSON" });
     const doc = JSON.parse(await editor.inputValue());
     check("the editor holds the chosen document", doc.id === "tolvane");
     await editor.fill(JSON.stringify({ ...doc, name: "Tolvane Labs", role: "Fractional CTO and advisor" }, null, 2));
     await page.getByRole("button", { name: "Save", exact: true }).click();
     await page.getByText("Saved tolvane.").waitFor({ timeout: WAIT_MS });
-    await page.getByRole("button", { name: /^Tolvane Labs/ }).waitFor({ timeout: WAIT_MS });
+    await documents.getByRole("button", { name: /^Tolvane Labs/ }).waitFor({ timeout: WAIT_MS });
     const stored = await page.evaluate(() => window.__zdx?.ws?.companies?.find((c) => c.id === "tolvane"));
     check("the edit is stored", stored?.name === "Tolvane Labs" && stored?.role === "Fractional CTO and advisor");
     const reread = JSON.parse(await editor.inputValue());
     check("the editor shows the stored change", reread.name === "Tolvane Labs");
     check("the count is unchanged by an edit", (await count("companies").textContent())?.trim() === "4");
 
-    await mkdir(dirname(screenshot), { recursive: true });
+    await mkdir(artifacts, { recursive: true });
     await page.screenshot({ path: screenshot });
     console.log(`screenshot: ${screenshot}`);
+
+    await calendarWeek(page);
   } finally {
     await context?.close().catch(() => undefined);
     server.close();

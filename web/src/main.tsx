@@ -7,6 +7,8 @@ import "@fontsource/manrope/700.css";
 import "@fontsource/manrope/800.css";
 import "./styles/base.css";
 import "./styles/app.css";
+import "./styles/shell.css";
+import "./styles/calendar.css";
 import "./styles/workspace-page.css";
 
 import { StrictMode } from "react";

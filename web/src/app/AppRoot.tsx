@@ -1,13 +1,15 @@
-import { IANAZone } from "luxon";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { BASE_AGENTS, type AgentBase } from "../agents/bases";
 import { api as defaultApi } from "../bridge/api";
 import type { ZarnApi } from "../bridge/api-types";
 import { systemZone } from "../model/defaults";
+import { resolveZone } from "../model/frame";
 import type { WorkspaceState } from "../model/records";
 import { STRINGS } from "../strings";
 import { applyThemeMode } from "../theme/mode";
-import { WorkspacePage } from "../workspace-page/WorkspacePage";
+import { darkenWorkspaceColours } from "../model/colours";
+import { buildViewModel, createModelMemo } from "../model/view-model";
+import { Shell } from "../screens/shell/Shell";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
@@ -31,8 +33,7 @@ export interface AppRootProps {
 }
 
 function profileZone(state: WorkspaceState | null): string {
-  const zone = state?.settings?.profile?.timeZone;
-  return typeof zone === "string" && IANAZone.isValidZone(zone) ? zone : systemZone();
+  return resolveZone(state?.settings?.profile?.timeZone, systemZone());
 }
 
 interface UndoOffer {
@@ -54,6 +55,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   const [, setTick] = useState(0);
 
   const workspaceRef = useRef<WorkspaceState | null>(null);
+  const modelMemo = useRef(createModelMemo());
   const uiRef = useRef(ui);
   uiRef.current = ui;
   const undoRef = useRef<UndoOffer | null>(null);
@@ -193,9 +195,15 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
 
   const loaded = workspace !== null;
   const mode = workspace?.settings?.appearance?.mode;
+  const shownMode = typeof mode === "string" && mode ? mode : "light";
   useEffect(() => {
-    if (loaded) applyThemeMode(typeof mode === "string" && mode ? mode : "light");
-  }, [loaded, mode]);
+    if (loaded) applyThemeMode(shownMode);
+  }, [loaded, shownMode]);
+  // Outside the light mode the screens draw company colours as light-dark pairs.
+  const shown = useMemo(
+    () => (workspace && shownMode !== "light" ? darkenWorkspaceColours(workspace) : workspace),
+    [workspace, shownMode],
+  );
 
   // The clock: the demo clock runs three minutes per tick; otherwise redraw now and then.
   useEffect(() => {
@@ -275,10 +283,17 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   );
 
   if (loadError !== null) return <ErrorPage message={loadError} />;
-  if (!workspace) return <div className="zdx-blank" />;
+  if (!workspace || !shown) return <div className="zdx-blank" />;
+  const vm = buildViewModel(shown, ui, actions, {
+    nowMs: now(),
+    systemZone: systemZone(),
+    latest: () => workspaceRef.current ?? workspace,
+    bases: basesRef.current,
+    memo: modelMemo.current,
+  });
   return (
     <>
-      <WorkspacePage workspace={workspace} ui={ui} actions={actions} />
+      <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} />
       <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
     </>
   );

@@ -4,7 +4,7 @@ import type { ZarnApi } from "../bridge/api-types";
 import { requestId, type RandomSource } from "../model/ids";
 import type { StoredCollection, WorkspaceDoc } from "../model/records";
 import { STRINGS } from "../strings";
-import { stripLightDark } from "../theme/mode";
+import { stripLightDark } from "../model/colours";
 import { errorSentence } from "./errors";
 import type { UiState } from "./ui-state";
 

@@ -1,5 +1,6 @@
 // Navigation requests that agents write into the `ui_nav` setting.
 import { DateTime } from "luxon";
+import { shownWeekStart } from "../model/frame";
 import type { AppearanceSetting, NavRequest } from "../model/records";
 import type { UiState } from "./ui-state";
 
@@ -7,9 +8,7 @@ import type { UiState } from "./ui-state";
 export function navWeekOffset(date: string, nowMs: number, zone: string): number {
   const target = DateTime.fromISO(date, { zone });
   if (!target.isValid) return 0;
-  const now = DateTime.fromMillis(nowMs, { zone });
-  let current = now.startOf("week");
-  if (now.weekday >= 6) current = current.plus({ weeks: 1 });
+  const current = shownWeekStart(DateTime.fromMillis(nowMs, { zone }));
   return Math.round(target.startOf("week").diff(current, "weeks").weeks);
 }
 

@@ -1,37 +1,38 @@
-// Appearance mode on the document, and the light side of stored colours.
+// The appearance mode on the document: the adapter between the stored mode and the page.
 const MODE_KEY = "zdx-mode";
 
-export function readStoredMode(): string {
+export interface ThemeEnv {
+  document?: Document;
+  storage?: Pick<Storage, "getItem" | "setItem">;
+}
+
+function pageEnv(env: ThemeEnv): { doc: Document | undefined; storage: () => ThemeEnv["storage"] } {
+  const doc = env.document ?? (typeof document === "undefined" ? undefined : document);
+  // Reading localStorage itself can throw (storage disabled), so it is reached lazily.
+  const storage = () => env.storage ?? (typeof window === "undefined" ? undefined : window.localStorage);
+  return { doc, storage };
+}
+
+export function readStoredMode(env: ThemeEnv = {}): string {
   try {
-    return window.localStorage.getItem(MODE_KEY) || "light";
+    return pageEnv(env).storage()?.getItem(MODE_KEY) || "light";
   } catch {
     return "light";
   }
 }
 
-export function applyThemeMode(mode: string): void {
-  if (typeof document === "undefined") return;
+/** "light" for the light mode, "dark" for every other; set on the root and remembered for the next start. */
+export function applyThemeMode(mode: string, env: ThemeEnv = {}): void {
+  const { doc, storage } = pageEnv(env);
+  if (!doc) return;
   const scheme = mode === "light" ? "light" : "dark";
-  // The style sheet gives [data-theme] its colour scheme, so no inline style is needed.
-  document.documentElement.dataset.theme = scheme;
+  const root = doc.documentElement;
+  root.dataset.theme = scheme;
+  // A CSSOM property, not a style attribute: the content policy admits it.
+  root.style.colorScheme = scheme;
   try {
-    window.localStorage.setItem(MODE_KEY, mode);
+    storage()?.setItem(MODE_KEY, mode);
   } catch {
     // storage may be unavailable; the mode still applies to this page
   }
-}
-
-const HEX = "#[0-9a-fA-F]{3,8}";
-const PAIR = new RegExp(`light-dark\\(\\s*(${HEX})\\s*,\\s*${HEX}\\s*\\)`, "g");
-
-/** Every light-dark pair of two hex colours reduced to its light colour, at any depth. */
-export function stripLightDark<T>(value: T): T {
-  if (typeof value === "string") return value.replace(PAIR, "$1") as T;
-  if (Array.isArray(value)) return value.map((v) => stripLightDark(v)) as T;
-  if (value && typeof value === "object") {
-    const out: Record<string, unknown> = {};
-    for (const [k, v] of Object.entries(value)) out[k] = stripLightDark(v);
-    return out as T;
-  }
-  return value;
 }

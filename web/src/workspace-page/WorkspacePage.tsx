@@ -1,5 +1,5 @@
 // A plain page over the whole workspace: every collection with its count, its documents,
-// and one document edited as JSON. Later screens take its place.
+// and one document edited as JSON. Screens not built yet show it inside the shell.
 import { useState } from "react";
 import type { Actions } from "../app/actions";
 import type { UiState } from "../app/ui-state";
@@ -115,19 +115,8 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
   return (
     <div className="wp" data-view={ui.view}>
       <header className="wp-head">
-        <div className="wp-brand">
-          <svg className="wp-mark" viewBox="0 0 64 64" aria-hidden="true">
-            <rect width="64" height="64" rx="16" fill="#273B35" />
-            <path d="M16 42 C22 18, 42 18, 48 42" fill="none" stroke="#FFFFFF" strokeWidth="10" strokeLinecap="round" />
-          </svg>
-          <span className="wp-brand-name">Zarn</span>
-        </div>
-        <div className="wp-head-text">
-          <h1 className="wp-title">{PAGE_STRINGS.title}</h1>
-          <p className="wp-subtitle">
-            {PAGE_STRINGS.subtitle(profile?.name ?? "You", profile?.timeZone ?? "", total)}
-          </p>
-        </div>
+        <h2 className="wp-title">{PAGE_STRINGS.title}</h2>
+        <p className="wp-subtitle">{PAGE_STRINGS.subtitle(profile?.name ?? "You", profile?.timeZone ?? "", total)}</p>
       </header>
 
       <div className="wp-body">

@@ -149,8 +149,10 @@ describe("AppRoot workspace page", () => {
   async function openFirstCompany(api: MemoryApi) {
     show(api);
     await waitFor(() => expect(count("companies")).toBe("4"));
-    fireEvent.click(screen.getByRole("button", { name: /Companies/ }));
-    fireEvent.click(await screen.findByRole("button", { name: /Tolvane/ }));
+    // the workspace list, not the sidebar, which names the companies too
+    const list = within(document.querySelector(".wp") as HTMLElement);
+    fireEvent.click(list.getByRole("button", { name: /Companies/ }));
+    fireEvent.click(await list.findByRole("button", { name: /Tolvane/ }));
     return screen.getByRole("textbox", { name: "Document as JSON" }) as HTMLTextAreaElement;
   }
 
@@ -162,7 +164,7 @@ describe("AppRoot workspace page", () => {
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
     await screen.findByText("Saved tolvane.");
     await waitFor(() => expect(api.ws.companies?.[0]?.name).toBe("Tolvane Labs"));
-    await screen.findByRole("button", { name: /Tolvane Labs/ });
+    await within(document.querySelector(".wp") as HTMLElement).findByRole("button", { name: /Tolvane Labs/ });
     expect(JSON.parse(editor.value).name).toBe("Tolvane Labs");
   });
 

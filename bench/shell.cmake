@@ -1,0 +1,20 @@
+# Window start-up against a bare WebKitGTK window: `cmake --build build/test --target bench-shell`.
+# It reads the test build's start-up trace, so it exists in test builds only.
+if(NOT TARGET zarn OR NOT ZARN_TEST_BUILD)
+  return()
+endif()
+
+pkg_check_modules(BENCH_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(BENCH_WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+add_executable(shell_bare_window ${CMAKE_CURRENT_SOURCE_DIR}/shell_bare_window.cpp)
+target_compile_options(shell_bare_window PRIVATE ${ZARN_WARNINGS})
+target_link_libraries(shell_bare_window PRIVATE PkgConfig::BENCH_GTK3 PkgConfig::BENCH_WEBKITGTK)
+
+find_program(ZARN_BENCH_PYTHON3 python3 REQUIRED)
+add_custom_target(bench-shell
+  COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
+          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/shell_startup.py
+          $<TARGET_FILE:zarn> $<TARGET_FILE:shell_bare_window>
+  DEPENDS zarn shell_bare_window
+  USES_TERMINAL
+  VERBATIM)

@@ -1,0 +1,131 @@
+#include "shell/bridge.h"
+
+#include <memory>
+#include <thread>
+
+#include "shell/app_config.h"
+#include "shell/bridge_key.h"
+#include "shell/shell_texts.h"
+#include "shell/test_knobs.h"
+#include "shell/web_scheme.h"
+
+namespace zarn::shell {
+
+namespace {
+
+const std::thread::id kMainThread = std::this_thread::get_id();
+
+std::string envelope(bool ok, const std::string& text) {
+  // The value is already JSON text; splice it rather than reading it again.
+  if (ok) return "{\"ok\":true,\"value\":" + text + "}";
+  return dump(json{{"ok", false}, {"error", text}});
+}
+
+// Holds what a late answer needs: WebKit's reply and the context its value is made in.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+};
+
+void send_now(const std::shared_ptr<PendingReply>& pending, bool ok, const std::string& text) {
+  JSCValue* value = jsc_value_new_string(pending->context, envelope(ok, text).c_str());
+  webkit_script_message_reply_return_value(pending->reply, value);
+  g_object_unref(value);
+}
+
+ReplyToken page_reply(WebKitScriptMessageReply* reply, JSCContext* context, Executor& main,
+                      bool trace_state) {
+  auto pending = std::make_shared<PendingReply>(reply, context);
+  Executor* to_main = &main;
+  return ReplyToken([pending, to_main, trace_state](bool ok, const std::string& text) {
+    auto send = [pending, ok, text, trace_state] {
+      send_now(pending, ok, text);
+      if (ok && trace_state) trace("get_state answered");
+    };
+    // WebKit objects are touched on the main thread only.
+    if (std::this_thread::get_id() == kMainThread) {
+      send();
+    } else {
+      to_main->post(send);
+    }
+  });
+}
+
+}  // namespace
+
+Bridge::Bridge(std::string key, PluginContext& plugins) : key_(std::move(key)), plugins_(plugins) {}
+
+std::string bridge_script(const std::string& key) {
+  GBytes* bytes =
+      g_resources_lookup_data("/app/zarn/shell/bridge.js", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  std::string script;
+  if (bytes != nullptr) {
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    script.assign(data, size);
+    g_bytes_unref(bytes);
+  }
+  const std::string marker = "@ZARN_BRIDGE_KEY@";
+  size_t at = script.find(marker);
+  if (at != std::string::npos) script.replace(at, marker.size(), key);
+  return script;
+}
+
+void Bridge::attach(WebKitUserContentManager* content, WebKitWebView* view) {
+  view_ = view;
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::zarn", G_CALLBACK(on_message),
+                   this);
+  std::string allow = std::string(kAppOrigin) + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<Bridge*>(self)->handle(value, reply);
+  return TRUE;  // every call is answered, now or later
+}
+
+void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
+  Executor& main = *plugins_.host.main;
+  json message;
+  if (char* text = jsc_value_to_json(value, 0)) {
+    message = json::parse(text, nullptr, false);
+    g_free(text);
+  }
+  std::optional<std::string> cmd = opt_text(message, "cmd");
+  ReplyToken token = page_reply(reply, jsc_value_get_context(value), main, cmd == "get_state");
+
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (uri == nullptr || !is_app_uri(uri)) return token.fail(texts::kOtherOrigin);
+  if (!message.is_object()) return token.fail(texts::kMalformedCall);
+  std::optional<std::string> key = opt_text(message, "key");
+  if (!key || !same_key(key_, *key)) return token.fail(texts::kWrongKey);
+  if (!cmd) return token.fail(texts::kMalformedCall);
+  json args = json::object();
+  if (auto it = message.find("args"); it != message.end() && !it->is_null()) args = *it;
+  if (app_ == nullptr) return token.fail(texts::kStillStarting);
+
+  if (is_plugin_command_name(*cmd)) {
+    call_plugin_command(plugins_, kMainWindow, *cmd, args, std::move(token));
+    return;
+  }
+  if (!dispatch_command(*app_, *cmd, args, std::move(token)))
+    token.fail(command_not_found_text(*cmd));
+}
+
+}  // namespace zarn::shell

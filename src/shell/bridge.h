@@ -1,0 +1,40 @@
+#pragma once
+// The command bridge between the page and the native side: a script message
+// handler with reply, guarded by a per-process key and the app's origin.
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "runtime/app_state.h"
+#include "shell/plugins.h"
+#include "support/json.h"
+
+namespace zarn::shell {
+
+inline constexpr const char* kBridgeChannel = "zarn";
+
+class Bridge {
+ public:
+  Bridge(std::string key, PluginContext& plugins);
+
+  // Registers the message handler and the page-side script on the view's
+  // content manager. Calls are refused until serve() gives the app state.
+  void attach(WebKitUserContentManager* content, WebKitWebView* view);
+  void serve(AppState& app) { app_ = &app; }
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void handle(JSCValue* value, WebKitScriptMessageReply* reply);
+
+  std::string key_;
+  PluginContext& plugins_;
+  WebKitWebView* view_ = nullptr;
+  AppState* app_ = nullptr;
+};
+
+// The page-side script with the key written in.
+std::string bridge_script(const std::string& key);
+
+}  // namespace zarn::shell

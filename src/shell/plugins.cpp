@@ -1,0 +1,139 @@
+#include "shell/plugins.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "shell/app_config.h"
+#include "shell/notifications.h"
+#include "shell/process_restart.h"
+#include "shell/shell_texts.h"
+#include "support/user_error.h"
+#ifdef ZARN_HAVE_OPENER
+#include "platform/opener.h"
+#endif
+
+namespace zarn::shell {
+
+namespace {
+
+using Run = void (*)(PluginContext&, const json& args, ReplyToken&& reply);
+
+struct PluginCommand {
+  std::string_view name;
+  Run run;
+};
+
+// The opener may wait on D-Bus or a launcher; it runs off the main thread and
+// answers through it.
+template <typename Fn>
+void off_main(PluginContext& plugins, ReplyToken&& reply, Fn&& fn) {
+  auto token = std::make_shared<ReplyToken>(std::move(reply));
+  Executor* main = plugins.host.main;
+  plugins.host.blocking->post([token, main, fn = std::forward<Fn>(fn)] {
+    auto error = std::make_shared<std::string>();
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      *error = e.what();
+    }
+    main->post([token, error] { error->empty() ? token->ok("null") : token->fail(*error); });
+  });
+}
+
+void open_uri(const std::string& url) {
+#ifdef ZARN_HAVE_OPENER
+  opener().open_uri(url);
+#else
+  (void)url;
+  throw UserError(texts::kOpenerMissing);
+#endif
+}
+
+void reveal_path(const std::filesystem::path& path) {
+#ifdef ZARN_HAVE_OPENER
+  opener().reveal(path);
+#else
+  (void)path;
+  throw UserError(texts::kOpenerMissing);
+#endif
+}
+
+void open_url(PluginContext& plugins, const json& args, ReplyToken&& reply) {
+  std::optional<std::string> url = opt_text(args, "url");
+  if (!url || url->empty()) return reply.fail(texts::kNeedsUrl);
+  if (!url_in_scope(plugins.config, kMainWindow, *url)) return reply.fail(texts::kUrlOutOfScope);
+  off_main(plugins, std::move(reply), [u = *url] { open_uri(u); });
+}
+
+void reveal_item_in_dir(PluginContext& plugins, const json& args, ReplyToken&& reply) {
+  std::optional<std::string> path = opt_text(args, "path");
+  if (!path || path->empty()) return reply.fail(texts::kNeedsPath);
+  off_main(plugins, std::move(reply), [p = *path] { reveal_path(p); });
+}
+
+void notify(PluginContext& plugins, const json& args, ReplyToken&& reply) {
+  std::optional<std::string> title = opt_text(args, "title");
+  if (!title || title->empty()) return reply.fail(texts::kNeedsTitle);
+  post_notification(plugins.host, *title, opt_text(args, "body").value_or(""), std::move(reply));
+}
+
+void restart(PluginContext&, const json&, ReplyToken&& reply) {
+  // Only a failure answers: a successful restart replaces this process.
+  try {
+    restart_process();
+  } catch (const std::exception& e) {
+    reply.fail(e.what());
+  }
+}
+
+void exit_app(PluginContext&, const json&, ReplyToken&& reply) {
+  reply.ok("null");
+  gtk_main_quit();
+}
+
+const PluginCommand kPluginCommands[] = {
+    {"plugin:opener|open_url", open_url},
+    {"plugin:opener|reveal_item_in_dir", reveal_item_in_dir},
+    {"plugin:notification|notify", notify},
+    {"plugin:process|restart", restart},
+    {"plugin:process|exit", exit_app},  // registered, never granted
+};
+
+}  // namespace
+
+bool is_plugin_command_name(std::string_view name) { return name.substr(0, 7) == "plugin:"; }
+
+void call_plugin_command(PluginContext& plugins, std::string_view window, std::string_view name,
+                         const json& args, ReplyToken&& reply) {
+  const PluginCommand* found = nullptr;
+  for (const auto& command : kPluginCommands)
+    if (command.name == name) found = &command;
+  if (found == nullptr) return reply.fail(command_not_found_text(name));
+  if (!is_granted(plugins.config, window, name)) return reply.fail(texts::not_allowed(name, window));
+  try {
+    found->run(plugins, args, std::move(reply));
+  } catch (const std::exception& e) {
+    reply.fail(e.what());
+  }
+}
+
+bool open_url_in_scope(PluginContext& plugins, std::string_view window, std::string_view url) {
+  if (!url_in_scope(plugins.config, window, url) ||
+      !is_granted(plugins.config, window, "plugin:opener|open_url"))
+    return false;
+  std::string text(url);
+  plugins.host.blocking->post([text] {
+    try {
+      open_uri(text);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "open a link: %s\n", e.what());
+    }
+  });
+  return true;
+}
+
+}  // namespace zarn::shell

@@ -1,0 +1,41 @@
+# The desktop window's tests: its rules without a display, its start-up
+# failures, and the real window under Xvfb driven through WebKitWebDriver.
+if(NOT TARGET zarn)
+  return()
+endif()
+
+add_executable(zarn_shell_tests ${CMAKE_CURRENT_SOURCE_DIR}/shell/shell_logic_tests.cpp)
+target_compile_options(zarn_shell_tests PRIVATE ${ZARN_WARNINGS})
+target_link_libraries(zarn_shell_tests PRIVATE zarn_shell_logic GTest::gtest GTest::gtest_main)
+gtest_discover_tests(zarn_shell_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC")
+
+add_executable(fake_notification_server ${CMAKE_CURRENT_SOURCE_DIR}/shell/fake_notification_server.cpp)
+target_compile_options(fake_notification_server PRIVATE ${ZARN_WARNINGS})
+target_link_libraries(fake_notification_server PRIVATE zarn_core)
+
+find_program(ZARN_PYTHON3 python3 REQUIRED)
+find_program(ZARN_XVFB_RUN xvfb-run REQUIRED)
+find_program(ZARN_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+find_program(ZARN_WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
+get_property(web_bundle GLOBAL PROPERTY ZARN_WEB_BUNDLE)
+set(shell_test_env
+  "ZARN_BIN=$<TARGET_FILE:zarn>"
+  "ZARN_WEBDRIVER=${ZARN_WEBKIT_WEBDRIVER}"
+  "ZARN_FAKE_NOTIFY=$<TARGET_FILE:fake_notification_server>"
+  "ZARN_ARTIFACTS=${CMAKE_SOURCE_DIR}/artifacts"
+  "ZARN_WEB_BUNDLE=${web_bundle}"
+  "PYTHONDONTWRITEBYTECODE=1")
+
+add_test(NAME shell.startup
+  COMMAND ${ZARN_PYTHON3} -m unittest -v test_startup
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+set_tests_properties(shell.startup PROPERTIES ENVIRONMENT "${shell_test_env}" TIMEOUT 120)
+
+foreach(suite IN ITEMS WindowTest StorageTest RestartTest)
+  add_test(NAME shell.window.${suite}
+    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+            ${ZARN_PYTHON3} -m unittest -v test_window.${suite}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+  set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}"
+                       LABELS gui TIMEOUT 300)
+endforeach()

@@ -1,0 +1,139 @@
+// The window's rules that need no display: the configuration, the open-URL
+// scope, the mapping of app addresses to embedded files and the key check.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "lib/app_identity.h"
+#include "shell/app_config.h"
+#include "shell/bridge_key.h"
+#include "shell/web_origin.h"
+
+namespace zarn::shell {
+namespace {
+
+TEST(ShellConfig, IdentityWindowAndPolicyComeFromTheConfiguration) {
+  json config = build_app_config();
+  EXPECT_EQ(config["productName"], kAppName);
+  EXPECT_EQ(config["version"], kAppVersion);
+  EXPECT_EQ(config["identifier"], kAppIdentifier);
+  const json& main = window_config(config, kMainWindow);
+  EXPECT_EQ(main["title"], "Zarn");
+  EXPECT_EQ(main["url"], "index.html");
+  EXPECT_EQ(main["width"], 1440);
+  EXPECT_EQ(main["height"], 900);
+  EXPECT_EQ(main["minWidth"], 1100);
+  EXPECT_EQ(main["minHeight"], 700);
+  EXPECT_EQ(main["backgroundColor"], "#F8F9F6");
+  // No ipc: sources: nothing here uses them, and they would open loopback to the page.
+  EXPECT_EQ(content_policy(config),
+            "default-src 'self'; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
+            "img-src 'self' data: blob:; media-src 'self' blob:; "
+            "font-src 'self' data: https://fonts.gstatic.com; connect-src 'self'");
+}
+
+TEST(ShellConfig, GrantCoversTheMainWindowOnlyAndNeverExit) {
+  json config = build_app_config();
+  struct Case {
+    const char* window;
+    const char* command;
+    bool granted;
+  } cases[] = {
+      {"main", "plugin:opener|open_url", true},
+      {"main", "plugin:opener|reveal_item_in_dir", true},
+      {"main", "plugin:notification|notify", true},
+      {"main", "plugin:process|restart", true},
+      {"main", "plugin:process|exit", false},
+      {"main", "plugin:opener|open_path", false},
+      {"other", "plugin:process|restart", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_granted(config, c.window, c.command), c.granted) << c.window << " " << c.command;
+}
+
+TEST(ShellConfig, OpenUrlScopeAdmitsMailTelephoneAndWebAddressesOnly) {
+  json config = build_app_config();
+  const char* allowed[] = {"https://example.com/a?b=c#d", "http://localhost:8080/x",
+                           "HTTPS://example.com/", "mailto:someone@example.com?subject=Hi",
+                           "tel:+49-30-1234567"};
+  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
+                           "data:text/html,hi", "zarn://app/index.html", "about:blank",
+                           "smb://host/share", "http:example.com", "//example.com/", "",
+                           "mailto", "https://example.com/\nx", "https://example.com/\x7f"};
+  for (const char* url : allowed) EXPECT_TRUE(url_in_scope(config, "main", url)) << url;
+  for (const char* url : refused) EXPECT_FALSE(url_in_scope(config, "main", url)) << url;
+  EXPECT_FALSE(url_in_scope(config, "other", "https://example.com/"));
+}
+
+TEST(ShellScheme, AppAddressesMapIntoTheEmbeddedFilesOnly) {
+  struct Case {
+    const char* uri;
+    const char* resource;  // nullptr: refused
+  } cases[] = {
+      {"zarn://app/", "/app/zarn/web/index.html"},
+      {"zarn://app", "/app/zarn/web/index.html"},
+      {"zarn://app/index.html", "/app/zarn/web/index.html"},
+      {"ZARN://APP/index.html", "/app/zarn/web/index.html"},
+      {"zarn://app/assets/index-4f2a.js?v=1#top", "/app/zarn/web/assets/index-4f2a.js"},
+      {"zarn://app/fonts/dm%20sans.woff2", "/app/zarn/web/fonts/dm sans.woff2"},
+      {"zarn://other/index.html", nullptr},
+      {"zarn://app.example/index.html", nullptr},
+      {"https://app/index.html", nullptr},
+      {"zarn://app:8080/index.html", nullptr},
+      {"zarn://user@app/index.html", nullptr},
+      {"zarn://app/%2e%2e/shell/bridge.js", nullptr},
+      {"zarn://app/assets/%2E/x.js", nullptr},
+      {"zarn://app/a%2Fb", nullptr},
+      {"zarn://app/a%5c..%5cb", nullptr},
+      {"zarn://app/a%00b", nullptr},
+      {"zarn://app/a%zz", nullptr},
+      {"zarn://app//index.html", nullptr},
+      {"zarn://app/../shell/bridge.js", nullptr},
+      {"zarn://app/a/./b.js", nullptr},
+      {"zarn://app?x=1", "/app/zarn/web/index.html"},
+      {"zarn://app#top", "/app/zarn/web/index.html"},
+      {"zarn://apps/index.html", nullptr},
+      {"zarn://app/assets/", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = web_resource_path(c.uri);
+    if (c.resource == nullptr) {
+      EXPECT_FALSE(got.has_value()) << c.uri << " gave " << got.value_or("");
+    } else {
+      EXPECT_EQ(got.value_or("(refused)"), c.resource) << c.uri;
+    }
+  }
+}
+
+TEST(ShellScheme, OnlyTheAppOriginCounts) {
+  EXPECT_TRUE(is_app_uri("zarn://app/index.html"));
+  EXPECT_TRUE(is_app_uri("zarn://app/"));
+  EXPECT_FALSE(is_app_uri("zarn://app.evil/index.html"));
+  EXPECT_FALSE(is_app_uri("zarn://appx/"));
+  EXPECT_FALSE(is_app_uri("zarn://app@evil/"));
+  EXPECT_FALSE(is_app_uri("about:blank"));
+  EXPECT_FALSE(is_app_uri("https://app/"));
+}
+
+TEST(ShellKey, KeysAreFreshHexAndCompareExactly) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 8; ++i) {
+    std::string key = new_bridge_key();
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    seen.insert(key);
+  }
+  EXPECT_EQ(seen.size(), 8u);
+  std::string key = new_bridge_key();
+  EXPECT_TRUE(same_key(key, key));
+  std::string last_differs = key;
+  last_differs.back() = last_differs.back() == '0' ? '1' : '0';
+  EXPECT_FALSE(same_key(key, last_differs));
+  EXPECT_FALSE(same_key(key, key.substr(0, 31)));
+  EXPECT_FALSE(same_key(key, key + "0"));
+  EXPECT_FALSE(same_key(key, ""));
+  EXPECT_FALSE(same_key("", ""));
+}
+
+}  // namespace
+}  // namespace zarn::shell

@@ -1,0 +1,301 @@
+"""The real application under Xvfb, driven through WebKitWebDriver."""
+
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from webdriver import WebDriverError, wait_until
+from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+
+KEY = "00112233445566778899aabbccddeeff"
+COLLECTIONS = ["companies", "projects", "events", "commitments", "proposals", "messages",
+               "agents", "ai_accounts", "sources", "roadmaps", "program_docs", "people", "risks",
+               "program_updates", "publications", "playbooks", "attention", "notes", "runs"]
+POLICY = ("default-src 'self'; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
+          "img-src 'self' data: blob:; media-src 'self' blob:; "
+          "font-src 'self' data: https://fonts.gstatic.com; connect-src 'self'")
+OUT_OF_SCOPE = "only mailto:, tel:, http: and https: addresses can be opened"
+FAKE_NOTIFY = os.environ.get("ZARN_FAKE_NOTIFY", "")
+
+
+class WindowTest(unittest.TestCase):
+    """One window for the whole class; every test leaves it on the start page."""
+
+    @classmethod
+    def setUpClass(cls):
+        # A known key, so that a call from another origin can carry the right one.
+        cls.app = App(extra_env={"ZDX_TEST_BRIDGE_KEY": KEY})
+        try:
+            cls.s = cls.app.start()
+        except BaseException:
+            print(cls.app.log())
+            cls.app.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.cleanup()
+
+    def back_to_start(self):
+        if self.s.url() != "zarn://app/index.html":
+            self.s.navigate("zarn://app/index.html")
+        wait_until(lambda: self.s.execute(
+            "return document.readyState === 'complete' && !!window.__ZARN_INTERNALS__"),
+            30, "the start page again")
+
+    def test_page_comes_from_the_app_scheme_with_a_fixed_bridge_object(self):
+        self.assertEqual(self.s.url(), "zarn://app/index.html")
+        self.assertEqual(self.s.execute("return document.title"), "Zarn")
+        shape = self.s.execute("""
+            const before = window.__ZARN_INTERNALS__;
+            window.__ZARN_INTERNALS__ = {invoke: () => 'replaced'};
+            delete window.__ZARN_INTERNALS__;
+            const d = Object.getOwnPropertyDescriptor(window, '__ZARN_INTERNALS__');
+            return {same: window.__ZARN_INTERNALS__ === before, writable: d.writable,
+                    configurable: d.configurable, frozen: Object.isFrozen(before),
+                    keys: Object.keys(before).sort()};""")
+        self.assertEqual(shape, {"same": True, "writable": False, "configurable": False,
+                                 "frozen": True, "keys": ["dispatch", "invoke", "listen"]})
+
+    def test_get_state_and_a_waiting_command_answer_through_the_bridge(self):
+        state = self.app.invoke("get_state")
+        self.assertTrue(state["ok"], state)
+        for name in COLLECTIONS:
+            self.assertIsInstance(state["value"][name], list, name)
+        self.assertIsInstance(state["value"]["settings"], dict)
+        # environment waits on the worker pool and answers later through the main thread.
+        env = self.app.invoke("environment")
+        self.assertTrue(env["ok"], env)
+        self.assertEqual(env["value"]["appDir"], self.app.data_dir)
+
+    def test_document_written_by_another_process_reaches_the_page(self):
+        self.s.execute("""
+            window.__seen = {first: 0, second: 0};
+            window.__stopFirst = window.__ZARN_INTERNALS__.listen('zdx:changed', () => window.__seen.first++);
+            window.__ZARN_INTERNALS__.listen('zdx:changed', () => window.__seen.second++);""")
+        doc = {"id": "co-sqlite", "name": "Written by sqlite3", "sort": 1}
+        self.app.write_doc_with_sqlite3("companies", doc)
+        wait_until(lambda: self.s.execute("return window.__seen.first") >= 1, 30,
+                   "the change event")
+        state = self.app.invoke("get_state")["value"]
+        self.assertIn(doc, state["companies"])
+        if WEB_BUNDLE == "fallback":
+            wait_until(lambda: "Written by sqlite3" in self.s.execute(
+                "return document.body.innerText"), 30, "the fallback page to redraw")
+        if ARTIFACTS:
+            self.app.screenshot(os.path.join(ARTIFACTS, "shell-window.png"))
+
+        # After unsubscribing, the first listener hears nothing more; the second still does.
+        first = self.s.execute("window.__stopFirst(); return window.__seen.first")
+        second = self.s.execute("return window.__seen.second")
+        self.app.write_doc_with_sqlite3("companies", {"id": "co-second", "name": "Second"})
+        wait_until(lambda: self.s.execute("return window.__seen.second") > second, 30,
+                   "the second change event")
+        self.assertEqual(self.s.execute("return window.__seen.first"), first)
+
+    def test_bridge_refuses_calls_without_this_windows_key(self):
+        wrong_key = "the call was refused because it does not carry this window's key"
+        malformed = "the call was not understood"
+        cases = [
+            ({"cmd": "get_state", "args": {}}, wrong_key),
+            ({"key": "", "cmd": "get_state"}, wrong_key),
+            ({"key": KEY.upper(), "cmd": "get_state"}, wrong_key),
+            ({"key": KEY[:-1], "cmd": "get_state"}, wrong_key),
+            ({"key": 12, "cmd": "get_state"}, wrong_key),
+            ("get_state", malformed),
+            ({"key": KEY, "args": {}}, malformed),
+            ({"key": KEY, "cmd": 5}, malformed),
+        ]
+        for message, sentence in cases:
+            with self.subTest(message=message):
+                self.assertEqual(self.app.post_raw(message), {"ok": False, "error": sentence})
+        # The same channel with the key works, so the refusals above are the key's doing.
+        answer = self.app.post_raw({"key": KEY, "cmd": "get_state", "args": {}})
+        self.assertTrue(answer["ok"], answer)
+        self.assertIn("companies", answer["value"])
+
+    def test_bridge_refuses_a_page_of_another_origin(self):
+        try:
+            self.s.navigate("about:blank")
+            self.assertEqual(self.s.url(), "about:blank")
+            self.assertIsNone(self.s.execute("return window.__ZARN_INTERNALS__ || null"))
+            answer = self.app.post_raw({"key": KEY, "cmd": "get_state", "args": {}})
+            self.assertEqual(answer, {"ok": False, "error":
+                                      "the call was refused because the page does not belong to the app"})
+        finally:
+            self.back_to_start()
+
+    def test_failures_reject_with_one_sentence_as_plain_text(self):
+        cases = [
+            ("no_such_command", {}, "command no_such_command not found"),
+            ("plugin:process|exit", {}, "plugin:process|exit is not allowed on window main"),
+            ("plugin:opener|open_path", {"path": "/etc"}, "command plugin:opener|open_path not found"),
+            ("put_doc", {}, "command put_doc: missing argument collection"),
+            ("plugin:notification|notify", {"body": "no title"}, "a notification needs a title"),
+            ("plugin:opener|open_url", {}, "an address to open is needed"),
+        ]
+        for cmd, args, sentence in cases:
+            with self.subTest(cmd=cmd):
+                self.assertEqual(self.app.invoke(cmd, args),
+                                 {"ok": False, "error": sentence, "type": "string"})
+        # The window is still there after the refused exit.
+        self.assertTrue(self.app.invoke("get_state")["ok"])
+
+    def test_open_url_refuses_addresses_outside_its_scope(self):
+        for url in ["file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
+                    "data:text/html,hi", "zarn://app/index.html", "smb://host/share",
+                    "http:example.com", "https://example.com/\nx"]:
+            with self.subTest(url=url):
+                self.assertEqual(self.app.invoke("plugin:opener|open_url", {"url": url}),
+                                 {"ok": False, "error": OUT_OF_SCOPE, "type": "string"})
+
+    def test_content_policy_header_reaches_the_page_and_is_enforced(self):
+        headers = self.s.execute_async("""
+            const done = arguments[0];
+            Promise.all(['zarn://app/index.html', 'zarn://app/no-such-file.js'].map((u) => fetch(u)))
+              .then((rs) => done(rs.map((r) => [r.status, r.headers.get('content-security-policy')])),
+                    (e) => done(String(e)));""")
+        self.assertEqual(headers, [[200, POLICY], [404, POLICY]])
+        violations = self.s.execute_async("""
+            const done = arguments[0];
+            const seen = [];
+            document.addEventListener('securitypolicyviolation',
+              (e) => seen.push(e.effectiveDirective));
+            const outside = document.createElement('script');
+            outside.src = 'https://example.invalid/x.js';
+            document.head.append(outside);
+            const inline = document.createElement('script');
+            inline.textContent = 'window.__inlineRan = true';
+            document.head.append(inline);
+            fetch('https://example.invalid/data').catch(() => {});
+            const img = new Image();
+            img.src = 'https://example.invalid/pixel.png';
+            const until = Date.now() + 20000;
+            (function poll() {
+              if (seen.length >= 4 || Date.now() > until) done({seen, inline: !!window.__inlineRan});
+              else setTimeout(poll, 20);
+            })();""")
+        self.assertFalse(violations["inline"])
+        self.assertEqual(sorted(violations["seen"]),
+                         ["connect-src", "img-src", "script-src-elem", "script-src-elem"])
+
+    def test_navigation_outside_the_app_leaves_the_page_in_place(self):
+        self.s.execute("window.__marker = 'still here'")
+        # The refused load never finishes, so the driver's own time limit ends the wait.
+        self.s.call("POST", "/timeouts", {"pageLoad": 3000})
+        try:
+            for url in ["https://example.invalid/", "file:///etc/hostname", "zarn://other/index.html"]:
+                with self.subTest(url=url):
+                    try:
+                        self.s.navigate(url)
+                    except WebDriverError:
+                        pass
+                    self.assertEqual(self.s.url(), "zarn://app/index.html")
+                    self.assertEqual(self.s.execute("return window.__marker"), "still here")
+        finally:
+            self.s.call("POST", "/timeouts", {"pageLoad": 300000})
+            self.back_to_start()
+
+    def test_window_opens_at_its_size_and_keeps_its_minimum(self):
+        rect = self.s.call("GET", "/window/rect")
+        self.assertEqual((rect["width"], rect["height"]), (1440, 900))
+        try:
+            rect = self.s.call("POST", "/window/rect", {"width": 800, "height": 600})
+            self.assertEqual((rect["width"], rect["height"]), (1100, 700))
+        finally:
+            self.s.call("POST", "/window/rect", {"width": 1440, "height": 900})
+
+    def test_notifications_go_to_the_session_bus_server_and_fail_without_one(self):
+        record = os.path.join(self.app.root, "notifications.jsonl")
+        server = subprocess.Popen([FAKE_NOTIFY, record], stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(server.stdout.readline().strip(), "ready")
+            answer = self.app.invoke("plugin:notification|notify",
+                                     {"title": "Zarn", "body": "<b>3 & 4</b> are waiting"})
+            self.assertEqual(answer, {"ok": True, "value": None})
+            with open(record) as f:
+                shown = [json.loads(line) for line in f]
+            # The server reads markup, so the body arrives escaped and shows as written.
+            self.assertEqual(shown, [{"app": "Zarn", "summary": "Zarn",
+                                      "body": "&lt;b&gt;3 &amp; 4&lt;/b&gt; are waiting"}])
+        finally:
+            server.kill()
+            server.wait()
+        answer = self.app.invoke("plugin:notification|notify", {"title": "Zarn", "body": "x"})
+        self.assertFalse(answer["ok"], answer)
+        self.assertTrue(answer["error"].startswith("notifications are not available: "), answer)
+
+
+class StorageTest(unittest.TestCase):
+    """Local storage lives in the data directory: it survives a restart and ZDX_HOME isolates it."""
+
+    def test_local_storage_survives_in_its_own_data_directory(self):
+        root = tempfile.mkdtemp(prefix="zarn-storage-")
+        first = App(root=root)
+        try:
+            first.start().execute("localStorage.setItem('zdx-mode', 'dark')")
+            pid = first.pids()[0]
+            first.stop()
+            wait_until(lambda: not os.path.exists(f"/proc/{pid}"), 30, "the first window to end")
+            self.assertTrue(os.path.isdir(os.path.join(first.data_dir, "webview", "data")))
+
+            second = App(root=root)
+            try:
+                got = second.start().execute("return localStorage.getItem('zdx-mode')")
+                self.assertEqual(got, "dark")
+            finally:
+                second.stop()
+
+            elsewhere = App()
+            try:
+                got = elsewhere.start().execute("return localStorage.getItem('zdx-mode')")
+                self.assertIsNone(got)
+            finally:
+                elsewhere.cleanup()
+        finally:
+            first.cleanup()
+            subprocess.run(["rm", "-rf", root])
+
+
+def live_children(pid):
+    """Child processes of pid that have not ended (zombies count as ended)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
+class RestartTest(unittest.TestCase):
+    def test_restart_starts_the_program_again_in_the_same_process(self):
+        app = App()
+        try:
+            s = app.start()
+            pid = app.pids()[0]
+            helpers = wait_until(lambda: live_children(pid), 30, "the web processes")
+            try:
+                s.execute("window.__ZARN_INTERNALS__.invoke('plugin:process|restart', {}); return 1")
+            except (OSError, WebDriverError):
+                pass  # the session may end with the old image
+            wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
+                       "the second start")
+            self.assertEqual(app.pids(), [pid, pid])
+            # Nothing the old image held stayed open: its web processes ended.
+            wait_until(lambda: not set(helpers) & set(live_children(pid)), 30,
+                       "the old web processes to end")
+        finally:
+            app.cleanup()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,125 @@
+"""Starts the real application through WebKitWebDriver, each in its own folders."""
+
+import json
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import tempfile
+
+from webdriver import Driver, wait_until
+
+APP = os.environ.get("ZARN_BIN", "")
+DRIVER = os.environ.get("ZARN_WEBDRIVER", "/usr/bin/WebKitWebDriver")
+ARTIFACTS = os.environ.get("ZARN_ARTIFACTS", "")
+WEB_BUNDLE = os.environ.get("ZARN_WEB_BUNDLE", "fallback")
+SQLITE3 = shutil.which("sqlite3") or "sqlite3"
+
+
+def isolated_env(root, extra=None):
+    """A temporary HOME, XDG folders and data directory under root."""
+    env = dict(os.environ)
+    for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+        path = os.path.join(root, name.lower())
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[name] = path
+    env["ZDX_HOME"] = os.path.join(root, "data")
+    env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
+    env["ZDX_TEST_TRACE"] = "1"
+    env.pop("ZDX_TEST_BRIDGE_KEY", None)
+    env.update(extra or {})
+    return env
+
+
+class App:
+    """One application process driven by one WebDriver session."""
+
+    def __init__(self, root=None, extra_env=None):
+        self.own_root = root is None
+        self.root = root or tempfile.mkdtemp(prefix="zarn-window-")
+        self.env = isolated_env(self.root, extra_env)
+        self.log_path = os.path.join(self.root, "driver.log")
+        self.driver = None
+        self.session = None
+
+    @property
+    def data_dir(self):
+        return self.env["ZDX_HOME"]
+
+    @property
+    def database(self):
+        return os.path.join(self.data_dir, "zdx.sqlite3")
+
+    def start(self):
+        self.driver = Driver(DRIVER, self.log_path, env=self.env)
+        self.session = self.driver.new_session(APP, ["--automation"])
+        wait_until(lambda: self.session.execute(
+            "return document.readyState === 'complete' && !!window.__ZARN_INTERNALS__"),
+            30, "the start page")
+        return self.session
+
+    def screenshot(self, path):
+        """The whole X screen as a user sees it. (WebDriver's own screenshot never
+        answers for a page that fits the view while the DMA-BUF renderer is off.)"""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-window", "root", path], check=True, timeout=60,
+                       env=self.env)
+        return path
+
+    def log(self):
+        with open(self.log_path, "r", errors="replace") as f:
+            return f.read()
+
+    def pids(self):
+        return [int(p) for p in re.findall(r"zarn-trace: started pid=(\d+)", self.log())]
+
+    def stop(self):
+        if self.session is not None:
+            self.session.delete()
+            self.session = None
+        if self.driver is not None:
+            self.driver.close()
+            self.driver = None
+        # A session that broke off leaves its application behind; end it by its id.
+        for pid in set(self.pids()):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def cleanup(self):
+        self.stop()
+        if self.own_root:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # Calls from the page.
+    def invoke(self, cmd, args=None):
+        """{"ok": True, "value": ...} or {"ok": False, "error": ...} as the page sees it."""
+        return self.session.execute_async(
+            """const [cmd, args, done] = arguments;
+            window.__ZARN_INTERNALS__.invoke(cmd, args).then(
+              (value) => done({ok: true, value: value === undefined ? null : value}),
+              (error) => done({ok: false, error, type: typeof error}));""",
+            cmd, {} if args is None else args)
+
+    def post_raw(self, message):
+        """The envelope text the native side answers to a message sent past the bridge script."""
+        return json.loads(self.session.execute_async(
+            """const [message, done] = arguments;
+            window.webkit.messageHandlers.zarn.postMessage(message).then(done, (e) => done(String(e)));""",
+            message))
+
+    # Another process writing to the workspace, as the tool server does.
+    def write_doc_with_sqlite3(self, collection, doc):
+        sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+               "('%s', '%s', '%s', 0, '2026-01-01T00:00:00+00:00');"
+               % (collection, doc["id"], json.dumps(doc).replace("'", "''")))
+        subprocess.run([SQLITE3, self.database, sql], check=True, timeout=30)
+
+    def read_doc(self, collection, doc_id):
+        with sqlite3.connect(self.database) as db:
+            row = db.execute("SELECT json FROM docs WHERE collection = ? AND id = ?",
+                             (collection, doc_id)).fetchone()
+        return None if row is None else json.loads(row[0])

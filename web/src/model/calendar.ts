@@ -1,0 +1,674 @@
+// The calendar section of the screen model: mirror status of the week's events, overlaps,
+// event cards, the lenses, the five-day grid, the legend, the sync chips and the note.
+import { FOREST, companyPalettes, lightDarkPair } from "./colours";
+import { defaultSchedule, effectiveRules } from "./defaults";
+import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
+import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules, type MirrorContext } from "./mirror";
+import { placeEvents, type PlacedEvent } from "./placement";
+import type { CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
+import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
+
+export const GRID = {
+  days: 5,
+  hourPx: 56,
+  firstHour: 6,
+  hourCount: 13,
+  columnPx: 728,
+} as const;
+const LAST_HOUR = GRID.firstHour + GRID.hourCount;
+const WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
+const DAY_MS = 86_400_000;
+
+export interface CalendarActions {
+  setUi(patch: Record<string, unknown>): void;
+}
+
+export interface MirrorStatus {
+  keep: boolean;
+  reason: string;
+  written: boolean;
+}
+
+export interface EventCard {
+  dur: number;
+  time: string;
+  startLabel: string;
+  endLabel: string;
+  coName: string;
+  color: string;
+  tint: string;
+  deep: string;
+  isMeeting: boolean;
+  isFocus: boolean;
+  kindLabel: string;
+  meta: string;
+  conflict: boolean;
+  conflictWith: string;
+  past: boolean;
+  opacity: number;
+  onOpen(): void;
+}
+
+export type BlockVariant = "event" | "busy" | "skipped";
+
+export interface CalendarBlock {
+  id: string;
+  variant: BlockVariant;
+  label: string;
+  /** The time line, or null when the block is too short, Busy or skipped. */
+  time: string | null;
+  top: number;
+  height: number;
+  left: string;
+  width: string;
+  opacity: number;
+  color: string;
+  tint: string;
+  deep: string;
+  conflict: boolean;
+  conflictWith: string;
+  partial: string | null;
+  onOpen: (() => void) | null;
+}
+
+export interface CalendarDay {
+  day: number;
+  dateKey: string;
+  weekday: string;
+  date: string;
+  isToday: boolean;
+  blocks: CalendarBlock[];
+}
+
+export interface CalendarLens {
+  id: string;
+  label: string;
+  active: boolean;
+  onPick(): void;
+}
+
+export interface SyncChip {
+  co: string;
+  label: string;
+  status: string;
+  stale: boolean;
+}
+
+export interface CalendarLegend {
+  skipped: number;
+  waiting: number;
+  busyOff: string;
+  preview: string | null;
+  skippedToggle: { label: string; onToggle(): void } | null;
+  waitingText: string | null;
+  busyOffText: string | null;
+}
+
+export interface CalendarWeek {
+  heading: string;
+  note: string | null;
+  onPrev(): void;
+  onNext(): void;
+  onThisWeek(): void;
+}
+
+export interface CalendarSection {
+  calViews: CalendarLens[];
+  calView: string;
+  isHubLens: boolean;
+  calWeek: CalendarWeek;
+  syncStatus: SyncChip[];
+  days: CalendarDay[];
+  hours: { label: string; top: number }[];
+  calLegend: CalendarLegend;
+  nowTop: number | null;
+  nowDot: number | null;
+  calNote: string;
+  /** Every placed event of the shown week (Monday to Sunday) with its status and card. */
+  weekEvents: PlacedEvent[];
+  mirrorStatus: Map<string, MirrorStatus>;
+  /** The card of a placed event of the shown week, or null. */
+  cardFor(id: string): EventCard | null;
+}
+
+export const CALENDAR_TEXT = {
+  hubLens: (short: string | null) => (short ? `Hub · ${short} · all titles` : "Hub · all titles"),
+  companyLens: (short: string) => `As ${short} sees it`,
+  onHub: "on your hub",
+  busyPlaceholder: "a Busy placeholder",
+  waitingForYou: "waiting for your keep or skip",
+  busy: "Busy",
+  skipped: (title: string) => `Skipped · ${title}`,
+  notBlocked: (names: string[]) => `Not blocked on ${names.join(" or ")}`,
+  preview: (short: string | null) =>
+    short
+      ? `Preview of your ${short} hub after sync: its own events plus the meetings your rules keep.`
+      : "Preview of your hub after sync: its own events plus the meetings your rules keep.",
+  showSkipped: (n: number) => `Show ${n} skipped by rules`,
+  hideSkipped: (n: number) => `Hide ${n} skipped by rules`,
+  waiting: (n: number) => (n === 1 ? `${n} copy waits for your approval` : `${n} copies wait for your approval`),
+  busyOff: (names: string) => `not blocked on ${names}`,
+  pastWeek: "Past weeks show what the agents read while they were current.",
+  farWeek: "Agents read up to two weeks ahead; later weeks fill in as they get closer.",
+  companyNote: (short: string) =>
+    `${short}’s calendar only sees plain Busy blocks for the other companies — titles never leave their own company. The overlap math runs as code in the planning engine, not in the model.`,
+  hubNote: (times: string) =>
+    `Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this Mac.`,
+  noFixedTimes: "no fixed times",
+  sync: {
+    noAgent: "no calendar agent",
+    checking: "checking now",
+    noAccount: "needs an account",
+    stale: (last: string) => `stale since ${last}`,
+    synced: (last: string) => `synced ${last}`,
+    notYet: "not checked yet",
+  },
+  kind: { meeting: "Meeting", focus: "Focus block", routine: "Routine", brief: "Brief" },
+  personal: "Personal",
+  you: "You",
+  quenby: "Quenby",
+  routineMeta: (d: string) => `${d} · personal · Quenby logs it`,
+  focusMeta: (d: string) => `${d} · planned by Quenby`,
+  focusFor: (text: string) => ` for “${text}”`,
+  briefMeta: (d: string) => `${d} · headlines, overlaps and what needs you`,
+} as const;
+
+// Colours of events that belong to no company.
+const ROUTINE_PALETTE = companyPalettes[6]!;
+
+const str = (v: unknown): string => (typeof v === "string" ? v : "");
+const percent = (fraction: number) => Math.round(fraction * 1e6) / 1e4;
+
+export function companyShort(company: CompanyDoc | undefined): string {
+  return str(company?.short) || str(company?.name) || str(company?.id);
+}
+
+/** Companies receive Busy blocks unless one of their calendar sources turned them off. */
+export function receivesBusyBlocks(workspace: Pick<WorkspaceState, "sources">, co: string): boolean {
+  return !(workspace.sources ?? []).some((s) => s && s.co === co && s.busyBlocks === false);
+}
+
+/** The runner's time slots that are on and begin with a digit, in stored order. */
+export function scheduleTimes(runner: unknown): string[] {
+  const stored = (runner as { schedule?: unknown } | null | undefined)?.schedule;
+  const schedule =
+    stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as Record<string, unknown>) : defaultSchedule();
+  return Object.entries(schedule)
+    .filter(([slot, on]) => on === true && /^\d/.test(slot))
+    .map(([slot]) => slot);
+}
+
+/** "14–18 September", or "29 Dec – 2 Jan" across months. */
+export function weekHeading(frame: Frame): string {
+  const monday = frame.weekStart;
+  const friday = monday.plus({ days: 4 });
+  if (monday.month === friday.month && monday.year === friday.year) {
+    return `${monday.toFormat("d")}–${friday.toFormat("d LLLL")}`;
+  }
+  return `${monday.toFormat("d LLL")} – ${friday.toFormat("d LLL")}`;
+}
+
+export function syncStatusFor(workspace: WorkspaceState, co: string): { status: string; stale: boolean } {
+  const agent = (workspace.agents ?? []).find((a) => a && a.service === "Calendar" && a.co === co);
+  const t = CALENDAR_TEXT.sync;
+  if (!agent) return { status: t.noAgent, stale: false };
+  const running = Array.isArray(workspace.running) && workspace.running.includes(agent.id);
+  if (agent.busy === true || running) return { status: t.checking, stale: false };
+  if (!agent.accountId) return { status: t.noAccount, stale: false };
+  const last = str(agent.last);
+  if (agent.status === "stale") return { status: t.stale(last || "—"), stale: true };
+  if (last) return { status: t.synced(last), stale: false };
+  return { status: t.notYet, stale: false };
+}
+
+interface Palette3 {
+  color: string;
+  tint: string;
+  deep: string;
+}
+
+function fixedColours(p: Palette3, dark: boolean): Palette3 {
+  if (!dark) return { color: p.color, tint: p.tint, deep: p.deep };
+  return { color: lightDarkPair(p.color), tint: lightDarkPair(p.tint), deep: lightDarkPair(p.deep) };
+}
+
+export interface CardContext {
+  companies: Map<string, CompanyDoc>;
+  commitments: readonly CommitmentDoc[];
+  frame: Frame;
+  dark: boolean;
+  setUi: CalendarActions["setUi"];
+}
+
+/** An event decorated for display. */
+export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, ctx: CardContext): EventCard {
+  const ev = placed.event;
+  const company = typeof ev.co === "string" ? ctx.companies.get(ev.co) : undefined;
+  const kind = str(ev.kind);
+  let colours: Palette3;
+  let coName: string;
+  if (company) {
+    coName = companyShort(company);
+    colours = { color: str(company.color), tint: str(company.tint), deep: str(company.deep) };
+  } else if (kind === "routine") {
+    coName = CALENDAR_TEXT.you;
+    colours = fixedColours(ROUTINE_PALETTE, ctx.dark);
+  } else {
+    coName = CALENDAR_TEXT.quenby;
+    colours = fixedColours(FOREST, ctx.dark);
+  }
+  const dur = Math.round((placed.e - placed.s) * 60);
+  const d = durationLabel(dur);
+  let meta: string;
+  if (kind === "routine") meta = CALENDAR_TEXT.routineMeta(d);
+  else if (kind === "focus") {
+    const target = ev.forId ? ctx.commitments.find((c) => c && c.id === ev.forId) : undefined;
+    meta = CALENDAR_TEXT.focusMeta(d) + (target ? CALENDAR_TEXT.focusFor(str(target.text)) : "");
+  } else if (kind === "brief") meta = CALENDAR_TEXT.briefMeta(d);
+  else {
+    const people = typeof ev.people === "number" && Number.isFinite(ev.people) ? countLabel(ev.people, "person", "people") : "";
+    meta = [d, people, str(ev.tool), str(ev.note)].filter((x) => x !== "").join(" · ");
+  }
+  const startLabel = hourLabel(placed.s);
+  const endLabel = hourLabel(placed.e);
+  const past = placed.dateKey === ctx.frame.todayKey && placed.e <= ctx.frame.nowHours;
+  let conflictWith = "";
+  if (partner) {
+    const partnerCo = typeof partner.event.co === "string" ? ctx.companies.get(partner.event.co) : undefined;
+    conflictWith = `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
+  }
+  const kindLabel =
+    kind === "meeting" ? CALENDAR_TEXT.kind.meeting : kind === "focus" ? CALENDAR_TEXT.kind.focus : kind === "routine" ? CALENDAR_TEXT.kind.routine : CALENDAR_TEXT.kind.brief;
+  const id = placed.id;
+  return {
+    dur,
+    time: `${startLabel}–${endLabel}`,
+    startLabel,
+    endLabel,
+    coName,
+    ...colours,
+    isMeeting: kind === "meeting",
+    isFocus: kind === "focus",
+    kindLabel,
+    meta,
+    conflict: partner !== null,
+    conflictWith,
+    past,
+    opacity: past ? 0.55 : 1,
+    onOpen: () => ctx.setUi({ eventId: id }),
+  };
+}
+
+/** For each kept meeting, the last kept meeting of the same date (workspace order) that it intersects. */
+export function findOverlaps(kept: readonly PlacedEvent[]): Map<PlacedEvent, PlacedEvent> {
+  const byDate = new Map<string, PlacedEvent[]>();
+  for (const e of kept) {
+    if (e.event.kind !== "meeting") continue;
+    const list = byDate.get(e.dateKey);
+    if (list) list.push(e);
+    else byDate.set(e.dateKey, [e]);
+  }
+  const partners = new Map<PlacedEvent, PlacedEvent>();
+  for (const list of byDate.values()) {
+    for (const a of list) {
+      for (let j = list.length - 1; j >= 0; j -= 1) {
+        const b = list[j]!;
+        if (b !== a && a.s < b.e && b.s < a.e) {
+          partners.set(a, b);
+          break;
+        }
+      }
+    }
+  }
+  return partners;
+}
+
+export interface ColumnPlacement {
+  event: PlacedEvent;
+  lane: number;
+  lanes: number;
+  top: number;
+  height: number;
+}
+
+/** Lanes and heights of one day column: each block shares the width with every block it intersects. */
+export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] {
+  const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s);
+  const out: ColumnPlacement[] = [];
+  let active: PlacedEvent[] = [];
+  for (let i = 0; i < drawn.length; i += 1) {
+    const ev = drawn[i]!;
+    // Earlier starts still running: they intersect this one and sit before it in the group.
+    active = active.filter((a) => a.e > ev.s);
+    let lanes = active.length + 1;
+    for (let j = i + 1; j < drawn.length && drawn[j]!.s < ev.e; j += 1) lanes += 1;
+    const from = Math.max(ev.s, GRID.firstHour);
+    out.push({
+      event: ev,
+      lane: active.length,
+      lanes,
+      top: (from - GRID.firstHour) * GRID.hourPx + 1,
+      height: Math.max((ev.e - from) * GRID.hourPx - 3, 22),
+    });
+    active.push(ev);
+  }
+  return out;
+}
+
+export interface CalendarInput {
+  workspace: WorkspaceState;
+  ui: { calView?: unknown; focus?: unknown; showSkipped?: unknown; weekOffset?: unknown };
+  frame: Frame;
+  dark: boolean;
+  actions: CalendarActions;
+  memo?: CalendarMemo;
+}
+
+export function mirrorContextOf(workspace: WorkspaceState, rules: RulesSetting, zone: string): MirrorContext {
+  const settings = workspace.settings ?? {};
+  return {
+    skip: Array.isArray(rules.skip) ? rules.skip : [],
+    mirrorRules: Array.isArray(settings.mirror_rules) ? (settings.mirror_rules as MirrorRule[]) : [],
+    decisions:
+      settings.mirror_decisions && typeof settings.mirror_decisions === "object" && !Array.isArray(settings.mirror_decisions)
+        ? (settings.mirror_decisions as MirrorDecisions)
+        : {},
+    zone,
+    busyBlocks: rules.busyBlocks !== false,
+    hubCopies: rules.hubCopies !== false,
+  };
+}
+
+/** The week's events with their mirror status and overlaps: what every lens draws from. */
+export interface WeekCore {
+  companyList: CompanyDoc[];
+  companies: Map<string, CompanyDoc>;
+  hubId: string | null;
+  rules: RulesSetting;
+  busyReceivers: Map<string, boolean>;
+  weekStartDay: number;
+  weekEvents: PlacedEvent[];
+  statusOf: Map<PlacedEvent, MirrorStatus>;
+  mirrorStatus: Map<string, MirrorStatus>;
+  partners: Map<PlacedEvent, PlacedEvent>;
+}
+
+export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore {
+  const settings = workspace.settings ?? {};
+  const rules = effectiveRules(settings.rules);
+  const companyList = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const companies = new Map(companyList.map((c) => [c.id, c]));
+  const hubId = typeof settings.profile?.hubCo === "string" && settings.profile.hubCo ? settings.profile.hubCo : null;
+
+  const weekStartMs = frame.weekStart.toMillis();
+  const clock = zoneClock(frame.zone, { from: weekStartMs - 3 * DAY_MS, to: weekStartMs + 10 * DAY_MS });
+  const weekStartDay = clock.dayNumber(weekStartMs);
+  const events = workspace.events ?? [];
+  const weekEvents = placeEvents(events, clock, weekStartDay, { firstDay: 0, lastDay: 6 });
+
+  // Mirror status, first hit wins.
+  const written = new Set<string>();
+  for (const e of events) {
+    if (typeof e?.tag !== "string" || e.tag === "") continue;
+    written.add(e.tag.slice(e.tag.lastIndexOf(":") + 1));
+  }
+  const context: MirrorContext = { ...mirrorContextOf(workspace, rules, frame.zone), clock };
+  const sortedRules = sortMirrorRules(context.mirrorRules);
+  // Statuses repeat a handful of values, so each distinct one is made once.
+  const statuses = new Map<string, MirrorStatus>();
+  const status = (keep: boolean, reason: string, isWritten: boolean): MirrorStatus => {
+    const k = `${keep ? 1 : 0}${isWritten ? 1 : 0}${reason}`;
+    let found = statuses.get(k);
+    if (!found) statuses.set(k, (found = { keep, reason, written: isWritten }));
+    return found;
+  };
+  const mirrorStatus = new Map<string, MirrorStatus>();
+  const statusOf = new Map<PlacedEvent, MirrorStatus>();
+  for (const e of weekEvents) {
+    let found: MirrorStatus;
+    const key = eventDecisionKey(e.event);
+    if (key === null || typeof e.event.calendarId !== "string" || e.event.calendarId === "") found = status(true, "", true);
+    else if (hubId !== null && e.event.co === hubId) found = status(true, CALENDAR_TEXT.onHub, true);
+    else if (isBusyTitle(e.event.title)) found = status(false, CALENDAR_TEXT.busyPlaceholder, false);
+    else {
+      const verdict = decideMirror(e.event, context, sortedRules, key);
+      found = status(verdict.keep, verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, written.has(key));
+    }
+    statusOf.set(e, found);
+    mirrorStatus.set(e.id, found);
+  }
+  const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
+  const busyReceivers = new Map(companyList.map((c) => [c.id, receivesBusyBlocks(workspace, c.id)]));
+  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+}
+
+export interface LensInput {
+  calView: string;
+  focus: string | null;
+  showSkipped: boolean;
+  dark: boolean;
+  todayKey: string;
+  setUi: CalendarActions["setUi"];
+}
+
+/** The five day columns of one lens. */
+export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
+  const { companyList, companies, hubId, rules, busyReceivers, weekEvents, statusOf, partners, weekStartDay } = core;
+  const { calView, focus, showSkipped, dark, setUi } = lens;
+  const isHubLens = calView === "hub";
+  const timeLabels = new Map<number, string>();
+  const timeLabel = (e: PlacedEvent) => {
+    // Labels show whole minutes, so the rounded minutes are the key.
+    const k = Math.round(e.s * 60) * 4096 + Math.round(e.e * 60);
+    let label = timeLabels.get(k);
+    if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
+    return label;
+  };
+  const widths = new Map<number, { left: string; width: string }>();
+  const lanePlace = (lane: number, lanes: number) => {
+    const k = lane * 10_000 + lanes;
+    let found = widths.get(k);
+    if (!found) widths.set(k, (found = { left: `calc(${percent(lane / lanes)}% + 2px)`, width: `calc(${percent(1 / lanes)}% - 4px)` }));
+    return found;
+  };
+  const routine = fixedColours(ROUTINE_PALETTE, dark);
+  const accent = fixedColours(FOREST, dark);
+  const colourOf = (e: PlacedEvent): Palette3 => {
+    const company = typeof e.event.co === "string" ? companies.get(e.event.co) : undefined;
+    if (company) return { color: str(company.color), tint: str(company.tint), deep: str(company.deep) };
+    return e.event.kind === "routine" ? routine : accent;
+  };
+  const conflictText = (partner: PlacedEvent) => {
+    const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
+    return `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
+  };
+  const lensGetsBusy = !isHubLens && busyReceivers.get(calView) === true && rules.busyBlocks !== false;
+  const shows = (e: PlacedEvent): boolean => {
+    if (e.event.kind === "brief") return false;
+    const status = statusOf.get(e)!;
+    if (isHubLens) return status.keep || showSkipped;
+    if (e.event.co === calView) return true;
+    return lensGetsBusy && status.keep && (hubId === null || e.event.co !== hubId || rules.shareHub === true);
+  };
+  const offCompanies = companyList.filter((c) => busyReceivers.get(c.id) === false);
+  const partialByCo = new Map<string, string | null>();
+  const partialFor = (e: PlacedEvent): string | null => {
+    if (!isHubLens || e.event.kind !== "meeting" || rules.busyBlocks === false || offCompanies.length === 0) return null;
+    const co = e.event.co;
+    if (typeof co !== "string" || !co || co === hubId || isBusyTitle(e.event.title)) return null;
+    let mark = partialByCo.get(co);
+    if (mark === undefined) {
+      const names = offCompanies.filter((c) => c.id !== co).map(companyShort);
+      mark = names.length ? CALENDAR_TEXT.notBlocked(names) : null;
+      partialByCo.set(co, mark);
+    }
+    return mark;
+  };
+
+  const columns: PlacedEvent[][] = Array.from({ length: GRID.days }, () => []);
+  for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
+  return columns.map((column, day): CalendarDay => {
+    const dateKey = dayNumberToIsoDate(weekStartDay + day);
+    const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
+      const status = statusOf.get(e)!;
+      const partner = partners.get(e) ?? null;
+      const colours = colourOf(e);
+      const place = lanePlace(lane, lanes);
+      const id = e.id;
+      const variant: BlockVariant = !isHubLens && e.event.co !== calView ? "busy" : isHubLens && !status.keep ? "skipped" : "event";
+      const dimmed = focus !== null && typeof e.event.co === "string" && e.event.co !== "" && e.event.co !== focus;
+      return {
+        id,
+        variant,
+        label: variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.event.title)) : str(e.event.title),
+        time: height >= 40 && variant === "event" ? timeLabel(e) : null,
+        top,
+        height,
+        left: place.left,
+        width: place.width,
+        opacity: dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1,
+        color: colours.color,
+        tint: colours.tint,
+        deep: colours.deep,
+        conflict: partner !== null,
+        // A Busy block names nothing of what it hides.
+        conflictWith: partner === null || variant === "busy" ? "" : conflictText(partner),
+        partial: partialFor(e),
+        onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
+      };
+    });
+    return { day, dateKey, weekday: WEEKDAYS[day]!, date: String(Number(dateKey.slice(8, 10))), isToday: dateKey === lens.todayKey, blocks };
+  });
+}
+
+/**
+ * Remembers the last week and the last lens drawn, so that a redraw with the same workspace
+ * (a clock tick, typing in the palette) reuses them. Owned by the caller; optional.
+ */
+export interface CalendarMemo {
+  core?: { key: readonly unknown[]; value: WeekCore };
+  days?: { key: readonly unknown[]; value: CalendarDay[] };
+}
+
+const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days", key: readonly unknown[], make: () => T): T {
+  const held = memo?.[slot] as { key: readonly unknown[]; value: T } | undefined;
+  if (held && sameKey(held.key, key)) return held.value;
+  const value = make();
+  if (memo) (memo as Record<string, unknown>)[slot] = { key, value };
+  return value;
+}
+
+export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
+  const settings = workspace.settings ?? {};
+  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
+  const showSkipped = ui.showSkipped === true;
+  const weekOffset = typeof ui.weekOffset === "number" ? ui.weekOffset : 0;
+  const weekStartMs = frame.weekStart.toMillis();
+  const core = remembered(memo, "core", [workspace, frame.zone, weekStartMs], () => buildWeekCore(workspace, frame));
+  const { companyList, companies, hubId, busyReceivers, weekEvents, statusOf, partners, mirrorStatus } = core;
+  const hub = hubId ? companies.get(hubId) : undefined;
+  const hubShort = hub ? companyShort(hub) : null;
+
+  // Lenses: the hub first, then every other company.
+  const lensCompanies = companyList.filter((c) => c.id !== hubId);
+  const calView = typeof ui.calView === "string" && lensCompanies.some((c) => c.id === ui.calView) ? ui.calView : "hub";
+  const isHubLens = calView === "hub";
+  const calViews: CalendarLens[] = [
+    { id: "hub", label: CALENDAR_TEXT.hubLens(hubShort), active: isHubLens, onPick: () => actions.setUi({ calView: "hub" }) },
+    ...lensCompanies.map((c) => ({
+      id: c.id,
+      label: CALENDAR_TEXT.companyLens(companyShort(c)),
+      active: calView === c.id,
+      onPick: () => actions.setUi({ calView: c.id }),
+    })),
+  ];
+  const days = remembered(memo, "days", [core, calView, focus, showSkipped, dark, frame.todayKey, actions.setUi], () =>
+    layoutDays(core, { calView, focus, showSkipped, dark, todayKey: frame.todayKey, setUi: actions.setUi }),
+  );
+
+  // Cards are made when asked for: the grid needs only a few of their fields.
+  const cardContext: CardContext = { companies, commitments: workspace.commitments ?? [], frame, dark, setUi: actions.setUi };
+  const byId = new Map<string, PlacedEvent>();
+  const madeCards = new Map<string, EventCard>();
+  const cardFor = (id: string): EventCard | null => {
+    const made = madeCards.get(id);
+    if (made) return made;
+    if (byId.size === 0) for (const e of weekEvents) byId.set(e.id, e);
+    const placed = byId.get(id);
+    if (!placed) return null;
+    const card = decorateEvent(placed, partners.get(placed) ?? null, cardContext);
+    madeCards.set(id, card);
+    return card;
+  };
+
+  const hours = Array.from({ length: GRID.hourCount }, (_, i) => ({
+    label: hourLabel(GRID.firstHour + i),
+    top: i * GRID.hourPx,
+  }));
+  const todayShown = days.some((d) => d.isToday);
+  const nowTop = todayShown ? Math.round((frame.nowHours - GRID.firstHour) * GRID.hourPx) : null;
+
+  // Legend over the whole shown week, Monday to Sunday.
+  let skipped = 0;
+  let waiting = 0;
+  for (const e of weekEvents) {
+    const status = statusOf.get(e)!;
+    if (!status.keep && !isBusyTitle(e.event.title)) skipped += 1;
+    if (status.keep && !status.written && (hubId === null || e.event.co !== hubId) && e.endMs > frame.nowMs) waiting += 1;
+  }
+  const busyOffNames = companyList.filter((c) => busyReceivers.get(c.id) === false).map(companyShort);
+  const busyOff = busyOffNames.join(" and ");
+  const calLegend: CalendarLegend = {
+    skipped,
+    waiting,
+    busyOff,
+    preview: isHubLens ? CALENDAR_TEXT.preview(hubShort) : null,
+    skippedToggle:
+      isHubLens && skipped > 0
+        ? {
+            label: showSkipped ? CALENDAR_TEXT.hideSkipped(skipped) : CALENDAR_TEXT.showSkipped(skipped),
+            onToggle: () => actions.setUi({ showSkipped: !showSkipped }),
+          }
+        : null,
+    waitingText: isHubLens && waiting > 0 ? CALENDAR_TEXT.waiting(waiting) : null,
+    busyOffText: isHubLens && busyOffNames.length > 0 ? CALENDAR_TEXT.busyOff(busyOff) : null,
+  };
+
+  const lensCompany = isHubLens ? undefined : companies.get(calView);
+  const times = scheduleTimes(settings.runner);
+  const calNote = lensCompany
+    ? CALENDAR_TEXT.companyNote(companyShort(lensCompany))
+    : CALENDAR_TEXT.hubNote(times.length ? joinAnd(times) : CALENDAR_TEXT.noFixedTimes);
+
+  const calWeek: CalendarWeek = {
+    heading: weekHeading(frame),
+    note: weekOffset < 0 ? CALENDAR_TEXT.pastWeek : weekOffset > 2 ? CALENDAR_TEXT.farWeek : null,
+    onPrev: () => actions.setUi({ weekOffset: weekOffset - 1 }),
+    onNext: () => actions.setUi({ weekOffset: weekOffset + 1 }),
+    onThisWeek: () => actions.setUi({ weekOffset: 0 }),
+  };
+
+  const syncStatus: SyncChip[] = companyList.map((c) => {
+    const { status, stale } = syncStatusFor(workspace, c.id);
+    return { co: c.id, label: companyShort(c), status, stale };
+  });
+
+  return {
+    calViews,
+    calView,
+    isHubLens,
+    calWeek,
+    syncStatus,
+    days,
+    hours,
+    calLegend,
+    nowTop,
+    nowDot: nowTop === null ? null : nowTop - 4,
+    calNote,
+    weekEvents,
+    mirrorStatus,
+    cardFor,
+  };
+}

@@ -1,0 +1,152 @@
+// The calendar week: navigation, lenses, sync chips, the five-day grid and the note under it.
+import type { RefObject } from "react";
+import type { CalendarBlock, CalendarDay } from "../../model/calendar";
+import type { ViewModel } from "../../model/view-model";
+import { useCssVars } from "../css-vars";
+import { CALENDAR_UI } from "./strings";
+
+function Block({ block }: { block: CalendarBlock }) {
+  const ref = useCssVars<HTMLElement>({
+    "--top": `${block.top}px`,
+    "--height": `${block.height}px`,
+    "--left": block.left,
+    "--width": block.width,
+    "--opacity": block.opacity,
+    "--co": block.color || null,
+    "--co-tint": block.tint || null,
+    "--co-deep": block.deep || null,
+  });
+  const body = (
+    <>
+      <span className="cal-block-label">{block.label}</span>
+      {block.time !== null && <span className="cal-block-time">{block.time}</span>}
+      {block.partial !== null && <span className="cal-block-partial">{block.partial}</span>}
+      {block.conflict && (
+        <span className="cal-block-conflict" title={block.conflictWith ? CALENDAR_UI.conflictTitle(block.conflictWith) : undefined}>
+          {CALENDAR_UI.conflict}
+        </span>
+      )}
+    </>
+  );
+  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}`;
+  if (block.onOpen === null) {
+    return (
+      <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={block.id}>
+        {body}
+      </div>
+    );
+  }
+  return (
+    <button ref={ref as RefObject<HTMLButtonElement>} type="button" className={className} data-block={block.id} onClick={block.onOpen}>
+      {body}
+    </button>
+  );
+}
+
+function NowLine({ top }: { top: number }) {
+  const ref = useCssVars<HTMLDivElement>({ "--now": `${top}px` });
+  return (
+    <div ref={ref} className="cal-now" aria-hidden="true">
+      <span className="cal-now-dot" />
+    </div>
+  );
+}
+
+function Column({ day, nowTop }: { day: CalendarDay; nowTop: number | null }) {
+  return (
+    <div className={`cal-column${day.isToday ? " is-today" : ""}`} data-date={day.dateKey}>
+      {day.blocks.map((block) => (
+        <Block key={block.id} block={block} />
+      ))}
+      {day.isToday && nowTop !== null && <NowLine top={nowTop} />}
+    </div>
+  );
+}
+
+function HourLabel({ label, top }: { label: string; top: number }) {
+  const ref = useCssVars<HTMLDivElement>({ "--top": `${top}px` });
+  return (
+    <div ref={ref} className="cal-hour">
+      {label}
+    </div>
+  );
+}
+
+export function CalendarScreen({ vm }: { vm: ViewModel }) {
+  const legend = vm.calLegend;
+  return (
+    <section className="cal" aria-label={CALENDAR_UI.grid}>
+      <div className="cal-toolbar">
+        <div className="cal-weeknav">
+          <button type="button" className="zdx-button" onClick={vm.calWeek.onPrev}>
+            {CALENDAR_UI.previous}
+          </button>
+          <button type="button" className="zdx-button" onClick={vm.calWeek.onThisWeek}>
+            {CALENDAR_UI.thisWeek}
+          </button>
+          <button type="button" className="zdx-button" onClick={vm.calWeek.onNext}>
+            {CALENDAR_UI.next}
+          </button>
+          <h2 className="cal-heading">{vm.calWeek.heading}</h2>
+        </div>
+        <div className="cal-lenses" role="radiogroup" aria-label={CALENDAR_UI.lenses}>
+          {vm.calViews.map((lens) => (
+            <button
+              key={lens.id}
+              type="button"
+              role="radio"
+              aria-checked={lens.active}
+              className={`cal-lens${lens.active ? " is-active" : ""}`}
+              onClick={lens.onPick}
+            >
+              {lens.label}
+            </button>
+          ))}
+        </div>
+      </div>
+
+      {vm.calWeek.note !== null && <p className="cal-weeknote">{vm.calWeek.note}</p>}
+
+      {(legend.preview !== null || legend.skippedToggle || legend.waitingText || legend.busyOffText) && (
+        <div className="cal-legend">
+          {legend.preview !== null && <span className="cal-legend-preview">{legend.preview}</span>}
+          {legend.skippedToggle && (
+            <button type="button" className="cal-legend-toggle" onClick={legend.skippedToggle.onToggle}>
+              {legend.skippedToggle.label}
+            </button>
+          )}
+          {legend.waitingText && <span className="cal-legend-waiting">{legend.waitingText}</span>}
+          {legend.busyOffText && <span className="cal-legend-off">{legend.busyOffText}</span>}
+        </div>
+      )}
+
+      <ul className="cal-sync" aria-label={CALENDAR_UI.sync}>
+        {vm.syncStatus.map((chip) => (
+          <li key={chip.co} className={`cal-sync-chip${chip.stale ? " is-stale" : ""}`}>
+            {chip.label} · {chip.status}
+          </li>
+        ))}
+      </ul>
+
+      <div className="cal-grid">
+        <div className="cal-corner" />
+        {vm.days.map((day) => (
+          <div key={day.dateKey} className={`cal-dayhead${day.isToday ? " is-today" : ""}`}>
+            <span className="cal-dayhead-weekday">{day.weekday}</span>
+            <span className="cal-dayhead-date">{day.date}</span>
+          </div>
+        ))}
+        <div className="cal-hours">
+          {vm.hours.map((h) => (
+            <HourLabel key={h.label} label={h.label} top={h.top} />
+          ))}
+        </div>
+        {vm.days.map((day) => (
+          <Column key={day.dateKey} day={day} nowTop={vm.nowTop} />
+        ))}
+      </div>
+
+      <p className="cal-note">{vm.calNote}</p>
+    </section>
+  );
+}

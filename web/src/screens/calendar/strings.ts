@@ -1,0 +1,11 @@
+// Labels of the calendar screen's own controls.
+export const CALENDAR_UI = {
+  previous: "‹ Previous",
+  next: "Next ›",
+  thisWeek: "This week",
+  lenses: "Calendar lens",
+  sync: "Calendar sync",
+  conflict: "!",
+  conflictTitle: (withWhat: string) => `Overlaps ${withWhat}`,
+  grid: "Week",
+} as const;

@@ -1,0 +1,92 @@
+import type { ViewModel } from "../../model/view-model";
+import type { NavItem } from "../../model/shell";
+import { useCssVars } from "../css-vars";
+import { ICONS, Mark } from "./icons";
+import { SHELL_UI } from "./strings";
+import { SHELL_TEXT } from "../../model/shell";
+
+function NavButton({ item }: { item: NavItem }) {
+  return (
+    <li>
+      <button
+        type="button"
+        className={`zdx-nav-item${item.active ? " is-active" : ""}`}
+        aria-current={item.active ? "page" : undefined}
+        data-nav={item.id}
+        onClick={item.onPick}
+      >
+        {ICONS[item.id]}
+        <span className="zdx-nav-label">{item.label}</span>
+        {item.badge !== null && <span className="zdx-nav-badge">{item.badge}</span>}
+        {item.mark && <span className="zdx-nav-mark" aria-hidden="true" />}
+      </button>
+    </li>
+  );
+}
+
+function CompanyButton({ label, color, active, onPick }: { label: string; color: string; active: boolean; onPick(): void }) {
+  const ref = useCssVars<HTMLSpanElement>({ "--dot": color || null });
+  return (
+    <li>
+      <button type="button" className={`zdx-side-co${active ? " is-active" : ""}`} aria-pressed={active} onClick={onPick}>
+        <span ref={ref} className={`zdx-side-dot${color ? "" : " is-all"}`} aria-hidden="true" />
+        <span className="zdx-side-co-label">{label}</span>
+      </button>
+    </li>
+  );
+}
+
+export function Sidebar({ vm }: { vm: ViewModel }) {
+  const items = [
+    vm.navFlow,
+    vm.navToday,
+    vm.navCalendar,
+    vm.navCommitments,
+    vm.navNotes,
+    vm.navMemory,
+    vm.navPlan,
+    vm.navCompanies,
+    vm.navAgents,
+    vm.navSetup,
+  ];
+  return (
+    <aside className="zdx-sidebar">
+      <div className="zdx-brand">
+        <Mark className="zdx-brand-mark" />
+        <div className="zdx-brand-text">
+          <span className="zdx-brand-name">{SHELL_UI.wordmark}</span>
+          <span className="zdx-brand-tagline">{SHELL_UI.tagline}</span>
+        </div>
+      </div>
+
+      <nav aria-label={SHELL_UI.navigation}>
+        <ul className="zdx-nav">
+          {items.map((item) => (
+            <NavButton key={item.id} item={item} />
+          ))}
+        </ul>
+      </nav>
+
+      <ul className="zdx-side-cos" aria-label={SHELL_UI.companies}>
+        <CompanyButton label={SHELL_TEXT.allCompanies} color="" active={vm.allCompaniesActive} onPick={vm.onFocusAll} />
+        {vm.sideCos.map((c) => (
+          <CompanyButton key={c.id} label={c.label} color={c.color} active={c.active} onPick={c.onPick} />
+        ))}
+      </ul>
+
+      <div className="zdx-side-foot">
+        <div className="zdx-runner">
+          <div className="zdx-runner-title">{SHELL_TEXT.runnerTitle}</div>
+          <div className="zdx-runner-line">{vm.runnerLine}</div>
+          <div className={`zdx-runner-note${vm.staleNote.warn ? " is-warn" : ""}`}>{vm.staleNote.text}</div>
+        </div>
+        <div className="zdx-user">
+          <span className="zdx-user-initial" aria-hidden="true">
+            {vm.userInitial}
+          </span>
+          <span className="zdx-user-name">{vm.userName}</span>
+        </div>
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,43 @@
+import type { ViewModel } from "../../model/view-model";
+import { useCssVars } from "../css-vars";
+import { ICONS } from "./icons";
+import { SHELL_UI } from "./strings";
+
+export function ModeSwitch({ vm }: { vm: ViewModel }) {
+  return (
+    <div className="zdx-mode-switch" role="radiogroup" aria-label={SHELL_UI.appearance}>
+      {vm.modeSwitch.map((option) => (
+        <button
+          key={option.id}
+          type="button"
+          role="radio"
+          aria-checked={option.active}
+          aria-label={option.title}
+          title={option.title}
+          className={`zdx-mode${option.active ? " is-active" : ""}`}
+          onClick={option.onPick}
+        >
+          {ICONS[option.id]}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export function TopBar({ vm }: { vm: ViewModel }) {
+  const dot = useCssVars<HTMLSpanElement>({ "--dot": vm.theme.accent });
+  return (
+    <header className="zdx-topbar">
+      <div className="zdx-context">
+        <span ref={dot} className="zdx-context-dot" aria-hidden="true" />
+        <span className="zdx-context-label">{vm.theme.label}</span>
+      </div>
+      <button type="button" className="zdx-palette-open" aria-label={SHELL_UI.palette} onClick={vm.openCmd}>
+        {ICONS.search}
+        <span className="zdx-palette-open-text">{SHELL_UI.paletteInput}</span>
+        <kbd>{SHELL_UI.paletteHint}</kbd>
+      </button>
+      <ModeSwitch vm={vm} />
+    </header>
+  );
+}

@@ -1,0 +1,192 @@
+import { describe, expect, it, vi } from "vitest";
+import { emptyWorkspace } from "../../src/bridge/empty-workspace";
+import { memoryApi } from "../../src/bridge/memory-api";
+import { makeActions } from "../../src/app/actions";
+import {
+  copiesOfEvent,
+  decideMirror,
+  findSkipWord,
+  firstMirrorRule,
+  isBusyTitle,
+  matchMirrorRule,
+  mirrorDecisionKey,
+  recordMirrorAnswer,
+  type MirrorContext,
+} from "../../src/model/mirror";
+import vectors from "../../src/model/mirror-key-vectors.json";
+import type { EventDoc, MirrorRule } from "../../src/model/records";
+
+const meeting = (fields: Partial<EventDoc> = {}): EventDoc => ({
+  id: "e1",
+  co: "acme",
+  calendarId: "cal-acme-0",
+  calendarName: "Acme · Team",
+  externalId: "x-1",
+  title: "Architecture review",
+  start: "2026-09-15T09:00:00-04:00",
+  end: "2026-09-15T10:00:00-04:00",
+  kind: "meeting",
+  response: "accepted",
+  organizer: false,
+  ...fields,
+});
+
+const context = (fields: Partial<MirrorContext> = {}): MirrorContext => ({
+  skip: [],
+  mirrorRules: [],
+  decisions: {},
+  zone: "America/New_York",
+  ...fields,
+});
+
+describe("mirrorDecisionKey", () => {
+  it.each(vectors.map((v) => [v.company, v.external, v.key] as const))("%j | %j → %s", (company, external, key) => {
+    expect(mirrorDecisionKey(company, external)).toBe(key);
+  });
+
+  it("takes only the company and the external id", () => {
+    const a = meeting();
+    const b = meeting({ title: "Other", start: "2027-01-01T00:00:00Z", calendarId: "elsewhere" });
+    const k = (e: EventDoc) => mirrorDecisionKey(e.co!, e.externalId!);
+    expect(k(a)).toBe(k(b));
+    expect(mirrorDecisionKey("acme", "x-1")).not.toBe(mirrorDecisionKey("bolt", "x-1"));
+    for (const v of vectors) expect(v.key).toMatch(/^[0-9a-z]{1,7}$/);
+  });
+});
+
+describe("titles", () => {
+  it.each([
+    ["Busy", true],
+    ["  busy – Tolvane ", true],
+    ["BUSY-hold", true],
+    ["Busy — all afternoon", true],
+    ["Busybody", false],
+    ["Not busy", false],
+    ["Busy hold", false],
+  ])("isBusyTitle(%j) is %s", (title, busy) => {
+    expect(isBusyTitle(title)).toBe(busy);
+  });
+
+  it.each([
+    ["Team LUNCH", ["Holds", "lunch"], "lunch"],
+    ["Team lunch", ["  Lunch "], "  Lunch "],
+    ["Team lunch", ["   ", ""], null],
+    ["Focus time: docs", ["Lunch", "Focus time"], "Focus time"],
+    ["Standup", ["Lunch"], null],
+  ])("findSkipWord(%j, %j)", (title, words, found) => {
+    expect(findSkipWord(title, words)).toBe(found);
+  });
+});
+
+describe("matchMirrorRule", () => {
+  const rule = (match: MirrorRule["match"], extra: Partial<MirrorRule> = {}): MirrorRule => ({ id: "r", action: "skip", match, ...extra });
+  it.each<[string, Partial<EventDoc>, MirrorRule, boolean]>([
+    ["an empty title list matches the whole company", {}, rule({ title: [] }, { co: "acme" }), true],
+    ["another company's rule", {}, rule({}, { co: "bolt" }), false],
+    ["a rule for every company", { co: "bolt" }, rule({}), true],
+    ["a title word, any case, trimmed", {}, rule({ title: ["  REVIEW "] }), true],
+    ["only blank title words", {}, rule({ title: [" "] }), false],
+    ["notTitle hit", {}, rule({ notTitle: ["arch"] }), false],
+    ["notTitle of blanks holds", {}, rule({ notTitle: [" "] }), true],
+    ["calendar by id", {}, rule({ calendars: ["cal-acme-0"] }), true],
+    ["calendar by name, any case", {}, rule({ calendars: ["acme · team"] }), true],
+    ["calendar id is exact", {}, rule({ calendars: ["CAL-ACME-0"] }), false],
+    ["after is inclusive", {}, rule({ after: "09:00" }), true],
+    ["before is exclusive", {}, rule({ before: "09:00" }), false],
+    // 15:00 at +02:00 is 09:00 in New York
+    ["times in the profile's zone", { start: "2026-09-15T15:00:00+02:00" }, rule({ after: "09:00", before: "09:01" }), true],
+    ["bounds compare as text", { start: "2026-09-15T09:30:00-04:00" }, rule({ before: "9:00" }), true],
+    ["weekday after the zone change", { start: "2026-09-16T01:30:00+02:00" }, rule({ weekdays: [2] }), true],
+    ["weekday not listed", {}, rule({ weekdays: [1, 3] }), false],
+    ["an unreadable start fails time conditions", { start: "soon" }, rule({ after: "00:00" }), false],
+    ["an unreadable start passes without them", { start: "soon" }, rule({ title: ["arch"] }), true],
+    ["accepted by organising", { response: "needsAction", organizer: true }, rule({ accepted: true }), true],
+    ["not accepted", { response: "tentative" }, rule({ accepted: true }), false],
+    ["organizer false", {}, rule({ organizer: false }), true],
+    ["organizer true", {}, rule({ organizer: true }), false],
+  ])("%s", (_label, fields, r, matches) => {
+    expect(matchMirrorRule(meeting(fields), r, "America/New_York")).toBe(matches);
+  });
+});
+
+describe("firstMirrorRule and decideMirror", () => {
+  const rules: MirrorRule[] = [
+    { id: "late", code: "R9", action: "keep", match: {} },
+    { id: "a", code: "R2", action: "skip", priority: 2, match: { title: ["review"] } },
+    { id: "b", code: "R2b", action: "keep", priority: 2, match: { title: ["review"] } },
+    { id: "c", action: "ask", priority: 1, match: { title: ["standup"] } },
+    { id: "d", code: "R0", action: "notify", priority: 0, match: { title: ["retro"] } },
+  ];
+
+  it("sorts by priority, keeps stored order among equals, and puts rules without one last", () => {
+    expect(firstMirrorRule(meeting(), context({ mirrorRules: rules }))?.id).toBe("a");
+    expect(firstMirrorRule(meeting({ title: "Planning" }), context({ mirrorRules: rules }))?.id).toBe("late");
+  });
+
+  it.each<[string, Partial<EventDoc>, Partial<MirrorContext>, { keep: boolean; ask: boolean; reason: string; rule?: string | null }]>([
+    ["no rules, no answer, no skip word", {}, {}, { keep: true, ask: false, reason: "no rule: kept", rule: null }],
+    ["a skip rule", {}, { mirrorRules: rules }, { keep: false, ask: false, reason: "R2: skip", rule: "a" }],
+    ["an ask rule without a code", { title: "Daily standup" }, { mirrorRules: rules }, { keep: false, ask: true, reason: "rule: ask you", rule: "c" }],
+    ["a stored answer beats an ask rule", { title: "Daily standup" }, { mirrorRules: rules, decisions: { [mirrorDecisionKey("acme", "x-1")]: "keep" } }, { keep: true, ask: false, reason: "you answered keep", rule: null }],
+    ["any other stored value skips", {}, { decisions: { [mirrorDecisionKey("acme", "x-1")]: "maybe" } }, { keep: false, ask: false, reason: "you answered maybe" }],
+    ["an empty stored value is no answer", {}, { decisions: { [mirrorDecisionKey("acme", "x-1")]: "" } }, { keep: true, ask: false, reason: "no rule: kept" }],
+    ["an unknown action falls through to the skip word, not to later rules", { title: "Sprint retro lunch" }, { mirrorRules: rules, skip: ["Lunch"] }, { keep: false, ask: false, reason: "skip word “Lunch”", rule: null }],
+    ["the skip word after no rule", { title: "Team LUNCH" }, { skip: ["Holds", "lunch"] }, { keep: false, ask: false, reason: "skip word “lunch”" }],
+  ])("%s", (_label, fields, ctx, verdict) => {
+    const got = decideMirror(meeting(fields), context(ctx));
+    expect({ keep: got.keep, ask: got.ask, reason: got.reason }).toEqual({ keep: verdict.keep, ask: verdict.ask, reason: verdict.reason });
+    if (verdict.rule !== undefined) expect(got.rule?.id ?? null).toBe(verdict.rule);
+  });
+
+  it("returns the very rule object of the context", () => {
+    const ctx = context({ mirrorRules: rules });
+    expect(decideMirror(meeting(), ctx).rule).toBe(rules[1]);
+  });
+});
+
+describe("recordMirrorAnswer", () => {
+  const event = meeting({ title: "Pricing kickoff" });
+  const key = mirrorDecisionKey("acme", "x-1");
+
+  it.each([
+    ["keep", { other: "skip", [key]: "keep" }, "you chose to keep “Pricing kickoff”", "“Pricing kickoff” will be kept on your other calendars. The next plan shows the change."],
+    ["skip", { other: "skip", [key]: "skip" }, "you chose to skip “Pricing kickoff”", "“Pricing kickoff” will be left off your other calendars. The next plan shows the change."],
+    [null, { other: "skip" }, "you chose to follow the rules for “Pricing kickoff”", "Back to the rules for this meeting."],
+  ] as const)("answer %s writes the whole setting, a Calendar request and the toast", async (answer, stored, reason, toastText) => {
+    const start = emptyWorkspace();
+    start.settings = { ...start.settings, mirror_decisions: { other: "skip", [key]: "keep" } };
+    const api = memoryApi(start);
+    const toast = vi.fn();
+    const act = makeActions({ api, setUi: vi.fn(), toast, offerUndo: vi.fn(), now: () => 1_000, random: () => 0 });
+    await recordMirrorAnswer(event, answer, {
+      decisions: () => api.ws.settings?.mirror_decisions,
+      setSetting: act.setSetting,
+      request: act.request,
+      toast: act.toast,
+    });
+    expect(api.ws.settings?.mirror_decisions).toEqual(stored);
+    expect((api.ws as Record<string, unknown>).requests).toEqual([{ id: "rq-1000-0000", service: "Calendar", reason }]);
+    expect(toast).toHaveBeenCalledWith(toastText);
+  });
+
+  it("stops at a failed write and says nothing more", async () => {
+    const api = memoryApi(emptyWorkspace());
+    const toast = vi.fn();
+    const act = makeActions({ api: { ...api, setSetting: () => Promise.reject(new Error("The store is read-only.")) }, setUi: vi.fn(), toast, offerUndo: vi.fn(), now: () => 1 });
+    await expect(
+      recordMirrorAnswer(event, "keep", { decisions: () => undefined, setSetting: act.setSetting, request: act.request, toast: act.toast }),
+    ).rejects.toThrow("read-only");
+    expect(toast.mock.calls).toEqual([["The store is read-only."]]);
+    expect((api.ws as Record<string, unknown>).requests).toBeUndefined();
+  });
+
+  it("counts the copies written for an event by the last segment of their tags", () => {
+    const events: EventDoc[] = [
+      { id: "c1", tag: `zdx:${key}` },
+      { id: "c2", tag: `hub:bolt:zdx:${key}` },
+      { id: "c3", tag: `zdx:${key}x` },
+      { id: "c4" },
+    ];
+    expect(copiesOfEvent(events, key)).toBe(2);
+  });
+});
