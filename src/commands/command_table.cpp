@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
 
+#include "accounts/account_sign_in.h"
+#include "accounts/account_status.h"
 #include "accounts/ai_accounts.h"
 #include "agents/agent_commands.h"
 #include "commands/decide_proposal.h"
@@ -11,6 +13,7 @@
 #include "lock/lock_commands.h"
 #include "publish/publish_commands.h"
 #include "voice/voice_commands.h"
+#include "runtime/quenby_session.h"
 #include "runtime/run_commands.h"
 
 namespace zarn {
@@ -39,12 +42,12 @@ const std::vector<CommandSpec>& command_table() {
        commands::add_ai_account},
       {"remove_ai_account", {{"id", T}}, kMain, commands::remove_ai_account},
       {"base_agents", {}, kMain, commands::base_agents},
-      {"sign_in_account", {{"id", T}}, kMain, nullptr},
-      {"check_account", {{"id", T}}, kWaits, nullptr},
+      {"sign_in_account", {{"id", T}}, kMain, commands::sign_in_account},
+      {"check_account", {{"id", T}}, kWaits, commands::check_account},
       {"run_agent", {{"id", T}, {"reason", OT}}, kMain, commands::run_agent},
       {"stop_agent", {{"id", T}}, kMain, commands::stop_agent},
-      {"send_to_quenby", {{"text", T}}, kMain, nullptr},
-      {"restart_quenby", {}, kMain, nullptr},
+      {"send_to_quenby", {{"text", T}}, kMain, commands::send_to_quenby},
+      {"restart_quenby", {}, kMain, commands::restart_quenby},
       {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
       {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
       {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},

@@ -34,6 +34,8 @@
 
 namespace zarn {
 
+struct QuenbySession;  // the chief-of-staff chat session
+
 // One live run.
 struct RunningRun {
   std::mutex child_mutex;  // guards exit checks, kills and the final wait
@@ -67,6 +69,7 @@ class AgentSupervisor {
   // cannot both start the same agent.
   std::set<std::string, std::less<>> starting_runs;
   std::mutex quenby_mutex;  // taken before the store's mutex
+  std::shared_ptr<QuenbySession> quenby_session;  // the chat's live session; under quenby_mutex
 };
 
 using SupervisorPtr = std::shared_ptr<AgentSupervisor>;

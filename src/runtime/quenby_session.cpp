@@ -1,0 +1,332 @@
+#include "runtime/quenby_session.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "agents/agent_command_line.h"
+#include "agents/stream_messages.h"
+#include "agents/tool_permissions.h"
+#include "runtime/line_reader.h"
+#include "runtime/quenby_key.h"
+#include "runtime/quenby_reply.h"
+#include "runtime/run_process.h"
+#include "store/records.h"
+#include "support/text.h"
+#include "support/time_text.h"
+#include "support/user_error.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr const char* kLostSession = "I lost my session. Send that again and I'll start a fresh one.";
+constexpr const char* kWentWrong = "Something went wrong on my side. Try again in a moment.";
+
+std::string cannot_start_yet(std::string reason) {
+  // The reason may already end its own sentence.
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  return "I can't start yet: " + reason + ".";
+}
+
+std::string codex_refusal(const json& account) {
+  return opt_text(account, "label").value_or("This account") +
+         " is a Codex account, and Codex cannot reach Zarn's tools without a person approving "
+         "each one. Move this agent to a Claude account.";
+}
+
+// The system's reason from the spawn's sentence ("could not start <program>: <reason>").
+std::string spawn_reason(const std::string& sentence, const std::string& program) {
+  std::string prefix = "could not start " + program + ": ";
+  return sentence.rfind(prefix, 0) == 0 ? sentence.substr(prefix.size()) : sentence;
+}
+
+void kill_child(QuenbyChild& child) {
+  std::lock_guard<std::mutex> guard(child.mutex);
+  child.process->kill_group(SIGKILL);
+}
+
+// Closes the input and lets go of the process; does not kill it.
+void drop_session(std::shared_ptr<QuenbySession>& slot) {
+  if (slot) slot->child->process->close_stdin();
+  slot.reset();
+}
+
+bool holds(const AgentSupervisor& sup, const std::shared_ptr<QuenbyChild>& child) {
+  return sup.quenby_session && sup.quenby_session->child == child;
+}
+
+void put_typing_state(AgentSupervisor& sup, const json& state) {
+  try {
+    put_setting(*sup.store, setting_key::quenby, state);
+  } catch (...) {
+  }
+}
+
+json quenby_agent_or_empty(AgentSupervisor& sup) {
+  try {
+    auto doc = get_doc(*sup.store, kAgents, kQuenbyId);
+    if (doc && doc->is_object()) return *doc;
+  } catch (...) {
+  }
+  return json::object();
+}
+
+// Reads one session's output until it ends. A session that is no longer the
+// installed one still posts the answers it gets, but neither answers
+// permission requests nor touches the typing flag of a newer session.
+class QuenbyReader {
+ public:
+  QuenbyReader(SupervisorPtr sup, std::shared_ptr<QuenbyChild> child)
+      : sup_(std::move(sup)), child_(std::move(child)) {}
+
+  void run() {
+    LineReader reader(child_->process->stdout_fd(), child_->process->exit_fd(), [child = child_] {
+      std::lock_guard<std::mutex> guard(child->mutex);
+      return child_has_exited(*child->process);
+    });
+    std::string line;
+    while (reader.next(line)) {
+      json message;
+      try {
+        message = parse_json(line);
+      } catch (...) {
+        continue;
+      }
+      auto type = opt_text(message, "type");
+      if (type == "assistant") {
+        assistant(message);
+      } else if (type == "control_request") {
+        control_request(message);
+      } else if (type == "result") {
+        result(message);
+      }
+    }
+    end();
+  }
+
+ private:
+  // Writes the typing state while the slot holds this session or none.
+  void typing_state(const json& state) {
+    std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
+    if (sup_->quenby_session && !holds(*sup_, child_)) return;
+    put_typing_state(*sup_, state);
+  }
+
+  void assistant(const json& message) {
+    const json* inner = opt_object(message, "message");
+    const json* content = inner ? opt_array(*inner, "content") : nullptr;
+    if (content == nullptr) return;
+    for (const auto& block : *content) {
+      auto kind = opt_text(block, "type");
+      if (kind == "text") {
+        std::string text = trim_white(opt_text(block, "text").value_or(""));
+        if (!text.empty()) last_text_ = text;
+      } else if (kind == "tool_use") {
+        auto described = describe_tool_call(opt_text(block, "name").value_or("tool"),
+                                            field_or_null(block, "input"));
+        if (described.label == "ToolSearch") continue;
+        steps_.push_back({{"kind", step_kind::tool},
+                          {"text", described.label},
+                          {"detail", described.detail},
+                          {"at", local_now_text()}});
+        typing_state(quenby_state_typing(json(steps_)));
+        emit_changed(sup_->events);
+      }
+    }
+  }
+
+  void control_request(const json& message) {
+    std::string request_id = opt_text(message, "request_id").value_or("");
+    const json* request = opt_object(message, "request");
+    std::string answer;
+    if (request != nullptr && opt_text(*request, "subtype") == "can_use_tool") {
+      std::string tool = opt_text(*request, "tool_name").value_or("tool");
+      ToolDecision decision = decide_tool_permission(quenby_agent_or_empty(*sup_), tool);
+      // The chat files no proposals: an Ask is denied with its own message.
+      answer = decision.kind == ToolDecision::Allow
+                   ? control_permission_response(request_id, true, field_or_null(*request, "input"))
+                   : control_permission_response(request_id, false, decision.message);
+    } else {
+      answer = control_error_response(request_id);
+    }
+    std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
+    if (holds(*sup_, child_)) sup_->quenby_session->child->process->write_stdin(answer);
+  }
+
+  void result(const json& message) {
+    std::string reply;
+    if (opt_text(message, "subtype") == "success") {
+      std::string text = trim_white(opt_text(message, "result").value_or(""));
+      reply = text.empty() ? last_text_ : text;
+    } else {
+      reply = kWentWrong;
+    }
+    typing_state(quenby_state_idle());
+    post_quenby_reply(*sup_, reply, json(steps_));
+    steps_.clear();
+    last_text_.clear();
+  }
+
+  void end() {
+    // Reap the process so a killed session leaves no zombie.
+    {
+      std::lock_guard<std::mutex> guard(child_->mutex);
+      if (!child_has_exited(*child_->process)) {
+        child_->process->kill_group(SIGKILL);
+        child_->process->wait_for(std::chrono::seconds(5));
+      }
+    }
+    {
+      std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
+      if (holds(*sup_, child_)) drop_session(sup_->quenby_session);
+      if (!sup_->quenby_session) put_typing_state(*sup_, quenby_state_idle());
+    }
+    emit_changed(sup_->events);
+  }
+
+  SupervisorPtr sup_;
+  std::shared_ptr<QuenbyChild> child_;
+  std::vector<json> steps_;
+  std::string last_text_;
+};
+
+void drain_stderr(const std::shared_ptr<QuenbyChild>& child) {
+  LineReader reader(child->process->stderr_fd(), child->process->exit_fd(), [child] {
+    std::lock_guard<std::mutex> guard(child->mutex);
+    return child_has_exited(*child->process);
+  });
+  reader.skip_all();
+}
+
+// Starts a session and installs it; answers why it could not start.
+std::optional<std::string> start_session(const SupervisorPtr& sup) {
+  std::shared_ptr<QuenbyChild> child;
+  try {
+    RunAccount resolved = resolve_run_account(*sup, kQuenbyId);
+    // Codex cannot reach the tools without a person approving each one,
+    // in the chat just as in a run.
+    if (opt_text(resolved.account, "provider") == kCodexProvider)
+      return cannot_start_yet(codex_refusal(resolved.account));
+    try {
+      patch_doc_merge(*sup->store, kAgents, kQuenbyId, {{"lastError", nullptr}});
+    } catch (...) {
+    }
+    std::string session_id = new_id("quenby");
+    ChildSpec spec = claude_command(resolved.agent, resolved.account, std::nullopt, session_id,
+                                    sup->tool_context());
+    child = std::make_shared<QuenbyChild>();
+    try {
+      child->process = ChildProcess::spawn(spec);
+    } catch (const std::exception& e) {
+      throw UserError("could not start Quenby: " + spawn_reason(e.what(), spec.argv[0]));
+    }
+    if (child->process->stdout_fd() < 0) throw UserError("no stdout");
+    if (!spec.pipe_stdin) throw UserError("no stdin");
+  } catch (const std::exception& e) {
+    if (child && child->process) kill_child(*child);
+    return cannot_start_yet(e.what());
+  }
+
+  try {
+    std::thread([child] { drain_stderr(child); }).detach();
+  } catch (const std::system_error&) {
+    // Without its drain a chatty tool may stall; it still ends with the session.
+  }
+  {
+    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    auto session = std::make_shared<QuenbySession>();
+    session->key = quenby_session_key(*sup);
+    session->child = child;
+    drop_session(sup->quenby_session);
+    sup->quenby_session = std::move(session);
+  }
+  try {
+    std::thread([sup, child] { read_quenby_output(sup, child); }).detach();
+  } catch (const std::system_error& e) {
+    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    kill_child(*child);
+    if (holds(*sup, child)) drop_session(sup->quenby_session);
+    return cannot_start_yet(e.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text) {
+  std::string text = trim_white(raw_text);
+  if (text.empty()) return;
+  put_doc_row(*sup->store, kMessages, user_message_doc(text));
+  emit_changed(sup->events);
+
+  bool have_session = false;
+  {
+    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    if (sup->quenby_session && quenby_session_key(*sup) != sup->quenby_session->key) {
+      kill_child(*sup->quenby_session->child);
+      drop_session(sup->quenby_session);
+    }
+    have_session = sup->quenby_session != nullptr;
+  }
+  if (!have_session) {
+    if (auto failure = start_session(sup)) {
+      post_quenby_reply(*sup, *failure, json::array());
+      return;
+    }
+  }
+
+  // The typing flag goes up before the line goes out: an answer that comes
+  // back at once then always lowers it after, never before.
+  bool written = false;
+  std::optional<std::string> typing_error;
+  {
+    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    if (sup->quenby_session) {
+      try {
+        put_setting(*sup->store, setting_key::quenby, quenby_state_typing());
+      } catch (const std::exception& e) {
+        typing_error = e.what();
+      }
+      written = sup->quenby_session->child->process->write_stdin(user_message_line(text));
+    }
+    if (!written) {
+      drop_session(sup->quenby_session);
+      put_typing_state(*sup, quenby_state_idle());
+    }
+  }
+  if (!written) {
+    post_quenby_reply(*sup, kLostSession, json::array());
+    return;
+  }
+  if (typing_error) throw UserError(*typing_error);
+  emit_changed(sup->events);
+}
+
+void read_quenby_output(const SupervisorPtr& supervisor, const std::shared_ptr<QuenbyChild>& child) {
+  QuenbyReader(supervisor, child).run();
+}
+
+void restart_quenby_session(AgentSupervisor& sup) {
+  std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+  if (!sup.quenby_session) return;
+  kill_child(*sup.quenby_session->child);
+  drop_session(sup.quenby_session);
+}
+
+namespace commands {
+
+CommandValue send_to_quenby(AppState& app, const CommandArgs& args) {
+  send_to_quenby_session(app.supervisor, args.text("text"));
+  return nullptr;
+}
+
+CommandValue restart_quenby(AppState& app, const CommandArgs&) {
+  restart_quenby_session(*app.supervisor);
+  return nullptr;
+}
+
+}  // namespace commands
+
+}  // namespace zarn

@@ -1,0 +1,169 @@
+#include "scheduler/scheduler_pass.h"
+
+#include "scheduler/schedule_slots.h"
+#include "store/collections.h"
+#include "store/records.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr std::string_view kAlreadyRunning = "that agent is already running";
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::vector<json> list_or_empty(WorkspaceStore& store, std::string_view collection) {
+  try {
+    return list_docs(store, collection);
+  } catch (...) {
+    return {};
+  }
+}
+
+bool is_paused(const json& agent) { return opt_text(agent, "status") == agent_status::paused; }
+
+std::optional<std::int64_t> time_field(const json& agent, std::string_view key) {
+  if (!agent.is_object()) return std::nullopt;
+  auto it = agent.find(key);
+  return it == agent.end() ? std::nullopt : parse_local_time(*it);
+}
+
+// When the agent last ran or tried to: the later of its run and attempt
+// times, else its creation.
+std::optional<std::int64_t> last_served(const json& agent) {
+  auto ran = time_field(agent, "lastRunAt");
+  auto tried = time_field(agent, "lastAttemptAt");
+  if (ran && tried) return std::max(*ran, *tried);
+  if (ran) return ran;
+  if (tried) return tried;
+  return time_field(agent, "createdAt");
+}
+
+std::string retry_reason(const json& agent) {
+  std::int64_t retries = 0;
+  if (agent.contains("retries"))
+    if (auto n = whole_i64(agent["retries"]); n && *n >= 0) retries = *n;
+  return "the last check failed; trying again (" + std::to_string(retries) + " of " +
+         std::to_string(kRetriesShown) + ")";
+}
+
+bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
+  std::vector<json> requests;
+  try {
+    requests = list_docs(store, kRequests);
+  } catch (...) {
+    return false;
+  }
+  if (requests.empty()) return false;
+  std::vector<json> agents = list_or_empty(store, kAgents);
+  for (const auto& request : requests) {
+    std::vector<std::string> targets;
+    if (auto agent_id = opt_text(request, "agentId")) {
+      targets.push_back(*agent_id);
+    } else if (opt_text(request, "service")) {
+      targets = agents_for_service(agents, request);
+    }
+    std::string reason = request_reason(request);
+    for (const auto& target : targets)
+      if (!hooks.is_running(target)) hooks.start(target, reason);
+    try {
+      delete_doc_row(store, kRequests, opt_text(request, "id").value_or(""));
+    } catch (...) {
+    }
+  }
+  return true;
+}
+
+// Slot start, retry, stale mark and label for one agent; answers the patch.
+json plan_agent(const json& agent, const std::string& id, const SchedulerHooks& hooks,
+                std::int64_t now_ms) {
+  json patch = json::object();
+  const bool paused = is_paused(agent);
+  const bool has_account = opt_text(agent, "accountId").has_value();
+  const json schedule = hooks.schedule_of(agent);
+  const auto slots = schedule_slots(schedule);
+  const auto due = latest_due_slot(now_ms, slots);
+
+  bool started_by_slot = false;
+  if (!paused && has_account && due) {
+    auto last = last_served(agent);
+    if (last && *due > *last && !hooks.is_running(id)) {
+      hooks.start(id, "the schedule");
+      started_by_slot = true;
+    }
+  }
+  if (!started_by_slot && !paused && has_account && !is_exact_true(agent, "busy")) {
+    auto retry_at = time_field(agent, "retryAt");
+    if (retry_at && *retry_at <= now_ms && !hooks.is_running(id)) {
+      auto error = hooks.start(id, retry_reason(agent));
+      // A retry that cannot start would otherwise fire again on every pass.
+      if (error && *error != kAlreadyRunning) patch["retryAt"] = nullptr;
+    }
+  }
+
+  if (opt_text(agent, "service") == "Calendar" && !paused && due &&
+      now_ms - *due >= kStaleSlotAgeMs && !is_exact_true(agent, "busy") &&
+      opt_text(agent, "status") != agent_status::stale) {
+    auto reference = time_field(agent, "lastSuccessAt");
+    if (!reference) reference = time_field(agent, "createdAt");
+    if (reference && *reference < *due) patch["status"] = agent_status::stale;
+  }
+
+  std::string label = next_run_label(agent, schedule, now_ms);
+  if (opt_text(agent, "next") != label) patch["next"] = label;
+  return patch;
+}
+
+}  // namespace
+
+std::vector<std::string> agents_for_service(const std::vector<json>& agents, const json& request) {
+  std::vector<std::string> ids;
+  auto service = opt_text(request, "service");
+  if (!service) return ids;
+  auto co = opt_text(request, "co");
+  for (const auto& agent : agents) {
+    auto agent_service = opt_text(agent, "service");
+    if (!agent_service || !ascii_iequal(*agent_service, *service)) continue;
+    if (is_paused(agent)) continue;
+    if (co && opt_text(agent, "co") != *co) continue;
+    if (auto id = opt_text(agent, "id")) ids.push_back(*id);
+  }
+  return ids;
+}
+
+std::string next_run_label(const json& agent, const json& schedule, std::int64_t now_ms) {
+  if (is_paused(agent)) return "Paused";
+  if (auto next = next_slot_after(now_ms, schedule_slots(schedule)))
+    return slot_label(*next, now_ms);
+  return is_exact_true(schedule, "On change") ? "On change" : "Not scheduled";
+}
+
+bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,
+                    std::int64_t now_ms) {
+  bool changed = handle_requests(store, hooks);
+  if (hooks.repair(hooks.repair_age_seconds) > 0) changed = true;
+  for (const auto& agent : list_or_empty(store, kAgents)) {
+    auto id = opt_text(agent, "id");
+    if (!id) continue;
+    json patch = plan_agent(agent, *id, hooks, now_ms);
+    if (patch.empty()) continue;
+    try {
+      patch_doc_merge(store, kAgents, *id, patch);
+    } catch (...) {
+    }
+    changed = true;
+  }
+  if (changed) emit_changed(events);
+  return changed;
+}
+
+}  // namespace zarn

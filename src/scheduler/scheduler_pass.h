@@ -1,0 +1,45 @@
+#pragma once
+// One pass of the scheduler: run requests, the repair of interrupted runs,
+// daily slots, retries, stale calendar agents and next-run labels. Everything
+// it needs from the agent runtime comes through SchedulerHooks, so a pass can
+// be driven with any clock and any way of starting runs.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/host.h"
+#include "store/workspace_store.h"
+#include "support/json.h"
+
+namespace zarn {
+
+inline constexpr std::int64_t kStaleSlotAgeMs = 1800 * 1000;
+inline constexpr int kRetriesShown = 3;
+
+struct SchedulerHooks {
+  std::function<bool(const std::string& agent_id)> is_running;
+  // Starts a run; answers the error sentence when it did not start.
+  std::function<std::optional<std::string>(const std::string& agent_id, const std::string& reason)>
+      start;
+  // The agent's effective schedule object.
+  std::function<json(const json& agent)> schedule_of;
+  // Closes interrupted runs of at least that age; answers how many.
+  std::function<int(std::int64_t min_age_seconds)> repair;
+  std::int64_t repair_age_seconds = 60;
+};
+
+// The ids of the agents a service request starts, in list order.
+std::vector<std::string> agents_for_service(const std::vector<json>& agents, const json& request);
+
+// The `next` label of an agent at now, from its effective schedule.
+std::string next_run_label(const json& agent, const json& schedule, std::int64_t now_ms);
+
+// One pass at the given instant. Answers whether it changed anything, and
+// then has sent one change event.
+bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,
+                    std::int64_t now_ms);
+
+}  // namespace zarn

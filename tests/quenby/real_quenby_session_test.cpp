@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "agents/run_fixture.h"
+#include "runtime/quenby_session.h"
+#include "store/records.h"
+
+namespace zarn {
+namespace {
+
+using testing::eventually;
+using testing::source_path;
+
+// The loopback stand-in of the model service (tests/fakes/model-standin.mjs).
+struct ModelService {
+  std::filesystem::path dir;
+  std::unique_ptr<ChildProcess> child;
+  int port = 0;
+
+  ModelService(const std::filesystem::path& folder, const json& script) : dir(folder) {
+    std::ofstream(dir / "turns.json") << script.dump();
+    ChildSpec spec;
+    spec.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(), "--script",
+                 (dir / "turns.json").string(), "--port-file", (dir / "port").string(), "--log",
+                 (dir / "requests.jsonl").string()};
+    spec.env = {"PATH=/usr/bin:/bin"};
+    child = ChildProcess::spawn(spec);
+    EXPECT_TRUE(eventually([&] {
+      std::ifstream in(dir / "port");
+      return static_cast<bool>(in >> port);
+    }));
+  }
+  ~ModelService() { child->kill_group(SIGKILL); }
+
+  std::vector<json> turns() const {
+    std::vector<json> out;
+    for (const auto& r : testing::read_json_lines(dir / "requests.jsonl"))
+      if (r["path"] == "/v1/messages" && r["body"].is_object() && r["body"].value("stream", false))
+        out.push_back(r["body"]);
+    return out;
+  }
+};
+
+pid_t session_pid(AgentSupervisor& sup) {
+  std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+  return sup.quenby_session ? sup.quenby_session->child->process->pid() : -1;
+}
+
+// The chat against the real agent tool: one process for two messages in a
+// row, and a fresh one when the account changes.
+TEST(RealQuenbySession, OneProcessPerConfiguration) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry quenby.real_session (label slow)";
+
+  testing::RunFixture f;
+  ModelService model(f.fake_home.path(), {{"turns", {{{{"text", "First answer."}}}, {{{"text", "Second answer."}}}}}});
+  f.ctx.search_path = std::string(tools) + ":/usr/bin:/bin";
+  f.ctx.base_env = {"PATH=/usr/bin:/bin", "HOME=" + (f.fake_home.path() / "home").string(),
+                    "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+                    "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_AUTOUPDATER=1",
+                    "CLAUDE_CODE_MAX_RETRIES=0", "ANTHROPIC_API_KEY=must-not-reach-the-tool"};
+  auto& store = *f.t.app.store;
+  auto& sup = *f.t.app.supervisor;
+  put_doc_row(store, kAiAccounts, {{"id", "ai-2"}, {"provider", "claude"}, {"label", "Claude · Home"}, {"status", "connected"}});
+  for (const char* id : {"ai-1", "ai-2"}) {
+    auto dir = f.t.dir.path() / "accounts" / id;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings.json")
+        << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port)},
+                         {"ANTHROPIC_API_KEY", "test"}}}}.dump();
+  }
+  f.add_agent("quenby", "coordinator", {{"name", "Quenby"}});
+  auto replies = [&] {
+    std::vector<std::string> out;
+    for (const auto& m : list_docs(store, kMessages))
+      if (m.value("from", "") == "quenby") out.push_back(m.value("text", ""));
+    return out;
+  };
+  auto send = [&](const std::string& text) {
+    auto r = testing::call(f.t.app, "send_to_quenby", {{"text", text}});
+    ASSERT_TRUE(r.ok) << r.error;
+  };
+  auto wait_replies = [&](size_t n) {
+    return eventually([&] { return replies().size() >= n; }, std::chrono::seconds(90));
+  };
+
+  send("Good morning");
+  ASSERT_TRUE(wait_replies(1)) << "no first reply";
+  pid_t first = session_pid(sup);
+  send("And then?");
+  ASSERT_TRUE(wait_replies(2)) << "no second reply";
+  EXPECT_EQ(session_pid(sup), first) << "the same process answered both";
+  EXPECT_EQ(replies(), (std::vector<std::string>{"First answer.", "Second answer."}));
+  auto turns = model.turns();
+  ASSERT_EQ(turns.size(), 2u);
+  EXPECT_GE(turns[1]["messages"].size(), 3u) << "the second question came with the first exchange";
+  EXPECT_NE(turns[1].dump().find("First answer."), std::string::npos);
+  EXPECT_TRUE(eventually([&] { return get_setting(store, setting_key::quenby) == json({{"typing", false}}); }));
+
+  patch_doc_merge(store, kAgents, "quenby", {{"accountId", "ai-2"}});
+  send("New account, new start");
+  ASSERT_TRUE(wait_replies(3));
+  pid_t second = session_pid(sup);
+  EXPECT_GT(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(eventually([&] { return testing::has_ended(first); })) << "the old process is gone";
+  EXPECT_EQ(replies()[2], "First answer.") << "a new conversation";
+
+  restart_quenby_session(sup);
+  EXPECT_TRUE(eventually([&] { return testing::has_ended(second); }));
+}
+
+}  // namespace
+}  // namespace zarn
