@@ -5,6 +5,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
 
+# The front end first: the desktop build embeds its production build.
+if [ -f web/package.json ]; then
+  (cd web && npm run build && npm test && npm run test:browser)
+fi
+
+
 cmake --preset test >/dev/null
 cmake --build build/test -j"$jobs"
 (cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600)
@@ -21,7 +27,4 @@ if [ -f fuzz/CMakeLists.txt ]; then
   bash fuzz/run.sh build/fuzz
 fi
 
-if [ -f web/package.json ]; then
-  (cd web && npm run build && npm test && npm run test:browser)
-fi
 echo "all test suites passed"

@@ -175,12 +175,16 @@ class WindowTest(unittest.TestCase):
             img.src = 'https://example.invalid/pixel.png';
             const until = Date.now() + 20000;
             (function poll() {
-              if (seen.length >= 4 || Date.now() > until) done({seen, inline: !!window.__inlineRan});
+              const kinds = new Set(seen);
+              if ((kinds.size >= 3 && seen.filter((d) => d === 'script-src-elem').length >= 2)
+                  || Date.now() > until) done({seen, inline: !!window.__inlineRan});
               else setTimeout(poll, 20);
             })();""")
         self.assertFalse(violations["inline"])
-        self.assertEqual(sorted(violations["seen"]),
-                         ["connect-src", "img-src", "script-src-elem", "script-src-elem"])
+        # The front end's own page repeats the policy as a meta tag, and each
+        # policy reports its own violation: compare which directives refused.
+        self.assertEqual(sorted(set(violations["seen"])),
+                         ["connect-src", "img-src", "script-src-elem"])
 
     def test_navigation_outside_the_app_leaves_the_page_in_place(self):
         self.s.execute("window.__marker = 'still here'")
@@ -236,7 +240,7 @@ class StorageTest(unittest.TestCase):
         root = tempfile.mkdtemp(prefix="zarn-storage-")
         first = App(root=root)
         try:
-            first.start().execute("localStorage.setItem('zdx-mode', 'dark')")
+            first.start().execute("localStorage.setItem('zarn-test-key', 'kept')")
             pid = first.pids()[0]
             first.stop()
             wait_until(lambda: not os.path.exists(f"/proc/{pid}"), 30, "the first window to end")
@@ -244,14 +248,14 @@ class StorageTest(unittest.TestCase):
 
             second = App(root=root)
             try:
-                got = second.start().execute("return localStorage.getItem('zdx-mode')")
-                self.assertEqual(got, "dark")
+                got = second.start().execute("return localStorage.getItem('zarn-test-key')")
+                self.assertEqual(got, "kept")
             finally:
                 second.stop()
 
             elsewhere = App()
             try:
-                got = elsewhere.start().execute("return localStorage.getItem('zdx-mode')")
+                got = elsewhere.start().execute("return localStorage.getItem('zarn-test-key')")
                 self.assertIsNone(got)
             finally:
                 elsewhere.cleanup()
