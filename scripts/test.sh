@@ -10,7 +10,6 @@ if [ -f web/package.json ]; then
   (cd web && npm run build && npm test && npm run test:browser)
 fi
 
-
 cmake --preset test >/dev/null
 cmake --build build/test -j"$jobs"
 (cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600)
