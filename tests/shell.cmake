@@ -31,7 +31,7 @@ add_test(NAME shell.startup
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 set_tests_properties(shell.startup PROPERTIES ENVIRONMENT "${shell_test_env}" TIMEOUT 120)
 
-foreach(suite IN ITEMS WindowTest StorageTest RestartTest)
+foreach(suite IN ITEMS WindowTest StorageTest RestartTest CalendarWindowTest)
   add_test(NAME shell.window.${suite}
     COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
             ${ZARN_PYTHON3} -m unittest -v test_window.${suite}

@@ -301,5 +301,67 @@ class RestartTest(unittest.TestCase):
             app.cleanup()
 
 
+
+def this_week_snapshot():
+    """Two companies and a few meetings in the current week, in UTC."""
+    import datetime
+    today = datetime.datetime.now(datetime.timezone.utc).date()
+    monday = today - datetime.timedelta(days=today.weekday())
+
+    def at(day, hour, minutes=0):
+        t = datetime.datetime.combine(monday + datetime.timedelta(days=day),
+                                      datetime.time(hour, minutes), datetime.timezone.utc)
+        return t.isoformat().replace("+00:00", "Z")
+
+    events = [("ev-1", "Design review", "co-a", 0, 9, 10), ("ev-2", "Budget call", "co-b", 0, 9, 11),
+              ("ev-3", "Roadmap sync", "co-a", 2, 13, 14), ("ev-4", "Hiring panel", "co-b", 3, 15, 17),
+              ("ev-5", "Weekly planning", "co-a", 4, 10, 11)]
+    return {
+        "companies": [{"id": "co-a", "name": "Tolvane", "short": "TV", "role": "client", "sort": 1},
+                      {"id": "co-b", "name": "Dunsey", "short": "DU", "role": "client", "sort": 2}],
+        "events": [{"id": i, "title": t, "co": c, "start": at(d, a), "end": at(d, b),
+                    "source": "local", "status": "confirmed", "response": "accepted"}
+                   for i, t, c, d, a, b in events],
+        "settings": {"profile": {"name": "You", "timeZone": "UTC", "onboarded": True}},
+    }
+
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class CalendarWindowTest(unittest.TestCase):
+    """The calendar week drawn by the real window, in both themes."""
+
+    def test_calendar_week_in_both_themes(self):
+        app = App()
+        try:
+            s = app.start()
+            self.assertTrue(app.invoke("import_snapshot", {"snapshot": this_week_snapshot()})["ok"])
+            s.execute("""
+                window.__errors = [];
+                window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+            wait_until(lambda: s.execute("""
+                const b = [...document.querySelectorAll('nav button')]
+                  .find((x) => /Calendar/.test(x.textContent));
+                if (b) b.click();
+                return !!b;"""), 30, "the sidebar's calendar entry")
+            wait_until(lambda: "Design review" in s.execute("return document.body.innerText"),
+                       30, "the week's meetings")
+            if ARTIFACTS:
+                app.screenshot(os.path.join(ARTIFACTS, "window-calendar-light.png"))
+            s.execute("""
+                const dark = [...document.querySelectorAll('[role=radio]')].find((x) =>
+                  /dark/i.test((x.getAttribute('aria-label') || '') + x.textContent));
+                dark.click();""")
+            wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark",
+                       30, "the dark theme")
+            self.assertIn("Hiring panel", s.execute("return document.body.innerText"))
+            if ARTIFACTS:
+                app.screenshot(os.path.join(ARTIFACTS, "window-calendar-dark.png"))
+            self.assertEqual(s.execute("return window.__errors"), [])
+        except BaseException:
+            print(app.log())
+            raise
+        finally:
+            app.cleanup()
+
 if __name__ == "__main__":
     unittest.main()
