@@ -335,25 +335,28 @@ class CalendarWindowTest(unittest.TestCase):
         try:
             s = app.start()
             self.assertTrue(app.invoke("import_snapshot", {"snapshot": this_week_snapshot()})["ok"])
+            # A fresh page over the imported workspace opens on the flow screen once
+            # its defaults are written; navigate after that.
+            s.navigate("zarn://app/index.html")
+            wait_until(lambda: s.execute("""
+                const current = document.querySelector('nav [aria-current=page]');
+                return !!current && /Flow/.test(current.textContent);"""), 30, "the page to open")
             s.execute("""
                 window.__errors = [];
                 window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
-            wait_until(lambda: s.execute("""
+            wait_until(lambda: "Design review" in s.execute("""
                 const b = [...document.querySelectorAll('nav button')]
                   .find((x) => /Calendar/.test(x.textContent));
-                if (b) b.click();
-                return !!b;"""), 30, "the sidebar's calendar entry")
-            wait_until(lambda: "Design review" in s.execute("return document.body.innerText"),
-                       30, "the week's meetings")
+                if (b && !document.body.innerText.includes('Design review')) b.click();
+                return document.body.innerText;"""), 30, "the week's meetings")
             if ARTIFACTS:
                 app.screenshot(os.path.join(ARTIFACTS, "window-calendar-light.png"))
             s.execute("""
-                const dark = [...document.querySelectorAll('[role=radio]')].find((x) =>
-                  /dark/i.test((x.getAttribute('aria-label') || '') + x.textContent));
-                dark.click();""")
+                document.querySelector('[role=radio][aria-label="Dark mode"]').click();""")
             wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark",
                        30, "the dark theme")
-            self.assertIn("Hiring panel", s.execute("return document.body.innerText"))
+            wait_until(lambda: "Hiring panel" in s.execute("return document.body.innerText"),
+                       30, "the week in the dark theme")
             if ARTIFACTS:
                 app.screenshot(os.path.join(ARTIFACTS, "window-calendar-dark.png"))
             self.assertEqual(s.execute("return window.__errors"), [])
