@@ -89,9 +89,13 @@ double time_raw_floor(sqlite3* db, size_t* bytes) {
 
 }  // namespace
 
-int main() {
+// With --keep DIR the generated workspace stays in DIR for other benchmarks.
+int main(int argc, char** argv) {
+  std::filesystem::path keep;
+  if (argc == 3 && std::string(argv[1]) == "--keep") keep = argv[2];
   std::string dir_template = (std::filesystem::temp_directory_path() / "zarn-bench-XXXXXX").string();
-  std::filesystem::path dir = mkdtemp(dir_template.data());
+  std::filesystem::path dir = keep.empty() ? std::filesystem::path(mkdtemp(dir_template.data())) : keep;
+  std::filesystem::create_directories(dir);
   auto store = WorkspaceStore::open(dir / "zdx.sqlite3");
   NullSink sink;
   InlineExecutor inline_executor;
@@ -164,6 +168,6 @@ int main() {
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
               rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,
               (rss_after - rss_before) * 1e3 / static_cast<double>(answer_bytes));
-  std::filesystem::remove_all(dir);
+  if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;
 }
