@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include <exception>
+#include <utility>
 
 #include "commands/command_table.h"
 #include "support/user_error.h"
@@ -11,18 +12,18 @@ ReplyToken::~ReplyToken() {
   if (send_) send_(false, "the command ended without an answer");
 }
 
-void ReplyToken::ok(const std::string& value_text) {
+void ReplyToken::ok(std::string value_text) {
   if (!send_) return;
   auto send = std::move(send_);
   send_ = nullptr;
-  send(true, value_text);
+  send(true, std::move(value_text));
 }
 
-void ReplyToken::fail(const std::string& sentence) {
+void ReplyToken::fail(std::string sentence) {
   if (!send_) return;
   auto send = std::move(send_);
   send_ = nullptr;
-  send(false, sentence);
+  send(false, std::move(sentence));
 }
 
 std::string command_not_found_text(std::string_view name) {
@@ -109,7 +110,7 @@ bool dispatch_command(AppState& app, std::string_view name, const json& args, Re
     bool ok = false;
     std::string text;
     run_body(app, *spec, decoded, ok, text);
-    ok ? reply.ok(text) : reply.fail(text);
+    ok ? reply.ok(std::move(text)) : reply.fail(std::move(text));
     return true;
   }
   auto token = std::make_shared<ReplyToken>(std::move(reply));
@@ -118,7 +119,8 @@ bool dispatch_command(AppState& app, std::string_view name, const json& args, Re
     auto ok = std::make_shared<bool>(false);
     auto text = std::make_shared<std::string>();
     run_body(app, *spec, *shared_args, *ok, *text);
-    app.host.main->post([token, ok, text] { *ok ? token->ok(*text) : token->fail(*text); });
+    app.host.main->post(
+        [token, ok, text] { *ok ? token->ok(std::move(*text)) : token->fail(std::move(*text)); });
   });
   return true;
 }

@@ -13,8 +13,9 @@ namespace zarn {
 // dropped unanswered answers with a failure sentence.
 class ReplyToken {
  public:
-  // ok: text is the value as JSON text; otherwise it is the sentence.
-  using Send = std::function<void(bool ok, const std::string& text)>;
+  // ok: text is the value as JSON text; otherwise it is the sentence. The text is
+  // handed over, since an answer can be megabytes.
+  using Send = std::function<void(bool ok, std::string text)>;
   explicit ReplyToken(Send send) : send_(std::move(send)) {}
   ReplyToken(ReplyToken&&) = default;
   ReplyToken& operator=(ReplyToken&&) = default;
@@ -22,8 +23,8 @@ class ReplyToken {
   ReplyToken& operator=(const ReplyToken&) = delete;
   ~ReplyToken();
 
-  void ok(const std::string& value_text);
-  void fail(const std::string& sentence);
+  void ok(std::string value_text);
+  void fail(std::string sentence);
 
  private:
   Send send_;

@@ -15,12 +15,6 @@ namespace {
 
 const std::thread::id kMainThread = std::this_thread::get_id();
 
-std::string envelope(bool ok, const std::string& text) {
-  // The value is already JSON text; splice it rather than reading it again.
-  if (ok) return "{\"ok\":true,\"value\":" + text + "}";
-  return dump(json{{"ok", false}, {"error", text}});
-}
-
 // Holds what a late answer needs: WebKit's reply and the context its value is made in.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -35,8 +29,11 @@ struct PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 };
 
+// A value travels as its JSON text and a failure as a rejection with its sentence, so
+// the megabytes of a large answer are not wrapped and copied once more.
 void send_now(const std::shared_ptr<PendingReply>& pending, bool ok, const std::string& text) {
-  JSCValue* value = jsc_value_new_string(pending->context, envelope(ok, text).c_str());
+  if (!ok) return webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
+  JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
 }
@@ -45,9 +42,10 @@ ReplyToken page_reply(WebKitScriptMessageReply* reply, JSCContext* context, Exec
                       bool trace_state) {
   auto pending = std::make_shared<PendingReply>(reply, context);
   Executor* to_main = &main;
-  return ReplyToken([pending, to_main, trace_state](bool ok, const std::string& text) {
-    auto send = [pending, ok, text, trace_state] {
-      send_now(pending, ok, text);
+  return ReplyToken([pending, to_main, trace_state](bool ok, std::string text) {
+    auto held = std::make_shared<std::string>(std::move(text));
+    auto send = [pending, ok, held, trace_state] {
+      send_now(pending, ok, *held);
       if (ok && trace_state) trace("get_state answered");
     };
     // WebKit objects are touched on the main thread only.

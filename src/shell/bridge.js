@@ -24,17 +24,14 @@
       return Promise.reject(sentence(error));
     }
     return sent.then(
+      // A value comes as its JSON text; a failure rejects with its sentence.
       (reply) => {
-        let envelope = null;
+        if (typeof reply !== "string") throw "the call ended without an answer";
         try {
-          envelope = typeof reply === "string" ? parse(reply) : null;
+          return parse(reply);
         } catch (_) {
-          envelope = null;
+          throw "the call ended without an answer";
         }
-        if (envelope && envelope.ok === true) return envelope.value;
-        throw envelope && typeof envelope.error === "string"
-          ? envelope.error
-          : "the call ended without an answer";
       },
       (error) => {
         throw sentence(error);

@@ -105,11 +105,15 @@ class App:
             cmd, {} if args is None else args)
 
     def post_raw(self, message):
-        """The envelope text the native side answers to a message sent past the bridge script."""
-        return json.loads(self.session.execute_async(
+        """What the native side answers to a message sent past the bridge script:
+        {"ok": True, "value": ...} for a value's JSON text, {"ok": False, "error": ...} for a
+        rejection with a sentence."""
+        return self.session.execute_async(
             """const [message, done] = arguments;
-            window.webkit.messageHandlers.zarn.postMessage(message).then(done, (e) => done(String(e)));""",
-            message))
+            window.webkit.messageHandlers.zarn.postMessage(message).then(
+              (reply) => done({ok: true, value: JSON.parse(reply)}),
+              (error) => done({ok: false, error: error.message}));""",
+            message)
 
     # Another process writing to the workspace, as the tool server does.
     def write_doc_with_sqlite3(self, collection, doc):
