@@ -159,13 +159,32 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       }
     };
 
+    // One reload at a time: events that arrive during it ask for one more, which then reads
+    // everything they announced. On a large workspace a load takes a while, and overlapping
+    // loads would only queue behind each other.
+    let reloading = false;
+    let again = false;
+    const reload = async () => {
+      if (reloading) {
+        again = true;
+        return;
+      }
+      reloading = true;
+      try {
+        do {
+          again = false;
+          const state = await load();
+          if (!state) continue;
+          accept(state);
+          if (firstLoadDone.current) afterLoad(state);
+        } while (again && alive);
+      } finally {
+        reloading = false;
+      }
+    };
+
     const unsubscribe = api.onChange(() => {
-      if (!alive) return;
-      void load().then((state) => {
-        if (!state) return;
-        accept(state);
-        if (firstLoadDone.current) afterLoad(state);
-      });
+      if (alive) void reload();
     });
 
     void (async () => {

@@ -86,6 +86,30 @@ describe("AppRoot loading", () => {
     await waitFor(() => expect(api.ws.agents?.some((a) => a.id === "plan")).toBe(true));
     await waitFor(() => expect(count("agents")).toBe("7"));
   });
+
+  it("folds change events that arrive during a reload into one more reload", async () => {
+    const { api, inner, control } = flaky(emptyWorkspace());
+    show(api);
+    await waitFor(() => expect(count("agents")).toBe("7"));
+    await waitFor(() => expect(control.loads).toBeGreaterThan(0));
+    const settled = control.loads;
+    let release = () => {};
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    api.getState = async () => {
+      control.loads += 1;
+      await gate;
+      return inner.getState();
+    };
+    await act(async () => {
+      for (let i = 1; i <= 5; i += 1) await inner.put("notes", { id: `note-${i}`, title: `Note ${i}` });
+    });
+    expect(control.loads).toBe(settled + 1);
+    await act(async () => release());
+    await waitFor(() => expect(count("notes")).toBe("5"));
+    expect(control.loads).toBe(settled + 2);
+  });
 });
 
 describe("AppRoot failures", () => {
