@@ -24,6 +24,7 @@ add_custom_target(bench-bridge
   COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
           dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
           ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/bridge_round_trip.py $<TARGET_FILE:bench_store>
-  DEPENDS zarn bench_store
+          $<TARGET_FILE:zarn-headless> $<TARGET_FILE:shell_bare_window>
+  DEPENDS zarn bench_store zarn-headless shell_bare_window
   USES_TERMINAL
   VERBATIM)

@@ -1,12 +1,15 @@
 // The yardstick for the window's start-up: a bare GTK window with a WebKitGTK
 // view loading one static page from a custom scheme. Its page posts one
 // message; the answer to it marks "page answered" on standard error.
+// With --answer FILE every message is answered with the file's text, the floor
+// for carrying a large answer through WebKit's script-message reply.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,9 +29,11 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+std::string g_answer = "{\"ok\":true}";
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer) {
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "{\"ok\":true}");
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), g_answer.c_str());
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   std::fprintf(stderr, "zarn-trace: page answered\n");
@@ -46,7 +51,20 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) {
+      automation = true;
+    } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc) {
+      gchar* text = nullptr;
+      if (!g_file_get_contents(argv[++i], &text, nullptr, nullptr)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        return 1;
+      }
+      g_answer = text;
+      g_free(text);
+    }
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "cannot open a display\n");
     return 1;

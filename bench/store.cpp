@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
   }
   double raw_put_seconds = seconds_since(start);
   sqlite3_finalize(up);
+  // A kept workspace is the one get_state was timed on, without the write benchmark's notes.
+  sqlite3_exec(raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
+               nullptr, nullptr, nullptr);
   sqlite3_close(raw);
 
   std::printf("workspace: %d documents, answer %.1f MB (stored text %.1f MB)\n", docs,
