@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/release}"
-if [ ! -x "$build/bench/bench_read_document" ]; then
+if [ ! -x "$build/bench/read_document" ]; then
   cmake --preset release >/dev/null
   cmake --build "$root/build/release" -j"$(nproc)" --target bench_read_document
   build="$root/build/release"
@@ -59,8 +59,8 @@ print("%.6f %d %d" % (best, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, 
 PY
 
 rounds=5
-read -r z_xlsx m_xlsx n_xlsx < <("$build/bench/bench_read_document" "$work/sheet.xlsx" $rounds)
-read -r z_xls m_xls n_xls < <("$build/bench/bench_read_document" "$work/sheet.xls" $rounds)
+read -r z_xlsx m_xlsx n_xlsx < <("$build/bench/read_document" "$work/sheet.xlsx" $rounds)
+read -r z_xls m_xls n_xls < <("$build/bench/read_document" "$work/sheet.xls" $rounds)
 read -r o_t o_m o_n < <("$py" "$work/py_readers.py" openpyxl "$work/sheet.xlsx" $rounds)
 read -r x_t x_m x_n < <("$py" "$work/py_readers.py" xlrd "$work/sheet.xls" $rounds)
 

@@ -9,8 +9,4 @@ if [ -f web/package.json ]; then
 fi
 cmake --preset release >/dev/null
 cmake --build build/release -j"$(nproc)"
-if [ -x build/release/src/shell/zarn ]; then
-  exec build/release/src/shell/zarn "$@"
-fi
-echo "The desktop window is not built yet; starting the headless host on standard input." >&2
-exec build/release/zarn-headless "$@"
+exec build/release/src/shell/zarn "$@"
