@@ -54,13 +54,13 @@ void write_lines(const std::filesystem::path& path, bool with_tools) {
 }
 
 double run_cat(const std::filesystem::path& lines) {
-  ChildSpec spec;
-  spec.argv = {"/bin/cat", lines.string()};
-  spec.env = {"PATH=/usr/bin:/bin"};
-  spec.pipe_stdout = false;
-  spec.pipe_stderr = false;
+  ChildLaunch launch;
+  launch.argv = {"/bin/cat", lines.string()};
+  launch.env = {"PATH=/usr/bin:/bin"};
+  launch.pipe_stdout = false;
+  launch.pipe_stderr = false;
   auto start = Clock::now();
-  auto child = ChildProcess::spawn(spec);
+  auto child = ChildProcess::spawn(launch);
   child->wait_for(std::chrono::seconds(60));
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

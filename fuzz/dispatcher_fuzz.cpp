@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (call.is_discarded() || !call.is_object()) return 0;
   auto name = zarn::opt_text(call, "cmd");
   if (!name) return 0;
-  const zarn::CommandSpec* spec = zarn::find_command(*name);
-  if (spec != nullptr && !fuzzable(spec->name)) return 0;
+  const zarn::CommandEntry* entry = zarn::find_command(*name);
+  if (entry != nullptr && !fuzzable(entry->name)) return 0;
   int answers = 0;
   zarn::ReplyToken reply([&](bool ok, const std::string& text) {
     ++answers;

@@ -67,17 +67,17 @@ CommandValue check_account(AppState& app, const CommandArgs& args) {
   const std::string& id = args.text("id");
   json account = read_account(*app.store, id);
   AgentToolContext ctx = app.supervisor->tool_context();
-  ChildSpec spec;
-  spec.argv = {find_account_tool(account, ctx)};
-  spec.env = ctx.base_env;
-  account_cli_env(spec, account, ctx);
+  ChildLaunch launch;
+  launch.argv = {find_account_tool(account, ctx)};
+  launch.env = ctx.base_env;
+  account_cli_env(launch, account, ctx);
   const bool codex = account_tool_name(account) == "codex";
   if (codex) {
-    spec.argv.insert(spec.argv.end(), {"login", "status"});
+    launch.argv.insert(launch.argv.end(), {"login", "status"});
   } else {
-    spec.argv.insert(spec.argv.end(), {"auth", "status", "--json"});
+    launch.argv.insert(launch.argv.end(), {"auth", "status", "--json"});
   }
-  CapturedRun run = run_captured(spec, check_limit());
+  CapturedRun run = run_captured(launch, check_limit());
   if (!run.started) throw UserError(run.start_error);
   if (run.timed_out) throw UserError(kAccountCheckTooLong);
   json result = codex ? codex_status_result(run.status, run.out, run.err)

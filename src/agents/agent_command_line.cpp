@@ -59,16 +59,16 @@ std::filesystem::path account_folder(const json& account, const AgentToolContext
 
 }  // namespace
 
-void account_cli_env(ChildSpec& spec, const json& account, const AgentToolContext& ctx) {
+void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolContext& ctx) {
   bool codex = opt_text(account, "provider") == "codex";
   if (codex) {
-    for (auto name : kCodexCredentialVars) unset_env(spec.env, name);
+    for (auto name : kCodexCredentialVars) unset_env(launch.env, name);
   } else {
-    for (auto name : kClaudeCredentialVars) unset_env(spec.env, name);
+    for (auto name : kClaudeCredentialVars) unset_env(launch.env, name);
   }
-  set_env(spec.env, "PATH", ctx.search_path);
+  set_env(launch.env, "PATH", ctx.search_path);
   auto dir = account_folder(account, ctx);
-  set_env(spec.env, codex ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR", dir.string());
+  set_env(launch.env, codex ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR", dir.string());
 }
 
 std::string agent_system_prompt(const json& agent, const std::optional<json>& company) {
@@ -151,7 +151,7 @@ json mcp_config(const json& agent, std::string_view run_id, const std::filesyste
   return {{"mcpServers", servers}};
 }
 
-ChildSpec claude_command(const json& agent, const json& account, const std::optional<json>& company,
+ChildLaunch claude_command(const json& agent, const json& account, const std::optional<json>& company,
                          std::string_view run_id, const AgentToolContext& ctx) {
   auto claude = find_tool_in("claude", ctx.search_path);
   if (!claude) throw UserError("claude is not installed on this Mac");
@@ -159,34 +159,34 @@ ChildSpec claude_command(const json& agent, const json& account, const std::opti
   auto room = child_path(ctx.data_dir / "rooms", opt_text(agent, "id").value_or("agent"));
   create_folder(room);
 
-  ChildSpec spec;
-  spec.argv.push_back(*claude);
-  spec.env = ctx.base_env;
-  account_cli_env(spec, account, ctx);
-  spec.cwd = room;
-  spec.pipe_stdin = spec.pipe_stdout = spec.pipe_stderr = true;
+  ChildLaunch launch;
+  launch.argv.push_back(*claude);
+  launch.env = ctx.base_env;
+  account_cli_env(launch, account, ctx);
+  launch.cwd = room;
+  launch.pipe_stdin = launch.pipe_stdout = launch.pipe_stderr = true;
 
   for (const char* arg : {"-p", "--input-format", "stream-json", "--output-format", "stream-json",
                           "--verbose", "--permission-prompt-tool", "stdio", "--disallowedTools"})
-    spec.argv.emplace_back(arg);
-  spec.argv.emplace_back(kDisallowedCliTools);
-  spec.argv.emplace_back("--append-system-prompt");
-  spec.argv.push_back(agent_system_prompt(agent, company));
-  spec.argv.emplace_back("--mcp-config");
+    launch.argv.emplace_back(arg);
+  launch.argv.emplace_back(kDisallowedCliTools);
+  launch.argv.emplace_back("--append-system-prompt");
+  launch.argv.push_back(agent_system_prompt(agent, company));
+  launch.argv.emplace_back("--mcp-config");
 
   auto node = find_tool_in("node", ctx.search_path);
   if (!node) throw UserError("node is not installed on this Mac");
   auto script = mcp_server_script(ctx);
-  spec.argv.push_back(dump(mcp_config(agent, run_id, std::filesystem::path(*node), script, ctx)));
+  launch.argv.push_back(dump(mcp_config(agent, run_id, std::filesystem::path(*node), script, ctx)));
 
   auto model = opt_text(effective_agent_config(agent), "model");
   if (model && !model->empty()) {
-    spec.argv.emplace_back("--model");
-    spec.argv.push_back(*model);
+    launch.argv.emplace_back("--model");
+    launch.argv.push_back(*model);
   }
-  spec.argv.emplace_back("--name");
-  spec.argv.push_back("Zarn · " + opt_text(agent, "name").value_or("agent"));
-  return spec;
+  launch.argv.emplace_back("--name");
+  launch.argv.push_back("Zarn · " + opt_text(agent, "name").value_or("agent"));
+  return launch;
 }
 
 AgentToolContext process_agent_tool_context() {

@@ -40,7 +40,7 @@ AgentToolContext process_agent_tool_context();
 
 // Credential variables removed, PATH the login PATH, and the account's folder
 // (accounts/<id> in the data directory, created when missing) as its config folder.
-void account_cli_env(ChildSpec& spec, const json& account, const AgentToolContext& ctx);
+void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolContext& ctx);
 
 std::string agent_system_prompt(const json& agent, const std::optional<json>& company);
 // The tool server script, or UserError with the sentence that it is not built.
@@ -52,7 +52,7 @@ json mcp_config(const json& agent, std::string_view run_id, const std::filesyste
 
 // The whole process description for a run (or, with the session id as run id
 // and no company, the chief-of-staff session). Throws UserError.
-ChildSpec claude_command(const json& agent, const json& account, const std::optional<json>& company,
+ChildLaunch claude_command(const json& agent, const json& account, const std::optional<json>& company,
                          std::string_view run_id, const AgentToolContext& ctx);
 
 }  // namespace zarn

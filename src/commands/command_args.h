@@ -9,7 +9,7 @@ namespace zarn {
 
 enum class ArgKind { Text, OptText, Bool, Json };
 
-struct ArgSpec {
+struct ArgRule {
   const char* key;
   ArgKind kind;
 };

@@ -27,8 +27,8 @@ constexpr bool kMain = false;
 constexpr bool kWaits = true;
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const auto* table = new std::vector<CommandSpec>{
+const std::vector<CommandEntry>& command_table() {
+  static const auto* table = new std::vector<CommandEntry>{
       {"get_state", {}, kMain, commands::get_state},
       {"put_doc", {{"collection", T}, {"doc", J}}, kMain, commands::put_doc},
       {"patch_doc", {{"collection", T}, {"id", T}, {"patch", J}}, kMain, commands::patch_doc},
@@ -68,9 +68,9 @@ const std::vector<CommandSpec>& command_table() {
   return *table;
 }
 
-const CommandSpec* find_command(std::string_view name) {
-  for (const auto& spec : command_table())
-    if (name == spec.name) return &spec;
+const CommandEntry* find_command(std::string_view name) {
+  for (const auto& entry : command_table())
+    if (name == entry.name) return &entry;
   return nullptr;
 }
 

@@ -10,15 +10,15 @@ namespace zarn {
 
 using CommandBody = CommandValue (*)(AppState&, const CommandArgs&);
 
-struct CommandSpec {
+struct CommandEntry {
   const char* name;
-  std::vector<ArgSpec> args;  // decoded in this order
+  std::vector<ArgRule> args;  // decoded in this order
   bool waits;                 // runs on the worker pool
   CommandBody body;           // null while its subsystem is not built
 };
 
 // The 34 commands the front end and scripts can call.
-const std::vector<CommandSpec>& command_table();
-const CommandSpec* find_command(std::string_view name);
+const std::vector<CommandEntry>& command_table();
+const CommandEntry* find_command(std::string_view name);
 
 }  // namespace zarn

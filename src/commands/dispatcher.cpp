@@ -34,14 +34,14 @@ namespace {
 
 // Checks every argument the command takes; answers the first problem as a
 // sentence, or an empty text when all are fine.
-std::string decode_problem(const CommandSpec& spec, const json& args) {
-  for (const auto& arg : spec.args) {
+std::string decode_problem(const CommandEntry& entry, const json& args) {
+  for (const auto& arg : entry.args) {
     const json* v = nullptr;
     if (args.is_object()) {
       auto it = args.find(arg.key);
       if (it != args.end()) v = &*it;
     }
-    std::string where = "command " + std::string(spec.name) + ": ";
+    std::string where = "command " + std::string(entry.name) + ": ";
     if (v == nullptr) {
       if (arg.kind == ArgKind::OptText) continue;
       return where + "missing argument " + arg.key;
@@ -65,25 +65,25 @@ std::string decode_problem(const CommandSpec& spec, const json& args) {
 }
 
 // Only the keys the command knows travel on to the body.
-json known_args(const CommandSpec& spec, const json& args) {
+json known_args(const CommandEntry& entry, const json& args) {
   json out = json::object();
   if (!args.is_object()) return out;
-  for (const auto& arg : spec.args) {
+  for (const auto& arg : entry.args) {
     auto it = args.find(arg.key);
     if (it != args.end()) out[arg.key] = *it;
   }
   return out;
 }
 
-void run_body(AppState& app, const CommandSpec& spec, const CommandArgs& args, bool& ok,
+void run_body(AppState& app, const CommandEntry& entry, const CommandArgs& args, bool& ok,
               std::string& text) {
-  if (spec.body == nullptr) {
+  if (entry.body == nullptr) {
     ok = false;
-    text = std::string(spec.name) + " is not available yet";
+    text = std::string(entry.name) + " is not available yet";
     return;
   }
   try {
-    text = spec.body(app, args).text();
+    text = entry.body(app, args).text();
     ok = true;
   } catch (const std::exception& e) {
     ok = false;
@@ -97,28 +97,28 @@ void run_body(AppState& app, const CommandSpec& spec, const CommandArgs& args, b
 }  // namespace
 
 bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply_in) {
-  const CommandSpec* spec = find_command(name);
-  if (spec == nullptr) return false;
+  const CommandEntry* entry = find_command(name);
+  if (entry == nullptr) return false;
   ReplyToken reply = std::move(reply_in);
-  std::string problem = decode_problem(*spec, args);
+  std::string problem = decode_problem(*entry, args);
   if (!problem.empty()) {
     reply.fail(problem);
     return true;
   }
-  CommandArgs decoded(known_args(*spec, args));
-  if (!spec->waits) {
+  CommandArgs decoded(known_args(*entry, args));
+  if (!entry->waits) {
     bool ok = false;
     std::string text;
-    run_body(app, *spec, decoded, ok, text);
+    run_body(app, *entry, decoded, ok, text);
     ok ? reply.ok(std::move(text)) : reply.fail(std::move(text));
     return true;
   }
   auto token = std::make_shared<ReplyToken>(std::move(reply));
   auto shared_args = std::make_shared<CommandArgs>(std::move(decoded));
-  app.host.workers->post([&app, spec, token, shared_args] {
+  app.host.workers->post([&app, entry, token, shared_args] {
     auto ok = std::make_shared<bool>(false);
     auto text = std::make_shared<std::string>();
-    run_body(app, *spec, *shared_args, *ok, *text);
+    run_body(app, *entry, *shared_args, *ok, *text);
     app.host.main->post(
         [token, ok, text] { *ok ? token->ok(std::move(*text)) : token->fail(std::move(*text)); });
   });

@@ -85,9 +85,9 @@ void read_next(HeadlessHost& h) {
 }
 
 void print_commands() {
-  for (const auto& spec : zarn::command_table()) {
+  for (const auto& entry : zarn::command_table()) {
     zarn::json args = zarn::json::array();
-    for (const auto& arg : spec.args) {
+    for (const auto& arg : entry.args) {
       const char* kind = arg.kind == zarn::ArgKind::Text      ? "text"
                          : arg.kind == zarn::ArgKind::OptText ? "optional text"
                          : arg.kind == zarn::ArgKind::Bool    ? "boolean"
@@ -95,7 +95,7 @@ void print_commands() {
       args.push_back(zarn::json::array({arg.key, kind}));
     }
     std::printf("%s\n",
-                zarn::dump({{"name", spec.name}, {"args", args}, {"waits", spec.waits}}).c_str());
+                zarn::dump({{"name", entry.name}, {"args", args}, {"waits", entry.waits}}).c_str());
   }
 }
 

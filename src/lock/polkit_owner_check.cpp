@@ -25,12 +25,12 @@ constexpr int kNoAgent = 2;
 // group is killed.
 CapturedRun run_until(const std::vector<std::string>& argv,
                       std::chrono::steady_clock::time_point deadline) {
-  ChildSpec spec;
-  spec.argv = argv;
-  spec.env = current_environment();
+  ChildLaunch launch;
+  launch.argv = argv;
+  launch.env = current_environment();
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  return run_captured(spec, std::max(left, std::chrono::milliseconds(0)));
+  return run_captured(launch, std::max(left, std::chrono::milliseconds(0)));
 }
 
 bool is_executable(const std::filesystem::path& path) { return access(path.c_str(), X_OK) == 0; }

@@ -131,10 +131,10 @@ std::string account_login_shell() {
 std::optional<std::string> run_login_shell(const std::string& shell,
                                            const std::vector<std::string>& env,
                                            std::chrono::milliseconds limit) {
-  ChildSpec spec;
-  spec.argv = {shell, "-l", "-i", "-c", kPrintPath};
-  spec.env = env;
-  CapturedRun run = run_captured(spec, limit);
+  ChildLaunch launch;
+  launch.argv = {shell, "-l", "-i", "-c", kPrintPath};
+  launch.env = env;
+  CapturedRun run = run_captured(launch, limit);
   // Cut off counts as not run: whatever it printed so far is not trusted.
   if (!run.started || run.timed_out) return std::nullopt;
   return run.out;
@@ -181,10 +181,10 @@ std::optional<std::string> find_tool(std::string_view name) {
 
 json probe_tool_at(const std::string& path, const std::vector<std::string>& env,
                    std::chrono::milliseconds limit) {
-  ChildSpec spec;
-  spec.argv = {path, "--version"};
-  spec.env = env;
-  CapturedRun run = run_captured(spec, limit);
+  ChildLaunch launch;
+  launch.argv = {path, "--version"};
+  launch.env = env;
+  CapturedRun run = run_captured(launch, limit);
   std::string version;
   if (run.started && !run.timed_out) version = trim_white(lossy_utf8(run.out));
   return json{{"path", path}, {"version", version}};

@@ -141,14 +141,14 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
       throw UserError(opt_text(resolved.account, "label").value_or("This account") +
                       " is a Codex account, and Codex cannot reach Zarn's tools without a person "
                       "approving each one. Move this agent to a Claude account.");
-    ChildSpec spec = claude_command(resolved.agent, resolved.account, resolved.company, run_id,
+    ChildLaunch launch = claude_command(resolved.agent, resolved.account, resolved.company, run_id,
                                     sup.tool_context());
 
     auto run = std::make_shared<RunningRun>();
     try {
-      run->child = ChildProcess::spawn(spec);
+      run->child = ChildProcess::spawn(launch);
     } catch (const std::exception& e) {
-      throw UserError("could not start the agent: " + spawn_reason(e.what(), spec.argv[0]));
+      throw UserError("could not start the agent: " + spawn_reason(e.what(), launch.argv[0]));
     }
     run->last_output_ms.store(now_ms_int());
     starting.promote(run);

@@ -214,16 +214,16 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     } catch (...) {
     }
     std::string session_id = new_id("quenby");
-    ChildSpec spec = claude_command(resolved.agent, resolved.account, std::nullopt, session_id,
+    ChildLaunch launch = claude_command(resolved.agent, resolved.account, std::nullopt, session_id,
                                     sup->tool_context());
     child = std::make_shared<QuenbyChild>();
     try {
-      child->process = ChildProcess::spawn(spec);
+      child->process = ChildProcess::spawn(launch);
     } catch (const std::exception& e) {
-      throw UserError("could not start Quenby: " + spawn_reason(e.what(), spec.argv[0]));
+      throw UserError("could not start Quenby: " + spawn_reason(e.what(), launch.argv[0]));
     }
     if (child->process->stdout_fd() < 0) throw UserError("no stdout");
-    if (!spec.pipe_stdin) throw UserError("no stdin");
+    if (!launch.pipe_stdin) throw UserError("no stdin");
   } catch (const std::exception& e) {
     if (child && child->process) kill_child(*child);
     return cannot_start_yet(e.what());

@@ -126,21 +126,21 @@ int poll_timeout_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
-  if (spec.argv.empty() || spec.argv[0].empty()) throw UserError("no program was given to start");
-  const std::string& name = spec.argv[0];
-  for (const auto& a : spec.argv)
+std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
+  if (launch.argv.empty() || launch.argv[0].empty()) throw UserError("no program was given to start");
+  const std::string& name = launch.argv[0];
+  for (const auto& a : launch.argv)
     if (has_nul(a)) throw UserError("could not start " + name + ": an argument holds a NUL character");
-  for (const auto& e : spec.env)
+  for (const auto& e : launch.env)
     if (has_nul(e))
       throw UserError("could not start " + name + ": an environment entry holds a NUL character");
-  if (has_nul(spec.cwd.string()))
+  if (has_nul(launch.cwd.string()))
     throw UserError("could not start " + name + ": the folder name holds a NUL character");
   ignore_sigpipe_once();
 
   // A relative program path means the one the caller looked up, not one under the new folder.
   std::string program = name;
-  if (!spec.cwd.empty() && program.find('/') != std::string::npos && program[0] != '/') {
+  if (!launch.cwd.empty() && program.find('/') != std::string::npos && program[0] != '/') {
     std::error_code ec;
     auto abs = std::filesystem::absolute(program, ec);
     if (!ec) program = abs.string();
@@ -148,12 +148,12 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
 
   // Everything the child needs is built before fork: it may not allocate.
   std::vector<char*> argv;
-  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (const auto& e : spec.env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const auto& e : launch.env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  std::string cwd = spec.cwd.string();
+  std::string cwd = launch.cwd.string();
   struct rlimit lim {};
   int max_fd = 65536;
   if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
@@ -181,16 +181,16 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
     return true;
   };
   bool ok = true;
-  if (spec.pipe_stdin) ok = ok && make_pipe(in, true);
-  if (spec.pipe_stdout) ok = ok && make_pipe(out, false);
-  if (spec.pipe_stderr) ok = ok && make_pipe(err, false);
+  if (launch.pipe_stdin) ok = ok && make_pipe(in, true);
+  if (launch.pipe_stdout) ok = ok && make_pipe(out, false);
+  if (launch.pipe_stderr) ok = ok && make_pipe(err, false);
   ok = ok && ::pipe2(status, O_CLOEXEC) == 0;
   if (!ok) {
     auto e = unix_failure("pipe");
     close_all();
     throw e;
   }
-  if (!spec.pipe_stdin || !spec.pipe_stdout || !spec.pipe_stderr) {
+  if (!launch.pipe_stdin || !launch.pipe_stdout || !launch.pipe_stderr) {
     null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null_fd < 0) {
       auto e = unix_failure("opening /dev/null");
@@ -198,8 +198,8 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
       throw e;
     }
   }
-  int sources[3] = {spec.pipe_stdin ? in[1] : null_fd, spec.pipe_stdout ? out[1] : null_fd,
-                    spec.pipe_stderr ? err[1] : null_fd};
+  int sources[3] = {launch.pipe_stdin ? in[1] : null_fd, launch.pipe_stdout ? out[1] : null_fd,
+                    launch.pipe_stderr ? err[1] : null_fd};
 
   pid_t pid = ::fork();
   if (pid < 0) {
@@ -316,12 +316,12 @@ void ChildProcess::kill_group(int signal_number) {
   if (::kill(-pid_, signal_number) != 0) ::kill(pid_, signal_number);
 }
 
-CapturedRun run_captured(const ChildSpec& spec, std::chrono::milliseconds limit) {
+CapturedRun run_captured(const ChildLaunch& launch, std::chrono::milliseconds limit) {
   CapturedRun run;
   auto deadline = Clock::now() + limit;
   std::unique_ptr<ChildProcess> child;
   try {
-    child = ChildProcess::spawn(spec);
+    child = ChildProcess::spawn(launch);
   } catch (const UserError& e) {
     run.start_error = e.what();
     return run;

@@ -15,7 +15,7 @@
 
 namespace zarn {
 
-struct ChildSpec {
+struct ChildLaunch {
   std::vector<std::string> argv;        // argv[0] is the program's path
   std::vector<std::string> env;         // the whole environment, "KEY=VALUE"
   std::filesystem::path cwd;            // empty: the parent's working directory
@@ -27,7 +27,7 @@ struct ChildSpec {
 class ChildProcess {
  public:
   // Throws UserError with a sentence when the program cannot be started.
-  static std::unique_ptr<ChildProcess> spawn(const ChildSpec& spec);
+  static std::unique_ptr<ChildProcess> spawn(const ChildLaunch& launch);
   ~ChildProcess();  // kills the group if still running, and reaps it
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -63,7 +63,7 @@ struct CapturedRun {
   std::string out, err;
   std::string start_error;
 };
-CapturedRun run_captured(const ChildSpec& spec, std::chrono::milliseconds limit);
+CapturedRun run_captured(const ChildLaunch& launch, std::chrono::milliseconds limit);
 
 // The process's environment as "KEY=VALUE" entries.
 std::vector<std::string> current_environment();

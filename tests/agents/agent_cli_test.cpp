@@ -84,19 +84,19 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
                 {"config", {{"mcps", {"Zarn MCP", "https://a.test/mcp", "Slack", "http://b.test", 3}},
                             {"model", "haiku"}}}};
   json account = {{"id", "ai-1"}, {"provider", "claude"}};
-  ChildSpec spec = claude_command(agent, account, std::nullopt, "run-1", f.ctx);
+  ChildLaunch launch = claude_command(agent, account, std::nullopt, "run-1", f.ctx);
 
-  ASSERT_EQ(spec.argv.size(), 19u);
+  ASSERT_EQ(launch.argv.size(), 19u);
   const std::vector<std::string> head = {
       (f.dir.path() / "bin" / "claude").string(), "-p", "--input-format", "stream-json",
       "--output-format", "stream-json", "--verbose", "--permission-prompt-tool", "stdio",
       "--disallowedTools", std::string(kDisallowedCliTools), "--append-system-prompt"};
-  EXPECT_EQ(std::vector<std::string>(spec.argv.begin(), spec.argv.begin() + 12), head);
+  EXPECT_EQ(std::vector<std::string>(launch.argv.begin(), launch.argv.begin() + 12), head);
   EXPECT_EQ(kDisallowedCliTools.size(), 114u);
-  EXPECT_EQ(spec.argv[12], agent_system_prompt(agent, std::nullopt));
-  EXPECT_EQ(spec.argv[13], "--mcp-config");
-  json config = json::parse(spec.argv[14]);
-  EXPECT_EQ(spec.argv[14], dump(config));  // compact, sorted
+  EXPECT_EQ(launch.argv[12], agent_system_prompt(agent, std::nullopt));
+  EXPECT_EQ(launch.argv[13], "--mcp-config");
+  json config = json::parse(launch.argv[14]);
+  EXPECT_EQ(launch.argv[14], dump(config));  // compact, sorted
   EXPECT_EQ(config, json::parse(R"({"mcpServers":{
       "zarn":{"command":")" + (f.dir.path() / "nodebin" / "node").string() + R"(",
               "args":["/missing/server.mjs"],
@@ -104,13 +104,13 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
                      "ZDX_RUN_ID":"run-1","ZDX_COMPANY_ID":"co1"}},
       "custom-1":{"type":"http","url":"https://a.test/mcp"},
       "custom-2":{"type":"http","url":"http://b.test"}}})"));
-  EXPECT_EQ(std::vector<std::string>(spec.argv.begin() + 15, spec.argv.end()),
+  EXPECT_EQ(std::vector<std::string>(launch.argv.begin() + 15, launch.argv.end()),
             (std::vector<std::string>{"--model", "haiku", "--name", "Zarn · Notes agent"}));
 
-  EXPECT_EQ(spec.cwd, f.ctx.data_dir / "rooms" / "notes");
-  EXPECT_TRUE(std::filesystem::is_directory(spec.cwd));
-  EXPECT_TRUE(spec.pipe_stdin && spec.pipe_stdout && spec.pipe_stderr);
-  std::vector<std::string> env = spec.env;
+  EXPECT_EQ(launch.cwd, f.ctx.data_dir / "rooms" / "notes");
+  EXPECT_TRUE(std::filesystem::is_directory(launch.cwd));
+  EXPECT_TRUE(launch.pipe_stdin && launch.pipe_stdout && launch.pipe_stderr);
+  std::vector<std::string> env = launch.env;
   std::sort(env.begin(), env.end());
   EXPECT_EQ(env, (std::vector<std::string>{
                      "CLAUDE_CONFIG_DIR=" + (f.ctx.data_dir / "accounts" / "ai-1").string(),
@@ -121,11 +121,11 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
 
 TEST(AgentCli, CodexAccountEnvironmentAndOptionalPieces) {
   CliFixture f;
-  ChildSpec spec;
-  spec.env = f.ctx.base_env;
-  account_cli_env(spec, {{"id", "ai-2"}, {"provider", "codex"}}, f.ctx);
-  std::sort(spec.env.begin(), spec.env.end());
-  EXPECT_EQ(spec.env, (std::vector<std::string>{
+  ChildLaunch launch;
+  launch.env = f.ctx.base_env;
+  account_cli_env(launch, {{"id", "ai-2"}, {"provider", "codex"}}, f.ctx);
+  std::sort(launch.env.begin(), launch.env.end());
+  EXPECT_EQ(launch.env, (std::vector<std::string>{
                           "ANTHROPIC_API_KEY=leak", "CLAUDECODE=1",
                           "CODEX_HOME=" + (f.ctx.data_dir / "accounts" / "ai-2").string(),
                           "HOME=/home/u", "KEEP=me", "PATH=" + f.ctx.search_path,
@@ -133,12 +133,12 @@ TEST(AgentCli, CodexAccountEnvironmentAndOptionalPieces) {
 
   // No id, name, co or model: the fallbacks.
   json agent = {{"base", "blank"}, {"config", {{"model", 5}}}};
-  spec = claude_command(agent, {{"id", "ai-1"}}, std::nullopt, "run-2", f.ctx);
-  EXPECT_EQ(spec.argv.back(), "Zarn · agent");
-  EXPECT_EQ(spec.argv[spec.argv.size() - 2], "--name");
-  EXPECT_EQ(spec.argv[15], "--model");  // the base's model
-  EXPECT_EQ(spec.cwd, f.ctx.data_dir / "rooms" / "agent");
-  json env = json::parse(spec.argv[14])["mcpServers"]["zarn"]["env"];
+  launch = claude_command(agent, {{"id", "ai-1"}}, std::nullopt, "run-2", f.ctx);
+  EXPECT_EQ(launch.argv.back(), "Zarn · agent");
+  EXPECT_EQ(launch.argv[launch.argv.size() - 2], "--name");
+  EXPECT_EQ(launch.argv[15], "--model");  // the base's model
+  EXPECT_EQ(launch.cwd, f.ctx.data_dir / "rooms" / "agent");
+  json env = json::parse(launch.argv[14])["mcpServers"]["zarn"]["env"];
   EXPECT_EQ(env["ZDX_COMPANY_ID"], "");
   EXPECT_EQ(env["ZDX_AGENT_ID"], "");
 }

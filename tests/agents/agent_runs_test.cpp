@@ -432,9 +432,9 @@ TEST(AgentRuns, WatchdogAndStopEndRuns) {
 // outcome given.
 void end_with(RunFixture& f, const std::string& agent_id, const std::string& run_id, RunOutcome outcome) {
   auto run = std::make_shared<RunningRun>();
-  ChildSpec spec;
-  spec.argv = {"/bin/true"};
-  run->child = ChildProcess::spawn(spec);
+  ChildLaunch launch;
+  launch.argv = {"/bin/true"};
+  run->child = ChildProcess::spawn(launch);
   {
     std::lock_guard<std::mutex> guard(f.t.app.supervisor->runs_mutex);
     f.t.app.supervisor->running_runs[agent_id] = run;

@@ -15,13 +15,13 @@ namespace zarn::testing {
 class HeadlessSession {
  public:
   explicit HeadlessSession(std::vector<std::string> env, std::filesystem::path cwd = {}) {
-    ChildSpec spec;
-    spec.cwd = std::move(cwd);
-    spec.argv = {ZARN_HEADLESS_BIN};
-    spec.env = std::move(env);
-    spec.pipe_stdin = true;
-    spec.pipe_stderr = false;
-    child_ = ChildProcess::spawn(spec);
+    ChildLaunch launch;
+    launch.cwd = std::move(cwd);
+    launch.argv = {ZARN_HEADLESS_BIN};
+    launch.env = std::move(env);
+    launch.pipe_stdin = true;
+    launch.pipe_stderr = false;
+    child_ = ChildProcess::spawn(launch);
     reader_ = std::make_unique<LineReader>(child_->stdout_fd(), child_->exit_fd(),
                                            [this] { return child_->try_wait().has_value(); });
   }

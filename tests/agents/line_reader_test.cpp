@@ -9,10 +9,10 @@ namespace {
 
 // The lines a shell script prints, read the way a run reads its tool.
 std::vector<std::string> lines_of(const std::string& script, size_t max_line = LineReader::kMaxLine) {
-  ChildSpec spec;
-  spec.argv = {"/bin/sh", "-c", script};
-  spec.env = {"PATH=/usr/bin:/bin"};
-  auto child = ChildProcess::spawn(spec);
+  ChildLaunch launch;
+  launch.argv = {"/bin/sh", "-c", script};
+  launch.env = {"PATH=/usr/bin:/bin"};
+  auto child = ChildProcess::spawn(launch);
   LineReader reader(child->stdout_fd(), child->exit_fd(), [&] { return child_has_exited(*child); }, max_line);
   std::vector<std::string> lines;
   std::string line;

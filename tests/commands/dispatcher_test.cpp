@@ -12,8 +12,8 @@ using testing::TestApp;
 TEST(Dispatcher, HasTheThirtyFourCommandsAndTheNineThatWait) {
   EXPECT_EQ(command_table().size(), 34u);
   std::vector<std::string> waiting;
-  for (const auto& spec : command_table())
-    if (spec.waits) waiting.push_back(spec.name);
+  for (const auto& entry : command_table())
+    if (entry.waits) waiting.push_back(entry.name);
   EXPECT_EQ(waiting, (std::vector<std::string>{"environment", "check_account", "unlock", "speak",
                                                "transcribe", "account_check", "publish_sign_in",
                                                "publish_document", "revoke_publication"}));

@@ -38,11 +38,11 @@ struct HeadlessWorld {
 
 // Sends the lines, closes input, and answers every reply line in order.
 std::vector<json> run_headless(const HeadlessWorld& world, const std::vector<json>& calls) {
-  ChildSpec spec;
-  spec.argv = {ZARN_HEADLESS_BIN};
-  spec.env = world.env();
-  spec.pipe_stdin = true;
-  auto child = ChildProcess::spawn(spec);
+  ChildLaunch launch;
+  launch.argv = {ZARN_HEADLESS_BIN};
+  launch.env = world.env();
+  launch.pipe_stdin = true;
+  auto child = ChildProcess::spawn(launch);
   std::string input;
   for (const auto& c : calls) input += dump(c) + "\n";
   EXPECT_TRUE(child->write_stdin(input));

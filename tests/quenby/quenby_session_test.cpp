@@ -334,12 +334,12 @@ namespace zarn {
 namespace {
 
 std::shared_ptr<QuenbyChild> spawn_child(const std::vector<std::string>& argv) {
-  ChildSpec spec;
-  spec.argv = argv;
-  spec.env = {"PATH=/usr/bin:/bin"};
-  spec.pipe_stdin = true;
+  ChildLaunch launch;
+  launch.argv = argv;
+  launch.env = {"PATH=/usr/bin:/bin"};
+  launch.pipe_stdin = true;
   auto child = std::make_shared<QuenbyChild>();
-  child->process = ChildProcess::spawn(spec);
+  child->process = ChildProcess::spawn(launch);
   return child;
 }
 

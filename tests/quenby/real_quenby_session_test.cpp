@@ -22,12 +22,12 @@ struct ModelService {
 
   ModelService(const std::filesystem::path& folder, const json& script) : dir(folder) {
     std::ofstream(dir / "turns.json") << script.dump();
-    ChildSpec spec;
-    spec.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(), "--script",
+    ChildLaunch launch;
+    launch.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(), "--script",
                  (dir / "turns.json").string(), "--port-file", (dir / "port").string(), "--log",
                  (dir / "requests.jsonl").string()};
-    spec.env = {"PATH=/usr/bin:/bin"};
-    child = ChildProcess::spawn(spec);
+    launch.env = {"PATH=/usr/bin:/bin"};
+    child = ChildProcess::spawn(launch);
     EXPECT_TRUE(eventually([&] {
       std::ifstream in(dir / "port");
       return static_cast<bool>(in >> port);

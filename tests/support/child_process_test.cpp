@@ -20,11 +20,11 @@ using testing::eventually;
 using testing::has_ended;
 using testing::TempDir;
 
-ChildSpec sh(const std::string& script) {
-  ChildSpec spec;
-  spec.argv = {"/bin/sh", "-c", script};
-  spec.env = current_environment();
-  return spec;
+ChildLaunch sh(const std::string& script) {
+  ChildLaunch launch;
+  launch.argv = {"/bin/sh", "-c", script};
+  launch.env = current_environment();
+  return launch;
 }
 
 // Reads a descriptor to its end, or until the limit.
@@ -43,10 +43,10 @@ std::string read_to_end(int fd, std::chrono::milliseconds limit = 20s) {
 }
 
 TEST(ChildProcess, ClosingStdinGivesTheChildEndOfFile) {
-  ChildSpec spec;
-  spec.argv = {"/bin/cat"};
-  spec.pipe_stdin = true;
-  auto child = ChildProcess::spawn(spec);
+  ChildLaunch launch;
+  launch.argv = {"/bin/cat"};
+  launch.pipe_stdin = true;
+  auto child = ChildProcess::spawn(launch);
   ASSERT_TRUE(child->write_stdin("hello\n"));
   child->close_stdin();
   EXPECT_FALSE(child->write_stdin("more"));
@@ -57,7 +57,7 @@ TEST(ChildProcess, ClosingStdinGivesTheChildEndOfFile) {
 TEST(ChildProcess, ConcurrentChildrenShareNoDescriptors) {
   // The first child waits on its stdin; the second must not hold a copy of it,
   // or closing our end would never reach the first one.
-  ChildSpec reader;
+  ChildLaunch reader;
   reader.argv = {"/bin/cat"};
   reader.pipe_stdin = true;
   auto first = ChildProcess::spawn(reader);
@@ -127,16 +127,16 @@ TEST(ChildProcess, StartFailuresAreSentences) {
       {{}, {}, "no program was given to start"},
   };
   for (const auto& c : cases) {
-    ChildSpec spec;
-    spec.argv = c.argv;
-    spec.cwd = c.cwd;
+    ChildLaunch launch;
+    launch.argv = c.argv;
+    launch.cwd = c.cwd;
     try {
-      ChildProcess::spawn(spec);
+      ChildProcess::spawn(launch);
       ADD_FAILURE() << "started: " << c.expected;
     } catch (const UserError& e) {
       EXPECT_EQ(std::string(e.what()), c.expected);
     }
-    CapturedRun run = run_captured(spec, 5s);
+    CapturedRun run = run_captured(launch, 5s);
     EXPECT_FALSE(run.started);
     EXPECT_EQ(run.start_error, c.expected);
   }
@@ -144,12 +144,12 @@ TEST(ChildProcess, StartFailuresAreSentences) {
 
 TEST(ChildProcess, ChildGetsExactlyItsArgvEnvironmentFolderAndDefaultSignals) {
   TempDir dir;
-  ChildSpec spec;
-  spec.argv = {"/bin/sh", "-c", "echo \"$0|$1|$A|$B\"; /bin/pwd; /bin/grep SigIgn /proc/self/status",
+  ChildLaunch launch;
+  launch.argv = {"/bin/sh", "-c", "echo \"$0|$1|$A|$B\"; /bin/pwd; /bin/grep SigIgn /proc/self/status",
                "zero", "one two"};
-  spec.env = {"A=1", "B=x y"};
-  spec.cwd = dir.path();
-  CapturedRun run = run_captured(spec, 20s);
+  launch.env = {"A=1", "B=x y"};
+  launch.cwd = dir.path();
+  CapturedRun run = run_captured(launch, 20s);
   ASSERT_TRUE(run.started) << run.start_error;
   std::istringstream lines(run.out);
   std::string line;
@@ -161,8 +161,8 @@ TEST(ChildProcess, ChildGetsExactlyItsArgvEnvironmentFolderAndDefaultSignals) {
   // This process ignores SIGPIPE; the program starts with no signal ignored.
   EXPECT_EQ(line, "SigIgn:\t0000000000000000");
 
-  spec.argv = {"/usr/bin/env"};
-  run = run_captured(spec, 20s);
+  launch.argv = {"/usr/bin/env"};
+  run = run_captured(launch, 20s);
   EXPECT_EQ(run.out, "A=1\nB=x y\n");
 }
 
@@ -206,9 +206,9 @@ TEST(ChildProcess, ExitStatusGivesTheCodeOr128PlusTheSignal) {
 }
 
 TEST(ChildProcess, WritingToAChildThatStoppedReadingFailsInsteadOfEndingUs) {
-  ChildSpec spec = sh("exit 0");
-  spec.pipe_stdin = true;
-  auto child = ChildProcess::spawn(spec);
+  ChildLaunch launch = sh("exit 0");
+  launch.pipe_stdin = true;
+  auto child = ChildProcess::spawn(launch);
   ASSERT_EQ(child->wait_for(20s), 0);
   EXPECT_FALSE(child->write_stdin(std::string(1 << 20, 'x')));
 }
