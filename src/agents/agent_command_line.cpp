@@ -151,8 +151,9 @@ json mcp_config(const json& agent, std::string_view run_id, const std::filesyste
   return {{"mcpServers", servers}};
 }
 
-ChildLaunch claude_command(const json& agent, const json& account, const std::optional<json>& company,
-                         std::string_view run_id, const AgentToolContext& ctx) {
+ChildLaunch claude_command(const json& agent, const json& account,
+                           const std::optional<json>& company, std::string_view run_id,
+                           const AgentToolContext& ctx) {
   auto claude = find_tool_in("claude", ctx.search_path);
   if (!claude) throw UserError("claude is not installed on this Mac");
 

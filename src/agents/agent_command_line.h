@@ -52,7 +52,8 @@ json mcp_config(const json& agent, std::string_view run_id, const std::filesyste
 
 // The whole process description for a run (or, with the session id as run id
 // and no company, the chief-of-staff session). Throws UserError.
-ChildLaunch claude_command(const json& agent, const json& account, const std::optional<json>& company,
-                         std::string_view run_id, const AgentToolContext& ctx);
+ChildLaunch claude_command(const json& agent, const json& account,
+                           const std::optional<json>& company, std::string_view run_id,
+                           const AgentToolContext& ctx);
 
 }  // namespace zarn

@@ -142,7 +142,7 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
                       " is a Codex account, and Codex cannot reach Zarn's tools without a person "
                       "approving each one. Move this agent to a Claude account.");
     ChildLaunch launch = claude_command(resolved.agent, resolved.account, resolved.company, run_id,
-                                    sup.tool_context());
+                                        sup.tool_context());
 
     auto run = std::make_shared<RunningRun>();
     try {

@@ -215,7 +215,7 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     }
     std::string session_id = new_id("quenby");
     ChildLaunch launch = claude_command(resolved.agent, resolved.account, std::nullopt, session_id,
-                                    sup->tool_context());
+                                        sup->tool_context());
     child = std::make_shared<QuenbyChild>();
     try {
       child->process = ChildProcess::spawn(launch);

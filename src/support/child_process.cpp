@@ -127,7 +127,8 @@ int poll_timeout_ms(Clock::time_point deadline) {
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
-  if (launch.argv.empty() || launch.argv[0].empty()) throw UserError("no program was given to start");
+  if (launch.argv.empty() || launch.argv[0].empty())
+    throw UserError("no program was given to start");
   const std::string& name = launch.argv[0];
   for (const auto& a : launch.argv)
     if (has_nul(a)) throw UserError("could not start " + name + ": an argument holds a NUL character");

@@ -126,10 +126,10 @@ TEST(AgentCli, CodexAccountEnvironmentAndOptionalPieces) {
   account_cli_env(launch, {{"id", "ai-2"}, {"provider", "codex"}}, f.ctx);
   std::sort(launch.env.begin(), launch.env.end());
   EXPECT_EQ(launch.env, (std::vector<std::string>{
-                          "ANTHROPIC_API_KEY=leak", "CLAUDECODE=1",
-                          "CODEX_HOME=" + (f.ctx.data_dir / "accounts" / "ai-2").string(),
-                          "HOME=/home/u", "KEEP=me", "PATH=" + f.ctx.search_path,
-                          "ZDX_MCP_SERVER=/missing/server.mjs"}));
+                            "ANTHROPIC_API_KEY=leak", "CLAUDECODE=1",
+                            "CODEX_HOME=" + (f.ctx.data_dir / "accounts" / "ai-2").string(),
+                            "HOME=/home/u", "KEEP=me", "PATH=" + f.ctx.search_path,
+                            "ZDX_MCP_SERVER=/missing/server.mjs"}));
 
   // No id, name, co or model: the fallbacks.
   json agent = {{"base", "blank"}, {"config", {{"model", 5}}}};

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "headless_session.h"
+#include "model_standin.h"
 #include "run_fixture.h"
 
 namespace zarn {
@@ -12,42 +13,11 @@ namespace {
 using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
+using testing::ModelStandIn;
 using testing::run_ended;
 using testing::read_json_lines;
 using testing::source_path;
 using testing::TempDir;
-
-// A loopback stand-in of the model service, for as long as the test runs.
-class ModelStandIn {
- public:
-  ModelStandIn(const std::filesystem::path& dir, const json& script) : dir_(dir) {
-    std::ofstream(dir / "turns.json") << script.dump();
-    ChildLaunch launch;
-    launch.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(), "--script",
-                 (dir / "turns.json").string(), "--port-file", (dir / "port").string(), "--log",
-                 (dir / "requests.jsonl").string()};
-    launch.env = {"PATH=/usr/bin:/bin"};
-    child_ = ChildProcess::spawn(launch);
-    EXPECT_TRUE(eventually([&] {
-      std::ifstream in(dir / "port");
-      return static_cast<bool>(in >> port_);
-    })) << "the model stand-in did not start";
-  }
-  ~ModelStandIn() { child_->kill_group(SIGKILL); }
-  int port() const { return port_; }
-  std::vector<json> requests() const {
-    std::vector<json> model_turns;
-    for (const auto& r : read_json_lines(dir_ / "requests.jsonl"))
-      if (r["path"] == "/v1/messages" && r["body"].is_object() && r["body"].value("stream", false))
-        model_turns.push_back(r);
-    return model_turns;
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::unique_ptr<ChildProcess> child_;
-  int port_ = 0;
-};
 
 json tool_use(const std::string& name, json input) {
   return {{"tool_use", {{"name", name}, {"input", std::move(input)}}}};

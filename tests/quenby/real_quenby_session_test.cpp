@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agents/model_standin.h"
 #include "agents/run_fixture.h"
 #include "runtime/quenby_session.h"
 #include "store/records.h"
@@ -13,36 +14,6 @@ namespace {
 
 using testing::eventually;
 using testing::source_path;
-
-// The loopback stand-in of the model service (tests/fakes/model-standin.mjs).
-struct ModelService {
-  std::filesystem::path dir;
-  std::unique_ptr<ChildProcess> child;
-  int port = 0;
-
-  ModelService(const std::filesystem::path& folder, const json& script) : dir(folder) {
-    std::ofstream(dir / "turns.json") << script.dump();
-    ChildLaunch launch;
-    launch.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(), "--script",
-                 (dir / "turns.json").string(), "--port-file", (dir / "port").string(), "--log",
-                 (dir / "requests.jsonl").string()};
-    launch.env = {"PATH=/usr/bin:/bin"};
-    child = ChildProcess::spawn(launch);
-    EXPECT_TRUE(eventually([&] {
-      std::ifstream in(dir / "port");
-      return static_cast<bool>(in >> port);
-    }));
-  }
-  ~ModelService() { child->kill_group(SIGKILL); }
-
-  std::vector<json> turns() const {
-    std::vector<json> out;
-    for (const auto& r : testing::read_json_lines(dir / "requests.jsonl"))
-      if (r["path"] == "/v1/messages" && r["body"].is_object() && r["body"].value("stream", false))
-        out.push_back(r["body"]);
-    return out;
-  }
-};
 
 pid_t session_pid(AgentSupervisor& sup) {
   std::lock_guard<std::mutex> guard(sup.quenby_mutex);
@@ -56,7 +27,7 @@ TEST(RealQuenbySession, OneProcessPerConfiguration) {
   if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry quenby.real_session (label slow)";
 
   testing::RunFixture f;
-  ModelService model(f.fake_home.path(), {{"turns", {{{{"text", "First answer."}}}, {{{"text", "Second answer."}}}}}});
+  testing::ModelStandIn model(f.fake_home.path(), {{"turns", {{{{"text", "First answer."}}}, {{{"text", "Second answer."}}}}}});
   f.ctx.search_path = std::string(tools) + ":/usr/bin:/bin";
   f.ctx.base_env = {"PATH=/usr/bin:/bin", "HOME=" + (f.fake_home.path() / "home").string(),
                     "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
@@ -69,7 +40,7 @@ TEST(RealQuenbySession, OneProcessPerConfiguration) {
     auto dir = f.t.dir.path() / "accounts" / id;
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "settings.json")
-        << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port)},
+        << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
                          {"ANTHROPIC_API_KEY", "test"}}}}.dump();
   }
   f.add_agent("quenby", "coordinator", {{"name", "Quenby"}});
@@ -94,10 +65,10 @@ TEST(RealQuenbySession, OneProcessPerConfiguration) {
   ASSERT_TRUE(wait_replies(2)) << "no second reply";
   EXPECT_EQ(session_pid(sup), first) << "the same process answered both";
   EXPECT_EQ(replies(), (std::vector<std::string>{"First answer.", "Second answer."}));
-  auto turns = model.turns();
+  auto turns = model.requests();
   ASSERT_EQ(turns.size(), 2u);
-  EXPECT_GE(turns[1]["messages"].size(), 3u) << "the second question came with the first exchange";
-  EXPECT_NE(turns[1].dump().find("First answer."), std::string::npos);
+  EXPECT_GE(turns[1]["body"]["messages"].size(), 3u) << "the second question came with the first exchange";
+  EXPECT_NE(turns[1]["body"].dump().find("First answer."), std::string::npos);
   EXPECT_TRUE(eventually([&] { return get_setting(store, setting_key::quenby) == json({{"typing", false}}); }));
 
   patch_doc_merge(store, kAgents, "quenby", {{"accountId", "ai-2"}});

@@ -145,8 +145,9 @@ TEST(ChildProcess, StartFailuresAreSentences) {
 TEST(ChildProcess, ChildGetsExactlyItsArgvEnvironmentFolderAndDefaultSignals) {
   TempDir dir;
   ChildLaunch launch;
-  launch.argv = {"/bin/sh", "-c", "echo \"$0|$1|$A|$B\"; /bin/pwd; /bin/grep SigIgn /proc/self/status",
-               "zero", "one two"};
+  launch.argv = {"/bin/sh", "-c",
+                 "echo \"$0|$1|$A|$B\"; /bin/pwd; /bin/grep SigIgn /proc/self/status", "zero",
+                 "one two"};
   launch.env = {"A=1", "B=x y"};
   launch.cwd = dir.path();
   CapturedRun run = run_captured(launch, 20s);
