@@ -10,20 +10,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
+from zarn_window import isolated_env  # noqa: E402
+
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "10"))
 LIMIT_S = 120
-
-
-def isolated_env(root):
-    env = dict(os.environ)
-    for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
-        path = os.path.join(root, name.lower())
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        env[name] = path
-    env["ZDX_HOME"] = os.path.join(root, "data")
-    env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
-    env["ZDX_TEST_TRACE"] = "1"
-    return env
 
 
 def one_start(binary, env, milestone):

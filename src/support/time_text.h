@@ -22,6 +22,9 @@ std::string local_time_text(const timespec& when);
 double now_ms();
 std::int64_t now_ms_int();
 
+// Days from 1970-01-01 for a proleptic Gregorian date (month and day from 1).
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d);
+
 // Reads RFC 3339 text with "Z"/"z" or a numeric offset and 0 to 9 fraction
 // digits; answers Unix milliseconds.
 std::optional<std::int64_t> parse_time_text_ms(std::string_view text);
