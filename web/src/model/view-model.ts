@@ -3,11 +3,13 @@
 // handlers it holds only call the actions when used.
 import type { AgentBase } from "../agents/bases";
 import { buildCalendarSection, type CalendarMemo, type CalendarSection } from "./calendar";
+import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsMemo, type CommitmentsSection } from "./commitments";
 import { nextAppearance, appearanceModes } from "./colours";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
-import type { WorkspaceState } from "./records";
+import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
+import type { StoredCollection, WorkspaceState } from "./records";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -15,7 +17,9 @@ export interface ModelActions {
   setUi(patch: Record<string, unknown>): void;
   toast(text: string): void;
   setSetting(key: string, value: unknown): Promise<unknown>;
-  patch(collection: "sources" | "agents", id: string, patch: Record<string, unknown>): Promise<unknown>;
+  patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
+  offerUndo(label: string, reversal: () => unknown): void;
+  decide(id: string, approve: boolean): Promise<void>;
   request(fields: { service: string; reason: string }): Promise<unknown>;
   sendToQuenby(text: string): Promise<unknown>;
 }
@@ -34,6 +38,8 @@ export interface ModelEnv {
 
 export interface ModelMemo {
   calendar: CalendarMemo;
+  queue?: QueueMemo;
+  commitments?: CommitmentsMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -48,7 +54,7 @@ export interface AppearanceOption {
   onPick(): void;
 }
 
-export interface ViewModel extends ShellSection, CalendarSection, MirroringSection {
+export interface ViewModel extends ShellSection, CalendarSection, MirroringSection, QueueSection, CommitmentsSection {
   frame: Frame;
   mode: string;
   modeSwitch: AppearanceOption[];
@@ -74,6 +80,12 @@ export function buildViewModel(
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
   const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar });
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
+  // The queue shows in the chief-of-staff bar of every screen; the commitment lists only where drawn.
+  const queue = buildQueueSection({ workspace, ui, dark: mode !== "light", actions, memo: env.memo && (env.memo.queue ??= {}) });
+  const commitments =
+    ui.view === "commitments" || ui.view === "today"
+      ? buildCommitmentsSection({ workspace, ui, frame, dark: mode !== "light", actions, latest, memo: env.memo && (env.memo.commitments ??= {}) })
+      : NO_COMMITMENTS;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -87,5 +99,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
 }

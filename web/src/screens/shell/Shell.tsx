@@ -7,6 +7,7 @@ import type { WorkspaceState } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
 import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
+import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
 import { CommandPalette } from "./CommandPalette";
@@ -25,7 +26,8 @@ export interface ShellProps {
 }
 
 export function Shell({ vm, workspace, ui, actions }: ShellProps) {
-  const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
+  const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : vm.isCommitments ? <CommitmentsScreen vm={vm} /> :
+    <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
     "--vh100": vm.vh100,

@@ -1,0 +1,59 @@
+// The Commitments screen: the review with Quenby, then candidates, your list, what others owe
+// and what was done this week.
+import type { ReactNode } from "react";
+import type { CommitmentCard as Card } from "../../model/commitments";
+import type { ViewModel } from "../../model/view-model";
+import { CommitmentCard, type CommitmentVariant } from "../common/CommitmentCard";
+import { COMMITMENTS_UI } from "./strings";
+
+interface ListProps {
+  id: string;
+  title: string;
+  line?: string;
+  cards: Card[];
+  variant: CommitmentVariant;
+  empty?: ReactNode;
+}
+
+function List({ id, title, line, cards, variant, empty }: ListProps) {
+  return (
+    <section className="cm-list" aria-labelledby={`cm-${id}`} data-list={id}>
+      <header className="cm-list-head">
+        <h2 id={`cm-${id}`}>{title}</h2>
+        <span className="cm-count">{cards.length}</span>
+        {line && <p className="cm-list-line">{line}</p>}
+      </header>
+      {cards.length === 0 && empty}
+      {cards.map((card) => (
+        <CommitmentCard key={card.id} card={card} variant={variant} />
+      ))}
+    </section>
+  );
+}
+
+export function CommitmentsScreen({ vm }: { vm: ViewModel }) {
+  const review = vm.reviewCandidates;
+  return (
+    <div className="cm">
+      {review && (
+        <div className="cm-review">
+          <button type="button" className="zdx-button zdx-primary" onClick={review.onReview}>
+            {review.label}
+          </button>
+          <p>{review.note}</p>
+        </div>
+      )}
+      <List
+        id="candidates"
+        title={COMMITMENTS_UI.candidates}
+        line={COMMITMENTS_UI.candidatesLine}
+        cards={vm.cCandidates}
+        variant="candidate"
+        empty={<p className="cm-empty">{COMMITMENTS_UI.candidatesEmpty}</p>}
+      />
+      <List id="confirmed" title={COMMITMENTS_UI.confirmed} line={COMMITMENTS_UI.confirmedLine} cards={vm.cConfirmed} variant="confirmed" />
+      <List id="waiting" title={COMMITMENTS_UI.waiting} cards={vm.cWaiting} variant="waiting" />
+      <List id="done" title={COMMITMENTS_UI.done} cards={vm.cDone} variant="done" />
+    </div>
+  );
+}
