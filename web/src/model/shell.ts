@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { FOREST, lightDarkPair } from "./colours";
 import { hourLabel, type Frame } from "./frame";
+import { isOpenProposal } from "./queue";
 import type { AgentDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
 import { parseInstant } from "./zone-clock";
 
@@ -335,7 +336,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
   const cmdOpen = ui.cmdOpen === true;
 
   // The chief of staff's line.
-  const openProposals = (workspace.proposals ?? []).filter((p) => p && p.status === "open").length;
+  const openProposals = (workspace.proposals ?? []).filter(isOpenProposal).length;
   const runningCount = Array.isArray(workspace.running) ? workspace.running.length : 0;
   let cosLine: string;
   if (settings.quenby?.typing === true) cosLine = SHELL_TEXT.cosTyping;
