@@ -8,6 +8,7 @@ import type { ViewModel } from "../../model/view-model";
 import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
+import { QueueDock } from "../queue/QueueDock";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
 import { CommandPalette } from "./CommandPalette";
@@ -56,6 +57,7 @@ export function Shell({ vm, workspace, ui, actions }: ShellProps) {
           <main className="zdx-content" data-view={String(vm.ui.view)}>
             {vm.showHead && vm.head && <PageHead head={vm.head} />}
             {screen}
+            <QueueDock vm={vm} />
           </main>
         </div>
       </>

@@ -1,0 +1,217 @@
+"""The proposal queue and the Commitments screen in the real window, against the native side."""
+
+import datetime
+import json
+import os
+import sqlite3
+import time
+import unittest
+
+from webdriver import wait_until
+from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+
+# The queue's order by action, then by newest sort.
+QUEUE_ORDER = ["pr-rules", "pr-mirror-new", "pr-mirror-old", "pr-tool", "pr-overlap", "pr-odd", "pr-risks"]
+
+
+def queue_snapshot():
+    """Two companies, commitments of every status and proposals of several actions, in UTC."""
+    today = datetime.datetime.now(datetime.timezone.utc).date()
+    tomorrow = (today + datetime.timedelta(days=1)).isoformat()
+
+    def proposal(pid, action, sort, text, **extra):
+        doc = {"id": pid, "agent": "Calendar agent", "agentId": "cal-co-a", "co": "co-a", "text": text,
+               "yes": "Approve", "no": "Not now", "action": action, "sort": sort,
+               "status": "open", "createdAt": "2026-01-01T09:00:00+00:00"}
+        doc.update(extra)
+        return doc
+
+    def commitment(cid, status, kind, text, **extra):
+        doc = {"id": cid, "co": "co-a", "status": status, "kind": kind, "text": text,
+               "evidence": "Said in the sync.", "source": "Weekly sync · line 2", "sort": len(text)}
+        doc.update(extra)
+        return doc
+
+    return {
+        "companies": [{"id": "co-a", "name": "Tolvane", "short": "TV", "color": "#3d8f7c",
+                       "tint": "#e9f3ef", "mid": "#d5e8e0", "deep": "#2a6657", "sort": 1},
+                      {"id": "co-b", "name": "Dunsey", "short": "DU", "color": "#c0903a",
+                       "tint": "#f7f0e2", "mid": "#efe1c4", "deep": "#8a6520", "sort": 2}],
+        "roadmaps": [{"id": "rm-1", "co": "co-a", "name": "Queue migration"}],
+        "commitments": [
+            commitment("cm-keep", "candidate", "Commitment", "Share the forecast error by region."),
+            commitment("cm-follow", "candidate", "Follow-up", "Upload the interview recordings.",
+                       co="co-b", owner="Tobin Ashe"),
+            commitment("cm-list", "confirmed", "Commitment", "Write the migration runbook.",
+                       due="Today", dueDate=today.isoformat()),
+            commitment("cm-wait", "waiting", "Follow-up", "Send the signed vendor contract.",
+                       owner="Oren Pask", since="Jan 2"),
+            commitment("cm-done", "completed", "Commitment", "Send the panel feedback.",
+                       done="Jan 3", doneDate=today.isoformat()),
+            commitment("cm-gone", "dismissed", "Commitment", "Rewrite the about page."),
+            commitment("cm-later", "confirmed", "Commitment", "Clean up the old dashboards.",
+                       snoozedUntil=tomorrow),
+        ],
+        "proposals": [
+            proposal("pr-mirror-old", "mirror-ask", 5, "Copy the review to the hub?"),
+            proposal("pr-mirror-new", "mirror-ask", 9, "Copy the budget call to the hub?"),
+            proposal("pr-odd", "something-new", 50, "A change of a kind this version does not know."),
+            proposal("pr-overlap", "overlap-note", 4, "Two meetings overlap on Tuesday."),
+            proposal("pr-risks", "risks-add", 3, "Add two risks to the queue migration?\nBoth came up in the sync.",
+                     payload={"roadmapId": "rm-1", "co": "co-a",
+                              "risks": [{"title": "Vendor slips", "impact": "high"}, {"title": "   "},
+                                        {"title": "Budget cut", "owner": "Oren Pask"}]}),
+            proposal("pr-done", "calendar-plan", 99, "Already answered.", status="approved"),
+            proposal("pr-tool", "allow-tool", 0, "Allow the calendar tool next time?"),
+            proposal("pr-rules", "rules-change", 1, "Tighten the mirror rules for Tolvane.",
+                     payload={"next": []}),
+        ],
+        "settings": {"profile": {"name": "You", "timeZone": "UTC", "onboarded": True}},
+    }, tomorrow
+
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class QueueWindowTest(unittest.TestCase):
+    """Answering proposals and moving commitments through the real window."""
+
+    def setUp(self):
+        # The scheduler would empty the requests mailbox before it can be read back.
+        self.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+        self.s = self.app.start()
+        snapshot, self.tomorrow = queue_snapshot()
+        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot})["ok"])
+        self.s.navigate("zarn://app/index.html")
+        wait_until(lambda: self.s.execute("""
+            const current = document.querySelector('nav [aria-current=page]');
+            return !!current && /Flow/.test(current.textContent);"""), 30, "the page to open")
+        self.s.execute("""
+            window.__errors = [];
+            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+
+    def tearDown(self):
+        try:
+            self.assertEqual(self.s.execute("return window.__errors"), [])
+        finally:
+            self.app.cleanup()
+
+    def state(self):
+        answer = self.app.invoke("get_state")
+        self.assertTrue(answer["ok"], answer)
+        return answer["value"]
+
+    def commitment(self, cid):
+        return next(c for c in self.state()["commitments"] if c["id"] == cid)
+
+    def requests(self):
+        with sqlite3.connect(self.app.database) as db:
+            rows = db.execute("SELECT json FROM docs WHERE collection = 'requests'").fetchall()
+        return [json.loads(r[0]) for r in rows]
+
+    def shot(self, name):
+        if ARTIFACTS:
+            # let a toast or the theme settle before the picture
+            time.sleep(0.4)
+            self.app.screenshot(os.path.join(ARTIFACTS, name))
+
+    def in_list(self, list_id, cid):
+        return self.s.execute(
+            "return !!document.querySelector(`[data-list='${arguments[0]}'] [data-commitment='${arguments[1]}']`)",
+            list_id, cid)
+
+    def click_in_card(self, cid, label):
+        self.assertTrue(self.s.execute("""
+            const card = document.querySelector(`[data-commitment='${arguments[0]}']`);
+            const button = card && [...card.querySelectorAll('button')].find((b) => b.textContent === arguments[1]);
+            if (button) button.click();
+            return !!button;""", cid, label), f"{label} on {cid}")
+
+    def test_queue_order_and_approving_a_risks_proposal(self):
+        s = self.s
+        # The closed dock carries the count and the first proposal by rank.
+        wait_until(lambda: "Tighten the mirror rules" in s.execute(
+            "return document.querySelector('.zdx-dock')?.innerText ?? ''"), 30, "the dock")
+        self.assertEqual(s.execute("return document.querySelector('.zdx-dock-badge').textContent"), "7")
+        s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent === 'Open Quenby').click()")
+        order = lambda: s.execute(
+            "return [...document.querySelectorAll('.zdx-dock-panel [data-proposal]')].map((e) => e.dataset.proposal)")
+        wait_until(lambda: order() == QUEUE_ORDER, 30, "the queue in rank order")
+        # A text of two lines folds its second.
+        self.assertIn("show 1 line", s.execute(
+            "return document.querySelector(\"[data-proposal='pr-risks']\").innerText"))
+        self.shot("window-queue-panel-light.png")
+
+        s.execute("""
+            const entry = document.querySelector(".zdx-dock-panel [data-proposal='pr-risks']");
+            entry.querySelector('button.zdx-primary').click();""")
+        wait_until(lambda: "pr-risks" not in order(), 30, "the answered proposal to leave")
+        state = self.state()
+        risks = sorted(state["risks"], key=lambda r: r["id"])
+        self.assertEqual([(r["title"], r["impact"], r["status"], r["roadmapId"], r["co"]) for r in risks],
+                         [("Vendor slips", "high", "open", "rm-1", "co-a"),
+                          ("Budget cut", "medium", "open", "rm-1", "co-a")])
+        proposal = next(p for p in state["proposals"] if p["id"] == "pr-risks")
+        self.assertEqual(proposal["status"], "approved")
+        self.assertEqual(order(), [p for p in QUEUE_ORDER if p != "pr-risks"])
+
+        # Skipping from the dock's own buttons answers the top proposal.
+        s.execute("[...document.querySelectorAll('.zdx-dock-panel button')].find((b) => b.textContent === 'Close Quenby').click()")
+        wait_until(lambda: s.execute("return !!document.querySelector(\".zdx-dock [data-proposal='pr-rules']\")"),
+                   30, "the closed dock")
+        s.execute("""
+            const top = document.querySelector(".zdx-dock [data-proposal='pr-rules']");
+            [...top.querySelectorAll('button')].find((b) => b.textContent === 'Not now').click();""")
+        wait_until(lambda: s.execute("return !!document.querySelector(\".zdx-dock [data-proposal='pr-mirror-new']\")"),
+                   30, "the next proposal on top")
+        rules = next(p for p in self.state()["proposals"] if p["id"] == "pr-rules")
+        self.assertEqual(rules["status"], "skipped")
+
+    def test_commitments_keep_undo_and_tomorrow(self):
+        s = self.s
+        wait_until(lambda: s.execute("""
+            const b = [...document.querySelectorAll('nav button')].find((x) => /Commitments/.test(x.textContent));
+            if (b && !document.querySelector('[data-list=candidates]')) b.click();
+            return !!document.querySelector('[data-list=candidates]');"""), 30, "the Commitments screen")
+        text = s.execute("return document.querySelector('main').innerText")
+        for heading in ("Needs a decision", "On your list", "Waiting on others", "Done this week",
+                        "Suggested by your agents · yours to keep or drop", "Review with Quenby",
+                        "TV · Commitment · needs your decision", "Due today", "Oren Pask"):
+            self.assertIn(heading, text)
+        self.assertNotIn("Rewrite the about page.", text)
+        self.assertNotIn("Clean up the old dashboards.", text)
+        self.shot("window-commitments-light.png")
+
+        # Keep: on your list, with a run request for planning.
+        self.click_in_card("cm-keep", "Keep")
+        wait_until(lambda: self.in_list("confirmed", "cm-keep"), 30, "the kept commitment on your list")
+        self.assertEqual(self.commitment("cm-keep")["status"], "confirmed")
+        self.assertEqual([(r.get("service"), r.get("reason")) for r in self.requests()],
+                         [("Plan", "a commitment was confirmed")])
+        # Undo puts it back.
+        wait_until(lambda: s.execute("""
+            const b = [...document.querySelectorAll('.zdx-toast button')].find((x) => x.textContent === 'Undo');
+            if (b) b.click();
+            return !!b;"""), 30, "the Undo offer")
+        wait_until(lambda: self.in_list("candidates", "cm-keep"), 30, "the commitment back among the candidates")
+        self.assertEqual(self.commitment("cm-keep")["status"], "candidate")
+
+        # Tomorrow: snoozed to tomorrow's date, gone from the list, no request for planning.
+        self.click_in_card("cm-list", "Tomorrow")
+        wait_until(lambda: not s.execute("return !!document.querySelector(\"[data-commitment='cm-list']\")"),
+                   30, "the snoozed commitment to leave")
+        snoozed = self.commitment("cm-list")
+        self.assertEqual((snoozed["status"], snoozed["snoozedUntil"]), ("confirmed", self.tomorrow))
+        self.assertEqual(len(self.requests()), 1)
+
+        # An agent's navigation request reaches the screen too; the dark theme draws it.
+        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Calendar/.test(x.textContent)).click()")
+        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
+            "at": int(time.time() * 1000) + 1000, "view": "commitments", "params": {}}})["ok"])
+        wait_until(lambda: s.execute("return !!document.querySelector('[data-list=waiting]')"), 30,
+                   "the screen through ui_nav")
+        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
+        wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark", 30, "the dark theme")
+        self.shot("window-commitments-dark.png")
+
+
+if __name__ == "__main__":
+    unittest.main()
