@@ -15,13 +15,14 @@ export async function commitmentsScreen(page, { check, shoot, waitMs }) {
   await page.locator('[data-list="candidates"] [data-commitment="cm-forecast"]').waitFor({ timeout: waitMs });
   check("Undo puts it back", true);
 
+  // the panel covers the mode switch, so the theme changes first
+  await page.getByRole("radio", { name: "Dark mode" }).click();
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
   await page.getByRole("button", { name: "Open Quenby" }).click();
   const panel = page.getByRole("complementary", { name: "Quenby" });
   await panel.waitFor({ timeout: waitMs });
   const order = await panel.locator("[data-proposal]").evaluateAll((els) => els.map((e) => e.dataset.proposal));
   check("the panel lists the queue by rank", JSON.stringify(order) === JSON.stringify(["pr-mirror-arch", "pr-focus-invoices", "pr-cover-forecast"]), order.join(", "));
-  await page.getByRole("radio", { name: "Dark mode" }).click();
-  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
   await shoot(page, "queue-panel-dark.png");
   await panel.getByRole("button", { name: "Close Quenby" }).click();
   await page.getByRole("radio", { name: "Light mode" }).click();
