@@ -236,13 +236,12 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
   const block = blockLabel(c, ctx.zone);
   // The newest stored copy at the click, else what was drawn.
   const current = () => findCommitment(live.latest(), id) ?? c;
-  return {
-    ...c,
+  // Object.assign rather than spreads: far quicker over thousands of cards.
+  return Object.assign({}, c, colours, {
     id,
     text,
     kindLabel: str(c.kind) || COMMITMENT_TEXT.commitment,
     coName: (company && companyShort(company)) || COMMITMENT_TEXT.personal,
-    ...colours,
     statusLabel: statusLabel(c),
     hasDue: str(c.due) !== "" || str(c.since) !== "" || str(c.done) !== "",
     dueLabel: due,
@@ -289,7 +288,7 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       if (project) live.actions.setUi({ view: "project", projectId: project, projectTab: "overview" });
       else live.actions.setUi({ view: "commitments" });
     },
-  };
+  });
 }
 
 // ---------------------------------------------------------------- lists

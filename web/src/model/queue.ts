@@ -122,8 +122,7 @@ interface Live {
 
 function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, dark: boolean, live: Live): QueueEntry {
   const fullText = str(p.text);
-  return {
-    ...p,
+  return Object.assign({}, p, {
     fullText,
     text: fullText,
     agent: proposalAgentName(p),
@@ -132,7 +131,7 @@ function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, d
     no: str(p.no) || QUEUE_TEXT.no,
     onYes: () => decideProposal(p, true, live.actions),
     onNo: () => decideProposal(p, false, live.actions),
-  };
+  });
 }
 
 export interface QueueMemo {
