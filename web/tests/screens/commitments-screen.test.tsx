@@ -5,9 +5,11 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import type { QueueEntry } from "../../src/model/queue";
+import { QUEUE_TEXT, type QueueEntry } from "../../src/model/queue";
 import type { RequestDoc } from "../../src/model/records";
+import { DecisionCard } from "../../src/screens/common/DecisionCard";
 import { ProposalEntry } from "../../src/screens/common/ProposalEntry";
+import { QueueCard } from "../../src/screens/common/QueueCard";
 import { TEST_BASES } from "../fixtures/bases";
 
 // Wednesday of a sample week, in the sample's zone.
@@ -124,5 +126,21 @@ describe("a proposal entry", () => {
     expect(yes.disabled).toBe(false);
     expect(screen.getByText(HOSTILE)).toBeTruthy();
     expect(document.querySelector("img")).toBeNull();
+  });
+});
+
+describe("the queue card and the chat's decision cards", () => {
+  it("says nothing waits with an empty queue, and an answered card shows its answer without buttons", () => {
+    render(<QueueCard proposals={[]} />);
+    expect(screen.getByText(QUEUE_TEXT.empty)).toBeTruthy();
+    cleanup();
+    const answer = async () => undefined;
+    const base = { id: "p", at: null, head: "Needs your OK · Quenby", text: "Drop two follow-ups?", color: "", yes: "Apply", no: "Not now", onYes: answer, onNo: answer };
+    render(<DecisionCard card={{ ...base, state: "approved", answer: "Approved" }} />);
+    expect(screen.getByText("Approved")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Apply" })).toBeNull();
+    cleanup();
+    render(<DecisionCard card={{ ...base, state: "open", answer: "" }} />);
+    expect(screen.getByRole("button", { name: "Apply" })).toBeTruthy();
   });
 });
