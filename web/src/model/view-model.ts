@@ -8,6 +8,7 @@ import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import type { WorkspaceState } from "./records";
+import { buildSetupSection, type SetupSection, type SetupServices } from "./setup-section";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -30,6 +31,8 @@ export interface ModelEnv {
   bases?: readonly AgentBase[];
   /** Kept by the caller between builds: parts of the last model that the next one may reuse. */
   memo?: ModelMemo;
+  /** The actions and bridge calls of the Setup screen; without them its section is not built. */
+  setup?: SetupServices;
 }
 
 export interface ModelMemo {
@@ -53,6 +56,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   mode: string;
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
+  setup: SetupSection | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -74,6 +78,10 @@ export function buildViewModel(
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
   const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar });
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
+  const setup =
+    ui.view === "setup" && env.setup
+      ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone })
+      : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -87,5 +95,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, setup, ws: workspace, ui, act: actions });
 }
