@@ -6,7 +6,10 @@ import type { Frame } from "./frame";
 import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules } from "./mirror";
 import type { MirrorRule, WorkspaceState } from "./records";
 import { companyMap } from "./setup";
-import { parseInstant } from "./zone-clock";
+import { DateTime } from "luxon";
+import { parseInstant, zoneClock } from "./zone-clock";
+
+const DAY_MS = 86_400_000;
 
 export const RULES_TEXT = {
   everyCompany: "Every company",
@@ -48,13 +51,20 @@ export function mirrorRuleCounts(ws: WorkspaceState, frame: Frame): Map<MirrorRu
   const counts = new Map<MirrorRule, number>();
   const rules = storedMirrorRules(ws);
   if (rules.length === 0) return counts;
-  const context = mirrorContextOf(ws, effectiveRules(ws.settings?.rules), frame.zone);
-  const sorted = sortMirrorRules(context.mirrorRules);
   const from = frame.weekStart.toMillis();
   const to = frame.weekStart.plus({ weeks: 1 }).toMillis();
+  // One clock for the week, so that time-of-day rules do not each look the zone up again.
+  const clock = zoneClock(frame.zone, { from: from - DAY_MS, to: to + DAY_MS });
+  const context = { ...mirrorContextOf(ws, effectiveRules(ws.settings?.rules), frame.zone), clock };
+  const sorted = sortMirrorRules(context.mirrorRules);
+  // A start whose date lies more than a day outside the week cannot fall in it, whatever its offset.
+  const firstDate = DateTime.fromMillis(from - DAY_MS, { zone: "UTC" }).toISODate() ?? "";
+  const lastDate = DateTime.fromMillis(to + DAY_MS, { zone: "UTC" }).toISODate() ?? "";
   for (const event of ws.events ?? []) {
-    if (!event || typeof event.calendarId !== "string" || event.calendarId === "") continue;
-    if ((typeof event.tag === "string" && event.tag !== "") || isBusyTitle(event.title) || event.status === "cancelled") continue;
+    if (!event || typeof event.calendarId !== "string" || event.calendarId === "" || typeof event.start !== "string") continue;
+    const date = event.start.slice(0, 10);
+    if (/^\d{4}-\d{2}-\d{2}$/.test(date) && (date < firstDate || date > lastDate)) continue;
+    if ((typeof event.tag === "string" && event.tag !== "") || event.status === "cancelled" || isBusyTitle(event.title)) continue;
     const key = eventDecisionKey(event);
     if (key === null) continue;
     const start = parseInstant(event.start, frame.zone);
@@ -65,10 +75,21 @@ export function mirrorRuleCounts(ws: WorkspaceState, frame: Frame): Map<MirrorRu
   return counts;
 }
 
+/** The last counts made, reused while the workspace, zone and week stay the same. Owned by the caller. */
+export interface RuleCountMemo {
+  key?: readonly unknown[];
+  counts?: Map<MirrorRule, number>;
+}
+
 /** Groups in the order each company first occurs, rules without a company under "Every company"; by priority within. */
-export function mirrorRuleGroups(ws: WorkspaceState, frame: Frame): RuleGroup[] {
+export function mirrorRuleGroups(ws: WorkspaceState, frame: Frame, memo?: RuleCountMemo): RuleGroup[] {
   const rules = storedMirrorRules(ws);
-  const counts = mirrorRuleCounts(ws, frame);
+  const key = [ws, frame.zone, frame.weekStart.toMillis()];
+  let counts = memo?.key && memo.counts && memo.key.every((k, i) => k === key[i]) ? memo.counts : undefined;
+  if (!counts) {
+    counts = mirrorRuleCounts(ws, frame);
+    if (memo) Object.assign(memo, { key, counts });
+  }
   const companies = companyMap(ws);
   const byCo = new Map<string | null, MirrorRule[]>();
   for (const rule of rules) {

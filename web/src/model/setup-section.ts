@@ -20,7 +20,7 @@ import {
 import { addAiAccount, planEditAiAccount, removeAiAccount, removeAiAccountChoice, ACCOUNT_TEXT, type AccountApi, type AiAccountEdit, type AiAccountForm, type RemoveAccountChoice } from "./setup-accounts";
 import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, removeCompanyText, type CompanyForm } from "./companies-editor";
 import { runPlan } from "./setup-plans";
-import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleGroup, type RuleRow } from "./setup-rules";
+import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleCountMemo, type RuleGroup, type RuleRow } from "./setup-rules";
 
 export interface SetupActions {
   setUi(patch: Record<string, unknown>): void;
@@ -134,12 +134,13 @@ export interface SetupInput {
   nowMs: number;
   /** The machine's zone, for a profile written the first time. */
   systemZone: string;
+  memo?: RuleCountMemo;
 }
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 const quiet = (work: Promise<unknown>) => work.then(() => undefined, () => undefined);
 
-export function buildSetupSection({ workspace, ui, frame, services, latest, bases, nowMs, systemZone }: SetupInput): SetupSection {
+export function buildSetupSection({ workspace, ui, frame, services, latest, bases, nowMs, systemZone, memo }: SetupInput): SetupSection {
   const { actions, api } = services;
   const step = currentStep(ui.setupStep);
   const last = SETUP_STEPS.length - 1;
@@ -212,7 +213,7 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
   const claude = claudeAccounts(workspace);
   const hasCompanies = (workspace.companies ?? []).length > 0;
   const aiCount = (workspace.ai_accounts ?? []).length;
-  const ruleGroups: SetupRuleGroup[] = mirrorRuleGroups(workspace, frame).map((group) => ({
+  const ruleGroups: SetupRuleGroup[] = mirrorRuleGroups(workspace, frame, memo).map((group) => ({
     ...group,
     rows: group.rows.map((row) => ({
       ...row,

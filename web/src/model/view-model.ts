@@ -9,6 +9,7 @@ import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import type { WorkspaceState } from "./records";
 import { buildSetupSection, type SetupSection, type SetupServices } from "./setup-section";
+import type { RuleCountMemo } from "./setup-rules";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -37,6 +38,7 @@ export interface ModelEnv {
 
 export interface ModelMemo {
   calendar: CalendarMemo;
+  setupRules?: RuleCountMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -80,7 +82,7 @@ export function buildViewModel(
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
   const setup =
     ui.view === "setup" && env.setup
-      ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone })
+      ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone, memo: env.memo ? (env.memo.setupRules ??= {}) : undefined })
       : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
