@@ -1,8 +1,11 @@
 // The small add forms and empty states that several screens share: a project on a company's
 // card, meeting notes on the project screen, and the empty Companies and Today screens.
-import type { DateTime } from "luxon";
+import { DateTime } from "luxon";
+import type { Frame } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
-import type { NoteDoc, ProjectDoc } from "./records";
+import { isBusyTitle } from "./mirror";
+import type { EventDoc, NoteDoc, ProjectDoc } from "./records";
+import { parseInstant } from "./zone-clock";
 
 export const FORM_TEXT = {
   addProject: "+ Add project",
@@ -133,4 +136,14 @@ export async function runTodayCheck(act: Pick<FormActions, "request" | "toast">)
     return;
   }
   act.toast(EMPTY_TEXT.checking);
+}
+
+/** Whether the Today screen shows its empty state: nothing but Busy blocks and hub copies starts today. */
+export function todayIsEmpty(events: readonly EventDoc[], frame: Pick<Frame, "zone" | "todayKey">): boolean {
+  for (const e of events) {
+    if (!e || e.kind === "busy" || e.kind === "hub" || isBusyTitle(e.title)) continue;
+    const start = parseInstant(e.start, frame.zone);
+    if (start !== null && DateTime.fromMillis(start, { zone: frame.zone }).toISODate() === frame.todayKey) return false;
+  }
+  return true;
 }

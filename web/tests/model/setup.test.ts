@@ -12,7 +12,7 @@ import {
   sourceRows,
 } from "../../src/model/setup";
 import { mirrorRuleGroups, withoutMirrorRule } from "../../src/model/setup-rules";
-import { newNoteDoc, newProjectDoc } from "../../src/model/setup-forms";
+import { newNoteDoc, newProjectDoc, todayIsEmpty } from "../../src/model/setup-forms";
 import { DateTime } from "luxon";
 import { COMPANIES, ws } from "../fixtures/workspace";
 import { meetingOf, ZONE } from "../fixtures/model";
@@ -180,5 +180,14 @@ describe("shared add forms", () => {
       text: "one\r\ntwo\nthree", lines: 3, analyzed: false, source: "pasted", sort: 5,
     });
     expect(newNoteDoc({ id: "prj-1" }, "Call", "  \n ", today, 5)).toBeNull();
+  });
+
+  it("Today is empty while only Busy blocks and hub copies start today, in the profile's zone", () => {
+    const frame = { zone: ZONE, todayKey: "2027-03-04" };
+    const at = (start: string, fields = {}) => ({ id: start, start, kind: "meeting", title: "Standup", ...fields });
+    expect(todayIsEmpty([at("2027-03-04T10:00:00-05:00", { kind: "busy" }), at("2027-03-04T11:00:00-05:00", { kind: "hub" }), at("2027-03-04T12:00:00-05:00", { title: "Busy" })], frame)).toBe(true);
+    // 02:00 UTC on the 5th is still the 4th in New York
+    expect(todayIsEmpty([at("2027-03-05T02:00:00Z")], frame)).toBe(false);
+    expect(todayIsEmpty([at("2027-03-05T10:00:00-05:00")], frame)).toBe(true);
   });
 });
