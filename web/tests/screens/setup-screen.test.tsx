@@ -84,6 +84,28 @@ describe("Setup screen", () => {
     await screen.findByText("Sign in Claude · Work first — the calendar agent reaches this account through it.");
   });
 
+  it("removing an AI account offers its agents the other accounts of its provider, or none", async () => {
+    const ws = withCompany(0);
+    ws.ai_accounts = [
+      { id: "ai-1", provider: "claude", label: "Claude · Work", status: "pending" },
+      { id: "ai-2", provider: "claude", label: "Claude · Home", status: "pending" },
+      { id: "ai-3", provider: "codex", label: "Codex · Home", status: "pending" },
+    ];
+    const api = open(ws);
+    fireEvent.click(await screen.findByRole("button", { name: "Edit Claude · Work" }));
+    fireEvent.click(within(screen.getByRole("dialog", { name: "Edit Claude · Work" })).getByRole("button", { name: "Remove" }));
+    const ask = screen.getByRole("dialog", { name: "Remove Claude · Work?" });
+    const choice = within(ask).getByRole("combobox", { name: "Move those agents to" }) as HTMLSelectElement;
+    expect([...choice.options].map((o) => o.textContent)).toEqual(["No account (they stop running)", "Claude · Home"]);
+    expect(choice.value).toBe("ai-2");
+    fireEvent.change(choice, { target: { value: "" } });
+    fireEvent.click(within(ask).getByRole("button", { name: "Remove account" }));
+    await screen.findByText("Claude · Work removed, and its sign-in folder deleted from this Mac.");
+    expect(api.ws.agents?.filter((a) => a.accountId === "ai-1")).toEqual([]);
+    expect(api.ws.agents?.find((a) => a.id === "cal-acme")?.accountId).toBeNull();
+    expect(api.ws.ai_accounts?.map((a) => a.id)).toEqual(["ai-2", "ai-3"]);
+  });
+
   it("a runner slot writes the runner and merges the schedule into the calendar agent's config", async () => {
     const api = open(withCompany(0));
     await screen.findByRole("navigation", { name: "Setup steps" });
