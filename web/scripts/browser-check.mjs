@@ -1,7 +1,6 @@
-// Opens the built page in Debian's chromium over the preview workspace: the workspace page
-// shows the sample counts, a document edit is stored and shown, the calendar week draws in
-// the light and dark themes (screenshots in artifacts/), and nothing logs an error or breaks
-// the content policy.
+// Opens the built page in Debian's chromium over the preview workspace: the Setup screen walks
+// its four steps and stores a skip word, the calendar week draws in the light and dark themes
+// (screenshots in artifacts/), and nothing logs an error or breaks the content policy.
 // Usage: npm run build && npm run test:browser
 import { createReadStream } from "node:fs";
 import { mkdir, mkdtemp, rm, stat } from "node:fs/promises";
@@ -16,7 +15,6 @@ const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
 const repoRoot = resolve(here, "..", "..");
 const artifacts = join(repoRoot, "artifacts");
-const screenshot = join(artifacts, "web-preview.png");
 // A Wednesday of the sample week, so the week on screen is full whatever day the check runs.
 const FIXED_NOW = "2026-09-16T11:10:00+02:00";
 const ZONE = "Europe/Berlin";
@@ -132,6 +130,32 @@ async function calendarWeek(page) {
   await page.getByRole("dialog", { name: "Command palette" }).waitFor({ state: "detached", timeout: WAIT_MS });
 }
 
+async function setupSteps(page) {
+  await page.setViewportSize({ width: 1440, height: 1240 });
+  await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: /Setup/ }).click();
+  const steps = page.getByRole("navigation", { name: "Setup steps" });
+  await steps.waitFor({ timeout: WAIT_MS });
+  const accounts = await page.locator(".setup-row[data-account]").count();
+  const sources = await page.locator(".setup-row[data-source]").count();
+  const held = await page.evaluate(() => [window.__zdx?.ws?.ai_accounts?.length, window.__zdx?.ws?.sources?.length]);
+  check("the Accounts step lists the sample's AI accounts and calendar sources", accounts === held[0] && sources === held[1] && accounts > 0, `${accounts} accounts, ${sources} sources`);
+  await shoot(page, "setup-accounts-light.png");
+  await steps.getByRole("button", { name: /Calendars/ }).click();
+  await page.locator(".setup-cal").first().waitFor({ timeout: WAIT_MS });
+  await shoot(page, "setup-calendars-light.png");
+  await steps.getByRole("button", { name: /Sync rules/ }).click();
+  await page.getByRole("heading", { name: "Rules per company · the first match decides" }).waitFor({ timeout: WAIT_MS });
+  await page.getByRole("textbox", { name: "Add a keyword to skip" }).fill("Standup");
+  await page.keyboard.press("Enter");
+  await page.locator(".setup-chip", { hasText: "Standup" }).waitFor({ timeout: WAIT_MS });
+  const skip = await page.evaluate(() => window.__zdx?.ws?.settings?.rules?.skip);
+  check("a skip word is stored", Array.isArray(skip) && skip.includes("Standup"), JSON.stringify(skip));
+  await shoot(page, "setup-sync-rules-light.png");
+  await steps.getByRole("button", { name: /Runner/ }).click();
+  await page.getByRole("button", { name: "Finish" }).waitFor({ timeout: WAIT_MS });
+  await shoot(page, "setup-runner-light.png");
+}
+
 async function main() {
   await stat(join(dist, "index.html")).catch(() => {
     throw new Error("web/dist/index.html is missing: run `npm run build` first");
@@ -178,17 +202,7 @@ async function main() {
     });
 
     await page.goto(base, { waitUntil: "load" });
-    const count = (name) => page.getByTestId(`count-${name}`);
-    await count("companies").filter({ hasText: /^4$/ }).waitFor({ timeout: WAIT_MS });
-
-    const expected = { companies: "4", events: "26", commitments: "9", proposals: "3", messages: "3", roadmaps: "3", runs: "0" };
-    for (const [name, value] of Object.entries(expected)) {
-      const shown = (await count(name).textContent())?.trim();
-      check(`${name} shows ${value}`, shown === value, `shown ${shown}`);
-    }
-    const agentsHeld = await page.evaluate(() => window.__zdx?.ws?.agents?.length);
-    await count("agents").filter({ hasText: new RegExp(`^${agentsHeld}$`) }).waitFor({ timeout: WAIT_MS });
-    check("agents count matches the preview workspace", (agentsHeld ?? 0) >= 10, `${agentsHeld}`);
+    await page.getByRole("navigation", { name: "Navigation" }).waitFor({ timeout: WAIT_MS });
 
     await page.evaluate(() => document.fonts.ready);
     const fonts = await page.evaluate(() => {
@@ -197,27 +211,8 @@ async function main() {
     });
     check("bundled fonts are in use", fonts.body && fonts.head, JSON.stringify(fonts));
 
-    const collections = page.getByRole("navigation", { name: "Collections" });
-    const documents = page.getByRole("region", { name: "Documents" });
-    await collections.getByRole("button", { name: /^Companies/ }).click();
-    await documents.getByRole("button", { name: /^Tolvane/ }).click();
-    const editor = page.getByRole("textbox", { name: "Document as JSON" });
-    const doc = JSON.parse(await editor.inputValue());
-    check("the editor holds the chosen document", doc.id === "tolvane");
-    await editor.fill(JSON.stringify({ ...doc, name: "Tolvane Labs", role: "Fractional CTO and advisor" }, null, 2));
-    await page.getByRole("button", { name: "Save", exact: true }).click();
-    await page.getByText("Saved tolvane.").waitFor({ timeout: WAIT_MS });
-    await documents.getByRole("button", { name: /^Tolvane Labs/ }).waitFor({ timeout: WAIT_MS });
-    const stored = await page.evaluate(() => window.__zdx?.ws?.companies?.find((c) => c.id === "tolvane"));
-    check("the edit is stored", stored?.name === "Tolvane Labs" && stored?.role === "Fractional CTO and advisor");
-    const reread = JSON.parse(await editor.inputValue());
-    check("the editor shows the stored change", reread.name === "Tolvane Labs");
-    check("the count is unchanged by an edit", (await count("companies").textContent())?.trim() === "4");
-
     await mkdir(artifacts, { recursive: true });
-    await page.screenshot({ path: screenshot });
-    console.log(`screenshot: ${screenshot}`);
-
+    await setupSteps(page);
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
   } finally {

@@ -309,10 +309,11 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     latest: () => workspaceRef.current ?? workspace,
     bases: basesRef.current,
     memo: modelMemo.current,
+    setup: { actions, api },
   });
   return (
     <>
-      <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} />
+      <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} api={api} />
       <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
     </>
   );

@@ -27,6 +27,7 @@ import type {
   AgentDoc,
   CommitmentDoc,
   EventDoc,
+  MirrorRule,
   NoteDoc,
   PersonDoc,
   PlaybookDoc,
@@ -38,6 +39,11 @@ import type {
 } from "../model/records";
 
 const LOCALE = "en-US";
+
+const SAMPLE_MIRROR_RULES: MirrorRule[] = [
+  { id: "mr-reviews", code: "reviews", action: "keep", note: "Reviews always reach the hub", priority: 1, match: { title: ["review"] } },
+  { id: "mr-tv-late", co: "tolvane", code: "late", action: "skip", note: "Nothing after six", priority: 2, match: { after: "18:00" } },
+];
 
 const SERVICE_BASES: Record<string, string> = {
   Coordinator: "coordinator",
@@ -342,6 +348,7 @@ export function sampleWorkspace(now: DateTime | Date | number): WorkspaceSnapsho
     rules: { ...defaultRules(), ...JSON.parse(JSON.stringify(SAMPLE_RULES)) },
     runner: { lastCheck: "06:00", next: "12:00", schedule: defaultSchedule() },
     profile: { name: SAMPLE_USER, timeZone: clock.zone, hubCo: null, onboarded: true },
+    mirror_rules: SAMPLE_MIRROR_RULES,
   };
   return ws;
 }

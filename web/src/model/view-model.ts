@@ -10,6 +10,8 @@ import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
 import type { StoredCollection, WorkspaceState } from "./records";
+import { buildSetupSection, type SetupSection, type SetupServices } from "./setup-section";
+import type { RuleCountMemo } from "./setup-rules";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -34,12 +36,15 @@ export interface ModelEnv {
   bases?: readonly AgentBase[];
   /** Kept by the caller between builds: parts of the last model that the next one may reuse. */
   memo?: ModelMemo;
+  /** The actions and bridge calls of the Setup screen; without them its section is not built. */
+  setup?: SetupServices;
 }
 
 export interface ModelMemo {
   calendar: CalendarMemo;
   queue?: QueueMemo;
   commitments?: CommitmentsMemo;
+  setupRules?: RuleCountMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -59,6 +64,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   mode: string;
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
+  setup: SetupSection | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -86,6 +92,10 @@ export function buildViewModel(
     ui.view === "commitments" || ui.view === "today"
       ? buildCommitmentsSection({ workspace, ui, frame, dark: mode !== "light", actions, latest, memo: env.memo && (env.memo.commitments ??= {}) })
       : NO_COMMITMENTS;
+  const setup =
+    ui.view === "setup" && env.setup
+      ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone, memo: env.memo ? (env.memo.setupRules ??= {}) : undefined })
+      : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -99,5 +109,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, ws: workspace, ui, act: actions });
 }

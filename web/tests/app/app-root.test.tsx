@@ -35,8 +35,10 @@ function show(api: ZarnApi) {
   return render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
 }
 
-const view = () => document.querySelector(".wp")?.getAttribute("data-view");
-const count = (name: string) => screen.getByTestId(`count-${name}`).textContent;
+const view = () => document.querySelector(".zdx-content")?.getAttribute("data-view");
+const held = (api: MemoryApi, name: "agents" | "companies" | "notes") => api.ws[name]?.length ?? 0;
+/** The company names the sidebar lists. */
+const sideCompanies = () => [...document.querySelectorAll(".zdx-side-cos .zdx-side-co-label")].map((e) => e.textContent).slice(1);
 
 describe("AppRoot loading", () => {
   it("starts blank, then writes the defaults and the services into a fresh workspace and opens Setup", async () => {
@@ -44,7 +46,7 @@ describe("AppRoot loading", () => {
     const { container } = show(api);
     expect(container.querySelector(".zdx-blank")).not.toBeNull();
     await waitFor(() => expect(view()).toBe("setup"));
-    await waitFor(() => expect(count("agents")).toBe("7"));
+    await waitFor(() => expect(held(api, "agents")).toBe(7));
     expect(api.ws.agents?.map((a) => a.id)).toEqual(["quenby", "notes", "commit", "attention", "today", "plan", "roadmap"]);
     expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["profile", "rules", "runner"]);
     expect(api.ws.settings?.profile).toMatchObject({ name: "You", onboarded: false });
@@ -55,13 +57,12 @@ describe("AppRoot loading", () => {
     const puts = vi.spyOn(api, "put");
     show(api);
     await waitFor(() => expect(view()).toBe("flow"));
-    await waitFor(() => expect(count("agents")).toBe("14"));
+    await waitFor(() => expect(held(api, "agents")).toBe(14));
     expect(api.ws.agents?.slice(10).map((a) => a.id)).toEqual(["notes", "calw-tolvane", "calw-dunsey", "calw-quorrin"]);
-    expect(count("companies")).toBe("4");
-    expect(count("events")).toBe("26");
+    await waitFor(() => expect(sideCompanies()).toHaveLength(4));
     // later change events find nothing missing
-    await act(() => api.put("companies", { id: "extra" }));
-    await waitFor(() => expect(count("companies")).toBe("5"));
+    await act(() => api.put("companies", { id: "extra", short: "Extra" }));
+    await waitFor(() => expect(sideCompanies()).toContain("Extra"));
     expect(puts.mock.calls.filter(([collection]) => collection === "agents")).toHaveLength(4);
   });
 
@@ -78,19 +79,19 @@ describe("AppRoot loading", () => {
   it("redraws from every change event", async () => {
     const api = memoryApi(emptyWorkspace());
     show(api);
-    await waitFor(() => expect(count("agents")).toBe("7"));
-    await act(() => api.put("notes", { id: "note-1", title: "Standup" }));
-    await waitFor(() => expect(count("notes")).toBe("1"));
+    await waitFor(() => expect(held(api, "agents")).toBe(7));
+    await act(() => api.put("companies", { id: "standup", short: "Standup" }));
+    await waitFor(() => expect(sideCompanies()).toEqual(["Standup"]));
     await act(() => api.remove("agents", "plan"));
     // the next load recreates the missing service agent
     await waitFor(() => expect(api.ws.agents?.some((a) => a.id === "plan")).toBe(true));
-    await waitFor(() => expect(count("agents")).toBe("7"));
+    expect(held(api, "agents")).toBe(7);
   });
 
   it("folds change events that arrive during a reload into one more reload", async () => {
     const { api, inner, control } = flaky(emptyWorkspace());
     show(api);
-    await waitFor(() => expect(count("agents")).toBe("7"));
+    await waitFor(() => expect(held(inner, "agents")).toBe(7));
     await waitFor(() => expect(control.loads).toBeGreaterThan(0));
     const settled = control.loads;
     let release = () => {};
@@ -103,11 +104,11 @@ describe("AppRoot loading", () => {
       return inner.getState();
     };
     await act(async () => {
-      for (let i = 1; i <= 5; i += 1) await inner.put("notes", { id: `note-${i}`, title: `Note ${i}` });
+      for (let i = 1; i <= 5; i += 1) await inner.put("companies", { id: `co-${i}`, short: `Co ${i}` });
     });
     expect(control.loads).toBe(settled + 1);
     await act(async () => release());
-    await waitFor(() => expect(count("notes")).toBe("5"));
+    await waitFor(() => expect(sideCompanies()).toHaveLength(5));
     expect(control.loads).toBe(settled + 2);
   });
 });
@@ -133,21 +134,21 @@ describe("AppRoot failures", () => {
     await act(() => api.put("companies", { id: "late" }));
     await waitFor(() => expect(control.loads).toBe(2));
     expect(screen.getByRole("alert")).toBeTruthy();
-    expect(document.querySelector(".wp")).toBeNull();
+    expect(document.querySelector(".zdx-content")).toBeNull();
   });
 
   it("keeps a working interface when a later reload fails and toasts the sentence", async () => {
     const { api, control } = flaky(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
     show(api);
-    await waitFor(() => expect(count("agents")).toBe("14"));
+    await waitFor(() => expect(sideCompanies()).toHaveLength(4));
     control.failing = true;
-    await act(() => api.put("companies", { id: "hidden" }));
+    await act(() => api.put("companies", { id: "hidden", short: "Hidden" }));
     await screen.findByText("The workspace store could not be read.");
     expect(screen.queryByRole("alert")).toBeNull();
-    expect(count("companies")).toBe("4");
+    expect(sideCompanies()).toHaveLength(4);
     control.failing = false;
-    await act(() => api.put("companies", { id: "shown" }));
-    await waitFor(() => expect(count("companies")).toBe("6"));
+    await act(() => api.put("companies", { id: "shown", short: "Shown" }));
+    await waitFor(() => expect(sideCompanies()).toHaveLength(6));
   });
 });
 
@@ -160,73 +161,55 @@ describe("AppRoot navigation requests", () => {
     await waitFor(() => expect(view()).toBe("flow"));
     await act(() => api.setSetting("ui_nav", { at: NOW + 5, view: "plan", params: { planId: "rm-tvplat" } }));
     await waitFor(() => expect(view()).toBe("plan"));
+    const loads = vi.spyOn(api, "getState");
     await act(() => api.setSetting("ui_nav", { at: NOW + 5, view: "agents" }));
-    await act(() => api.put("companies", { id: "another" }));
-    await waitFor(() => expect(count("companies")).toBe("5"));
+    await act(() => api.put("companies", { id: "another", short: "Another" }));
+    await waitFor(() => expect(loads).toHaveBeenCalledTimes(2));
+    await act(async () => {
+      await loads.mock.results[1]?.value;
+    });
     expect(view()).toBe("plan");
     await act(() => api.setSetting("ui_nav", { at: NOW + 6, view: "god" }));
     await waitFor(() => expect(api.ws.settings?.appearance).toEqual({ mode: "god", back: "light" }));
   });
 });
 
-describe("AppRoot workspace page", () => {
-  async function openFirstCompany(api: MemoryApi) {
+describe("AppRoot setup screen", () => {
+  it("toasts the sentence of a failed write and stores nothing", async () => {
+    const inner = memoryApi(emptyWorkspace(), { now: () => NOW });
+    const api: MemoryApi = { ...inner, put: (c, d) => (c === "companies" ? Promise.reject(new Error("The workspace store is busy.")) : inner.put(c, d)) };
     show(api);
-    await waitFor(() => expect(count("companies")).toBe("4"));
-    // the workspace list, not the sidebar, which names the companies too
-    const list = within(document.querySelector(".wp") as HTMLElement);
-    fireEvent.click(list.getByRole("button", { name: /Companies/ }));
-    fireEvent.click(await list.findByRole("button", { name: /Tolvane/ }));
-    return screen.getByRole("textbox", { name: "Document as JSON" }) as HTMLTextAreaElement;
-  }
-
-  it("saves an edited document and shows the stored change", async () => {
-    const api = memoryApi(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
-    const editor = await openFirstCompany(api);
-    const doc = JSON.parse(editor.value);
-    fireEvent.change(editor, { target: { value: JSON.stringify({ ...doc, name: "Tolvane Labs" }, null, 2) } });
-    fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await screen.findByText("Saved tolvane.");
-    await waitFor(() => expect(api.ws.companies?.[0]?.name).toBe("Tolvane Labs"));
-    await within(document.querySelector(".wp") as HTMLElement).findByRole("button", { name: /Tolvane Labs/ });
-    expect(JSON.parse(editor.value).name).toBe("Tolvane Labs");
-  });
-
-  it("toasts the sentence of a failed save and stores nothing", async () => {
-    const inner = memoryApi(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
-    const api: MemoryApi = { ...inner, put: () => Promise.reject(new Error("The workspace store is busy.")) };
-    const editor = await openFirstCompany(api);
-    fireEvent.change(editor, { target: { value: editor.value.replace('"Tolvane"', '"Other"') } });
-    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(view()).toBe("setup"));
+    fireEvent.click(await screen.findByRole("button", { name: "+ Add a company and its account" }));
+    fireEvent.change(screen.getByRole("textbox", { name: "Company" }), { target: { value: "Acme" } });
+    fireEvent.click(screen.getByRole("button", { name: "Add company" }));
     await screen.findByText("The workspace store is busy.");
-    expect(inner.ws.companies?.[0]?.name).toBe("Tolvane");
+    expect(inner.ws.companies).toEqual([]);
+    expect(inner.ws.sources).toEqual([]);
   });
 
   it("renders agent-written text as text, never as markup", async () => {
     const ws = emptyWorkspace();
-    ws.notes = [{ id: "n1", title: "<img src=x onerror=alert(1)>Quarterly" }];
-    const api = memoryApi(ws);
-    show(api);
-    await waitFor(() => expect(count("notes")).toBe("1"));
-    fireEvent.click(screen.getByRole("button", { name: /^Notes/ }));
-    await screen.findByText("<img src=x onerror=alert(1)>Quarterly");
+    ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "<img src=x onerror=alert(1)>Quarterly", status: "pending" }];
+    show(memoryApi(ws));
+    const shown = await screen.findAllByText("<img src=x onerror=alert(1)>Quarterly");
+    expect(shown.length).toBeGreaterThan(0);
     expect(document.querySelector("img")).toBeNull();
   });
 
   it("a second toast stays a full 3200 ms", async () => {
-    const api = memoryApi(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
-    const editor = await openFirstCompany(api);
+    show(memoryApi(emptyWorkspace()));
+    const add = await screen.findByRole("button", { name: "Add and sign in" });
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    fireEvent.change(editor, { target: { value: "{ not json" } });
-    fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    expect(screen.getByText("That is not valid JSON; nothing was saved.")).toBeTruthy();
+    await act(async () => fireEvent.click(add));
+    expect(screen.getByText("Name the account, like “Claude · Personal”.")).toBeTruthy();
     act(() => vi.advanceTimersByTime(2000));
-    fireEvent.change(editor, { target: { value: "[1, 2]" } });
-    fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    expect(screen.getByText("A document is a JSON object; nothing was saved.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "+ Add a company and its account" }));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Add company" })));
+    expect(screen.getByText("Name the company first.")).toBeTruthy();
     act(() => vi.advanceTimersByTime(TOAST_MS - 100));
-    expect(screen.queryByText("A document is a JSON object; nothing was saved.")).not.toBeNull();
+    expect(screen.queryByText("Name the company first.")).not.toBeNull();
     act(() => vi.advanceTimersByTime(200));
-    expect(screen.queryByText("A document is a JSON object; nothing was saved.")).toBeNull();
+    expect(screen.queryByText("Name the company first.")).toBeNull();
   });
 });

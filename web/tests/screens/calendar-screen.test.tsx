@@ -100,8 +100,10 @@ describe("the shell", () => {
     fireEvent.keyDown(input, { key: "Enter" });
     await screen.findByText("Everything, connected.");
     expect(screen.queryByRole("dialog")).toBeNull();
-    // screens still to come keep the workspace list
-    expect(document.querySelector(".wp")?.getAttribute("data-view")).toBe("memory");
+    // a view that no screen draws yet shows its page head only
+    const main = document.querySelector(".zdx-content");
+    expect(main?.getAttribute("data-view")).toBe("memory");
+    expect([...(main?.children ?? [])].map((e) => e.className).filter((c) => c !== "zdx-dock")).toEqual(["zdx-head"]);
   });
 
   it("focuses a company from the sidebar and dims the others in the week", async () => {

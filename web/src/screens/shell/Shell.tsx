@@ -1,16 +1,17 @@
 // The frame around every screen: sidebar, top bar, focus banner and page head, with the
-// palette and the event drawer over it. Screens not built yet show the workspace list.
+// palette and the event drawer over it. Views no screen draws yet show the page head only.
 import type { ReactNode } from "react";
 import type { Actions } from "../../app/actions";
+import type { ZarnApi } from "../../bridge/api-types";
 import type { UiState } from "../../app/ui-state";
 import type { WorkspaceState } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
-import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
 import { QueueDock } from "../queue/QueueDock";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
+import { SetupScreen } from "../setup/SetupScreen";
 import { CommandPalette } from "./CommandPalette";
 import { ICONS } from "./icons";
 import { PageHead } from "./PageHead";
@@ -20,15 +21,19 @@ import { TopBar } from "./TopBar";
 
 export interface ShellProps {
   vm: ViewModel;
-  /** The workspace as stored (the model's copy may carry dark colours), for the workspace list. */
+  /** The workspace as stored (the model's copy may carry dark colours). */
   workspace: WorkspaceState;
   ui: UiState;
   actions: Actions;
+  /** The bridge, for the panels of the Setup screen. */
+  api?: ZarnApi;
 }
 
-export function Shell({ vm, workspace, ui, actions }: ShellProps) {
-  const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : vm.isCommitments ? <CommitmentsScreen vm={vm} /> :
-    <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
+export function Shell({ vm, actions, api }: ShellProps) {
+  let screen: ReactNode = null;
+  if (vm.isCalendar) screen = <CalendarScreen vm={vm} />;
+  else if (vm.isCommitments) screen = <CommitmentsScreen vm={vm} />;
+  else if (vm.isSetup && vm.setup && api) screen = <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
     "--vh100": vm.vh100,

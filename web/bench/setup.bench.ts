@@ -1,0 +1,53 @@
+// The Setup screen's model over the large workspace (20,000 events, a crowded week of 2,000),
+// with a dozen mirror rules to count, against the calendar's hub lens built the same way.
+// The figures and the ratio between the two are printed, not asserted.
+import { DateTime } from "luxon";
+import { bench, describe } from "vitest";
+import { memoryApi } from "../src/bridge/memory-api";
+import type { MirrorRule } from "../src/model/records";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { bigWorkspace } from "./big-workspace";
+
+const ZONE = "Europe/Berlin";
+const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: ZONE })));
+const rules: MirrorRule[] = Array.from({ length: 12 }, (_, i) => ({
+  id: `mr-${i}`,
+  co: i % 3 === 0 ? undefined : `co-${i % 10}`,
+  code: `rule-${i}`,
+  action: ["keep", "skip", "ask"][i % 3]!,
+  priority: i,
+  match: i % 2 === 0 ? { title: [["review", "sync", "call", "panel"][i % 4]!] } : { after: "16:00" },
+}));
+workspace.settings = { ...workspace.settings, mirror_rules: rules };
+const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
+const noop = async () => null;
+const actions: ModelActions = { setUi: () => {}, toast: () => {}, setSetting: noop, patch: noop, request: noop, sendToQuenby: noop, decide: async () => {}, offerUndo: () => {} };
+const api = memoryApi();
+const setupActions = { ...actions, put: noop, remove: noop, stopAgent: noop, signIn: noop, runAgent: async () => undefined, revealData: async () => {} };
+const env = { nowMs, systemZone: "UTC", setup: { actions: setupActions, api } };
+
+const probe = buildViewModel(workspace, { view: "setup", setupStep: 2 }, actions, env);
+console.log(`${probe.setup?.ruleGroups.reduce((n, g) => n + g.rows.reduce((m, r) => m + r.count, 0), 0)} events decided by the rules this week`);
+
+describe("setup model, nothing remembered", () => {
+  bench("calendar hub lens (baseline)", () => {
+    buildViewModel(workspace, { view: "calendar", calView: "hub" }, actions, env);
+  });
+  bench("setup, sync rules step", () => {
+    buildViewModel(workspace, { view: "setup", setupStep: 2 }, actions, env);
+  });
+});
+
+describe("setup model, redrawn over the same workspace (a clock tick)", () => {
+  const calendarMemo = createModelMemo();
+  const setupMemo = createModelMemo();
+  let tick = 0;
+  bench("calendar hub lens (baseline)", () => {
+    tick += 1;
+    buildViewModel(workspace, { view: "calendar", calView: "hub" }, actions, { ...env, nowMs: nowMs + tick * 1000, memo: calendarMemo });
+  });
+  bench("setup, sync rules step", () => {
+    tick += 1;
+    buildViewModel(workspace, { view: "setup", setupStep: 2 }, actions, { ...env, nowMs: nowMs + tick * 1000, memo: setupMemo });
+  });
+});

@@ -1,0 +1,167 @@
+// Adding, editing and removing a company with everything that hangs on it: its calendar
+// source, its calendar agent and watch, and the hub. Each cascade is a plan (setup-plans.ts)
+// made from the workspace held at the click.
+import { findBase, type AgentBase } from "../agents/bases";
+import { newAgentDoc } from "../agents/new-agent";
+import { randomDocId, type RandomSource } from "./ids";
+import type { Plan, PlanOp, PlanResult } from "./setup-plans";
+import type { AgentDoc, CompanyDoc, SourceDoc, WorkspaceState } from "./records";
+import { calendarAgentOf, calendarWatchOf, companyShortName, newCompanyPalette, profileWith, slugifyCompanyId } from "./setup";
+
+export interface CompanyForm {
+  name: string;
+  role: string;
+  email: string;
+  /** The AI account the calendar agent runs as, or null for "Choose later" / "None yet". */
+  accountId: string | null;
+  hub: boolean;
+}
+
+export const COMPANY_TEXT = {
+  nameFirst: "Name the company first.",
+  needsName: "A company needs a name.",
+  hubRole: "Personal · hub calendar",
+  defaultRole: "Your role here",
+  addedWithAccount: (short: string) => `${short} added. Press Connect to let its calendar agent list the calendars.`,
+  addedWithout: (short: string) => `${short} added. Pick the AI account that reaches it, then Connect.`,
+  saved: (name: string) => `${name} saved.`,
+  removed: (label: string) => `${label} removed. Its Busy blocks on the other calendars go at their next check.`,
+  removeTitle: (label: string) => `Remove ${label}?`,
+  removeText: (label: string) =>
+    `Its calendar agent and synced meetings leave Zarn. The other companies’ Busy blocks for it are removed at their next check. Copies already written on ${label}’s own calendar stay there.`,
+  projectsKept: (n: number) =>
+    n === 1 ? ` Its ${n} project and their commitments are kept.` : ` Its ${n} projects and their commitments are kept.`,
+} as const;
+
+export interface NewCompanyContext {
+  nowMs: number;
+  /** The system zone, for a profile written for the first time. */
+  zone: string;
+  bases: readonly AgentBase[];
+  random?: RandomSource;
+}
+
+const str = (v: unknown): string => (typeof v === "string" ? v : "");
+
+function agentFrom(baseId: string, bases: readonly AgentBase[], fields: { id: string; co: string; accountId: string | null }, nowMs: number): AgentDoc {
+  const base = findBase(baseId, bases) ?? { id: baseId };
+  return newAgentDoc(base, fields, nowMs);
+}
+
+export function planAddCompany(ws: WorkspaceState, form: CompanyForm, ctx: NewCompanyContext): PlanResult {
+  const name = form.name.trim();
+  if (name === "") return { refused: COMPANY_TEXT.nameFirst };
+  const companies = (ws.companies ?? []).filter((c) => c && typeof c.id === "string");
+  const id = slugifyCompanyId(name, companies.map((c) => c.id));
+  const short = companyShortName(name);
+  const palette = newCompanyPalette(companies.length);
+  const company: CompanyDoc = {
+    id,
+    name,
+    short,
+    role: form.role.trim() || (form.hub ? COMPANY_TEXT.hubRole : COMPANY_TEXT.defaultRole),
+    color: palette.color,
+    tint: palette.tint,
+    mid: palette.mid,
+    deep: palette.deep,
+    sort: ctx.nowMs,
+  };
+  const source: SourceDoc = {
+    id: randomDocId("src", ctx.random),
+    label: name,
+    email: form.email.trim(),
+    co: id,
+    status: "pending",
+    cals: [],
+    sort: ctx.nowMs,
+  };
+  const accountId = form.accountId || null;
+  const ops: PlanOp[] = [
+    { op: "put", collection: "companies", doc: company },
+    { op: "put", collection: "sources", doc: source },
+    { op: "put", collection: "agents", doc: agentFrom("calendar", ctx.bases, { id: `cal-${id}`, co: id, accountId }, ctx.nowMs) },
+    { op: "put", collection: "agents", doc: agentFrom("calwatch", ctx.bases, { id: `calw-${id}`, co: id, accountId }, ctx.nowMs) },
+  ];
+  if (form.hub) ops.push({ op: "setSetting", key: "profile", value: profileWith(ws.settings?.profile, ctx.zone, { hubCo: id }) });
+  return { ops, toast: accountId ? COMPANY_TEXT.addedWithAccount(short) : COMPANY_TEXT.addedWithout(short) };
+}
+
+/** The edit form filled from a source, its company and the company's calendar agent. */
+export function companyFormFor(ws: WorkspaceState, source: SourceDoc): CompanyForm {
+  const co = str(source.co);
+  const company = co ? (ws.companies ?? []).find((c) => c && c.id === co) : undefined;
+  const agent = co ? calendarAgentOf(ws, co) : undefined;
+  return {
+    name: str(company?.name) || str(source.label),
+    role: str(company?.role),
+    email: str(source.email),
+    accountId: typeof agent?.accountId === "string" && agent.accountId ? agent.accountId : null,
+    hub: co !== "" && ws.settings?.profile?.hubCo === co,
+  };
+}
+
+export function planEditCompany(ws: WorkspaceState, sourceId: string, form: CompanyForm, zone: string): PlanResult {
+  const name = form.name.trim();
+  if (name === "") return { refused: COMPANY_TEXT.needsName };
+  const source = (ws.sources ?? []).find((s) => s && s.id === sourceId);
+  if (!source) return { refused: COMPANY_TEXT.needsName };
+  const co = str(source.co);
+  const company = co ? (ws.companies ?? []).find((c) => c && c.id === co) : undefined;
+  const ops: PlanOp[] = [];
+  if (company) {
+    ops.push({ op: "patch", collection: "companies", id: company.id, patch: { name, short: companyShortName(name), role: form.role.trim() } });
+  }
+  ops.push({ op: "patch", collection: "sources", id: source.id, patch: { label: name, email: form.email.trim() } });
+  if (co) {
+    const agent = calendarAgentOf(ws, co);
+    const chosen = form.accountId || null;
+    if (agent && (agent.accountId || null) !== chosen) {
+      // The watch runs as the same account, so it moves with the calendar agent.
+      const watch = calendarWatchOf(ws, co);
+      for (const a of watch ? [agent, watch] : [agent]) {
+        ops.push({ op: "patch", collection: "agents", id: a.id, patch: { accountId: chosen, lastError: null } });
+      }
+    }
+    const wasHub = ws.settings?.profile?.hubCo === co;
+    if (company && form.hub !== wasHub) {
+      ops.push({ op: "setSetting", key: "profile", value: profileWith(ws.settings?.profile, zone, { hubCo: form.hub ? co : null }) });
+    }
+  }
+  return { ops, toast: COMPANY_TEXT.saved(name) };
+}
+
+/** The Remove dialog's text for a source. */
+export function removeCompanyText(ws: WorkspaceState, source: SourceDoc): { title: string; text: string } {
+  const label = str(source.label);
+  const co = str(source.co);
+  const projects = co ? (ws.projects ?? []).filter((p) => p && p.co === co).length : 0;
+  return {
+    title: COMPANY_TEXT.removeTitle(label),
+    text: COMPANY_TEXT.removeText(label) + (projects > 0 ? COMPANY_TEXT.projectsKept(projects) : ""),
+  };
+}
+
+/**
+ * Stops the company's running agents (so no run keeps writing for a company that is gone),
+ * then removes its events, its agents, the company, the hub mark and the source.
+ * Projects, commitments and notes stay.
+ */
+export function planRemoveCompany(ws: WorkspaceState, sourceId: string, zone: string): Plan {
+  const source = (ws.sources ?? []).find((s) => s && s.id === sourceId);
+  const label = str(source?.label);
+  const co = str(source?.co);
+  const ops: PlanOp[] = [];
+  if (co) {
+    const agents = (ws.agents ?? []).filter((a) => a && a.co === co);
+    const running = new Set(Array.isArray(ws.running) ? ws.running : []);
+    for (const a of agents) if (running.has(a.id) || a.busy === true) ops.push({ op: "stopAgent", id: a.id });
+    for (const e of ws.events ?? []) if (e && e.co === co) ops.push({ op: "remove", collection: "events", id: e.id });
+    for (const a of agents) ops.push({ op: "remove", collection: "agents", id: a.id });
+    if ((ws.companies ?? []).some((c) => c && c.id === co)) ops.push({ op: "remove", collection: "companies", id: co });
+    if (ws.settings?.profile?.hubCo === co) {
+      ops.push({ op: "setSetting", key: "profile", value: profileWith(ws.settings.profile, zone, { hubCo: null }) });
+    }
+  }
+  if (source) ops.push({ op: "remove", collection: "sources", id: source.id });
+  return { ops, toast: COMPANY_TEXT.removed(label) };
+}

@@ -1,0 +1,147 @@
+// Adding, editing and removing AI accounts. Adding and removing call the bridge directly and
+// toast its sentence themselves; the agents' moves go through the guarded actions.
+import type { AgentBase } from "../agents/bases";
+import { errorSentence } from "../app/errors";
+import type { AiAccountDoc, WorkspaceState } from "./records";
+import type { PlanResult } from "./setup-plans";
+import { agentLabel, agentsOfAccount, baseRunsOnClaude, companyMap, isCodex } from "./setup";
+
+export const ACCOUNT_TEXT = {
+  nameFirst: "Name the account, like “Claude · Personal”.",
+  opened: (name: string) => `Terminal opened to sign in ${name}. Come back when it says Done.`,
+  openedRow: (label: string) => `Terminal opened to sign in ${label}. Come back here when it says Done.`,
+  openedAgain: (label: string) => `Terminal opened to sign in ${label} again.`,
+  needsName: "An account needs a name.",
+  saved: (name: string) => `${name} saved.`,
+  removeTitle: (label: string) => `Remove ${label}?`,
+  removeText: "Its sign-in folder is deleted from this Mac. Your own CLI login is not touched.",
+  agentsRun: (n: number, names: string) => (n === 1 ? ` ${n} agent runs as it: ${names}.` : ` ${n} agents run as it: ${names}.`),
+  removed: (label: string) => `${label} removed, and its sign-in folder deleted from this Mac.`,
+} as const;
+
+export interface AccountApi {
+  addAiAccount(provider: string, label: string, email?: string | null): Promise<AiAccountDoc>;
+  removeAiAccount(id: string): Promise<unknown>;
+  signIn(id: string): Promise<unknown>;
+}
+
+export interface AccountActions {
+  toast(text: string): void;
+  patch(collection: "agents" | "ai_accounts", id: string, patch: Record<string, unknown>): Promise<unknown>;
+}
+
+export interface AiAccountForm {
+  provider: "claude" | "codex";
+  name: string;
+  email: string;
+}
+
+/**
+ * The agents a new account is given: the first Claude account goes to every agent without a
+ * company and without an account whose base runs on Claude. A Codex account goes to none:
+ * runs refuse Codex accounts, so an agent moved to one could no longer run.
+ */
+export function assignmentsForNewAccount(ws: WorkspaceState, account: AiAccountDoc, bases: readonly AgentBase[]): string[] {
+  if (isCodex(account)) return [];
+  const earlierClaude = (ws.ai_accounts ?? []).some((a) => a && a.id !== account.id && !isCodex(a));
+  if (earlierClaude) return [];
+  return (ws.agents ?? [])
+    .filter((a) => a && !a.co && !a.accountId && baseRunsOnClaude(a, bases))
+    .map((a) => a.id);
+}
+
+export interface AddAccountDeps {
+  api: AccountApi;
+  act: AccountActions;
+  /** The workspace as held now. */
+  latest(): WorkspaceState;
+  bases: readonly AgentBase[];
+}
+
+/** Adds the account, gives it its agents and opens the terminal to sign in. True when all of it went through. */
+export async function addAiAccount(form: AiAccountForm, deps: AddAccountDeps): Promise<boolean> {
+  const name = form.name.trim();
+  if (name === "") {
+    deps.act.toast(ACCOUNT_TEXT.nameFirst);
+    return false;
+  }
+  // Read before the account exists, so "the first Claude account" means what was there at the click.
+  const before = deps.latest();
+  try {
+    const email = form.email.trim();
+    const account = await deps.api.addAiAccount(form.provider, name, email === "" ? null : email);
+    const withAccount: WorkspaceState = { ...before, ai_accounts: [...(before.ai_accounts ?? []).filter((a) => a.id !== account.id), account] };
+    for (const agentId of assignmentsForNewAccount(withAccount, account, deps.bases)) {
+      await deps.act.patch("agents", agentId, { accountId: account.id });
+    }
+    await deps.api.signIn(account.id);
+    deps.act.toast(ACCOUNT_TEXT.opened(name));
+    return true;
+  } catch (failure) {
+    deps.act.toast(errorSentence(failure));
+    return false;
+  }
+}
+
+export interface AiAccountEdit {
+  name: string;
+  email: string;
+}
+
+export function planEditAiAccount(accountId: string, form: AiAccountEdit): PlanResult {
+  const name = form.name.trim();
+  if (name === "") return { refused: ACCOUNT_TEXT.needsName };
+  const email = form.email.trim();
+  return { ops: [{ op: "patch", collection: "ai_accounts", id: accountId, patch: { label: name, email: email === "" ? null : email } }], toast: ACCOUNT_TEXT.saved(name) };
+}
+
+export interface RemoveAccountChoice {
+  title: string;
+  text: string;
+  /** The accounts the agents may move to (same provider), empty when no agent runs as it. */
+  targets: AiAccountDoc[];
+  agentCount: number;
+  /** The target chosen at first: the first of the others, or none. */
+  initial: string | null;
+}
+
+export function removeAiAccountChoice(ws: WorkspaceState, account: AiAccountDoc): RemoveAccountChoice {
+  const label = typeof account.label === "string" ? account.label : "";
+  const agents = agentsOfAccount(ws, account.id);
+  const companies = companyMap(ws);
+  const targets =
+    agents.length === 0
+      ? []
+      : (ws.ai_accounts ?? []).filter((a) => a && typeof a.id === "string" && a.id !== account.id && isCodex(a) === isCodex(account));
+  const names = agents.map((a) => agentLabel(a, companies)).join(", ");
+  return {
+    title: ACCOUNT_TEXT.removeTitle(label),
+    text: ACCOUNT_TEXT.removeText + (agents.length > 0 ? ACCOUNT_TEXT.agentsRun(agents.length, names) : ""),
+    targets,
+    agentCount: agents.length,
+    initial: targets[0]?.id ?? null,
+  };
+}
+
+/** Moves the account's agents to `target` (or none), then removes the account and its sign-in folder. */
+export async function removeAiAccount(
+  account: AiAccountDoc,
+  target: string | null,
+  deps: Pick<AddAccountDeps, "api" | "act" | "latest">,
+): Promise<boolean> {
+  for (const agent of agentsOfAccount(deps.latest(), account.id)) {
+    try {
+      await deps.act.patch("agents", agent.id, { accountId: target });
+    } catch {
+      return false; // the guarded patch said why
+    }
+  }
+  try {
+    await deps.api.removeAiAccount(account.id);
+  } catch (failure) {
+    deps.act.toast(errorSentence(failure));
+    return false;
+  }
+  deps.act.toast(ACCOUNT_TEXT.removed(typeof account.label === "string" ? account.label : ""));
+  return true;
+}

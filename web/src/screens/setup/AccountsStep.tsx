@@ -1,0 +1,299 @@
+// Step 1: the AI accounts the agents run as, and one Google account per company.
+import { useState } from "react";
+import type { CompanyForm } from "../../model/companies-editor";
+import type { AiAccountForm } from "../../model/setup-accounts";
+import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setup-section";
+import { useCssVars } from "../css-vars";
+import { Dialog } from "../common/Dialog";
+import { CompanyFields } from "./CompanyFields";
+import { SETUP_UI } from "./strings";
+
+function AiAccountAdd({ setup }: { setup: SetupSection }) {
+  const [opened, setOpened] = useState<boolean | null>(null);
+  const [form, setForm] = useState<AiAccountForm>({ provider: "claude", name: "", email: "" });
+  const [busy, setBusy] = useState(false);
+  const open = opened ?? setup.aiAccountAddOpens;
+  if (!open) {
+    return (
+      <button type="button" className="zdx-button setup-add-open" onClick={() => setOpened(true)}>
+        {SETUP_UI.aiAddOpen}
+      </button>
+    );
+  }
+  const submit = async () => {
+    setBusy(true);
+    try {
+      if (await setup.onAddAiAccount(form)) {
+        setForm({ provider: "claude", name: "", email: "" });
+        setOpened(false);
+      }
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <form
+      className="setup-form"
+      aria-label={SETUP_UI.aiAddOpen}
+      onSubmit={(e) => {
+        e.preventDefault();
+        void submit();
+      }}
+    >
+      <div className="setup-fields">
+        <label className="setup-field">
+          <span>{SETUP_UI.provider}</span>
+          <select value={form.provider} onChange={(e) => setForm({ ...form, provider: e.target.value === "codex" ? "codex" : "claude" })}>
+            <option value="claude">{SETUP_UI.claude}</option>
+            <option value="codex">{SETUP_UI.codex}</option>
+          </select>
+        </label>
+        <label className="setup-field">
+          <span>{SETUP_UI.name}</span>
+          <input type="text" value={form.name} placeholder={SETUP_UI.namePlaceholder(form.provider)} onChange={(e) => setForm({ ...form, name: e.target.value })} />
+        </label>
+        <label className="setup-field">
+          <span>{SETUP_UI.emailOptional}</span>
+          <input type="email" value={form.email} onChange={(e) => setForm({ ...form, email: e.target.value })} />
+        </label>
+      </div>
+      <p className="setup-note">{SETUP_UI.aiAddNote}</p>
+      <button type="submit" className="zdx-button zdx-primary" disabled={busy}>
+        {busy ? SETUP_UI.opening : SETUP_UI.addAndSignIn}
+      </button>
+    </form>
+  );
+}
+
+function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
+  const [editing, setEditing] = useState<{ name: string; email: string } | null>(null);
+  const [removing, setRemoving] = useState<{ target: string | null } | null>(null);
+  const close = () => {
+    setEditing(null);
+    setRemoving(null);
+  };
+  const removal = removing ? row.removal() : null;
+  return (
+    <li className="setup-row" data-account={row.id}>
+      <span className="setup-initial" aria-hidden="true">
+        {row.initial}
+      </span>
+      <div className="setup-row-text">
+        <div className="setup-row-label">{row.label}</div>
+        <div className="setup-row-line">{row.line}</div>
+      </div>
+      {row.signedIn ? (
+        <span className="setup-state is-done">{SETUP_UI.signedIn}</span>
+      ) : (
+        <button type="button" className="zdx-button" onClick={() => void row.onSignIn()}>
+          {SETUP_UI.signIn}
+        </button>
+      )}
+      <button
+        type="button"
+        className="zdx-button"
+        aria-label={`${SETUP_UI.edit} ${row.label}`}
+        onClick={() => setEditing({ name: row.label, email: typeof row.account.email === "string" ? row.account.email : "" })}
+      >
+        {SETUP_UI.edit}
+      </button>
+      {editing && !removal && (
+        <Dialog title={SETUP_UI.editTitle(row.label)} onClose={close}>
+          <div className="setup-fields">
+            <label className="setup-field">
+              <span>{SETUP_UI.name}</span>
+              <input type="text" value={editing.name} onChange={(e) => setEditing({ ...editing, name: e.target.value })} />
+            </label>
+            <label className="setup-field">
+              <span>{SETUP_UI.email}</span>
+              <input type="email" value={editing.email} onChange={(e) => setEditing({ ...editing, email: e.target.value })} />
+            </label>
+          </div>
+          <p className="setup-note">
+            {row.providerName} · {row.signedIn ? SETUP_UI.signedInHere : SETUP_UI.notSignedIn}
+          </p>
+          <div className="setup-actions">
+            <button
+              type="button"
+              className="zdx-button zdx-primary"
+              onClick={async () => {
+                if (await row.onSave(editing)) close();
+              }}
+            >
+              {SETUP_UI.save}
+            </button>
+            <button type="button" className="zdx-button" onClick={() => void row.onSignInAgain()}>
+              {SETUP_UI.signInAgain}
+            </button>
+            <button type="button" className="zdx-button is-danger" onClick={() => setRemoving({ target: row.removal().initial })}>
+              {SETUP_UI.remove}
+            </button>
+          </div>
+        </Dialog>
+      )}
+      {removal && removing && (
+        <Dialog title={removal.title} onClose={close}>
+          <p className="setup-dialog-text">{removal.text}</p>
+          {removal.agentCount > 0 && (
+            <label className="setup-field">
+              <span>{SETUP_UI.moveAgentsTo}</span>
+              <select value={removing.target ?? ""} onChange={(e) => setRemoving({ target: e.target.value || null })}>
+                <option value="">{SETUP_UI.noAccount}</option>
+                {removal.targets.map((a) => (
+                  <option key={a.id} value={a.id}>
+                    {typeof a.label === "string" ? a.label : a.id}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
+          <div className="setup-actions">
+            <button
+              type="button"
+              className="zdx-button is-danger"
+              onClick={async () => {
+                if (await row.onRemove(removing.target)) close();
+              }}
+            >
+              {SETUP_UI.removeAccount}
+            </button>
+            <button type="button" className="zdx-button" onClick={close}>
+              {SETUP_UI.keepIt}
+            </button>
+          </div>
+        </Dialog>
+      )}
+    </li>
+  );
+}
+
+const emptyCompany = (hub: boolean): CompanyForm => ({ name: "", role: "", email: "", accountId: null, hub });
+
+function SourceAdd({ setup }: { setup: SetupSection }) {
+  const [opened, setOpened] = useState<boolean | null>(null);
+  const [form, setForm] = useState<CompanyForm | null>(null);
+  const open = opened ?? setup.sourceAddOpens;
+  if (!open) {
+    return (
+      <button type="button" className="zdx-button setup-add-open" onClick={() => setOpened(true)}>
+        {SETUP_UI.sourceAddOpen}
+      </button>
+    );
+  }
+  // The hub box starts ticked while there is no company yet.
+  const shown = form ?? emptyCompany(!setup.hasCompanies);
+  return (
+    <form
+      className="setup-form"
+      aria-label={SETUP_UI.sourceAddOpen}
+      onSubmit={async (e) => {
+        e.preventDefault();
+        if (await setup.onAddCompany(shown)) {
+          setForm(emptyCompany(false));
+          setOpened(false);
+        }
+      }}
+    >
+      <CompanyFields form={shown} onChange={setForm} options={setup.claudeOptions} noAccountLabel={SETUP_UI.chooseLater} showHub />
+      {!setup.hasClaude && <p className="setup-note">{SETUP_UI.needClaude}</p>}
+      <button type="submit" className="zdx-button zdx-primary">
+        {SETUP_UI.addCompany}
+      </button>
+    </form>
+  );
+}
+
+function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
+  const [editing, setEditing] = useState<CompanyForm | null>(null);
+  const [removing, setRemoving] = useState(false);
+  const dot = useCssVars<HTMLSpanElement>({ "--dot": row.color || null });
+  const close = () => {
+    setEditing(null);
+    setRemoving(false);
+  };
+  const removal = removing ? row.removal() : null;
+  return (
+    <li className="setup-row" data-source={row.id}>
+      <span ref={dot} className="setup-dot" aria-hidden="true" />
+      <div className="setup-row-text">
+        <div className="setup-row-label">{row.label}</div>
+        <div className="setup-row-line">{row.line}</div>
+      </div>
+      {row.connected ? (
+        <span className="setup-state is-done">{SETUP_UI.connected}</span>
+      ) : (
+        <button type="button" className="zdx-button" onClick={() => void row.onConnect()}>
+          {SETUP_UI.connect}
+        </button>
+      )}
+      <button type="button" className="zdx-button" aria-label={`${SETUP_UI.edit} ${row.label}`} onClick={() => setEditing(row.editForm())}>
+        {SETUP_UI.edit}
+      </button>
+      {editing && !removal && (
+        <Dialog title={SETUP_UI.editTitle(row.label)} onClose={close}>
+          <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />
+          <div className="setup-actions">
+            <button
+              type="button"
+              className="zdx-button zdx-primary"
+              onClick={async () => {
+                if (await row.onSave(editing)) close();
+              }}
+            >
+              {SETUP_UI.save}
+            </button>
+            <button type="button" className="zdx-button is-danger" onClick={() => setRemoving(true)}>
+              {SETUP_UI.remove}
+            </button>
+          </div>
+        </Dialog>
+      )}
+      {removal && (
+        <Dialog title={removal.title} onClose={close}>
+          <p className="setup-dialog-text">{removal.text}</p>
+          <div className="setup-actions">
+            <button
+              type="button"
+              className="zdx-button is-danger"
+              onClick={async () => {
+                if (await row.onRemove()) close();
+              }}
+            >
+              {SETUP_UI.removeCompany}
+            </button>
+            <button type="button" className="zdx-button" onClick={close}>
+              {SETUP_UI.keepIt}
+            </button>
+          </div>
+        </Dialog>
+      )}
+    </li>
+  );
+}
+
+export function AccountsStep({ setup }: { setup: SetupSection }) {
+  return (
+    <>
+      <section className="setup-card" aria-label={SETUP_UI.aiHeading}>
+        <h2 className="setup-heading">{SETUP_UI.aiHeading}</h2>
+        <p className="setup-text">{SETUP_UI.aiText}</p>
+        <ul className="setup-rows">
+          {setup.aiAccounts.map((row) => (
+            <AiRow key={row.id} row={row} setup={setup} />
+          ))}
+        </ul>
+        <AiAccountAdd setup={setup} />
+      </section>
+      <section className="setup-card" aria-label={SETUP_UI.googleHeading}>
+        <h2 className="setup-heading">{SETUP_UI.googleHeading}</h2>
+        <p className="setup-text">{SETUP_UI.googleText}</p>
+        <ul className="setup-rows">
+          {setup.accounts.map((row) => (
+            <SourceRow key={row.id} row={row} setup={setup} />
+          ))}
+        </ul>
+        <SourceAdd setup={setup} />
+      </section>
+    </>
+  );
+}

@@ -1,0 +1,136 @@
+// Step 3: how calendars sync: the rule switches, which calendars get Busy blocks, the skip
+// words, the rules panel and the working and quiet hours.
+import { useState } from "react";
+import type { SetupSection } from "../../model/setup-section";
+import type { ViewModel } from "../../model/view-model";
+import { Dialog } from "../common/Dialog";
+import { Switch } from "../common/Switch";
+import { SETUP_UI } from "./strings";
+
+const quiet = (work: Promise<unknown>) => void work.catch(() => undefined);
+
+function MirrorRules({ vm, setup }: { vm: ViewModel; setup: SetupSection }) {
+  const [asking, setAsking] = useState(false);
+  return (
+    <section className="setup-card" aria-label={SETUP_UI.rulesHeading}>
+      <h2 className="setup-heading">{SETUP_UI.rulesHeading}</h2>
+      <p className="setup-text">{SETUP_UI.rulesText}</p>
+      {!setup.hasRules && <p className="setup-note">{SETUP_UI.noRules}</p>}
+      {setup.ruleGroups.map((group) => (
+        <div key={group.co ?? ""} className="setup-rule-group">
+          <h3 className="setup-subheading">{group.label}</h3>
+          <ul className="setup-rows">
+            {group.rows.map((row) => (
+              <li key={row.key} className="setup-rule" data-rule={row.key}>
+                <code className="setup-rule-code">{row.code}</code>
+                <span className={`setup-rule-action is-${row.action}`}>{row.action}</span>
+                <span className="setup-rule-note">{row.note}</span>
+                <span className="setup-rule-count">{row.countLabel}</span>
+                <button type="button" className="zdx-button" onClick={() => void row.onRemove()}>
+                  {SETUP_UI.remove}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </div>
+      ))}
+      <div className="setup-actions">
+        <button type="button" className="zdx-button zdx-primary" onClick={() => void setup.onWriteRulesWithQuenby()}>
+          {SETUP_UI.writeWithQuenby}
+        </button>
+        <button type="button" className="zdx-button is-danger" onClick={() => setAsking(true)}>
+          {SETUP_UI.removeBlocks}
+        </button>
+      </div>
+      {asking && (
+        <Dialog title={SETUP_UI.cleanupAsk} onClose={() => setAsking(false)}>
+          <div className="setup-actions">
+            <button
+              type="button"
+              className="zdx-button is-danger"
+              onClick={() => {
+                setAsking(false);
+                quiet(vm.onStartCleanup());
+              }}
+            >
+              {SETUP_UI.startCleanup}
+            </button>
+            <button type="button" className="zdx-button" onClick={() => setAsking(false)}>
+              {SETUP_UI.cancel}
+            </button>
+          </div>
+        </Dialog>
+      )}
+    </section>
+  );
+}
+
+function HourInput({ label, value, onChange }: { label: string; value: unknown; onChange(value: string): Promise<void> }) {
+  return (
+    <label className="setup-field">
+      <span>{label}</span>
+      <input type="time" value={typeof value === "string" ? value : ""} onChange={(e) => quiet(onChange(e.target.value))} />
+    </label>
+  );
+}
+
+export function SyncRulesStep({ vm, setup }: { vm: ViewModel; setup: SetupSection }) {
+  return (
+    <>
+      <section className="setup-card" aria-label={SETUP_UI.syncHeading}>
+        <h2 className="setup-heading">{SETUP_UI.syncHeading}</h2>
+        <div className="setup-switches">
+          {vm.ruleToggles.map((t) => (
+            <Switch key={t.id} title={t.title} text={t.text} on={t.on} onToggle={() => quiet(t.onToggle())} />
+          ))}
+          {vm.busyCalendars.map((b) => (
+            <Switch key={b.co} title={SETUP_UI.busyOn(b.label)} on={b.on} disabled={b.disabled} onToggle={() => quiet(b.onToggle())} />
+          ))}
+        </div>
+      </section>
+      <section className="setup-card" aria-label={SETUP_UI.keepSkipHeading}>
+        <h2 className="setup-heading">{SETUP_UI.keepSkipHeading}</h2>
+        <p className="setup-text">{SETUP_UI.keepSkipText}</p>
+        <ul className="setup-chips">
+          {vm.skipChips.map((chip) => (
+            <li key={chip.word} className="setup-chip">
+              <span>{chip.word}</span>
+              <button type="button" className="setup-chip-remove" aria-label={SETUP_UI.removeWord(chip.word)} onClick={() => quiet(chip.onRemove())}>
+                ×
+              </button>
+            </li>
+          ))}
+        </ul>
+        <form
+          className="setup-inline"
+          onSubmit={(e) => {
+            e.preventDefault();
+            quiet(vm.addSkip());
+          }}
+        >
+          <input
+            type="text"
+            aria-label={SETUP_UI.skipPlaceholder}
+            placeholder={SETUP_UI.skipPlaceholder}
+            value={vm.skipInput}
+            onChange={(e) => vm.onSkipInput(e.target.value)}
+          />
+          <button type="submit" className="zdx-button">
+            {SETUP_UI.add}
+          </button>
+        </form>
+      </section>
+      <MirrorRules vm={vm} setup={setup} />
+      <section className="setup-card" aria-label={SETUP_UI.hoursHeading}>
+        <h2 className="setup-heading">{SETUP_UI.hoursHeading}</h2>
+        <div className="setup-fields is-hours">
+          <HourInput label={SETUP_UI.workStart} value={vm.rules.workStart} onChange={vm.onWorkStart} />
+          <HourInput label={SETUP_UI.workEnd} value={vm.rules.workEnd} onChange={vm.onWorkEnd} />
+          <HourInput label={SETUP_UI.quietStart} value={vm.rules.quietStart} onChange={vm.onQuietStart} />
+          <HourInput label={SETUP_UI.quietEnd} value={vm.rules.quietEnd} onChange={vm.onQuietEnd} />
+        </div>
+        <p className="setup-note">{SETUP_UI.hoursText}</p>
+      </section>
+    </>
+  );
+}

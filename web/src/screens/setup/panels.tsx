@@ -1,0 +1,34 @@
+// The panels that stand under every Setup step, in this order: the app lock, voice and
+// publishing. Each is filled by adding its component to SETUP_PANELS; a slot without one
+// draws nothing.
+import type { ComponentType } from "react";
+import type { Actions } from "../../app/actions";
+import type { ZarnApi } from "../../bridge/api-types";
+import type { ViewModel } from "../../model/view-model";
+
+export const PANEL_SLOTS = ["lock", "voice", "publishing"] as const;
+export type PanelSlot = (typeof PANEL_SLOTS)[number];
+
+export interface SetupPanelProps {
+  vm: ViewModel;
+  actions: Actions;
+  api: ZarnApi;
+}
+
+export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {};
+
+export function SetupPanels(props: SetupPanelProps & { panels?: typeof SETUP_PANELS }) {
+  const { panels = SETUP_PANELS, ...rest } = props;
+  return (
+    <>
+      {PANEL_SLOTS.map((slot) => {
+        const Panel = panels[slot];
+        return Panel ? (
+          <section key={slot} className="setup-panel" data-panel={slot}>
+            <Panel {...rest} />
+          </section>
+        ) : null;
+      })}
+    </>
+  );
+}

@@ -1,0 +1,193 @@
+import { describe, expect, it } from "vitest";
+import { companyPalettes } from "../../src/model/colours";
+import { modelFrame } from "../../src/model/frame";
+import type { AgentDoc, MirrorRule } from "../../src/model/records";
+import {
+  aiAccountRows,
+  companyShortName,
+  connectVerdict,
+  newCompanyPalette,
+  setupSteps,
+  slugifyCompanyId,
+  sourceRows,
+} from "../../src/model/setup";
+import { mirrorRuleGroups, withoutMirrorRule } from "../../src/model/setup-rules";
+import { newNoteDoc, newProjectDoc, todayIsEmpty } from "../../src/model/setup-forms";
+import { DateTime } from "luxon";
+import { COMPANIES, ws } from "../fixtures/workspace";
+import { meetingOf, ZONE } from "../fixtures/model";
+
+describe("new company ids and names", () => {
+  it.each([
+    ["ACME, Inc.", [], "acme-inc"],
+    ["ACME, Inc.", ["acme-inc"], "acme-inc-2"],
+    ["ACME, Inc.", ["acme-inc", "acme-inc-2"], "acme-inc-2-2"],
+    ["!!!", [], "co"],
+    ["!!!", ["co"], "co-2"],
+    ["  Über Café  ", [], "ber-caf"],
+    ["abcdefghij klmnopqrst uvwxyz1234", [], "abcdefghij-klmnopqrst-uv"],
+  ])("%s with %j taken gives %s", (name, taken, id) => {
+    expect(slugifyCompanyId(name, taken)).toBe(id);
+  });
+
+  it("a 30-character name gives 24 characters, and a suffix may go past them", () => {
+    const name = "Northwind Traders Worldwide X";
+    const id = slugifyCompanyId(name, []);
+    expect(id).toHaveLength(24);
+    expect(slugifyCompanyId(name, [id])).toBe(`${id}-2`);
+  });
+
+  it.each([
+    ["ACME, Inc.", "ACME"],
+    ["  Tolvane Labs ", "Tolvane"],
+    ["Dunsey;", "Dunsey"],
+    ["Quorrin.:", "Quorrin"],
+  ])("the short name of %j is %s", (name, short) => {
+    expect(companyShortName(name)).toBe(short);
+  });
+
+  it("the eighth company takes the first palette again", () => {
+    expect(newCompanyPalette(0)).toBe(companyPalettes[0]);
+    expect(newCompanyPalette(6)).toBe(companyPalettes[6]);
+    expect(newCompanyPalette(7)).toBe(companyPalettes[0]);
+  });
+});
+
+describe("setup rows", () => {
+  it("marks steps before the current one done with a tick", () => {
+    expect(setupSteps(2).map((s) => [s.label, s.mark, s.active, s.done])).toEqual([
+      ["Accounts", "✓", false, true],
+      ["Calendars", "✓", false, true],
+      ["Sync rules", "3", true, false],
+      ["Runner", "4", false, false],
+    ]);
+  });
+
+  const agents: AgentDoc[] = [
+    { id: "cal-acme", co: "acme", service: "Calendar", base: "calendar", accountId: "ai-1" },
+    { id: "quenby", name: "Quenby", service: "Coordinator", accountId: "ai-1" },
+    { id: "notes", name: "Notes agent", accountId: null },
+  ];
+
+  it("names the agents that run as each account", () => {
+    const w = ws({
+      companies: [COMPANIES.acme],
+      agents,
+      ai_accounts: [
+        { id: "ai-1", provider: "claude", label: "Claude · Work", email: "me@acme.test", status: "connected" },
+        { id: "ai-2", provider: "codex", label: "codex home", status: "pending" },
+      ],
+    });
+    expect(aiAccountRows(w).map((r) => [r.initial, r.signedIn, r.line])).toEqual([
+      ["C", true, "me@acme.test · runs Acme calendar, Quenby"],
+      ["c", false, "no agents yet"],
+    ]);
+  });
+
+  it("a source's line: its address, else the account its calendar agent runs as, else a prompt", () => {
+    const w = ws({
+      companies: [COMPANIES.acme, COMPANIES.bolt],
+      agents,
+      ai_accounts: [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }],
+      sources: [
+        { id: "src-a", co: "acme", label: "Acme Corp", email: "", status: "connected", cals: [{ id: "c1", n: "Main", on: true }] },
+        { id: "src-b", co: "bolt", label: "Bolt", email: "me@bolt.test", status: "connected", cals: [] },
+        { id: "src-c", co: "gone", label: "Gone", status: "pending" },
+      ],
+    });
+    expect(sourceRows(w).map((r) => [r.line, r.connected, r.color])).toEqual([
+      ["through Claude · Work", true, COMPANIES.acme.color],
+      ["me@bolt.test", false, COMPANIES.bolt.color],
+      ["choose the AI account that reaches it", false, ""],
+    ]);
+  });
+
+  it("Connect refuses without an agent or a signed-in account, else runs the calendar agent", () => {
+    const source = { id: "src-a", co: "acme", label: "Acme Corp" };
+    const base = { companies: [COMPANIES.acme], sources: [source] };
+    const agent = { id: "cal-acme", co: "acme", service: "Calendar", base: "calendar", accountId: "ai-1" };
+    const signedOut = { id: "ai-1", provider: "claude", label: "Claude · Work", status: "pending" };
+    expect(connectVerdict(ws(base), source)).toEqual({ kind: "refuse", toast: "This company has no calendar agent. Add the company again from Setup." });
+    expect(connectVerdict(ws({ ...base, agents: [{ ...agent, accountId: null }] }), source)).toMatchObject({
+      toast: "Sign in its AI account first — the calendar agent reaches this account through it.",
+    });
+    expect(connectVerdict(ws({ ...base, agents: [agent], ai_accounts: [signedOut] }), source)).toMatchObject({
+      toast: "Sign in Claude · Work first — the calendar agent reaches this account through it.",
+    });
+    // The watch shares the service, but Connect runs the calendar agent itself.
+    const watch = { id: "calw-acme", co: "acme", service: "Calendar", base: "calwatch", accountId: "ai-1" };
+    expect(connectVerdict(ws({ ...base, agents: [watch, agent], ai_accounts: [{ ...signedOut, status: "connected" }] }), source)).toEqual({
+      kind: "run",
+      agentId: "cal-acme",
+      reason: "connecting the company calendar",
+      toast: "Acme calendar agent is listing its calendars. They appear in step 2 in a minute.",
+    });
+  });
+});
+
+describe("rules panel", () => {
+  const MONDAY = "2027-03-01";
+  const rules: MirrorRule[] = [
+    { id: "r-late", co: "acme", code: "late", action: "skip", note: "after six", priority: 5, match: { after: "18:00" } },
+    { id: "r-all", code: "all-hands", action: "keep", note: "", priority: 1, match: { title: ["all hands"] } },
+    { id: "r-1on1", co: "acme", code: "", action: "ask", note: "one to ones", priority: 2, match: { title: ["1:1"] } },
+    { id: "r-bolt", co: "bolt", code: "b", action: "keep", priority: 1, match: {} },
+  ];
+  const events = [
+    meetingOf(MONDAY, "late-1", "acme", 0, 18.5, 19),
+    meetingOf(MONDAY, "late-2", "acme", 3, 19, 20),
+    meetingOf(MONDAY, "1:1 Ana", "acme", 1, 10, 10.5),
+    meetingOf(MONDAY, "All hands", "acme", 2, 9, 10),
+    // not counted: a copy, a Busy title, cancelled, next week, and an event without ids
+    meetingOf(MONDAY, "late-copy", "acme", 0, 18.5, 19, { tag: "zdx:hub:abc" }),
+    meetingOf(MONDAY, "Busy", "acme", 0, 19, 20),
+    meetingOf(MONDAY, "late-cancelled", "acme", 0, 19, 20, { status: "cancelled" }),
+    meetingOf(MONDAY, "late-next", "acme", 7, 19, 20),
+    meetingOf(MONDAY, "late-local", null, 0, 19, 20),
+  ];
+
+  it("groups by company in order of first appearance, sorts by priority and counts the shown week", () => {
+    const w = ws({ companies: [COMPANIES.acme, COMPANIES.bolt], events, settings: { mirror_rules: rules, profile: { timeZone: ZONE } } });
+    const frame = modelFrame(w, {}, { nowMs: DateTime.fromISO(`${MONDAY}T12:00`, { zone: ZONE }).toMillis(), systemZone: "UTC" });
+    const groups = mirrorRuleGroups(w, frame);
+    expect(groups.map((g) => [g.label, g.rows.map((r) => [r.code, r.action, r.countLabel])])).toEqual([
+      ["Acme", [["—", "ask", "1 this week"], ["late", "skip", "2 this week"]]],
+      ["Every company", [["all-hands", "keep", "1 this week"]]],
+      ["Bolt", [["b", "keep", "0 this week"]]],
+    ]);
+    const next = modelFrame(w, { weekOffset: 1 }, { nowMs: frame.nowMs, systemZone: "UTC" });
+    expect(mirrorRuleGroups(w, next)[0]!.rows[1]!.countLabel).toBe("1 this week");
+  });
+
+  it("removes a rule by its id, or the same rule where it has none", () => {
+    expect(withoutMirrorRule(rules, { ...rules[1]! }).map((r) => r.id)).toEqual(["r-late", "r-1on1", "r-bolt"]);
+    const bare = [{ code: "x" }, { code: "y" }, { code: "x" }];
+    expect(withoutMirrorRule(bare, { code: "x" })).toEqual([{ code: "y" }, { code: "x" }]);
+  });
+});
+
+describe("shared add forms", () => {
+  const fixed = () => 0.5;
+
+  it("a project and a note as the forms write them", () => {
+    expect(newProjectDoc("acme", "  Platform  ", 99, fixed)).toEqual({
+      id: "prj-iiiiiii", co: "acme", name: "Platform", kind: "Project", people: [], decisions: [], sort: 99,
+    });
+    expect(newProjectDoc("acme", "  ", 99)).toBeNull();
+    const today = DateTime.fromISO("2027-03-04T09:00", { zone: ZONE, locale: "en-US" });
+    expect(newNoteDoc({ id: "prj-1", co: "acme" }, " ", "one\r\ntwo\nthree", today, 5, fixed)).toEqual({
+      id: "note-iiiiiii", projectId: "prj-1", co: "acme", title: "Notes · Mar 4", date: "2027-03-04",
+      text: "one\r\ntwo\nthree", lines: 3, analyzed: false, source: "pasted", sort: 5,
+    });
+    expect(newNoteDoc({ id: "prj-1" }, "Call", "  \n ", today, 5)).toBeNull();
+  });
+
+  it("Today is empty while only Busy blocks and hub copies start today, in the profile's zone", () => {
+    const frame = { zone: ZONE, todayKey: "2027-03-04" };
+    const at = (start: string, fields = {}) => ({ id: start, start, kind: "meeting", title: "Standup", ...fields });
+    expect(todayIsEmpty([at("2027-03-04T10:00:00-05:00", { kind: "busy" }), at("2027-03-04T11:00:00-05:00", { kind: "hub" }), at("2027-03-04T12:00:00-05:00", { title: "Busy" })], frame)).toBe(true);
+    // 02:00 UTC on the 5th is still the 4th in New York
+    expect(todayIsEmpty([at("2027-03-05T02:00:00Z")], frame)).toBe(false);
+    expect(todayIsEmpty([at("2027-03-05T10:00:00-05:00")], frame)).toBe(true);
+  });
+});

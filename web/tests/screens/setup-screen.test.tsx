@@ -1,0 +1,175 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { DateTime } from "luxon";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { AppRoot } from "../../src/app/AppRoot";
+import { emptyWorkspace } from "../../src/bridge/empty-workspace";
+import { memoryApi } from "../../src/bridge/memory-api";
+import type { WorkspaceSnapshot } from "../../src/model/records";
+import { CompaniesEmpty, TodayEmpty } from "../../src/screens/common/EmptyStates";
+import { NoteAdd } from "../../src/screens/common/NoteAdd";
+import { ProjectAdd } from "../../src/screens/common/ProjectAdd";
+import { TEST_BASES } from "../fixtures/bases";
+import { COMPANIES } from "../fixtures/workspace";
+
+const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
+
+afterEach(() => cleanup());
+
+function open(ws: WorkspaceSnapshot) {
+  const api = memoryApi(ws, { now: () => NOW });
+  render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
+  return api;
+}
+
+const step = (name: string) => fireEvent.click(within(screen.getByRole("navigation", { name: "Setup steps" })).getByRole("button", { name: new RegExp(name) }));
+
+function withCompany(projects: number): WorkspaceSnapshot {
+  const ws = emptyWorkspace();
+  ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "pending" }];
+  ws.sources = [{ id: "src-a", co: "acme", label: "Acme Corp", status: "pending", cals: [] }];
+  ws.agents = [{ id: "cal-acme", co: "acme", base: "calendar", service: "Calendar", accountId: "ai-1", config: { allowTools: ["Read"] } }];
+  ws.projects = Array.from({ length: projects }, (_, i) => ({ id: `prj-${i}`, co: "acme" }));
+  // A company only shows Setup when asked to: the first screen with one is Flow.
+  ws.settings = { ...ws.settings, ui_nav: { at: NOW + 1, view: "setup" } };
+  ws.companies = [{ ...COMPANIES.acme }];
+  return ws;
+}
+
+describe("Setup screen", () => {
+  it("opens the company form by itself once an AI account exists, with the hub box ticked", async () => {
+    const ws = emptyWorkspace();
+    ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", email: "me@x.test", status: "connected" }];
+    const api = open(ws);
+    const form = await screen.findByRole("form", { name: "+ Add a company and its account" });
+    expect((within(form).getByRole("checkbox") as HTMLInputElement).checked).toBe(true);
+    expect(within(form).getByRole("option", { name: "Claude · Work · me@x.test" })).toBeTruthy();
+    // the AI account form stays closed behind its button
+    expect(screen.getByRole("button", { name: "+ Add a Claude or Codex account" })).toBeTruthy();
+    fireEvent.click(within(form).getByRole("button", { name: "Add company" }));
+    await screen.findByText("Name the company first.");
+    fireEvent.change(within(form).getByRole("textbox", { name: "Company" }), { target: { value: "Bolt Studio" } });
+    fireEvent.change(within(form).getByRole("combobox", { name: "Reached through this AI account" }), { target: { value: "ai-1" } });
+    fireEvent.click(within(form).getByRole("button", { name: "Add company" }));
+    await screen.findByText("Bolt added. Press Connect to let its calendar agent list the calendars.");
+    expect(api.ws.settings?.profile?.hubCo).toBe("bolt-studio");
+    expect(api.ws.agents?.filter((a) => a.co === "bolt-studio").map((a) => [a.id, a.accountId])).toEqual([
+      ["cal-bolt-studio", "ai-1"],
+      ["calw-bolt-studio", "ai-1"],
+    ]);
+    expect(screen.queryByRole("form", { name: "+ Add a company and its account" })).toBeNull();
+  });
+
+  it.each([
+    [1, " Its 1 project and their commitments are kept."],
+    [2, " Its 2 projects and their commitments are kept."],
+  ])("the Remove dialog counts %i project(s) that stay", async (n, tail) => {
+    open(withCompany(n));
+    fireEvent.click(await screen.findByRole("button", { name: "Edit Acme Corp" }));
+    fireEvent.click(within(screen.getByRole("dialog", { name: "Edit Acme Corp" })).getByRole("button", { name: "Remove" }));
+    const ask = screen.getByRole("dialog", { name: "Remove Acme Corp?" });
+    expect(ask.textContent).toContain(`Copies already written on Acme Corp’s own calendar stay there.${tail}`);
+  });
+
+  it("Sign in opens the terminal for the account and says so", async () => {
+    const api = open(withCompany(0));
+    const signIn = vi.spyOn(api, "signIn");
+    const row = (await screen.findByText("Claude · Work", { selector: ".setup-row-label" })).closest("li")!;
+    expect(within(row).getByText(/^runs Acme calendar, Quenby/)).toBeTruthy();
+    fireEvent.click(within(row).getByRole("button", { name: "Sign in" }));
+    await screen.findByText("Terminal opened to sign in Claude · Work. Come back here when it says Done.");
+    expect(signIn).toHaveBeenCalledWith("ai-1");
+    // Connect refuses while the account is signed out
+    fireEvent.click(screen.getByRole("button", { name: "Connect" }));
+    await screen.findByText("Sign in Claude · Work first — the calendar agent reaches this account through it.");
+  });
+
+  it("removing an AI account offers its agents the other accounts of its provider, or none", async () => {
+    const ws = withCompany(0);
+    ws.ai_accounts = [
+      { id: "ai-1", provider: "claude", label: "Claude · Work", status: "pending" },
+      { id: "ai-2", provider: "claude", label: "Claude · Home", status: "pending" },
+      { id: "ai-3", provider: "codex", label: "Codex · Home", status: "pending" },
+    ];
+    const api = open(ws);
+    fireEvent.click(await screen.findByRole("button", { name: "Edit Claude · Work" }));
+    fireEvent.click(within(screen.getByRole("dialog", { name: "Edit Claude · Work" })).getByRole("button", { name: "Remove" }));
+    const ask = screen.getByRole("dialog", { name: "Remove Claude · Work?" });
+    const choice = within(ask).getByRole("combobox", { name: "Move those agents to" }) as HTMLSelectElement;
+    expect([...choice.options].map((o) => o.textContent)).toEqual(["No account (they stop running)", "Claude · Home"]);
+    expect(choice.value).toBe("ai-2");
+    fireEvent.change(choice, { target: { value: "" } });
+    fireEvent.click(within(ask).getByRole("button", { name: "Remove account" }));
+    await screen.findByText("Claude · Work removed, and its sign-in folder deleted from this Mac.");
+    expect(api.ws.agents?.filter((a) => a.accountId === "ai-1")).toEqual([]);
+    expect(api.ws.agents?.find((a) => a.id === "cal-acme")?.accountId).toBeNull();
+    expect(api.ws.ai_accounts?.map((a) => a.id)).toEqual(["ai-2", "ai-3"]);
+  });
+
+  it("a runner slot writes the runner and merges the schedule into the calendar agent's config", async () => {
+    const api = open(withCompany(0));
+    await screen.findByRole("navigation", { name: "Setup steps" });
+    step("Runner");
+    // an entry written after the page drew survives, since the click reads the newest workspace
+    await act(() => api.patch("agents", "cal-acme", { config: { allowTools: ["Read", "Write"] } }));
+    fireEvent.click(await screen.findByRole("switch", { name: "12:00" }));
+    await waitFor(() => expect(api.ws.settings?.runner?.schedule?.["12:00"]).toBe(false));
+    await waitFor(() => expect(api.ws.agents?.[0]?.config?.schedule?.["12:00"]).toBe(false));
+    expect(api.ws.agents?.[0]?.config?.allowTools).toEqual(["Read", "Write"]);
+  });
+
+  it("Finish marks the profile onboarded, opens Today and toasts", async () => {
+    const api = open(withCompany(0));
+    await screen.findByRole("navigation", { name: "Setup steps" });
+    expect((screen.getByRole("button", { name: "Back" }) as HTMLButtonElement).disabled).toBe(true);
+    step("Runner");
+    fireEvent.click(screen.getByRole("button", { name: "Finish" }));
+    await screen.findByText("Setup complete. Your day is already arranged.");
+    expect(api.ws.settings?.profile?.onboarded).toBe(true);
+    expect(document.querySelector(".zdx-content")?.getAttribute("data-view")).toBe("today");
+  });
+});
+
+describe("shared add forms and empty states", () => {
+  const spy = () => ({ setUi: vi.fn(), toast: vi.fn(), put: vi.fn(async () => null), request: vi.fn(async () => null) });
+
+  it("projectAdd writes the project and opens it", async () => {
+    const act_ = spy();
+    render(<ProjectAdd co="acme" act={act_} nowMs={NOW} />);
+    fireEvent.click(screen.getByRole("button", { name: "+ Add project" }));
+    fireEvent.change(screen.getByRole("textbox", { name: "Project name" }), { target: { value: " Platform " } });
+    fireEvent.click(screen.getByRole("button", { name: "Add" }));
+    await waitFor(() => expect(act_.setUi).toHaveBeenCalled());
+    const [collection, doc] = act_.put.mock.calls[0] as unknown as [string, { id: string; name: string; co: string; sort: number }];
+    expect([collection, doc.name, doc.co, doc.sort]).toEqual(["projects", "Platform", "acme", NOW]);
+    expect(act_.setUi).toHaveBeenCalledWith({ view: "project", projectId: doc.id, projectTab: "overview" });
+  });
+
+  it("noteAdd needs text, then writes the note and asks the Notes agent", async () => {
+    const act_ = spy();
+    const today = DateTime.fromMillis(NOW, { zone: "UTC", locale: "en-US" });
+    render(<NoteAdd project={{ id: "prj-1", co: "acme" }} act={act_} today={today} nowMs={NOW} />);
+    fireEvent.click(screen.getByRole("button", { name: "+ Add meeting notes" }));
+    fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
+    await waitFor(() => expect(act_.toast).toHaveBeenCalledWith("Paste the notes first."));
+    fireEvent.change(screen.getByRole("textbox", { name: "Notes or transcript" }), { target: { value: "a\nb" } });
+    fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
+    await waitFor(() => expect(act_.toast).toHaveBeenLastCalledWith("“Notes · Mar 3” added. The Notes agent is reading it now."));
+    expect(act_.request).toHaveBeenCalledWith({ service: "Notes", reason: "new notes: Notes · Mar 3" });
+  });
+
+  it("the empty states lead to Setup or start a calendar check", async () => {
+    const act_ = spy();
+    render(
+      <>
+        <CompaniesEmpty act={act_} />
+        <TodayEmpty hasCompanies act={act_} />
+      </>,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Open Setup" }));
+    expect(act_.setUi).toHaveBeenCalledWith({ view: "setup", setupStep: 0 });
+    fireEvent.click(screen.getByRole("button", { name: "Run a calendar check" }));
+    await waitFor(() => expect(act_.toast).toHaveBeenCalledWith("Checking every calendar now."));
+    expect(act_.request).toHaveBeenCalledWith({ service: "Calendar", reason: "you asked from Today" });
+  });
+});
