@@ -7,7 +7,8 @@ import { nextAppearance, appearanceModes } from "./colours";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
-import type { WorkspaceState } from "./records";
+import { buildPlanSection, type PlanActions, type PlanMemo, type PlanView } from "./plan-section";
+import type { StoredCollection, WorkspaceState } from "./records";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -15,8 +16,12 @@ export interface ModelActions {
   setUi(patch: Record<string, unknown>): void;
   toast(text: string): void;
   setSetting(key: string, value: unknown): Promise<unknown>;
-  patch(collection: "sources" | "agents", id: string, patch: Record<string, unknown>): Promise<unknown>;
-  request(fields: { service: string; reason: string }): Promise<unknown>;
+  patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
+  request(fields: { service?: string; agentId?: string; reason: string }): Promise<unknown>;
+  put?: PlanActions["put"];
+  remove?: PlanActions["remove"];
+  decide?: PlanActions["decide"];
+  revokePublication?: PlanActions["revokePublication"];
   sendToQuenby(text: string): Promise<unknown>;
 }
 
@@ -34,10 +39,11 @@ export interface ModelEnv {
 
 export interface ModelMemo {
   calendar: CalendarMemo;
+  plan?: PlanMemo;
 }
 
 export function createModelMemo(): ModelMemo {
-  return { calendar: {} };
+  return { calendar: {}, plan: {} };
 }
 
 export interface AppearanceOption {
@@ -53,6 +59,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   mode: string;
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
+  plan: PlanView | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -74,6 +81,7 @@ export function buildViewModel(
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
   const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar });
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
+  const plan = ui.view === "plan" ? buildPlanSection({ workspace, ui, frame, actions, latest, bases, dark: mode !== "light", memo: env.memo?.plan, clock: () => Date.now() }).plan : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -87,5 +95,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, plan, ws: workspace, ui, act: actions });
 }
