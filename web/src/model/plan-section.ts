@@ -32,6 +32,7 @@ export interface PlanActions {
   remove?(collection: StoredCollection, id: string): Promise<unknown>;
   decide?(id: string, approve: boolean): Promise<unknown>;
   revokePublication?(id: string): Promise<unknown>;
+  readDocument?(name: string, data: string): Promise<string>;
 }
 
 export interface PlanMemo {
@@ -87,6 +88,8 @@ export interface PlanView {
   team: PersonDoc[];
   ownerName(id: string | null): string | null;
   hasRoadmapAgent: boolean;
+  readDocument(name: string, data: string): Promise<string>;
+  toast(text: string): void;
   // task edits
   onPrev(id: string): void;
   onNext(id: string): void;
@@ -345,6 +348,8 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     team,
     ownerName: personName,
     hasRoadmapAgent: !!agent,
+    toast: actions.toast,
+    readDocument: (fileName, data) => (actions.readDocument ?? missing)(fileName, data),
 
     onPrev: (t) => fire((p) => stepMove(p, t, -1)),
     onNext: (t) => fire((p) => stepMove(p, t, 1)),

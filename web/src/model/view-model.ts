@@ -22,6 +22,7 @@ export interface ModelActions {
   remove?: PlanActions["remove"];
   decide?: PlanActions["decide"];
   revokePublication?: PlanActions["revokePublication"];
+  readDocument?: PlanActions["readDocument"];
   sendToQuenby(text: string): Promise<unknown>;
 }
 

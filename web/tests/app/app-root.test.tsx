@@ -35,7 +35,7 @@ function show(api: ZarnApi) {
   return render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
 }
 
-const view = () => document.querySelector(".wp")?.getAttribute("data-view");
+const view = () => document.querySelector(".zdx-content")?.getAttribute("data-view");
 const count = (name: string) => screen.getByTestId(`count-${name}`).textContent;
 
 describe("AppRoot loading", () => {
@@ -161,8 +161,8 @@ describe("AppRoot navigation requests", () => {
     await act(() => api.setSetting("ui_nav", { at: NOW + 5, view: "plan", params: { planId: "rm-tvplat" } }));
     await waitFor(() => expect(view()).toBe("plan"));
     await act(() => api.setSetting("ui_nav", { at: NOW + 5, view: "agents" }));
-    await act(() => api.put("companies", { id: "another" }));
-    await waitFor(() => expect(count("companies")).toBe("5"));
+    await act(() => api.put("roadmaps", { id: "rm-another", name: "Another" }));
+    await waitFor(() => expect(document.querySelectorAll(".pl-pick")).toHaveLength(4));
     expect(view()).toBe("plan");
     await act(() => api.setSetting("ui_nav", { at: NOW + 6, view: "god" }));
     await waitFor(() => expect(api.ws.settings?.appearance).toEqual({ mode: "god", back: "light" }));

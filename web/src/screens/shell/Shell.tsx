@@ -7,6 +7,7 @@ import type { WorkspaceState } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
 import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
+import { PlanScreen } from "../plan/PlanScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
 import { CommandPalette } from "./CommandPalette";
@@ -26,6 +27,7 @@ export interface ShellProps {
 
 export function Shell({ vm, workspace, ui, actions }: ShellProps) {
   const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
+  const shown = vm.plan ? <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} /> : screen;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
     "--vh100": vm.vh100,
@@ -73,7 +75,7 @@ export function Shell({ vm, workspace, ui, actions }: ShellProps) {
           </button>
         </div>
         <main className="zdx-content" data-view={String(vm.ui.view)}>
-          {screen}
+          {shown}
         </main>
       </div>
     );
