@@ -13,7 +13,7 @@ afterEach(cleanup);
 
 async function openPlan(tab: string) {
   const ws = sampleWorkspace(NOW);
-  const first = ws.roadmaps[0]!;
+  const first = ws.roadmaps![0]!;
   first.tasks![0]!.title = "<img src=x onerror=alert(1)>";
   const api = memoryApi(ws, { now: () => NOW.toMillis() });
   render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW.toMillis()} />);
@@ -24,7 +24,7 @@ async function openPlan(tab: string) {
   return api;
 }
 
-const task = (api: ReturnType<typeof memoryApi>, id: string) => api.ws.roadmaps.find((r) => r.id === "rm-tvplat")!.tasks!.find((t) => t.id === id)!;
+const task = (api: ReturnType<typeof memoryApi>, id: string) => api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")!.tasks!.find((t) => t.id === id)!;
 
 describe("the Plan screen", () => {
   it("moves a dropped card into the sprint and dimension of the cell, and shows task titles as text", async () => {
@@ -60,7 +60,7 @@ describe("the Plan screen", () => {
     fireEvent.change(within(dialog).getByLabelText("What could go wrong?"), { target: { value: "Vendor slips" } });
     fireEvent.click(within(dialog).getByRole("button", { name: "Log the risk" }));
     await screen.findByText("Risk logged. It goes into the next stakeholder update.");
-    expect(api.ws.risks.find((r) => r.title === "Vendor slips")).toMatchObject({ roadmapId: "rm-tvplat", impact: "high", likelihood: "medium", status: "open", source: "you" });
+    expect(api.ws.risks!.find((r) => r.title === "Vendor slips")).toMatchObject({ roadmapId: "rm-tvplat", impact: "high", likelihood: "medium", status: "open", source: "you" });
     await waitFor(() => expect(document.querySelector('[data-tab="risks"] .pl-mark')!.textContent).toBe("2"));
   });
 });
