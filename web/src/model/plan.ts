@@ -5,9 +5,9 @@ import type { DateTime } from "luxon";
 import { findBase, type AgentBase } from "../agents/bases";
 import { companyShort } from "./calendar";
 import { artifactKinds, lightDarkPair } from "./colours";
-import { countLabel, LOCALE, type Frame } from "./frame";
+import { countLabel } from "./frame";
 import { isOpenRisk, programTeam, risksOf, contextDocsOf } from "./program-team";
-import { fmtDay, programCapacity, programCount, programWeeks, sprintCalendar, sprintNumber, type Sprint } from "./plan-sprints";
+import { dayLabel, programCapacity, programCount, programWeeks, sprintCalendar, sprintNumber, weekdayLabel, yearLabel, type Sprint } from "./plan-sprints";
 import { PLACEHOLDER_ID, placeholderProgram } from "./plan-planner";
 import { PLAN_TEXT as T } from "./plan-text";
 import type { AgentDoc, CompanyDoc, RoadmapDimension, RoadmapDoc, RoadmapTask, WorkspaceState } from "./records";
@@ -333,7 +333,7 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
     const msSprint = named ?? lastSprint;
     const label = milestoneLabel(own.map((d) => d.task), dim.milestone?.status);
     const doneCount = real.filter((d) => d.status === "done").length;
-    const msDate = msSprint && msSprint.end.isValid ? fmtDay(msSprint.end) : "—";
+    const msDate = msSprint && msSprint.valid ? dayLabel(msSprint.endDay) : "—";
     return {
       dim,
       id: str(dim.id),
@@ -351,7 +351,7 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
       msDate,
       msSprint: msSprint ? T.sprintName(msSprint.n) : "—",
       msSprintOrDate: named ? T.sprintName(named.n) : msDate,
-      msEnd: msSprint && msSprint.end.isValid ? msSprint.end.toMillis() : null,
+      msEnd: msSprint && msSprint.valid ? msSprint.endDay : null,
       msLabel: label,
       msWarn: label === T.milestone.atRisk,
     };
@@ -387,12 +387,12 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
     ? {
         col: shownCol,
         title: shownCol.name,
-        badge: shownCol.isCurrent ? T.current : T.starts(shownCol.sprint.start.isValid ? shownCol.sprint.start.toFormat("ccc, LLL d") : "—"),
+        badge: shownCol.isCurrent ? T.current : T.starts(weekdayLabel(shownCol.sprint.startDay)),
         days: shownCol.isCurrent ? shownCol.sprint.daysLeft : shownCol.sprint.startsIn,
         daysCaption: shownCol.isCurrent ? T.daysLeft : T.daysToStart,
         artCount: shownCol.tasks.filter((d) => !d.proposed).reduce((n, d) => n + d.arts.length, 0),
-        review: T.review(shownCol.sprint.end.isValid ? fmtDay(shownCol.sprint.end) : "—"),
-        retro: T.retro(shownCol.sprint.end.isValid ? fmtDay(shownCol.sprint.end) : "—"),
+        review: T.review(dayLabel(shownCol.sprint.endDay)),
+        retro: T.retro(dayLabel(shownCol.sprint.endDay)),
         demo: shownCol.tasks[0]?.title || "—",
         ptsLabel: `${shownCol.pts}/${capacity}`,
         taskCount: shownCol.tasks.filter((d) => !d.proposed).length,
@@ -401,11 +401,11 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
     : null;
 
   const nextUp = sprints.find((s) => s.status === "next");
-  const cadenceNote = T.cadenceNote(weeks, nextUp && nextUp.start.isValid ? T.cadenceNext(nextUp.n, fmtDay(nextUp.start), nextUp.startsIn) : null);
+  const cadenceNote = T.cadenceNote(weeks, nextUp && nextUp.valid ? T.cadenceNext(nextUp.n, dayLabel(nextUp.startDay), nextUp.startsIn) : null);
   const firstSprint = sprints[0];
   const horizon =
-    firstSprint && lastSprint && firstSprint.start.isValid
-      ? T.horizon(fmtDay(firstSprint.start), lastSprint.end.setLocale(LOCALE).toFormat("LLL d, yyyy"), count, weeks)
+    firstSprint && lastSprint && firstSprint.valid
+      ? T.horizon(dayLabel(firstSprint.startDay), yearLabel(lastSprint.endDay), count, weeks)
       : "";
 
   const open = dims.filter((d) => d.msLabel !== T.milestone.reached && d.msEnd !== null);
