@@ -8,38 +8,18 @@ import { dimsOf, tasksOf, type Edit } from "./roadmap-edit";
 
 export const PLACEHOLDER_ID = "__none";
 
+// The fields a program starts with: the cadence of a new program, nothing planned yet.
+function freshProgram(id: string, name: string, outcome: string, now: DateTime): RoadmapDoc {
+  return { id, name, outcome, start: mondayOf(now), weeks: 2, count: 4, capacity: 12, goals: {}, sync: {}, dimensions: [], tasks: [] };
+}
+
 export function placeholderProgram(now: DateTime): RoadmapDoc {
-  return {
-    id: PLACEHOLDER_ID,
-    name: T.placeholderName,
-    outcome: T.placeholderOutcome,
-    start: mondayOf(now),
-    weeks: 2,
-    count: 4,
-    capacity: 12,
-    goals: {},
-    sync: {},
-    dimensions: [],
-    tasks: [],
-  };
+  return freshProgram(PLACEHOLDER_ID, T.placeholderName, T.placeholderOutcome, now);
 }
 
 export function newProgram(name: string, co: string | null, now: DateTime, id: string): RoadmapDoc {
-  return {
-    id,
-    co: co ?? undefined,
-    name: name.trim(),
-    outcome: T.newOutcome,
-    start: mondayOf(now),
-    weeks: 2,
-    count: 4,
-    capacity: 12,
-    goals: {},
-    sync: {},
-    dimensions: [],
-    tasks: [],
-    sort: now.toMillis(),
-  } as RoadmapDoc;
+  const program = freshProgram(id, name.trim(), T.newOutcome, now);
+  return { ...program, ...(co ? { co } : {}), sort: now.toMillis() };
 }
 
 export interface AutoPlan extends Edit {

@@ -35,17 +35,6 @@ export const TASK_FILTERS: readonly { id: string; label: string }[] = [
   { id: "proposed", label: "Proposed" },
 ];
 
-/** What the plan's handlers do with a task; the section supplies them (see plan-actions). */
-export interface TaskHandlers {
-  onPrev(id: string): void;
-  onNext(id: string): void;
-  onSprintChange(id: string, sprint: string): void;
-  onPtsChange(id: string, value: string): void;
-  onAccept(id: string): void;
-  onDiscard(id: string): void;
-  onDrop(id: string, target: DropTarget): void;
-}
-
 export type StatusKey = "done" | "active" | "risk" | "planned" | "proposed";
 
 export const statusKey = (s: unknown): StatusKey =>

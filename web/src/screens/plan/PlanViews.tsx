@@ -1,6 +1,7 @@
 // The Overview, Create, Tasks, Planning, Sprint and Artifacts tabs.
 import { useEffect, useState } from "react";
 import type { PlanView } from "../../model/plan-section";
+import { PLAN_TEXT } from "../../model/plan-text";
 import { ArtChip, Dot, DropZone, Empty, LoadBar, TaskCard } from "./parts";
 import type { OpenDialog } from "./PlanDialogs";
 import { PLAN_UI } from "./strings";
@@ -356,14 +357,14 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                       )}
                       {row && row.canBreakDown && (
                         <button type="button" className="zdx-button" onClick={row.onBreakDown}>
-                          Break down
+                          {PLAN_TEXT.breakDown}
                         </button>
                       )}
                       {row && row.piecesLabel && (
                         <>
                           <span className="pl-muted">{row.piecesLabel}</span>
                           <button type="button" className="zdx-button" onClick={row.onAcceptAll}>
-                            Accept all
+                            {PLAN_TEXT.acceptAll}
                           </button>
                           <button type="button" className="zdx-button" onClick={row.onKeep}>
                             {row.keepLabel}
@@ -372,7 +373,7 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                       )}
                       {row && (
                         <button type="button" className="zdx-button pl-danger" onClick={() => open({ kind: "deleteTask", id: t.id })}>
-                          Delete
+                          {PLAN_TEXT.delete}
                         </button>
                       )}
                     </span>
