@@ -21,6 +21,7 @@ export async function planScreen(page, { check, shoot }) {
   for (const [tab, heading] of Object.entries(headings)) {
     await tabs.locator(`[data-tab="${tab}"]`).click();
     await page.getByRole("heading", { name: heading, exact: true }).first().waitFor({ timeout: WAIT_MS });
+    if (["overview", "create", "tasks", "team"].includes(tab)) await shoot(page, `plan-${tab}-light.png`);
   }
   const riskMark = await tabs.locator('[data-tab="risks"] .pl-mark').evaluate((el) => ({ text: el.textContent, bg: getComputedStyle(el).backgroundColor }));
   check("the Risks mark counts the open risk in the warning colour", riskMark.text === "1" && riskMark.bg === "rgb(154, 106, 28)", JSON.stringify(riskMark));
