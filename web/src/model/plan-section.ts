@@ -168,12 +168,16 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   const patch = actions.patch ?? missing;
   const remove = actions.remove ?? missing;
 
+  // The writer outlives a render: it remembers writes the next reload has not shown yet. The
+  // caller's `latest` may be a new function on every render, so the writer asks the memo for it.
   let writer: ProgramWriter;
-  if (memo?.writer && memo.writer.actions === actions && memo.writer.latest === latest) writer = memo.writer.value;
-  else {
-    writer = createProgramWriter({ latest, put: (doc) => put("roadmaps", doc), toast: actions.toast, nowMs: clock });
-    // The writer must outlive a render: it remembers writes the next reload has not shown yet.
-    if (memo) memo.writer = { actions, latest, value: writer };
+  if (memo?.writer && memo.writer.actions === actions) {
+    memo.writer.latest = latest;
+    writer = memo.writer.value;
+  } else {
+    const held = { latest };
+    writer = createProgramWriter({ latest: () => held.latest(), put: (doc) => put("roadmaps", doc), toast: actions.toast, nowMs: clock });
+    if (memo) memo.writer = Object.assign(held, { actions, value: writer });
   }
 
   const edit = (change: (p: RoadmapDoc) => Edit, quiet = false): Promise<Edit | null> => {

@@ -31,9 +31,11 @@ function section(workspace: WorkspaceState, ui: Record<string, unknown> = {}) {
   } satisfies PlanActions;
   const withZone = { ...workspace, settings: { profile: { timeZone: ZONE } } };
   const frame = modelFrame(withZone, {}, { nowMs: NOW, systemZone: "UTC" });
+  const memo = {};
+  // A new `latest` function on every build, as the page makes one per render.
   const build = () =>
-    buildPlanSection({ workspace: latest, ui: { view: "plan", ...ui }, frame, actions, latest: () => latest, bases: [], dark: false, memo: {}, clock: () => NOW }).plan;
-  return { plan: build(), actions, puts, reload: (next: WorkspaceState) => (latest = next) };
+    buildPlanSection({ workspace: latest, ui: { view: "plan", ...ui }, frame, actions, latest: () => latest, bases: [], dark: false, memo, clock: () => NOW }).plan;
+  return { plan: build(), build, actions, puts, reload: (next: WorkspaceState) => (latest = next) };
 }
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
@@ -53,9 +55,10 @@ describe("the Plan section", () => {
   });
 
   it("builds each edit on the last write until a reload shows it, so two edits in a row keep both", async () => {
-    const { plan, puts } = section(ws({ roadmaps: [program()] }));
+    const { plan, build, puts } = section(ws({ roadmaps: [program()] }));
     plan.onNext("T-01");
-    plan.onCapUp();
+    await settle();
+    build().onCapUp();
     await settle();
     expect(puts.map((p) => [p.tasks?.[0]?.sprint, p.capacity])).toEqual([["S1", 12], ["S1", 14]]);
   });
