@@ -189,7 +189,7 @@ export function RoadmapBoard({ plan }: { plan: PlanView }) {
               ))}
             </div>
           ) : (
-            <div ref={gridRef} className="pl-roadmap" role="table" aria-label={U.title}>
+            <div ref={gridRef} className="pl-roadmap">
               <div className="pl-head-cell" />
               {core.sprintCols.map(sprintHead)}
               <div className="pl-head-cell">
@@ -197,7 +197,7 @@ export function RoadmapBoard({ plan }: { plan: PlanView }) {
                 <div className="pl-muted">{U.dimClose}</div>
               </div>
               {core.dims.map((row) => (
-                <div key={row.id} className="pl-roadmap-row" role="row">
+                <div key={row.id} className="pl-roadmap-row" data-dim={row.id}>
                   <div className="pl-row-head">
                     <span className="pl-row">
                       <Dot color={row.color} />
