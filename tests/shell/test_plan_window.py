@@ -2,14 +2,16 @@
 
 import json
 import os
+import shutil
+import subprocess
 import time
 import unittest
 
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
-from zarn_window import ARTIFACTS, App
+from zarn_window import ARTIFACTS, SQLITE3, App
 
-ELEMENT = "element-6066-11e4-a4df-00ff1a2b3c4d"
+XDOTOOL = shutil.which("xdotool") or "xdotool"
 
 # Sets a field the way typing does, so the page's own change handlers see it.
 SET_VALUE = """
@@ -55,10 +57,12 @@ class PlanWindowTest(unittest.TestCase):
         def look():
             found = self.s.call("POST", "/elements", {"using": "css selector", "value": css})
             return found[0] if found else None
-        return {ELEMENT: wait_until(look, timeout, css)[ELEMENT]}
+        # The element reference exactly as the driver wrote it, to hand back to it.
+        return wait_until(look, timeout, css)
 
     def click(self, css):
-        self.s.call("POST", f"/element/{self.find(css)[ELEMENT]}/click", {})
+        element_id = next(iter(self.find(css).values()))
+        self.s.call("POST", f"/element/{element_id}/click", {})
 
     def click_text(self, text, within="body"):
         """Clicks the first button whose text is exactly `text`."""
@@ -91,19 +95,50 @@ class PlanWindowTest(unittest.TestCase):
         return wait_until(lambda: (lambda p: p if p and check(p) else None)(self.program(name)), 30, what)
 
     def drag(self, source_css, target_css):
-        source, target = self.find(source_css), self.find(target_css)
-        self.s.call("POST", "/actions", {"actions": [{
-            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-            "actions": [
-                {"type": "pointerMove", "origin": source, "x": 0, "y": 0, "duration": 0},
-                {"type": "pointerDown", "button": 0},
-                {"type": "pause", "duration": 150},
-                {"type": "pointerMove", "origin": source, "x": 12, "y": 12, "duration": 150},
-                {"type": "pointerMove", "origin": target, "x": 0, "y": 0, "duration": 400},
-                {"type": "pause", "duration": 150},
-                {"type": "pointerUp", "button": 0},
-            ]}]})
-        self.s.call("DELETE", "/actions")
+        """Drags with the real X pointer. WebDriver's pointer actions start the page's drag
+        (dragstart fires) but WebKitGTK's automation does not feed GTK's drag loop, so no
+        dragover or drop ever follows; real pointer events through the X server do."""
+        window = self.window_origin()
+        def point(css):
+            x, y = wait_until(lambda: self.s.execute("""
+                const el = document.querySelector(arguments[0]);
+                if (!el) return null;
+                const r = el.getBoundingClientRect();
+                return [Math.round(r.left + r.width / 2), Math.round(r.top + Math.min(r.height / 2, 24))];""", css),
+                30, css)
+            return window[0] + x, window[1] + y
+        (x, y), (tx, ty) = point(source_css), point(target_css)
+        steps = [["mousemove", "--sync", str(x), str(y)], ["mousedown", "1"]]
+        for i in range(1, 11):
+            steps.append(["mousemove", "--sync", str(x + (tx - x) * i // 10), str(y + (ty - y) * i // 10)])
+        steps += [["mousemove", "--sync", str(tx + 2), str(ty + 2)], ["mouseup", "1"]]
+        for step in steps:
+            subprocess.run([XDOTOOL] + step, check=True, timeout=30, env=self.app.env)
+            time.sleep(0.05)
+
+    def upsert_with_sqlite3(self, collection, doc):
+        """Writes a document from another process, as the tool server does."""
+        text = json.dumps(doc).replace("'", "''")
+        sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('%s', '%s', '%s', 0, "
+               "'2026-01-01T00:00:00+00:00') ON CONFLICT (collection, id) DO UPDATE SET json = excluded.json;"
+               % (collection, doc["id"], text))
+        subprocess.run([SQLITE3, self.app.database, sql], check=True, timeout=30)
+
+    def window_origin(self):
+        """Where the application's window sits on the X screen."""
+        best = None
+        for pid in set(self.app.pids()):
+            found = subprocess.run([XDOTOOL, "search", "--onlyvisible", "--pid", str(pid)], capture_output=True,
+                                   text=True, timeout=30, env=self.app.env).stdout.split()
+            for wid in found:
+                geometry = subprocess.run([XDOTOOL, "getwindowgeometry", "--shell", wid], capture_output=True,
+                                          text=True, timeout=30, env=self.app.env).stdout
+                g = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+                area = int(g.get("WIDTH", 0)) * int(g.get("HEIGHT", 0))
+                if best is None or area > best[0]:
+                    best = (area, int(g.get("X", 0)), int(g.get("Y", 0)))
+        self.assertIsNotNone(best, "no window of the application on the X screen")
+        return best[1], best[2]
 
     def shot(self, name):
         if ARTIFACTS:
@@ -114,6 +149,12 @@ class PlanWindowTest(unittest.TestCase):
             self.plan_a_program()
         except BaseException:
             print(self.app.log())
+            try:
+                print(self.text())
+                state = self.state()
+                print(json.dumps({k: state[k] for k in ("roadmaps", "proposals", "risks")}, indent=1))
+            except Exception:  # the page may be gone
+                pass
             raise
 
     def plan_a_program(self):
@@ -136,6 +177,9 @@ class PlanWindowTest(unittest.TestCase):
         self.click_text("Sprint settings")
         self.set_value(".pl-dialog input[type=number][max='6']", "1")
         self.set_value(".pl-dialog input[type=number][max='24']", "3")
+        wait_until(lambda: s.execute("""
+            return [...document.querySelectorAll('.pl-dialog input[type=number]')].map((i) => i.value).join()""")
+                   == "1,3,12", 30, "the cadence typed in")
         self.click_text("Save the cadence", ".pl-dialog")
         p = self.wait_program("Launch", lambda p: p.get("count") == 3, "the cadence")
         self.assertEqual((p["weeks"], p["capacity"]), (1, 12))
@@ -168,7 +212,7 @@ class PlanWindowTest(unittest.TestCase):
                  "dimensions": [{"id": "D1", "name": "Page", "goal": "A page that sells",
                                  "color": "#3d8f7c", "milestone": {"title": "Page live", "sprint": "S2"}}],
                  "tasks": [{"id": "T-01", "dim": "D1", "title": "Draft copy", "pts": 3, "owner": None}]}
-        self.app.write_doc_with_sqlite3("roadmaps", dict(p, draft=draft))
+        self.upsert_with_sqlite3("roadmaps", dict(p, draft=draft))
         self.app.write_doc_with_sqlite3("proposals", {
             "id": "pr-draft", "action": "roadmap-draft", "status": "pending", "agentId": "roadmap",
             "title": "Roadmap draft", "payload": {"roadmapId": program_id}})

@@ -176,7 +176,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     writer = memo.writer.value;
   } else {
     const held = { latest };
-    writer = createProgramWriter({ latest: () => held.latest(), put: (doc) => put("roadmaps", doc), toast: actions.toast, nowMs: clock });
+    writer = createProgramWriter({ latest: () => held.latest(), put: (doc) => put("roadmaps", doc), toast: actions.toast });
     if (memo) memo.writer = Object.assign(held, { actions, value: writer });
   }
 

@@ -1,16 +1,15 @@
 // Writes of whole programs. Each edit is applied to the program as the newest loaded workspace
 // holds it; until a reload shows a write, the next edit of that program builds on what was
-// written, so two edits in a row never lose the first.
+// written, so two edits in a row never lose the first. A reload that shows anything else (the
+// tool server wrote in between) wins over what this page wrote.
 import type { RoadmapDoc, WorkspaceState } from "./records";
 import type { Edit } from "./roadmap-edit";
-
-// A reload that shows neither the write nor anything newer usually arrives within this time.
-const PENDING_MS = 4000;
 
 interface Pending {
   doc: RoadmapDoc;
   text: string;
-  at: number;
+  /** The program as loaded before these writes, and every write since, as stored text. */
+  seen: Set<string>;
 }
 
 export interface ProgramWriter {
@@ -24,7 +23,6 @@ export interface WriterDeps {
   latest(): WorkspaceState;
   put(doc: RoadmapDoc): Promise<unknown>;
   toast(text: string): void;
-  nowMs(): number;
 }
 
 /** JSON text with keys sorted, as the store keeps documents. */
@@ -42,15 +40,11 @@ export function createProgramWriter(deps: WriterDeps): ProgramWriter {
     const loaded = (deps.latest().roadmaps ?? []).find((r) => r && r.id === id) ?? null;
     const mine = pending.get(id);
     if (!mine) return loaded;
-    if (loaded && canonical(loaded) === mine.text) {
-      pending.delete(id);
-      return loaded;
-    }
-    if (deps.nowMs() - mine.at > PENDING_MS) {
-      pending.delete(id);
-      return loaded;
-    }
-    return mine.doc;
+    const text = canonical(loaded);
+    // Still the program from before these writes, or one of them: the reload is behind.
+    if (text !== mine.text && mine.seen.has(text)) return mine.doc;
+    pending.delete(id);
+    return loaded;
   };
 
   const run = async (id: string, edit: (program: RoadmapDoc) => Edit): Promise<Edit | null> => {
@@ -59,7 +53,10 @@ export function createProgramWriter(deps: WriterDeps): ProgramWriter {
     const result = edit(base);
     if (result.program) {
       const written = result.program;
-      pending.set(id, { doc: written, text: canonical(written), at: deps.nowMs() });
+      const text = canonical(written);
+      const seen = pending.get(id)?.seen ?? new Set([canonical(base)]);
+      seen.add(text);
+      pending.set(id, { doc: written, text, seen });
       try {
         await deps.put(written);
       } catch {

@@ -150,11 +150,25 @@ describe("createProgramWriter", () => {
   it("drops its own copy once a reload shows the write, and after a failed write", async () => {
     let stored = ws({ roadmaps: [program()] });
     const put = vi.fn(async (doc: RoadmapDoc) => void (stored = ws({ roadmaps: [JSON.parse(JSON.stringify(doc))] })));
-    const w = createProgramWriter({ latest: () => stored, put, toast: () => {}, nowMs: () => 0 });
+    const w = createProgramWriter({ latest: () => stored, put, toast: () => {} });
     await w.edit("rm-a", (p) => ({ program: { ...p, capacity: 20 }, toast: "" }));
     expect(w.current("rm-a")).toBe(stored.roadmaps[0]);
     put.mockRejectedValueOnce(new Error("no"));
     await w.edit("rm-a", (p) => ({ program: { ...p, capacity: 30 }, toast: "" }));
     expect(w.current("rm-a")?.capacity).toBe(20);
+  });
+
+  it("keeps building on its writes while reloads lag behind them, and yields to anyone else's write", async () => {
+    const first = ws({ roadmaps: [program()] });
+    let stored = first;
+    const w = createProgramWriter({ latest: () => stored, put: async () => undefined, toast: () => {} });
+    await w.edit("rm-a", (p) => ({ program: { ...p, capacity: 20 }, toast: "" }));
+    await w.edit("rm-a", (p) => ({ program: { ...p, count: 6 }, toast: "" }));
+    // a reload that shows the first write but not yet the second
+    stored = ws({ roadmaps: [{ ...program(), capacity: 20 }] });
+    expect([w.current("rm-a")?.capacity, w.current("rm-a")?.count]).toEqual([20, 6]);
+    // the tool server wrote a draft after both
+    stored = ws({ roadmaps: [{ ...program(), capacity: 20, count: 6, draft: { proposalId: "pr-1" } }] });
+    expect(w.current("rm-a")?.draft).toEqual({ proposalId: "pr-1" });
   });
 });
