@@ -75,7 +75,14 @@ class PlanWindowTest(unittest.TestCase):
         return ok
 
     def set_value(self, css, value):
-        wait_until(lambda: self.s.execute(SET_VALUE, css, value), 30, css)
+        """Types into a field until the page holds the value (a field that has just appeared
+        may be drawn again from its own state once)."""
+        def typed():
+            if not self.s.execute(SET_VALUE, css, value):
+                return False
+            time.sleep(0.1)
+            return self.s.execute("return document.querySelector(arguments[0]).value", css) == value
+        wait_until(typed, 30, css)
 
     def text(self):
         return self.s.execute("return document.body.innerText")
