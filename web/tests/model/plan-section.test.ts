@@ -1,5 +1,6 @@
 import { DateTime } from "luxon";
 import { describe, expect, it, vi } from "vitest";
+import { darkenWorkspaceColours } from "../../src/model/colours";
 import { modelFrame } from "../../src/model/frame";
 import { syncRow } from "../../src/model/plan";
 import { buildPlanSection, type PlanActions } from "../../src/model/plan-section";
@@ -17,7 +18,7 @@ const program = (fields: Partial<RoadmapDoc> = {}): RoadmapDoc => ({
   ...fields,
 });
 
-function section(workspace: WorkspaceState, ui: Record<string, unknown> = {}) {
+function section(workspace: WorkspaceState, ui: Record<string, unknown> = {}, shown?: WorkspaceState) {
   let latest = workspace;
   const puts: RoadmapDoc[] = [];
   const actions = {
@@ -34,7 +35,7 @@ function section(workspace: WorkspaceState, ui: Record<string, unknown> = {}) {
   const memo = {};
   // A new `latest` function on every build, as the page makes one per render.
   const build = () =>
-    buildPlanSection({ workspace: latest, ui: { view: "plan", ...ui }, frame, actions, latest: () => latest, bases: [], dark: false, memo, clock: () => NOW }).plan;
+    buildPlanSection({ workspace: shown ?? latest, ui: { view: "plan", ...ui }, frame, actions, latest: () => latest, bases: [], dark: false, memo, clock: () => NOW }).plan;
   return { plan: build(), build, actions, puts, reload: (next: WorkspaceState) => (latest = next) };
 }
 
@@ -106,6 +107,35 @@ describe("the Plan section", () => {
     withAgent.plan.rowActions("T-01")!.onBreakDown();
     await settle();
     expect(withAgent.actions.request).toHaveBeenCalledWith({ agentId: "roadmap", reason: "break down T-01 “First” in Alpha into smaller tasks" });
+  });
+});
+
+describe("writes from the shown copy", () => {
+  it("stores plain hex colours when the screen shows the dark pairs", async () => {
+    const stored = ws({ roadmaps: [program({ dimensions: [{ id: "D1", name: "One", color: "#3d8f7c" }] })] });
+    const s = section(stored, {}, darkenWorkspaceColours(stored));
+    expect(s.plan.core.dims[0]!.color).toMatch(/^light-dark\(/);
+    s.plan.onAddDimension();
+    await settle();
+    expect(s.puts[0]?.dimensions?.map((d) => d.color)).toEqual(["#3d8f7c", "#306950"]);
+  });
+
+  it("stores a context document before asking the Roadmap agent, and a language before the draft", async () => {
+    const s = section(ws({ roadmaps: [program()], agents: [{ id: "roadmap", service: "Roadmap" }] }), { planTab: "context" });
+    const order: string[] = [];
+    s.actions.put.mockImplementation(async (c: string) => void order.push(`put ${c}`));
+    s.actions.patch.mockImplementation(async (c: string) => void order.push(`patch ${c}`));
+    s.actions.request.mockImplementation(async (r: { reason: string }) => void order.push(`request ${r.reason}`) ?? null);
+    expect(await s.plan.addContext({ title: "", kind: "constraints", text: "  Budget is fixed.\nTwo engineers. " })).toBe(true);
+    await settle();
+    expect(s.actions.put.mock.calls[0]![1]).toMatchObject({ roadmapId: "rm-a", co: "acme", title: "Constraints", kind: "constraints", text: "Budget is fixed.\nTwo engineers.", lines: 2, source: "uploaded" });
+    expect(s.actions.toast).toHaveBeenCalledWith("“Constraints” added. The Roadmap agent is reading it; its draft plan comes back for your approval.");
+    s.reload(ws({ roadmaps: [program()], agents: [{ id: "roadmap", service: "Roadmap" }], program_docs: [{ id: "pd-1", roadmapId: "rm-a", text: "x" }] }));
+    await s.plan.chooseLanguage("es");
+    await settle();
+    expect(order).toEqual(["put program_docs", "request new context for Alpha: Constraints", "patch roadmaps", "request draft a plan for Alpha"]);
+    expect(await s.plan.addContext({ title: "x", kind: "goals", text: " " })).toBe(false);
+    expect(s.actions.toast).toHaveBeenLastCalledWith("Paste the document or choose a file first.");
   });
 });
 
