@@ -24,9 +24,9 @@ function section(workspace: WorkspaceState, ui: Record<string, unknown> = {}, sh
   const actions = {
     setUi: vi.fn(),
     toast: vi.fn(),
-    request: vi.fn(async () => null),
+    request: vi.fn(async (_fields: { reason: string }) => null as unknown),
     put: vi.fn(async (_c: string, doc: unknown) => void puts.push(doc as RoadmapDoc)),
-    patch: vi.fn(async () => undefined),
+    patch: vi.fn(async (_c: string, _id: string, _patch: Record<string, unknown>) => undefined),
     remove: vi.fn(async () => undefined),
     decide: vi.fn(async () => undefined),
   } satisfies PlanActions;
@@ -125,7 +125,7 @@ describe("writes from the shown copy", () => {
     const order: string[] = [];
     s.actions.put.mockImplementation(async (c: string) => void order.push(`put ${c}`));
     s.actions.patch.mockImplementation(async (c: string) => void order.push(`patch ${c}`));
-    s.actions.request.mockImplementation(async (r: { reason: string }) => void order.push(`request ${r.reason}`) ?? null);
+    s.actions.request.mockImplementation(async (r: { reason: string }) => void order.push(`request ${r.reason}`));
     expect(await s.plan.addContext({ title: "", kind: "constraints", text: "  Budget is fixed.\nTwo engineers. " })).toBe(true);
     await settle();
     expect(s.actions.put.mock.calls[0]![1]).toMatchObject({ roadmapId: "rm-a", co: "acme", title: "Constraints", kind: "constraints", text: "Budget is fixed.\nTwo engineers.", lines: 2, source: "uploaded" });
