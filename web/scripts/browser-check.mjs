@@ -10,6 +10,7 @@ import { dirname, extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { commitmentsScreen } from "./browser-commitments.mjs";
+import { planScreen } from "./browser-plan.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -215,6 +216,7 @@ async function main() {
     await setupSteps(page);
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
+    await planScreen(page, { check, shoot });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();

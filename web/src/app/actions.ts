@@ -27,6 +27,8 @@ export interface Actions {
   remove(collection: StoredCollection, id: string): Promise<unknown>;
   setSetting(key: string, value: unknown): Promise<unknown>;
   decide(id: string, approve: boolean): Promise<void>;
+  revokePublication(id: string): Promise<unknown>;
+  readDocument(name: string, data: string): Promise<string>;
   sendToQuenby(text: string): Promise<unknown>;
   signIn(id: string): Promise<unknown>;
   revealData(): Promise<void>;
@@ -64,6 +66,8 @@ export function makeActions(deps: ActionDeps): Actions {
     remove: (collection, id) => guarded(() => api.remove(collection, id)),
     setSetting: (key, value) => guarded(() => api.setSetting(key, value)),
     decide: (id, approve) => guarded(() => api.decide(id, approve)),
+    revokePublication: (id) => guarded(() => api.revokePublication(id)),
+    readDocument: (name, data) => guarded(() => api.readDocument(name, data)),
     sendToQuenby: (text) => guarded(() => api.sendToQuenby(text)),
     signIn: (id) => guarded(() => api.signIn(id)),
     revealData: () => guarded(() => api.revealData()),

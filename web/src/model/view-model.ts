@@ -12,6 +12,7 @@ import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
 import type { StoredCollection, WorkspaceState } from "./records";
 import { buildSetupSection, type SetupSection, type SetupServices } from "./setup-section";
 import type { RuleCountMemo } from "./setup-rules";
+import { buildPlanSection, type PlanActions, type PlanMemo, type PlanView } from "./plan-section";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -22,7 +23,11 @@ export interface ModelActions {
   patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
   offerUndo(label: string, reversal: () => unknown): void;
   decide(id: string, approve: boolean): Promise<void>;
-  request(fields: { service: string; reason: string }): Promise<unknown>;
+  request(fields: { service?: string; agentId?: string; reason: string }): Promise<unknown>;
+  put?: PlanActions["put"];
+  remove?: PlanActions["remove"];
+  revokePublication?: PlanActions["revokePublication"];
+  readDocument?: PlanActions["readDocument"];
   sendToQuenby(text: string): Promise<unknown>;
 }
 
@@ -45,10 +50,11 @@ export interface ModelMemo {
   queue?: QueueMemo;
   commitments?: CommitmentsMemo;
   setupRules?: RuleCountMemo;
+  plan?: PlanMemo;
 }
 
 export function createModelMemo(): ModelMemo {
-  return { calendar: {} };
+  return { calendar: {}, plan: {} };
 }
 
 export interface AppearanceOption {
@@ -65,6 +71,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
   setup: SetupSection | null;
+  plan: PlanView | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -96,6 +103,7 @@ export function buildViewModel(
     ui.view === "setup" && env.setup
       ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone, memo: env.memo ? (env.memo.setupRules ??= {}) : undefined })
       : null;
+  const plan = ui.view === "plan" ? buildPlanSection({ workspace, ui, frame, actions, latest, bases, dark: mode !== "light", memo: env.memo?.plan, clock: () => Date.now() }).plan : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -109,5 +117,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, ws: workspace, ui, act: actions });
 }

@@ -9,6 +9,7 @@ import type { ViewModel } from "../../model/view-model";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
 import { QueueDock } from "../queue/QueueDock";
+import { PlanScreen } from "../plan/PlanScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
 import { SetupScreen } from "../setup/SetupScreen";
@@ -29,11 +30,12 @@ export interface ShellProps {
   api?: ZarnApi;
 }
 
-export function Shell({ vm, actions, api }: ShellProps) {
+export function Shell({ vm, ui, actions, api }: ShellProps) {
   let screen: ReactNode = null;
   if (vm.isCalendar) screen = <CalendarScreen vm={vm} />;
   else if (vm.isCommitments) screen = <CommitmentsScreen vm={vm} />;
   else if (vm.isSetup && vm.setup && api) screen = <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />;
+  const shown = vm.plan ? <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} /> : screen;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
     "--vh100": vm.vh100,
@@ -82,7 +84,7 @@ export function Shell({ vm, actions, api }: ShellProps) {
           </button>
         </div>
         <main className="zdx-content" data-view={String(vm.ui.view)}>
-          {screen}
+          {shown}
         </main>
       </div>
     );

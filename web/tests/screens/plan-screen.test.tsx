@@ -1,0 +1,66 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { DateTime } from "luxon";
+import { afterEach, describe, expect, it } from "vitest";
+import { AppRoot } from "../../src/app/AppRoot";
+import { memoryApi } from "../../src/bridge/memory-api";
+import { sampleWorkspace } from "../../src/bridge/sample-workspace";
+import { TEST_BASES } from "../fixtures/bases";
+
+const NOW = DateTime.fromISO("2026-09-16T11:00", { zone: "Europe/Berlin" });
+
+afterEach(cleanup);
+
+async function openPlan(tab: string) {
+  const ws = sampleWorkspace(NOW);
+  const first = ws.roadmaps![0]!;
+  first.tasks![0]!.title = "<img src=x onerror=alert(1)>";
+  const api = memoryApi(ws, { now: () => NOW.toMillis() });
+  render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW.toMillis()} />);
+  const sidebar = await screen.findByRole("navigation", { name: "Navigation" });
+  fireEvent.click(within(sidebar).getByRole("button", { name: /^Plan/ }));
+  await screen.findByRole("heading", { name: "Platform migration" });
+  fireEvent.click(document.querySelector(`[data-tab="${tab}"]`)!);
+  return api;
+}
+
+const task = (api: ReturnType<typeof memoryApi>, id: string) => api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")!.tasks!.find((t) => t.id === id)!;
+
+describe("the Plan screen", () => {
+  it("moves a dropped card into the sprint and dimension of the cell, and shows task titles as text", async () => {
+    const api = await openPlan("roadmap");
+    expect(document.querySelector('[data-task="T-01"]')!.textContent).toContain("<img src=x onerror=alert(1)>");
+    expect(document.querySelector('[data-task="T-01"] img')).toBeNull();
+    const cell = document.querySelector('.pl-cell[data-drop-sprint="S4"][data-drop-dim="D1"]')!;
+    const dataTransfer = { getData: (type: string) => (type === "text/plain" ? "T-09" : ""), dropEffect: "" };
+    fireEvent.dragOver(cell, { dataTransfer });
+    fireEvent.drop(cell, { dataTransfer });
+    await screen.findByText("T-09 moved to Sprint 4 under D1.");
+    expect(task(api, "T-09")).toMatchObject({ sprint: "S4", dim: "D1", status: "planned" });
+  });
+
+  it("opens the task detail from a card and closes it with Escape", async () => {
+    await openPlan("roadmap");
+    fireEvent.click(within(document.querySelector('[data-task="T-03"]') as HTMLElement).getByRole("button"));
+    const panel = await screen.findByRole("complementary", { name: "T-03 · Consumer switch" });
+    expect(within(panel).getByText("Sprint 2")).toBeTruthy();
+    act(() => void fireEvent.keyDown(window, { key: "Escape" }));
+    await waitFor(() => expect(screen.queryByRole("complementary")).toBeNull());
+  });
+
+  it("plans with the arrows alone and logs a risk through its dialog", async () => {
+    const api = await openPlan("planning");
+    fireEvent.click(screen.getByRole("button", { name: "Move T-09 earlier" }));
+    await waitFor(() => expect(task(api, "T-09").sprint).toBe("S3"));
+    fireEvent.click(document.querySelector('[data-tab="risks"]')!);
+    fireEvent.click(await screen.findByRole("button", { name: "+ Log a risk" }));
+    const dialog = await screen.findByRole("dialog", { name: "+ Log a risk" });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Log the risk" }));
+    await screen.findByText("Say what the risk is.");
+    fireEvent.change(within(dialog).getByLabelText("What could go wrong?"), { target: { value: "Vendor slips" } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Log the risk" }));
+    await screen.findByText("Risk logged. It goes into the next stakeholder update.");
+    expect(api.ws.risks!.find((r) => r.title === "Vendor slips")).toMatchObject({ roadmapId: "rm-tvplat", impact: "high", likelihood: "medium", status: "open", source: "you" });
+    await waitFor(() => expect(document.querySelector('[data-tab="risks"] .pl-mark')!.textContent).toBe("2"));
+  });
+});
