@@ -10,7 +10,7 @@ const ZONE = "Europe/Berlin";
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: ZONE })));
 const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
 const noop = async () => null;
-const actions: ModelActions = { setUi: () => {}, toast: () => {}, setSetting: noop, patch: noop, request: noop, sendToQuenby: noop };
+const actions: ModelActions = { setUi: () => {}, toast: () => {}, setSetting: noop, patch: noop, request: noop, sendToQuenby: noop, put: noop, remove: noop };
 const env = { nowMs, systemZone: "UTC" };
 const ui = (extra: Record<string, unknown>) => ({ view: "calendar", calView: "hub", weekOffset: 0, vw: 1440, ...extra });
 

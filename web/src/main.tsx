@@ -9,6 +9,7 @@ import "./styles/base.css";
 import "./styles/app.css";
 import "./styles/shell.css";
 import "./styles/calendar.css";
+import "./styles/notes.css";
 import "./styles/workspace-page.css";
 
 import { StrictMode } from "react";

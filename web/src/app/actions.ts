@@ -32,6 +32,8 @@ export interface Actions {
   revealData(): Promise<void>;
   runAgent(id: string, reason?: string | null): Promise<string | undefined>;
   stopAgent(id: string): Promise<void>;
+  /** Unguarded: the file readers show the refusal themselves. */
+  readDocument(name: string, data: string): Promise<string>;
 }
 
 export interface ActionDeps {
@@ -67,6 +69,7 @@ export function makeActions(deps: ActionDeps): Actions {
     sendToQuenby: (text) => guarded(() => api.sendToQuenby(text)),
     signIn: (id) => guarded(() => api.signIn(id)),
     revealData: () => guarded(() => api.revealData()),
+    readDocument: (name, data) => api.readDocument(name, data),
     async runAgent(id, reason) {
       try {
         const runId = await api.runAgent(id, reason);

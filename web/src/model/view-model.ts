@@ -7,7 +7,11 @@ import { nextAppearance, appearanceModes } from "./colours";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
-import type { WorkspaceState } from "./records";
+import type { StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
+import { buildCompaniesScreen, type CompaniesScreenModel } from "./companies";
+import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./memory-screen";
+import { buildNotesScreen, type NotesScreenModel } from "./notes-screen";
+import { buildProjectScreen, type ProjectScreenModel } from "./project";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -18,6 +22,8 @@ export interface ModelActions {
   patch(collection: "sources" | "agents", id: string, patch: Record<string, unknown>): Promise<unknown>;
   request(fields: { service: string; reason: string }): Promise<unknown>;
   sendToQuenby(text: string): Promise<unknown>;
+  put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
+  remove(collection: StoredCollection, id: string): Promise<unknown>;
 }
 
 export interface ModelEnv {
@@ -34,6 +40,7 @@ export interface ModelEnv {
 
 export interface ModelMemo {
   calendar: CalendarMemo;
+  memory?: MemoryMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -53,6 +60,10 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   mode: string;
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
+  notesScreen: NotesScreenModel | null;
+  memoryScreen: MemoryScreenModel | null;
+  companiesScreen: CompaniesScreenModel | null;
+  projectScreen: ProjectScreenModel | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -74,6 +85,12 @@ export function buildViewModel(
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
   const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar });
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
+  const nowMs = env.nowMs;
+  const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  if (env.memo && !env.memo.memory) env.memo.memory = {};
+  const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
+  const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs }) : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -87,5 +104,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, { frame, mode, modeSwitch, drawer, notesScreen, memoryScreen, companiesScreen, projectScreen, ws: workspace, ui, act: actions });
 }

@@ -100,8 +100,7 @@ describe("the shell", () => {
     fireEvent.keyDown(input, { key: "Enter" });
     await screen.findByText("Everything, connected.");
     expect(screen.queryByRole("dialog")).toBeNull();
-    // screens still to come keep the workspace list
-    expect(document.querySelector(".wp")?.getAttribute("data-view")).toBe("memory");
+    expect(screen.getByRole("region", { name: "Memory" })).toBeTruthy();
   });
 
   it("focuses a company from the sidebar and dims the others in the week", async () => {

@@ -8,6 +8,7 @@ import type { ViewModel } from "../../model/view-model";
 import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
+import { notesAreaScreen } from "../notes/area-screens";
 import { useCssVars } from "../css-vars";
 import { CommandPalette } from "./CommandPalette";
 import { ICONS } from "./icons";
@@ -25,7 +26,7 @@ export interface ShellProps {
 }
 
 export function Shell({ vm, workspace, ui, actions }: ShellProps) {
-  const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
+  const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : (notesAreaScreen(vm, actions) ?? <WorkspacePage workspace={workspace} ui={ui} actions={actions} />);
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
     "--vh100": vm.vh100,
