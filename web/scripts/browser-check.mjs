@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { notesAreaChecks } from "./notes-browser-check.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -218,6 +219,7 @@ async function main() {
     console.log(`screenshot: ${screenshot}`);
 
     await calendarWeek(page);
+    await notesAreaChecks(page, { check, shoot });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();
