@@ -70,13 +70,15 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
     <div className="notes-dialog" role="dialog" aria-modal="true" aria-label={NOTES_UI.dialogTitle}>
       <h2 className="notes-dialog-title">{NOTES_UI.dialogTitle}</h2>
       <p className="notes-dialog-line">{NOTES_UI.dialogLine}</p>
-      <label className="notes-field">
-        <span>{NOTES_UI.file}</span>
-        <input ref={input} type="file" accept={NOTES_UI.fileAccept} onChange={(e) => void onFile(e)} />
+      <div className="notes-field">
+        <label className="notes-field">
+          <span>{NOTES_UI.file}</span>
+          <input ref={input} type="file" accept={NOTES_UI.fileAccept} onChange={(e) => void onFile(e)} />
+        </label>
         <span className={`notes-file-line${file.kind === "failed" ? " is-failed" : ""}`} role="status">
           {fileLine}
         </span>
-      </label>
+      </div>
       <div className="notes-field-row">
         <label className="notes-field">
           <span>{NOTES_UI.meetingTitle}</span>
