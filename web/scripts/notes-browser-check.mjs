@@ -24,6 +24,8 @@ export async function notesAreaChecks(page, { check, shoot }) {
   await go(page, /Memory/);
   const svg = page.locator(".mem-svg");
   await svg.waitFor({ timeout: WAIT_MS });
+  // a layout that takes more than one slice draws once its last tick is done
+  await page.locator(".mem-node").first().waitFor({ timeout: WAIT_MS });
   const nodes = await page.locator(".mem-node").count();
   check("the memory graph draws the sample workspace", nodes > 20, `${nodes} nodes`);
   await shoot(page, "memory-light.png");
@@ -58,7 +60,7 @@ export async function notesAreaChecks(page, { check, shoot }) {
   await page.getByRole("tab", { name: "Overview" }).click();
   await shoot(page, "project-dark.png");
   await go(page, /Memory/);
-  await page.locator(".mem-svg").waitFor({ timeout: WAIT_MS });
+  await page.locator(".mem-node").first().waitFor({ timeout: WAIT_MS });
   await shoot(page, "memory-dark.png");
   await page.getByRole("radio", { name: "Light mode" }).click();
   await page.waitForFunction(() => document.documentElement.dataset.theme === "light");

@@ -1,5 +1,5 @@
-// The memory graph's force layout, computed in one go: the simulation is stopped at once and
-// ticked by hand a bounded number of times, so a settled picture costs nothing.
+// The memory graph's force layout: the simulation is stopped at once and ticked by hand a
+// bounded number of times, so a settled picture costs nothing.
 import { forceCenter, forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "./memory-graph";
 
@@ -39,7 +39,18 @@ interface SimLink {
   edge: MemoryEdge;
 }
 
-export function memoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): MemoryLayout {
+/** A layout under way: `step` runs ticks until the budget is spent and says whether all are done. */
+export interface LayoutRun {
+  step(budgetMs: number, clock: () => number): boolean;
+  result(): MemoryLayout;
+}
+
+/**
+ * Sets up the simulation, stopped, from the remembered positions. The ticks can be run in
+ * slices so that a large graph never holds the page for the whole layout; the result is the
+ * same however they are sliced.
+ */
+export function startMemoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutRun {
   let known = 0;
   const laid: LaidNode[] = nodes.map((node) => {
     const at = remembered.get(node.id);
@@ -74,7 +85,24 @@ export function memoryLayout(nodes: readonly MemoryNode[], edges: readonly Memor
     .force("x", forceX<LaidNode>(0).strength(0.04))
     .force("y", forceY<LaidNode>(0).strength(0.06))
     .force("center", forceCenter(0, 0));
-  simulation.tick(ticks);
-  simulation.stop();
-  return { nodes: laid, links, ticks };
+  let done = 0;
+  return {
+    step(budgetMs, clock) {
+      const until = clock() + budgetMs;
+      while (done < ticks) {
+        simulation.tick();
+        done += 1;
+        if (clock() >= until) break;
+      }
+      return done >= ticks;
+    },
+    result: () => ({ nodes: laid, links, ticks }),
+  };
+}
+
+/** The whole layout at once. */
+export function memoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): MemoryLayout {
+  const run = startMemoryLayout(nodes, edges, remembered);
+  run.step(Infinity, () => 0);
+  return run.result();
 }

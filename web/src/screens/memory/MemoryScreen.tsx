@@ -1,7 +1,7 @@
 // The memory graph: filters, the force-laid drawing with pan and zoom, and the detail panel.
 // The layout runs only when the visible ids or the edge count change; hover, search and
 // selection change emphasis alone.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import {
   KIND_INFO,
   centreOn,
@@ -15,11 +15,13 @@ import {
   type MemoryNode,
   type ViewTransform,
 } from "../../model/memory-graph";
-import { layoutKey, memoryLayout, type Point } from "../../model/memory-layout";
+import { layoutKey, startMemoryLayout, type Point } from "../../model/memory-layout";
 import { MEMORY_TEXT, type MemoryDetail, type MemoryScreenModel } from "../../model/memory-screen";
 import { applyCssVars, useCssVars, type CssVars } from "../css-vars";
 
 const HEIGHT = 560;
+const LAYOUT_SLICE_MS = 12;
+const NO_POSITIONS = new Map<string, Point & { r: number }>();
 
 function useSvgVars<T extends SVGElement>(vars: CssVars) {
   const ref = useRef<T>(null);
@@ -142,21 +144,41 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => observer.disconnect();
   }, []);
 
+  // The layout runs again only when the visible ids or the edge count change. A large graph
+  // is laid out in slices between frames, so the page answers while it runs; the slices end
+  // with the last tick.
   const key = layoutKey(visible.nodes, visible.edges);
-  const positions = useMemo(() => {
-    const layout = memoryLayout(visible.nodes, visible.edges, remembered.current);
-    const out = new Map<string, Point & { r: number }>();
-    for (const n of layout.nodes) {
-      remembered.current.set(n.node.id, { x: n.x, y: n.y });
-      out.set(n.node.id, { x: n.x, y: n.y, r: n.r });
-    }
-    return out;
-    // The key stands for the visible ids and the edge count.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+  const [laid, setLaid] = useState<{ key: string; positions: Map<string, Point & { r: number }> } | null>(null);
+  const graphNow = useRef(visible);
+  graphNow.current = visible;
+  useLayoutEffect(() => {
+    const { nodes, edges } = graphNow.current;
+    const run = startMemoryLayout(nodes, edges, remembered.current);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let cancelled = false;
+    const slice = () => {
+      if (cancelled) return;
+      if (!run.step(LAYOUT_SLICE_MS, () => performance.now())) {
+        timer = setTimeout(slice, 0);
+        return;
+      }
+      const out = new Map<string, Point & { r: number }>();
+      for (const n of run.result().nodes) {
+        remembered.current.set(n.node.id, { x: n.x, y: n.y });
+        out.set(n.node.id, { x: n.x, y: n.y, r: n.r });
+      }
+      setLaid({ key, positions: out });
+    };
+    slice();
+    return () => {
+      cancelled = true;
+      clearTimeout(timer);
+    };
   }, [key]);
+  const positions = laid?.positions ?? NO_POSITIONS;
 
   const points = () => [...positions.values()];
-  const hasNodes = visible.nodes.length > 0;
+  const hasNodes = positions.size > 0;
   const filtersKey = `${model.companies.find((c) => c.active)?.value ?? ""}|${model.kinds
     .filter((k) => !k.on)
     .map((k) => k.kind)
