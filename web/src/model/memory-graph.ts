@@ -265,17 +265,10 @@ export function nodeLabel(
 const DAY_MS = 86_400_000;
 
 /** Notes made in the last two days (up to a day ahead) and commitments created in the last two. */
-export function pulses(node: MemoryNode, workspace: Partial<WorkspaceState>, nowMs: number, createdAt: (id: string) => number | null): boolean {
-  if (node.kind === "note" && node.ref) {
-    const note = (workspace.notes ?? []).find((n) => n && n.id === node.ref!.id);
-    const sort = Number(note?.sort);
-    return Number.isFinite(sort) && sort >= nowMs - 2 * DAY_MS && sort <= nowMs + DAY_MS;
-  }
-  if (node.kind === "commitment" && node.ref) {
-    const at = createdAt(node.ref.id);
-    return at !== null && at >= nowMs - 2 * DAY_MS && at <= nowMs + DAY_MS;
-  }
-  return false;
+export function pulses(node: MemoryNode, nowMs: number, noteSort: (id: string) => number | null, createdAt: (id: string) => number | null): boolean {
+  if (!node.ref) return false;
+  const at = node.kind === "note" ? noteSort(node.ref.id) : node.kind === "commitment" ? createdAt(node.ref.id) : null;
+  return at !== null && Number.isFinite(at) && at >= nowMs - 2 * DAY_MS && at <= nowMs + DAY_MS;
 }
 
 // ---------------------------------------------------------------- pan and zoom

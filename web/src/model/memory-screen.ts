@@ -149,7 +149,11 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   );
   const created = new Map<string, number | null>();
   for (const c of workspace.commitments ?? []) if (c && typeof c.id === "string") created.set(c.id, parseInstant(c.createdAt, frame.zone));
-  const pulsing = new Set(visible.nodes.filter((n) => pulses(n, workspace, frame.nowMs, (id) => created.get(id) ?? null)).map((n) => n.id));
+  const noteSort = new Map<string, number>();
+  for (const n of workspace.notes ?? []) if (n && typeof n.id === "string" && typeof n.sort === "number") noteSort.set(n.id, n.sort);
+  const pulsing = new Set(
+    visible.nodes.filter((n) => pulses(n, frame.nowMs, (id) => noteSort.get(id) ?? null, (id) => created.get(id) ?? null)).map((n) => n.id),
+  );
 
   const companyColours = new Map(companies.map((c) => [c.id, typeof c.color === "string" ? c.color : ""]));
   const byId = new Map(visible.nodes.map((n) => [n.id, n]));

@@ -11,11 +11,12 @@ import {
   nodeRadius,
   normalizeName,
   personNodeId,
+  pulses,
   visibleGraph,
   wheelZoom,
   type MemoryGraph,
 } from "../../src/model/memory-graph";
-import { layoutTicks, memoryLayout } from "../../src/model/memory-layout";
+import { layoutTicks, memoryLayout, startMemoryLayout } from "../../src/model/memory-layout";
 import type { WorkspaceState } from "../../src/model/records";
 
 const small: Partial<WorkspaceState> = {
@@ -184,6 +185,25 @@ describe("what the screen shows", () => {
   });
 });
 
+describe("marks", () => {
+  it("pulse notes made in the last two days (a day ahead at most) and commitments created in the last two", () => {
+    const now = Date.parse("2026-09-16T12:00:00Z");
+    const day = 86_400_000;
+    const at = new Map([["n-new", now - 2 * day], ["n-old", now - 2 * day - 1], ["n-ahead", now + day + 1], ["c-new", now - day]]);
+    const look = (id: string) => at.get(id) ?? null;
+    const mark = (kind: "note" | "commitment" | "person", id: string) =>
+      pulses({ id, kind, label: id, co: null, weight: 1, ref: { collection: kind === "note" ? "notes" : "commitments", id } }, now, look, look);
+    expect([mark("note", "n-new"), mark("note", "n-old"), mark("note", "n-ahead"), mark("commitment", "c-new"), mark("commitment", "c-none"), mark("person", "n-new")]).toEqual([
+      true,
+      false,
+      false,
+      true,
+      false,
+      false,
+    ]);
+  });
+});
+
 describe("layout", () => {
   const graph = memoryGraph(small);
   it("is the same for the same input, and a relayout with few new nodes runs 80 ticks", () => {
@@ -195,6 +215,17 @@ describe("layout", () => {
     const remembered = new Map(first.nodes.map((n) => [n.node.id, { x: n.x, y: n.y }]));
     remembered.delete("cm:c3");
     expect(memoryLayout(graph.nodes, graph.edges, remembered).ticks).toBe(80);
+  });
+
+  it("gives the same positions when its ticks run in slices", () => {
+    const whole = memoryLayout(graph.nodes, graph.edges, new Map());
+    const run = startMemoryLayout(graph.nodes, graph.edges, new Map());
+    let t = 0;
+    let slices = 0;
+    // every tick spends the whole budget of one slice
+    while (!run.step(1, () => (t += 1))) slices += 1;
+    expect(slices).toBe(299);
+    expect(run.result().nodes.map((n) => [n.x, n.y])).toEqual(whole.nodes.map((n) => [n.x, n.y]));
   });
 
   it.each([
