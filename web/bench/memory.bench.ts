@@ -3,6 +3,7 @@
 import { bench, describe } from "vitest";
 import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
 import { memoryLayout } from "../src/model/memory-layout";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
 import { bigWorkspace } from "./big-workspace";
 
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: "Europe/Berlin" })));
@@ -40,3 +41,21 @@ describe("memory layout, 2,000 nodes", () => {
     memoryLayout(graph.nodes, graph.edges, remembered);
   }, { iterations: 3 });
 });
+
+// The screen models as the page builds them: from nothing, and redrawn over the same workspace.
+const nowMs = Date.parse("2026-09-16T09:00:00Z");
+const noop = async () => null;
+const actions: ModelActions = { setUi: () => {}, toast: () => {}, setSetting: noop, patch: noop, request: noop, sendToQuenby: noop, put: noop, remove: noop };
+for (const view of ["memory", "notes", "companies", "project"]) {
+  describe(`buildViewModel for ${view}`, () => {
+    bench("nothing remembered (baseline)", () => {
+      buildViewModel(workspace, { view, weekOffset: 0, vw: 1440 }, actions, { nowMs, systemZone: "UTC" });
+    });
+    const memo = createModelMemo();
+    let tick = 0;
+    bench("redrawn with the memo", () => {
+      tick += 1;
+      buildViewModel(workspace, { view, weekOffset: 0, vw: 1440, cmdQuery: `q${tick % 7}` }, actions, { nowMs: nowMs + tick * 1000, systemZone: "UTC", memo });
+    });
+  });
+}

@@ -144,15 +144,26 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
   const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
   const notes = workspace.notes ?? [];
 
+  // One pass over the events for every card.
+  const byCompany = new Map<string, EventDoc[]>();
+  for (const e of events) {
+    if (!e || typeof e.co !== "string" || e.kind !== "meeting") continue;
+    const list = byCompany.get(e.co);
+    if (list) list.push(e);
+    else byCompany.set(e.co, [e]);
+  }
+  const everyOne = () => true;
+
   const cards = companies.map((c): CompanyCard => {
     const short = companyShort(c);
     const current = firstHexColour(c.color);
-    const week = meetingsBetween(events, weekFrom, weekTo, frame.zone, (e) => e.co === c.id);
+    const own = byCompany.get(c.id) ?? [];
+    const week = meetingsBetween(own, weekFrom, weekTo, frame.zone, everyOne);
     const minutes = week.reduce((sum, m) => sum + (m.endMs - m.startMs) / 60_000, 0);
-    const today = meetingsBetween(events, dayFrom, dayTo, frame.zone, (e) => e.co === c.id);
-    const own = commitments.filter((x) => x.co === c.id);
-    const open = own.filter((x) => isOpenCommitment(x, frame.todayKey)).length;
-    const waiting = own.filter((x) => x.status === "waiting").length;
+    const today = meetingsBetween(own, dayFrom, dayTo, frame.zone, everyOne);
+    const owed = commitments.filter((x) => x.co === c.id);
+    const open = owed.filter((x) => isOpenCommitment(x, frame.todayKey)).length;
+    const waiting = owed.filter((x) => x.status === "waiting").length;
     const first = today[0];
     return {
       id: c.id,

@@ -56,6 +56,8 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 /** NFD, combining marks removed, lower case, trimmed. */
 export function normalizeName(name: string): string {
+  // Plain ASCII has nothing to decompose.
+  if (/^[\x00-\x7f]*$/.test(name)) return name.toLowerCase().trim();
   return name.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().trim();
 }
 
@@ -124,11 +126,18 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       addEdge(`de:${p.id}:${m}`, id, "decided for");
     });
   }
+  // Meeting titles repeat week after week: each is normalised once.
+  const keys = new Map<string, string>();
+  const keyOf = (title: string) => {
+    let key = keys.get(title);
+    if (key === undefined) keys.set(title, (key = seriesKey(title)));
+    return key;
+  };
   for (const e of workspace.events ?? []) {
     if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") continue;
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
     const title = str(e.title);
-    const id = `se:${e.co}:${seriesKey(title)}`;
+    const id = `se:${e.co}:${keyOf(title)}`;
     const node: MemoryNode = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
     if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
     addNode(node);
@@ -158,7 +167,7 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       addNode({ id: `de:${n.id}:${k}`, kind: "decision", label: d, co, date, weight: 1 });
       addEdge(`de:${n.id}:${k}`, id, "decided in");
     });
-    if (co) addEdge(id, `se:${co}:${seriesKey(str(n.title))}`, "notes of");
+    if (co) addEdge(id, `se:${co}:${keyOf(str(n.title))}`, "notes of");
   }
   for (const c of workspace.commitments ?? []) {
     if (!c || typeof c.id !== "string" || c.status === "dismissed") continue;

@@ -41,6 +41,7 @@ export const MEMORY_TEXT = {
 export interface MemoryMemo {
   workspace?: WorkspaceState;
   graph?: MemoryGraph;
+  visible?: { key: readonly unknown[]; value: VisibleGraph };
 }
 
 export interface KindToggle {
@@ -137,7 +138,13 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const company = storedCo !== "all" && companies.some((c) => c.id === storedCo) ? storedCo : null;
   const hidden = new Set(Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : []);
   const query = typeof ui.memoryQuery === "string" ? ui.memoryQuery : "";
-  const visible = visibleGraph(graph, company, hidden, query);
+  const visibleKey = [graph, company, [...hidden].sort().join(","), query];
+  let visible: VisibleGraph;
+  if (memo?.visible && memo.visible.key.every((k, i) => k === visibleKey[i])) visible = memo.visible.value;
+  else {
+    visible = visibleGraph(graph, company, hidden, query);
+    if (memo) memo.visible = { key: visibleKey, value: visible };
+  }
   const ids = new Set(visible.nodes.map((n) => n.id));
   const selected = typeof ui.memorySelected === "string" && ids.has(ui.memorySelected) ? ui.memorySelected : null;
   const select = (id: string | null) => actions.setUi({ memorySelected: id });
