@@ -191,8 +191,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     if (selected === null) return;
     const at = positions.get(selected);
     if (at) setView((v) => centreOn(v, at.x, at.y, width, HEIGHT));
+    // The detail panel narrows the drawing, so a new width centres the selection again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [selected]);
+  }, [selected, width]);
 
   // Wheel zoom needs a listener that may cancel scrolling; React's own is passive.
   useEffect(() => {
