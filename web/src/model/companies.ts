@@ -130,21 +130,30 @@ export interface CompaniesInput {
   /** The real time, for the `sort` of what is written. */
   nowMs: number;
   random?: RandomSource;
+  memo?: CompaniesMemo;
 }
 
-export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, random }: CompaniesInput): CompaniesScreenModel {
-  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
-  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
-  const weekFrom = frame.weekStart.toMillis();
-  const weekTo = frame.weekStart.plus({ weeks: 1 }).toMillis();
-  const dayFrom = frame.now.startOf("day").toMillis();
-  const dayTo = frame.now.startOf("day").plus({ days: 1 }).toMillis();
-  const events = workspace.events ?? [];
-  const commitments = (workspace.commitments ?? []).filter((c): c is CommitmentDoc => !!c);
-  const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
-  const notes = workspace.notes ?? [];
+interface CompanyMeetings {
+  week: TimedMeeting[];
+  minutes: number;
+  today: TimedMeeting[];
+}
+const NO_MEETINGS: CompanyMeetings = { week: [], minutes: 0, today: [] };
 
-  // One pass over the events for every card.
+/** Kept by the caller: the meetings of every company, for one set of events, week and day. */
+export interface CompaniesMemo {
+  key?: readonly unknown[];
+  value?: Map<string, CompanyMeetings>;
+}
+
+/** Each company's meetings of the shown week and of today, in one pass over the events. */
+function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: CompaniesMemo | undefined): Map<string, CompanyMeetings> {
+  const weekFrom = frame.weekStart.toMillis();
+  const dayFrom = frame.now.startOf("day").toMillis();
+  const key = [events, frame.zone, weekFrom, dayFrom];
+  if (memo?.key && memo.value && memo.key.every((k, i) => k === key[i])) return memo.value;
+  const weekTo = frame.weekStart.plus({ weeks: 1 }).toMillis();
+  const dayTo = frame.now.startOf("day").plus({ days: 1 }).toMillis();
   const byCompany = new Map<string, EventDoc[]>();
   for (const e of events) {
     if (!e || typeof e.co !== "string" || e.kind !== "meeting") continue;
@@ -153,14 +162,36 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
     else byCompany.set(e.co, [e]);
   }
   const everyOne = () => true;
+  const out = new Map<string, CompanyMeetings>();
+  for (const [co, own] of byCompany) {
+    const week = meetingsBetween(own, weekFrom, weekTo, frame.zone, everyOne);
+    out.set(co, {
+      week,
+      minutes: week.reduce((sum, m) => sum + (m.endMs - m.startMs) / 60_000, 0),
+      today: meetingsBetween(own, dayFrom, dayTo, frame.zone, everyOne),
+    });
+  }
+  if (memo) {
+    memo.key = key;
+    memo.value = out;
+  }
+  return out;
+}
+
+export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, random, memo }: CompaniesInput): CompaniesScreenModel {
+  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
+  const events = workspace.events ?? [];
+  const commitments = (workspace.commitments ?? []).filter((c): c is CommitmentDoc => !!c);
+  const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
+  const notes = workspace.notes ?? [];
+
+  const meetings = companyMeetings(events, frame, memo);
 
   const cards = companies.map((c): CompanyCard => {
     const short = companyShort(c);
     const current = firstHexColour(c.color);
-    const own = byCompany.get(c.id) ?? [];
-    const week = meetingsBetween(own, weekFrom, weekTo, frame.zone, everyOne);
-    const minutes = week.reduce((sum, m) => sum + (m.endMs - m.startMs) / 60_000, 0);
-    const today = meetingsBetween(own, dayFrom, dayTo, frame.zone, everyOne);
+    const { week, minutes, today } = meetings.get(c.id) ?? NO_MEETINGS;
     const owed = commitments.filter((x) => x.co === c.id);
     const open = owed.filter((x) => isOpenCommitment(x, frame.todayKey)).length;
     const waiting = owed.filter((x) => x.status === "waiting").length;

@@ -8,7 +8,7 @@ import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import type { StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
-import { buildCompaniesScreen, type CompaniesScreenModel } from "./companies";
+import { buildCompaniesScreen, type CompaniesMemo, type CompaniesScreenModel } from "./companies";
 import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./memory-screen";
 import { buildNotesScreen, type NotesScreenModel } from "./notes-screen";
 import { buildProjectScreen, type ProjectScreenModel } from "./project";
@@ -41,6 +41,7 @@ export interface ModelEnv {
 export interface ModelMemo {
   calendar: CalendarMemo;
   memory?: MemoryMemo;
+  companies?: CompaniesMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -88,8 +89,9 @@ export function buildViewModel(
   const nowMs = env.nowMs;
   const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs }) : null;
   if (env.memo && !env.memo.memory) env.memo.memory = {};
+  if (env.memo && !env.memo.companies) env.memo.companies = {};
   const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
-  const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo?.companies }) : null;
   const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs }) : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
