@@ -1,6 +1,7 @@
 // buildViewModel on the Commitments screen over the large workspace with 5,000 commitments
 // and 1,000 proposals added. The figures are printed, not asserted; the calendar's own
 // benchmark of the same workspace is the baseline for the added cost.
+import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
 import type { CommitmentDoc, ProposalDoc } from "../src/model/records";
@@ -35,17 +36,7 @@ const proposals: ProposalDoc[] = Array.from({ length: 1_000 }, (_, i) => ({
 }));
 const workspace = JSON.parse(JSON.stringify({ ...base, commitments, proposals }));
 const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
-const noop = async () => null;
-const actions: ModelActions = {
-  setUi: () => {},
-  toast: () => {},
-  setSetting: noop,
-  patch: noop,
-  offerUndo: () => {},
-  decide: async () => {},
-  request: noop,
-  sendToQuenby: noop,
-};
+const actions: ModelActions = stubActions();
 const env = { nowMs, systemZone: "UTC" };
 const ui = (extra: Record<string, unknown>) => ({ view: "commitments", calView: "hub", weekOffset: 0, vw: 1440, ...extra });
 

@@ -1,6 +1,7 @@
 // The Plan screen's model for a program of 400 tasks in 12 sprints, inside the large
 // workspace. Beside it, the same build for the Flow view, which skips the plan: the
 // difference is what the plan costs. One frame is 16 ms; the figures are printed, not asserted.
+import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
 import type { RoadmapDoc, RoadmapTask } from "../src/model/records";
@@ -28,8 +29,7 @@ function bigProgram(): RoadmapDoc {
 const base = bigWorkspace({ zone: ZONE });
 const workspace = JSON.parse(JSON.stringify({ ...base, roadmaps: [bigProgram()], agents: [...base.agents, { id: "roadmap", service: "Roadmap" }] }));
 const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
-const noop = async () => null;
-const actions: ModelActions = { setUi: () => {}, toast: () => {}, setSetting: noop, patch: noop, request: noop, sendToQuenby: noop, decide: async () => {}, offerUndo: () => {} };
+const actions: ModelActions = stubActions();
 const env = { nowMs, systemZone: "UTC" };
 const ui = (extra: Record<string, unknown>) => ({ view: "plan", planTab: "roadmap", weekOffset: 0, vw: 1440, ...extra });
 

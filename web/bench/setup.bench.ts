@@ -1,6 +1,7 @@
 // The Setup screen's model over the large workspace (20,000 events, a crowded week of 2,000),
 // with a dozen mirror rules to count, against the calendar's hub lens built the same way.
 // The figures and the ratio between the two are printed, not asserted.
+import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
 import { memoryApi } from "../src/bridge/memory-api";
@@ -21,7 +22,7 @@ const rules: MirrorRule[] = Array.from({ length: 12 }, (_, i) => ({
 workspace.settings = { ...workspace.settings, mirror_rules: rules };
 const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
 const noop = async () => null;
-const actions: ModelActions = { setUi: () => {}, toast: () => {}, setSetting: noop, patch: noop, request: noop, sendToQuenby: noop, decide: async () => {}, offerUndo: () => {} };
+const actions: ModelActions = stubActions();
 const api = memoryApi();
 const setupActions = { ...actions, put: noop, remove: noop, stopAgent: noop, signIn: noop, runAgent: async () => undefined, revealData: async () => {} };
 const env = { nowMs, systemZone: "UTC", setup: { actions: setupActions, api } };

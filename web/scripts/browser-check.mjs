@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { commitmentsScreen } from "./browser-commitments.mjs";
 import { planScreen } from "./browser-plan.mjs";
+import { notesAreaChecks } from "./notes-browser-check.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -217,6 +218,7 @@ async function main() {
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
     await planScreen(page, { check, shoot });
+    await notesAreaChecks(page, { check, shoot });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();

@@ -11,6 +11,7 @@ import "./styles/shell.css";
 import "./styles/calendar.css";
 import "./styles/commitments.css";
 import "./styles/setup.css";
+import "./styles/notes.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

@@ -28,12 +28,13 @@ export interface Actions {
   setSetting(key: string, value: unknown): Promise<unknown>;
   decide(id: string, approve: boolean): Promise<void>;
   revokePublication(id: string): Promise<unknown>;
-  readDocument(name: string, data: string): Promise<string>;
   sendToQuenby(text: string): Promise<unknown>;
   signIn(id: string): Promise<unknown>;
   revealData(): Promise<void>;
   runAgent(id: string, reason?: string | null): Promise<string | undefined>;
   stopAgent(id: string): Promise<void>;
+  /** Unguarded: the file readers show the refusal themselves. */
+  readDocument(name: string, data: string): Promise<string>;
 }
 
 export interface ActionDeps {
@@ -67,10 +68,10 @@ export function makeActions(deps: ActionDeps): Actions {
     setSetting: (key, value) => guarded(() => api.setSetting(key, value)),
     decide: (id, approve) => guarded(() => api.decide(id, approve)),
     revokePublication: (id) => guarded(() => api.revokePublication(id)),
-    readDocument: (name, data) => guarded(() => api.readDocument(name, data)),
     sendToQuenby: (text) => guarded(() => api.sendToQuenby(text)),
     signIn: (id) => guarded(() => api.signIn(id)),
     revealData: () => guarded(() => api.revealData()),
+    readDocument: (name, data) => api.readDocument(name, data),
     async runAgent(id, reason) {
       try {
         const runId = await api.runAgent(id, reason);

@@ -248,6 +248,15 @@ export function sampleWorkspace(now: DateTime | Date | number): WorkspaceSnapsho
     });
   }
   ws.notes = notes;
+  // What the Notes agent wrote back on one note, and one it has not read yet.
+  const analysed = notes.find((n) => n.id === "prj-tvmig-note0");
+  if (analysed) {
+    analysed.summary = "The queue moves first; the database follows once the runbook is agreed.";
+    analysed.decisions = ["Cut over the queue on a weekday morning."];
+    analysed.people = ["Oren Pask", "Lia Tamsin", "Speaker 2"];
+  }
+  const unread = notes.find((n) => n.id === "prj-qufcst-note0");
+  if (unread) unread.analyzed = false;
 
   const roadmaps: RoadmapDoc[] = SAMPLE_ROADMAPS.map((r, i) => {
     const start = DateTime.fromISO(r.start, { zone: clock.zone }).plus({ days: clock.shift });

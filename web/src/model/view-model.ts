@@ -9,10 +9,14 @@ import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
-import type { StoredCollection, WorkspaceState } from "./records";
+import type { StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 import { buildSetupSection, type SetupSection, type SetupServices } from "./setup-section";
 import type { RuleCountMemo } from "./setup-rules";
 import { buildPlanSection, type PlanActions, type PlanMemo, type PlanView } from "./plan-section";
+import { buildCompaniesScreen, type CompaniesMemo, type CompaniesScreenModel } from "./companies";
+import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./memory-screen";
+import { buildNotesScreen, type NotesScreenModel } from "./notes-screen";
+import { buildProjectScreen, type ProjectScreenModel } from "./project";
 import { buildShellSection, type ShellSection } from "./shell";
 
 /** What the model may ask of the actions object. */
@@ -24,11 +28,11 @@ export interface ModelActions {
   offerUndo(label: string, reversal: () => unknown): void;
   decide(id: string, approve: boolean): Promise<void>;
   request(fields: { service?: string; agentId?: string; reason: string }): Promise<unknown>;
-  put?: PlanActions["put"];
-  remove?: PlanActions["remove"];
   revokePublication?: PlanActions["revokePublication"];
   readDocument?: PlanActions["readDocument"];
   sendToQuenby(text: string): Promise<unknown>;
+  put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
+  remove(collection: StoredCollection, id: string): Promise<unknown>;
 }
 
 export interface ModelEnv {
@@ -51,6 +55,8 @@ export interface ModelMemo {
   commitments?: CommitmentsMemo;
   setupRules?: RuleCountMemo;
   plan?: PlanMemo;
+  memory?: MemoryMemo;
+  companies?: CompaniesMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -72,6 +78,10 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   drawer: EventDrawerModel | null;
   setup: SetupSection | null;
   plan: PlanView | null;
+  notesScreen: NotesScreenModel | null;
+  memoryScreen: MemoryScreenModel | null;
+  companiesScreen: CompaniesScreenModel | null;
+  projectScreen: ProjectScreenModel | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -104,6 +114,13 @@ export function buildViewModel(
       ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone, memo: env.memo ? (env.memo.setupRules ??= {}) : undefined })
       : null;
   const plan = ui.view === "plan" ? buildPlanSection({ workspace, ui, frame, actions, latest, bases, dark: mode !== "light", memo: env.memo?.plan, clock: () => Date.now() }).plan : null;
+  const nowMs = env.nowMs;
+  const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  if (env.memo && !env.memo.memory) env.memo.memory = {};
+  if (env.memo && !env.memo.companies) env.memo.companies = {};
+  const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
+  const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo?.companies }) : null;
+  const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs }) : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -117,5 +134,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, ws: workspace, ui, act: actions });
 }

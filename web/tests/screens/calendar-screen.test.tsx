@@ -100,10 +100,7 @@ describe("the shell", () => {
     fireEvent.keyDown(input, { key: "Enter" });
     await screen.findByText("Everything, connected.");
     expect(screen.queryByRole("dialog")).toBeNull();
-    // a view that no screen draws yet shows its page head only
-    const main = document.querySelector(".zdx-content");
-    expect(main?.getAttribute("data-view")).toBe("memory");
-    expect([...(main?.children ?? [])].map((e) => e.className).filter((c) => c !== "zdx-dock")).toEqual(["zdx-head"]);
+    expect(screen.getByRole("region", { name: "Memory" })).toBeTruthy();
   });
 
   it("focuses a company from the sidebar and dims the others in the week", async () => {

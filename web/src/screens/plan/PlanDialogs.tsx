@@ -6,7 +6,7 @@ import { CONTEXT_FILE_TYPES, CONTEXT_KINDS, fileTitle, lineCount, RISK_LEVELS } 
 import { PROGRAM_TEXT } from "../../model/plan-text";
 import { DIMENSION_COLOURS, sprintIds } from "../../model/roadmap-edit";
 import { Dialog, Field } from "./parts";
-import { readFileText } from "./read-file";
+import { readFileText } from "../../model/notes";
 import { PLAN_UI } from "./strings";
 
 export type DialogState =

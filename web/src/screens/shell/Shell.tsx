@@ -11,6 +11,7 @@ import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
 import { QueueDock } from "../queue/QueueDock";
 import { PlanScreen } from "../plan/PlanScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
+import { notesAreaScreen } from "../notes/area-screens";
 import { useCssVars } from "../css-vars";
 import { SetupScreen } from "../setup/SetupScreen";
 import { CommandPalette } from "./CommandPalette";
@@ -35,6 +36,7 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
   if (vm.isCalendar) screen = <CalendarScreen vm={vm} />;
   else if (vm.isCommitments) screen = <CommitmentsScreen vm={vm} />;
   else if (vm.isSetup && vm.setup && api) screen = <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />;
+  else screen = notesAreaScreen(vm, actions);
   const shown = vm.plan ? <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} /> : screen;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,

@@ -1,0 +1,19 @@
+// Actions that do nothing, for building screen models in benchmarks.
+import type { ModelActions } from "../src/model/view-model";
+
+const noop = async () => null;
+
+export function stubActions(): ModelActions {
+  return {
+    setUi: () => {},
+    toast: () => {},
+    setSetting: noop,
+    patch: noop,
+    put: noop,
+    remove: noop,
+    offerUndo: () => {},
+    decide: async () => {},
+    request: noop,
+    sendToQuenby: noop,
+  };
+}

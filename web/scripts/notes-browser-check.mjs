@@ -1,0 +1,67 @@
+// The meeting notes, memory, companies and project screens over the preview workspace:
+// each draws, the memory search dims what does not match, a click opens the detail panel and
+// "Open" lands on the notes screen with that note open. Screenshots go to artifacts/.
+const WAIT_MS = 15000;
+
+async function go(page, label) {
+  await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: label }).click();
+}
+
+export async function notesAreaChecks(page, { check, shoot }) {
+  await page.setViewportSize({ width: 1440, height: 1100 });
+  await go(page, /Meeting notes/);
+  await page.getByRole("heading", { name: /^Meeting notes/ }).waitFor({ timeout: WAIT_MS });
+  const listed = await page.locator(".notes-item").count();
+  check("the notes screen lists the sample notes", listed === 7, `${listed} notes`);
+  await page.locator(".notes-item-head").first().click();
+  await page.getByRole("button", { name: /^Show the notes/ }).click();
+  await shoot(page, "notes-light.png");
+  await page.getByRole("button", { name: "+ Import notes" }).click();
+  await page.getByRole("dialog", { name: "Give your notes a next step." }).waitFor({ timeout: WAIT_MS });
+  await shoot(page, "notes-import-light.png");
+  await page.getByRole("button", { name: "Cancel" }).click();
+
+  await go(page, /Memory/);
+  const svg = page.locator(".mem-svg");
+  await svg.waitFor({ timeout: WAIT_MS });
+  // a layout that takes more than one slice draws once its last tick is done
+  await page.locator(".mem-node").first().waitFor({ timeout: WAIT_MS });
+  const nodes = await page.locator(".mem-node").count();
+  check("the memory graph draws the sample workspace", nodes > 20, `${nodes} nodes`);
+  await shoot(page, "memory-light.png");
+  await page.getByRole("searchbox", { name: "Find a person, project, decision…" }).fill("migration");
+  const dimmed = await page.locator(".mem-node").evaluateAll((els) => ({
+    dim: els.filter((el) => el.getAttribute("opacity") === "0.18").length,
+    lit: els.filter((el) => el.getAttribute("opacity") === "1").map((el) => el.textContent),
+  }));
+  check("the search dims what does not match to 0.18", dimmed.dim > 0 && dimmed.lit.length >= 2 && dimmed.lit.every((t) => /migration/i.test(t ?? "")), JSON.stringify(dimmed.lit));
+  await page.getByRole("searchbox", { name: "Find a person, project, decision…" }).fill("");
+  await page.locator('.mem-node[data-node="no:prj-tvmig-note0"]').dispatchEvent("click");
+  const panel = page.getByRole("complementary", { name: "Migration sync" });
+  await panel.waitFor({ timeout: WAIT_MS });
+  check("a click opens the detail panel with its neighbours", (await panel.textContent())?.includes("Projects · 1") === true);
+  await shoot(page, "memory-selected-light.png");
+  await panel.getByRole("button", { name: "Open" }).click();
+  await page.locator('.notes-item.is-open[data-note="prj-tvmig-note0"]').waitFor({ timeout: WAIT_MS });
+  check("Open lands on the notes screen with that note open", true);
+
+  await go(page, /Companies/);
+  await page.locator(".co-card").first().waitFor({ timeout: WAIT_MS });
+  check("the companies screen shows a card per company", (await page.locator(".co-card").count()) === 4);
+  await shoot(page, "companies-light.png");
+  await page.locator(".co-project").first().click();
+  await page.getByRole("tablist").waitFor({ timeout: WAIT_MS });
+  await shoot(page, "project-light.png");
+  await page.getByRole("tab", { name: "Notes" }).click();
+  const sections = await page.locator(".prj-section h3").allTextContents();
+  check("the Notes tab shows the notes alone", sections.join(",") === "Notes", sections.join(","));
+  await page.getByRole("radio", { name: "Dark mode" }).click();
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
+  await page.getByRole("tab", { name: "Overview" }).click();
+  await shoot(page, "project-dark.png");
+  await go(page, /Memory/);
+  await page.locator(".mem-node").first().waitFor({ timeout: WAIT_MS });
+  await shoot(page, "memory-dark.png");
+  await page.getByRole("radio", { name: "Light mode" }).click();
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "light");
+}

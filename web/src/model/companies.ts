@@ -1,0 +1,249 @@
+// The Companies screen: one card per company with its colours, focus, the week's meetings,
+// its open commitments, today and its projects.
+import { DateTime } from "luxon";
+import { companyShort } from "./calendar";
+import { companyPalettes, firstHexColour } from "./colours";
+import { LOCALE, durationLabel, type Frame } from "./frame";
+import { randomDocId, type RandomSource } from "./ids";
+import { isBusyTitle } from "./mirror";
+import type { CommitmentDoc, CompanyDoc, EventDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
+import { parseInstant } from "./zone-clock";
+
+export interface CompaniesActions {
+  setUi(patch: Record<string, unknown>): void;
+  toast(text: string): void;
+  put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
+  patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
+}
+
+export const COMPANIES_TEXT = {
+  recoloured: (short: string, colour: string) => `${short} is now ${colour} — the whole interface follows when you switch into it.`,
+  focus: "Focus",
+  focused: "Focused",
+  meetingsThisWeek: "meetings this week",
+  inRooms: "in rooms",
+  openWaiting: (open: number, waiting: number) => `${open} open · ${waiting} waiting`,
+  today: (n: number, first: string) => `${n} today · first at ${first}`,
+  nothingToday: "Nothing today",
+  projectLine: (open: number, last: string) => `${open} open · last touched ${last}`,
+  addProject: "+ Add project",
+  projectName: "Project name",
+  add: "Add",
+  emptyTitle: "No companies yet.",
+  emptyLine: "Add each company with the account its calendar lives in. Its calendar agent does the rest.",
+  openSetup: "Open Setup",
+} as const;
+
+const str = (v: unknown): string => (typeof v === "string" ? v : "");
+
+export interface TimedMeeting {
+  event: EventDoc;
+  startMs: number;
+  endMs: number;
+}
+
+/** Meetings (not Busy placeholders, copies, cancelled or declined ones) starting in [fromMs, toMs), in start order. */
+export function meetingsBetween(events: readonly EventDoc[], fromMs: number, toMs: number, zone: string, keep: (e: EventDoc) => boolean): TimedMeeting[] {
+  const out: TimedMeeting[] = [];
+  for (const e of events) {
+    if (!e || e.kind !== "meeting" || !keep(e)) continue;
+    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
+    const startMs = parseInstant(e.start, zone);
+    if (startMs === null || startMs < fromMs || startMs >= toMs) continue;
+    const endMs = parseInstant(e.end, zone) ?? startMs;
+    out.push({ event: e, startMs, endMs: Math.max(endMs, startMs) });
+  }
+  return out.sort((a, b) => a.startMs - b.startMs);
+}
+
+/** A candidate counts until its snooze date; only then is it live. */
+export function isLiveCandidate(c: CommitmentDoc, todayKey: string): boolean {
+  return c.status === "candidate" && !(typeof c.snoozedUntil === "string" && c.snoozedUntil > todayKey);
+}
+
+/** Live candidates and confirmed ones. */
+export function isOpenCommitment(c: CommitmentDoc, todayKey: string): boolean {
+  return c.status === "confirmed" || isLiveCandidate(c, todayKey);
+}
+
+/** The project's `last`, else the date of its newest note as "ccc d LLL", else "—". */
+export function lastTouchedLabel(project: ProjectDoc, notes: readonly NoteDoc[], zone: string): string {
+  if (str(project.last)) return str(project.last);
+  let newest = "";
+  for (const n of notes) if (n && n.projectId === project.id && typeof n.date === "string" && n.date > newest) newest = n.date;
+  if (!newest) return "—";
+  const d = DateTime.fromISO(newest.slice(0, 10), { zone, locale: LOCALE });
+  return d.isValid ? d.toFormat("ccc d LLL") : "—";
+}
+
+export function buildProject(co: string, name: string, nowMs: number, random?: RandomSource): ProjectDoc {
+  return { id: randomDocId("prj", random), co, name: name.trim(), kind: "Project", people: [], decisions: [], sort: nowMs };
+}
+
+export interface Swatch {
+  name: string;
+  color: string;
+  current: boolean;
+  onPick(): void;
+}
+
+export interface CompanyProjectRow {
+  id: string;
+  name: string;
+  line: string;
+  onOpen(): void;
+}
+
+export interface CompanyCard {
+  id: string;
+  name: string;
+  short: string;
+  role: string;
+  color: string;
+  tint: string;
+  mid: string;
+  deep: string;
+  swatches: Swatch[];
+  focused: boolean;
+  focusLabel: string;
+  onFocus(): void;
+  meetings: number;
+  inRooms: string;
+  counts: string;
+  today: string;
+  projects: CompanyProjectRow[];
+  /** Writes a project of this company and opens it; false when the name is blank. */
+  addProject(name: string): Promise<boolean>;
+}
+
+export interface CompaniesScreenModel {
+  cards: CompanyCard[];
+  empty: boolean;
+  onOpenSetup(): void;
+}
+
+export interface CompaniesInput {
+  workspace: WorkspaceState;
+  ui: { focus?: unknown };
+  frame: Frame;
+  actions: CompaniesActions;
+  /** The real time, for the `sort` of what is written. */
+  nowMs: number;
+  random?: RandomSource;
+  memo?: CompaniesMemo;
+}
+
+interface CompanyMeetings {
+  week: TimedMeeting[];
+  minutes: number;
+  today: TimedMeeting[];
+}
+const NO_MEETINGS: CompanyMeetings = { week: [], minutes: 0, today: [] };
+
+/** Kept by the caller: the meetings of every company, for one set of events, week and day. */
+export interface CompaniesMemo {
+  key?: readonly unknown[];
+  value?: Map<string, CompanyMeetings>;
+}
+
+/** Each company's meetings of the shown week and of today, in one pass over the events. */
+function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: CompaniesMemo | undefined): Map<string, CompanyMeetings> {
+  const weekFrom = frame.weekStart.toMillis();
+  const dayFrom = frame.now.startOf("day").toMillis();
+  const key = [events, frame.zone, weekFrom, dayFrom];
+  if (memo?.key && memo.value && memo.key.every((k, i) => k === key[i])) return memo.value;
+  const weekTo = frame.weekStart.plus({ weeks: 1 }).toMillis();
+  const dayTo = frame.now.startOf("day").plus({ days: 1 }).toMillis();
+  const byCompany = new Map<string, EventDoc[]>();
+  for (const e of events) {
+    if (!e || typeof e.co !== "string" || e.kind !== "meeting") continue;
+    const list = byCompany.get(e.co);
+    if (list) list.push(e);
+    else byCompany.set(e.co, [e]);
+  }
+  const everyOne = () => true;
+  const out = new Map<string, CompanyMeetings>();
+  for (const [co, own] of byCompany) {
+    const week = meetingsBetween(own, weekFrom, weekTo, frame.zone, everyOne);
+    out.set(co, {
+      week,
+      minutes: week.reduce((sum, m) => sum + (m.endMs - m.startMs) / 60_000, 0),
+      today: meetingsBetween(own, dayFrom, dayTo, frame.zone, everyOne),
+    });
+  }
+  if (memo) {
+    memo.key = key;
+    memo.value = out;
+  }
+  return out;
+}
+
+export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, random, memo }: CompaniesInput): CompaniesScreenModel {
+  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
+  const events = workspace.events ?? [];
+  const commitments = (workspace.commitments ?? []).filter((c): c is CommitmentDoc => !!c);
+  const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
+  const notes = workspace.notes ?? [];
+
+  const meetings = companyMeetings(events, frame, memo);
+
+  const cards = companies.map((c): CompanyCard => {
+    const short = companyShort(c);
+    const current = firstHexColour(c.color);
+    const { week, minutes, today } = meetings.get(c.id) ?? NO_MEETINGS;
+    const owed = commitments.filter((x) => x.co === c.id);
+    const open = owed.filter((x) => isOpenCommitment(x, frame.todayKey)).length;
+    const waiting = owed.filter((x) => x.status === "waiting").length;
+    const first = today[0];
+    return {
+      id: c.id,
+      name: str(c.name) || short,
+      short,
+      role: str(c.role),
+      color: str(c.color),
+      tint: str(c.tint),
+      mid: str(c.mid),
+      deep: str(c.deep),
+      swatches: companyPalettes.map((p) => ({
+        name: p.name,
+        color: p.color,
+        current: current === p.color,
+        onPick: () => {
+          void actions
+            .patch("companies", c.id, { color: p.color, tint: p.tint, mid: p.mid, deep: p.deep })
+            .then(() => actions.toast(COMPANIES_TEXT.recoloured(short, p.name.toLowerCase())))
+            .catch(() => undefined);
+        },
+      })),
+      focused: focus === c.id,
+      focusLabel: focus === c.id ? COMPANIES_TEXT.focused : COMPANIES_TEXT.focus,
+      onFocus: () => actions.setUi({ focus: focus === c.id ? null : c.id }),
+      meetings: week.length,
+      inRooms: durationLabel(minutes),
+      counts: COMPANIES_TEXT.openWaiting(open, waiting),
+      today: first
+        ? COMPANIES_TEXT.today(today.length, DateTime.fromMillis(first.startMs, { zone: frame.zone }).toFormat("HH:mm"))
+        : COMPANIES_TEXT.nothingToday,
+      projects: projects
+        .filter((p) => p.co === c.id)
+        .map((p) => ({
+          id: p.id,
+          name: str(p.name),
+          line: COMPANIES_TEXT.projectLine(
+            commitments.filter((x) => x.project === p.id && isOpenCommitment(x, frame.todayKey)).length,
+            lastTouchedLabel(p, notes, frame.zone),
+          ),
+          onOpen: () => actions.setUi({ view: "project", projectId: p.id, projectTab: "overview" }),
+        })),
+      addProject: async (name) => {
+        if (name.trim() === "") return false;
+        const project = buildProject(c.id, name, nowMs, random);
+        await actions.put("projects", project);
+        actions.setUi({ view: "project", projectId: project.id, projectTab: "overview" });
+        return true;
+      },
+    };
+  });
+  return { cards, empty: cards.length === 0, onOpenSetup: () => actions.setUi({ view: "setup", setupStep: 0 }) };
+}

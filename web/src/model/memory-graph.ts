@@ -1,0 +1,331 @@
+// The memory graph: everything the workspace knows as one set of nodes and links, and the
+// pure rules of how the screen filters, emphasises, labels and frames it.
+import { companyShort } from "./calendar";
+import { isBusyTitle } from "./mirror";
+import type { WorkspaceState } from "./records";
+
+export type MemoryKind = "company" | "project" | "series" | "note" | "person" | "decision" | "commitment";
+
+export interface MemoryRef {
+  collection: "companies" | "projects" | "notes" | "commitments";
+  id: string;
+}
+
+export interface MemoryNode {
+  id: string;
+  kind: MemoryKind;
+  label: string;
+  co: string | null;
+  date?: string;
+  detail?: string;
+  weight: number;
+  ref?: MemoryRef;
+}
+
+export interface MemoryEdge {
+  from: string;
+  to: string;
+  verb: string;
+}
+
+export interface MemoryGraph {
+  nodes: MemoryNode[];
+  edges: MemoryEdge[];
+}
+
+export interface KindInfo {
+  kind: MemoryKind;
+  label: string;
+  singular: string;
+  colour: string;
+  radius: number;
+}
+
+export const MEMORY_KINDS: readonly KindInfo[] = [
+  { kind: "company", label: "Companies", singular: "Company", colour: "#306950", radius: 20 },
+  { kind: "project", label: "Projects", singular: "Project", colour: "#5b7fa6", radius: 12 },
+  { kind: "series", label: "Meetings", singular: "Meeting", colour: "#7a6bb5", radius: 7 },
+  { kind: "note", label: "Notes", singular: "Note", colour: "#c0903a", radius: 9 },
+  { kind: "person", label: "People", singular: "Person", colour: "#3d8f7c", radius: 7 },
+  { kind: "decision", label: "Decisions", singular: "Decision", colour: "#b56a7a", radius: 5 },
+  { kind: "commitment", label: "Commitments", singular: "Commitment", colour: "#6b7a86", radius: 5 },
+];
+export const KIND_INFO = new Map(MEMORY_KINDS.map((k) => [k.kind, k])) as ReadonlyMap<MemoryKind, KindInfo>;
+
+const str = (v: unknown): string => (typeof v === "string" ? v : "");
+
+/** NFD, combining marks removed, lower case, trimmed. */
+export function normalizeName(name: string): string {
+  // Plain ASCII has nothing to decompose.
+  if (/^[\x00-\x7f]*$/.test(name)) return name.toLowerCase().trim();
+  return name.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().trim();
+}
+
+// Letters and digits of every script are kept: under an a-z rule every name written in
+// another script would collapse into one node.
+const slug = (normalized: string) => normalized.replace(/[^\p{L}\p{N}]+/gu, "-");
+
+const NOT_PEOPLE = new Set(["someone", "them", "the team", "team", "you", "me", "speaker"]);
+
+export function isPersonName(name: unknown): name is string {
+  if (typeof name !== "string") return false;
+  const n = normalizeName(name);
+  return n.length > 1 && !NOT_PEOPLE.has(n) && !/^speaker \d+$/.test(n);
+}
+
+export function personNodeId(name: string): string {
+  return `pe:${slug(normalizeName(name))}`;
+}
+
+export function seriesKey(title: string): string {
+  return slug(normalizeName(title)).slice(0, 60);
+}
+
+export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
+  const nodes: MemoryNode[] = [];
+  const byId = new Map<string, MemoryNode>();
+  const edges: MemoryEdge[] = [];
+  const edgeKeys = new Set<string>();
+  const addNode = (node: MemoryNode) => {
+    const held = byId.get(node.id);
+    if (held) held.weight += node.weight;
+    else {
+      byId.set(node.id, node);
+      nodes.push(node);
+    }
+  };
+  const addEdge = (from: string, to: string, verb: string) => {
+    if (from === to || !byId.has(from) || !byId.has(to)) return;
+    const key = `${from}\u0000${to}\u0000${verb}`;
+    if (edgeKeys.has(key)) return;
+    edgeKeys.add(key);
+    edges.push({ from, to, verb });
+  };
+  const addPerson = (name: string, co: string | null, to: string, verb: string) => {
+    if (!isPersonName(name)) return;
+    const id = personNodeId(name);
+    addNode({ id, kind: "person", label: name.trim(), co, weight: 1 });
+    addEdge(id, to, verb);
+  };
+  const coOf = (v: unknown) => (typeof v === "string" && v ? v : null);
+
+  for (const c of workspace.companies ?? []) {
+    if (!c || typeof c.id !== "string") continue;
+    addNode({ id: `co:${c.id}`, kind: "company", label: companyShort(c), co: c.id, detail: str(c.role), weight: 3, ref: { collection: "companies", id: c.id } });
+  }
+  for (const p of workspace.projects ?? []) {
+    if (!p || typeof p.id !== "string") continue;
+    const id = `pr:${p.id}`;
+    const co = coOf(p.co);
+    addNode({ id, kind: "project", label: str(p.name), co, detail: str(p.kind), weight: 2, ref: { collection: "projects", id: p.id } });
+    if (co) addEdge(id, `co:${co}`, "belongs to");
+    for (const person of Array.isArray(p.people) ? p.people : []) addPerson(person, co, id, "works on");
+    (Array.isArray(p.decisions) ? p.decisions : []).forEach((d, m) => {
+      if (typeof d !== "string") return;
+      addNode({ id: `de:${p.id}:${m}`, kind: "decision", label: d, co, weight: 1 });
+      addEdge(`de:${p.id}:${m}`, id, "decided for");
+    });
+  }
+  // Meeting titles repeat week after week: each is normalised once.
+  const keys = new Map<string, string>();
+  const keyOf = (title: string) => {
+    let key = keys.get(title);
+    if (key === undefined) keys.set(title, (key = seriesKey(title)));
+    return key;
+  };
+  for (const e of workspace.events ?? []) {
+    if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") continue;
+    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
+    const title = str(e.title);
+    const id = `se:${e.co}:${keyOf(title)}`;
+    const node: MemoryNode = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
+    if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
+    addNode(node);
+    addEdge(id, `co:${e.co}`, "held at");
+    if (typeof e.project === "string" && e.project) addEdge(id, `pr:${e.project}`, "about");
+  }
+  for (const n of workspace.notes ?? []) {
+    if (!n || typeof n.id !== "string") continue;
+    const id = `no:${n.id}`;
+    const co = coOf(n.co);
+    const date = str(n.date);
+    addNode({
+      id,
+      kind: "note",
+      label: str(n.title),
+      co,
+      date,
+      detail: str(n.summary) || `${Number(n.lines) || 0} lines`,
+      weight: 2,
+      ref: { collection: "notes", id: n.id },
+    });
+    if (typeof n.projectId === "string" && n.projectId) addEdge(id, `pr:${n.projectId}`, "about");
+    else if (co) addEdge(id, `co:${co}`, "for");
+    for (const person of Array.isArray(n.people) ? n.people : []) addPerson(person, co, id, "attended");
+    (Array.isArray(n.decisions) ? n.decisions : []).forEach((d, k) => {
+      if (typeof d !== "string") return;
+      addNode({ id: `de:${n.id}:${k}`, kind: "decision", label: d, co, date, weight: 1 });
+      addEdge(`de:${n.id}:${k}`, id, "decided in");
+    });
+    if (co) addEdge(id, `se:${co}:${keyOf(str(n.title))}`, "notes of");
+  }
+  for (const c of workspace.commitments ?? []) {
+    if (!c || typeof c.id !== "string" || c.status === "dismissed") continue;
+    const id = `cm:${c.id}`;
+    const co = coOf(c.co);
+    const followUp = c.kind === "Follow-up";
+    const node: MemoryNode = {
+      id,
+      kind: "commitment",
+      label: str(c.text),
+      co,
+      detail: `${followUp ? "follow-up" : "yours"} · ${str(c.status)}`,
+      weight: 1,
+      ref: { collection: "commitments", id: c.id },
+    };
+    if (typeof c.dueDate === "string" && c.dueDate) node.date = c.dueDate;
+    addNode(node);
+    const noteId = typeof c.noteId === "string" && c.noteId ? `no:${c.noteId}` : "";
+    const projectId = typeof c.project === "string" && c.project ? `pr:${c.project}` : "";
+    if (noteId && byId.has(noteId)) addEdge(id, noteId, "from");
+    else if (projectId && byId.has(projectId)) addEdge(id, projectId, "for");
+    else if (co) addEdge(id, `co:${co}`, "for");
+    if (followUp && isPersonName(c.owner)) {
+      const person = personNodeId(c.owner);
+      addNode({ id: person, kind: "person", label: c.owner.trim(), co, weight: 1 });
+      addEdge(id, person, "owed by");
+    }
+  }
+  return { nodes, edges };
+}
+
+// ---------------------------------------------------------------- what the screen shows
+
+export interface VisibleGraph {
+  nodes: MemoryNode[];
+  edges: MemoryEdge[];
+  /** Nodes of each kind among the company-filtered ones, hidden kinds included. */
+  kindCounts: Map<MemoryKind, number>;
+  /** Ids matching the search, or null while nothing is searched. */
+  matches: Set<string> | null;
+}
+
+export function visibleGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>, query: string): VisibleGraph {
+  const kindCounts = new Map<MemoryKind, number>(MEMORY_KINDS.map((k) => [k.kind, 0]));
+  const nodes: MemoryNode[] = [];
+  const ids = new Set<string>();
+  for (const n of graph.nodes) {
+    if (company !== null && n.co !== company) continue;
+    kindCounts.set(n.kind, (kindCounts.get(n.kind) ?? 0) + 1);
+    if (hiddenKinds.has(n.kind)) continue;
+    nodes.push(n);
+    ids.add(n.id);
+  }
+  const edges = graph.edges.filter((e) => ids.has(e.from) && ids.has(e.to));
+  const q = normalizeName(query);
+  const matches = q === "" ? null : new Set(nodes.filter((n) => normalizeName(`${n.label} ${n.detail ?? ""}`).includes(q)).map((n) => n.id));
+  return { nodes, edges, kindCounts, matches };
+}
+
+/** The focus and its neighbours. */
+export function focusSet(edges: readonly MemoryEdge[], focus: string | null): Set<string> | null {
+  if (focus === null) return null;
+  const set = new Set([focus]);
+  for (const e of edges) {
+    if (e.from === focus) set.add(e.to);
+    else if (e.to === focus) set.add(e.from);
+  }
+  return set;
+}
+
+export const DIMMED = 0.18;
+
+export function nodeOpacity(id: string, focused: Set<string> | null, matches: Set<string> | null): number {
+  if (focused) return focused.has(id) ? 1 : DIMMED;
+  if (matches) return matches.has(id) ? 1 : DIMMED;
+  return 1;
+}
+
+export function edgeStyle(edge: MemoryEdge, focus: string | null, searching: boolean): { width: number; opacity: number; highlighted: boolean } {
+  if (focus !== null && (edge.from === focus || edge.to === focus)) return { width: 1.8, opacity: 0.9, highlighted: true };
+  return { width: 1, opacity: focus !== null ? 0.25 : searching ? 0.35 : 0.9, highlighted: false };
+}
+
+export function nodeRadius(node: Pick<MemoryNode, "kind" | "weight">): number {
+  const base = KIND_INFO.get(node.kind)?.radius ?? 5;
+  return node.kind === "series" || node.kind === "person" ? base + Math.min(6, Math.sqrt(Math.max(0, node.weight))) : base;
+}
+
+/** The label drawn beside a node, or null when it stays unlabelled. */
+export function nodeLabel(
+  node: MemoryNode,
+  focus: string | null,
+  focused: Set<string> | null,
+  matches: Set<string> | null,
+  zoom: number,
+): string | null {
+  const shown =
+    node.kind === "company" || node.kind === "project" || focused?.has(node.id) === true || matches?.has(node.id) === true || zoom > 1.3;
+  if (!shown) return null;
+  const chars = [...node.label];
+  return node.id !== focus && chars.length > 26 ? `${chars.slice(0, 24).join("")}…` : node.label;
+}
+
+const DAY_MS = 86_400_000;
+
+/** Notes made in the last two days (up to a day ahead) and commitments created in the last two. */
+export function pulses(node: MemoryNode, nowMs: number, noteSort: (id: string) => number | null, createdAt: (id: string) => number | null): boolean {
+  if (!node.ref) return false;
+  const at = node.kind === "note" ? noteSort(node.ref.id) : node.kind === "commitment" ? createdAt(node.ref.id) : null;
+  return at !== null && Number.isFinite(at) && at >= nowMs - 2 * DAY_MS && at <= nowMs + DAY_MS;
+}
+
+// ---------------------------------------------------------------- pan and zoom
+
+export interface ViewTransform {
+  x: number;
+  y: number;
+  k: number;
+}
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+export const ZOOM_MIN = 0.2;
+export const ZOOM_MAX = 3;
+
+/** Zoom by `factor` keeping the screen point (px, py) over the same graph point. */
+export function zoomAround(t: ViewTransform, factor: number, px: number, py: number): ViewTransform {
+  const k = clamp(t.k * factor, ZOOM_MIN, ZOOM_MAX);
+  const ratio = k / t.k;
+  return { k, x: px - (px - t.x) * ratio, y: py - (py - t.y) * ratio };
+}
+
+export function wheelZoom(t: ViewTransform, deltaY: number, px: number, py: number): ViewTransform {
+  return zoomAround(t, Math.exp(-deltaY * 0.0015), px, py);
+}
+
+/** Frames every point with a 40 px margin, the scale held within 0.25-2. */
+export function fitTransform(points: readonly { x: number; y: number; r?: number }[], width: number, height: number): ViewTransform {
+  if (points.length === 0 || width <= 0 || height <= 0) return { x: width / 2, y: height / 2, k: 1 };
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const p of points) {
+    const r = p.r ?? 0;
+    minX = Math.min(minX, p.x - r);
+    maxX = Math.max(maxX, p.x + r);
+    minY = Math.min(minY, p.y - r);
+    maxY = Math.max(maxY, p.y + r);
+  }
+  const margin = 40;
+  const w = Math.max(1, maxX - minX);
+  const h = Math.max(1, maxY - minY);
+  const k = clamp(Math.min((width - 2 * margin) / w, (height - 2 * margin) / h), 0.25, 2);
+  return { k, x: width / 2 - ((minX + maxX) / 2) * k, y: height / 2 - ((minY + maxY) / 2) * k };
+}
+
+/** Centres a graph point at a zoom of at least 1.5. */
+export function centreOn(t: ViewTransform, x: number, y: number, width: number, height: number): ViewTransform {
+  const k = Math.max(t.k, 1.5);
+  return { k, x: width / 2 - x * k, y: height / 2 - y * k };
+}

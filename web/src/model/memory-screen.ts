@@ -1,0 +1,235 @@
+// The memory screen's model: filters with their counts, the visible graph, marks, the foot
+// line and the detail panel of the selected node. Hover, pan and zoom stay in the drawing.
+import { companyShort } from "./calendar";
+import type { Frame } from "./frame";
+import {
+  KIND_INFO,
+  MEMORY_KINDS,
+  memoryGraph,
+  pulses,
+  visibleGraph,
+  type MemoryGraph,
+  type MemoryKind,
+  type MemoryNode,
+  type VisibleGraph,
+} from "./memory-graph";
+import { shortDate } from "./notes";
+import type { CompanyDoc, WorkspaceState } from "./records";
+import { parseInstant } from "./zone-clock";
+
+export interface MemoryActions {
+  setUi(patch: Record<string, unknown>): void;
+  sendToQuenby(text: string): Promise<unknown>;
+}
+
+export const MEMORY_TEXT = {
+  allCompanies: "All companies",
+  search: "Find a person, project, decision…",
+  foot: (n: number, m: number) => `${n} things · ${m} links · scroll to zoom, drag to move`,
+  emptyTitle: "Memory fills in as things happen.",
+  emptyLine: "Import a meeting note or connect a calendar. The Notes agent links people, decisions and commitments here.",
+  agentsAtWork: "Agents at work",
+  open: "Open",
+  ask: "Ask Quenby about this",
+  nothingLinked: "Nothing linked yet.",
+  askText: (subject: string) => `What do we know about ${subject}? Recall what was said, decided and promised, with where it came from.`,
+  fit: "Fit",
+  zoomIn: "+",
+  zoomOut: "−",
+} as const;
+
+export interface MemoryMemo {
+  workspace?: WorkspaceState;
+  graph?: MemoryGraph;
+  visible?: { key: readonly unknown[]; value: VisibleGraph };
+}
+
+export interface KindToggle {
+  kind: MemoryKind;
+  label: string;
+  colour: string;
+  count: number;
+  on: boolean;
+  onToggle(): void;
+}
+
+export interface NeighbourGroup {
+  title: string;
+  items: { id: string; label: string; verb: string; onPick(): void }[];
+}
+
+export interface MemoryDetail {
+  id: string;
+  kind: string;
+  company: string;
+  label: string;
+  line: string;
+  canOpen: boolean;
+  onOpen(): void;
+  onAsk(): void;
+  groups: NeighbourGroup[];
+}
+
+export interface MemoryScreenModel {
+  companies: { value: string; label: string; active: boolean }[];
+  onCompany(value: string): void;
+  kinds: KindToggle[];
+  query: string;
+  onQuery(text: string): void;
+  visible: VisibleGraph;
+  /** Outline colour of each company's nodes. */
+  companyColours: Map<string, string>;
+  ringed: Set<string>;
+  pulsing: Set<string>;
+  agentsAtWork: boolean;
+  onlyCompanies: boolean;
+  foot: string;
+  selected: string | null;
+  onSelect(id: string | null): void;
+  detail: MemoryDetail | null;
+}
+
+export interface MemoryInput {
+  workspace: WorkspaceState;
+  ui: { focus?: unknown; memoryCo?: unknown; memoryHidden?: unknown; memoryQuery?: unknown; memorySelected?: unknown };
+  frame: Frame;
+  actions: MemoryActions;
+  memo?: MemoryMemo;
+}
+
+/** What "Ask Quenby about this" asks about. */
+export function askQuenbySubject(node: Pick<MemoryNode, "kind" | "label">): string {
+  if (node.kind === "person") return node.label;
+  if (node.kind === "decision") return `the decision “${node.label}”`;
+  return `${(KIND_INFO.get(node.kind)?.singular ?? node.kind).toLowerCase()} “${node.label}”`;
+}
+
+function openTarget(node: MemoryNode): Record<string, unknown> | null {
+  const ref = node.ref;
+  switch (node.kind) {
+    case "note":
+      return ref ? { view: "notes", openNoteId: ref.id, notesFilter: "all" } : null;
+    case "project":
+      return ref ? { view: "project", projectId: ref.id, projectTab: "overview" } : null;
+    case "commitment":
+      return { view: "commitments", ...(node.co ? { focus: node.co } : {}) };
+    case "company":
+      return ref ? { view: "companies", focus: ref.id } : null;
+    case "series":
+      return { view: "calendar", calView: node.co ?? "hub" };
+    default:
+      return null;
+  }
+}
+
+export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: MemoryInput): MemoryScreenModel {
+  let graph: MemoryGraph;
+  if (memo && memo.workspace === workspace && memo.graph) graph = memo.graph;
+  else {
+    graph = memoryGraph(workspace);
+    if (memo) {
+      memo.workspace = workspace;
+      memo.graph = graph;
+    }
+  }
+  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
+  const storedCo = typeof ui.memoryCo === "string" ? ui.memoryCo : focus ?? "all";
+  const company = storedCo !== "all" && companies.some((c) => c.id === storedCo) ? storedCo : null;
+  const hidden = new Set(Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : []);
+  const query = typeof ui.memoryQuery === "string" ? ui.memoryQuery : "";
+  const visibleKey = [graph, company, [...hidden].sort().join(","), query];
+  let visible: VisibleGraph;
+  if (memo?.visible && memo.visible.key.every((k, i) => k === visibleKey[i])) visible = memo.visible.value;
+  else {
+    visible = visibleGraph(graph, company, hidden, query);
+    if (memo) memo.visible = { key: visibleKey, value: visible };
+  }
+  const ids = new Set(visible.nodes.map((n) => n.id));
+  const selected = typeof ui.memorySelected === "string" && ids.has(ui.memorySelected) ? ui.memorySelected : null;
+  const select = (id: string | null) => actions.setUi({ memorySelected: id });
+
+  const running = new Set(workspace.running ?? []);
+  const agents = workspace.agents ?? [];
+  const ringed = new Set(
+    companies.filter((c) => agents.some((a) => a && a.co === c.id && (a.busy === true || running.has(a.id)))).map((c) => `co:${c.id}`),
+  );
+  const created = new Map<string, number | null>();
+  for (const c of workspace.commitments ?? []) if (c && typeof c.id === "string") created.set(c.id, parseInstant(c.createdAt, frame.zone));
+  const noteSort = new Map<string, number>();
+  for (const n of workspace.notes ?? []) if (n && typeof n.id === "string" && typeof n.sort === "number") noteSort.set(n.id, n.sort);
+  const pulsing = new Set(
+    visible.nodes.filter((n) => pulses(n, frame.nowMs, (id) => noteSort.get(id) ?? null, (id) => created.get(id) ?? null)).map((n) => n.id),
+  );
+
+  const companyColours = new Map(companies.map((c) => [c.id, typeof c.color === "string" ? c.color : ""]));
+  const byId = new Map(visible.nodes.map((n) => [n.id, n]));
+  let detail: MemoryDetail | null = null;
+  const node = selected ? byId.get(selected) : undefined;
+  if (node) {
+    const co = node.co ? companies.find((c) => c.id === node.co) : undefined;
+    const groups = new Map<MemoryKind, NeighbourGroup["items"]>();
+    for (const e of visible.edges) {
+      const other = e.from === node.id ? e.to : e.to === node.id ? e.from : null;
+      const n = other ? byId.get(other) : undefined;
+      if (!n) continue;
+      const list = groups.get(n.kind) ?? [];
+      list.push({ id: n.id, label: n.label, verb: e.verb, onPick: () => select(n.id) });
+      groups.set(n.kind, list);
+    }
+    const target = openTarget(node);
+    const date = node.date ? shortDate(node.date, frame.zone) : "";
+    detail = {
+      id: node.id,
+      kind: KIND_INFO.get(node.kind)?.singular ?? node.kind,
+      company: co ? companyShort(co) : "",
+      label: node.label,
+      line: [date, node.detail ?? ""].filter((x) => x !== "").join(" · "),
+      canOpen: target !== null,
+      onOpen: () => {
+        if (target) actions.setUi(target);
+      },
+      onAsk: () => {
+        actions.setUi({ quenbyOpen: true });
+        void actions.sendToQuenby(MEMORY_TEXT.askText(askQuenbySubject(node))).catch(() => undefined);
+      },
+      groups: MEMORY_KINDS.filter((k) => groups.has(k.kind)).map((k) => ({
+        title: `${k.label} · ${groups.get(k.kind)!.length}`,
+        items: groups.get(k.kind)!,
+      })),
+    };
+  }
+
+  return {
+    companies: [
+      { value: "all", label: MEMORY_TEXT.allCompanies, active: company === null },
+      ...companies.map((c) => ({ value: c.id, label: companyShort(c), active: company === c.id })),
+    ],
+    onCompany: (value) => actions.setUi({ memoryCo: value, memorySelected: null }),
+    kinds: MEMORY_KINDS.map((k) => ({
+      kind: k.kind,
+      label: k.label,
+      colour: k.colour,
+      count: visible.kindCounts.get(k.kind) ?? 0,
+      on: !hidden.has(k.kind),
+      onToggle: () => {
+        const next = new Set(hidden);
+        if (next.has(k.kind)) next.delete(k.kind);
+        else next.add(k.kind);
+        actions.setUi({ memoryHidden: [...next] });
+      },
+    })),
+    query,
+    onQuery: (text) => actions.setUi({ memoryQuery: text }),
+    visible,
+    companyColours,
+    ringed,
+    pulsing,
+    agentsAtWork: (workspace.running ?? []).length > 0,
+    onlyCompanies: graph.nodes.every((n) => n.kind === "company"),
+    foot: MEMORY_TEXT.foot(visible.nodes.length, visible.edges.length),
+    selected,
+    onSelect: select,
+    detail,
+  };
+}

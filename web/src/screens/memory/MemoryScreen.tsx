@@ -1,0 +1,343 @@
+// The memory graph: filters, the force-laid drawing with pan and zoom, and the detail panel.
+// The layout runs only when the visible ids or the edge count change; hover, search and
+// selection change emphasis alone.
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  KIND_INFO,
+  centreOn,
+  edgeStyle,
+  fitTransform,
+  focusSet,
+  nodeLabel,
+  nodeOpacity,
+  wheelZoom,
+  zoomAround,
+  type MemoryNode,
+  type ViewTransform,
+} from "../../model/memory-graph";
+import { layoutKey, startMemoryLayout, type Point } from "../../model/memory-layout";
+import { MEMORY_TEXT, type MemoryDetail, type MemoryScreenModel } from "../../model/memory-screen";
+import { applyCssVars, useCssVars, type CssVars } from "../css-vars";
+
+const HEIGHT = 560;
+const LAYOUT_SLICE_MS = 12;
+const NO_POSITIONS = new Map<string, Point & { r: number }>();
+
+function useSvgVars<T extends SVGElement>(vars: CssVars) {
+  const ref = useRef<T>(null);
+  const last = useRef<CssVars>({});
+  useLayoutEffect(() => {
+    if (!ref.current) return;
+    // SVG elements carry the same style declaration as HTML ones.
+    applyCssVars(ref.current as unknown as HTMLElement, vars, last.current);
+    last.current = vars;
+  });
+  return ref;
+}
+
+interface NodeMarkProps {
+  node: MemoryNode;
+  at: Point;
+  r: number;
+  fill: string;
+  outline: string;
+  opacity: number;
+  label: string | null;
+  ringed: boolean;
+  pulsing: boolean;
+  selected: boolean;
+  onHover(id: string | null): void;
+  onPick(id: string): void;
+}
+
+function NodeMark({ node, at, r, fill, outline, opacity, label, ringed, pulsing, selected, onHover, onPick }: NodeMarkProps) {
+  const ref = useSvgVars<SVGGElement>({ "--node": fill, "--node-outline": outline || null });
+  return (
+    <g
+      ref={ref}
+      className={`mem-node is-${node.kind}${selected ? " is-selected" : ""}${outline ? " has-outline" : ""}`}
+      transform={`translate(${at.x},${at.y})`}
+      opacity={opacity}
+      data-node={node.id}
+      onPointerDown={(e) => e.stopPropagation()}
+      onPointerEnter={() => onHover(node.id)}
+      onPointerLeave={() => onHover(null)}
+      onClick={(e) => {
+        e.stopPropagation();
+        onPick(node.id);
+      }}
+    >
+      {ringed && <circle className="mem-ring" r={r + 6} />}
+      <circle className={`mem-dot${pulsing ? " is-pulsing" : ""}`} r={r} />
+      {node.kind === "decision" && <rect className="mem-diamond" x={-2} y={-2} width={4} height={4} transform="rotate(45)" />}
+      {label !== null && (
+        <text className="mem-label" x={r + 4} y={4}>
+          {label}
+        </text>
+      )}
+    </g>
+  );
+}
+
+function DetailPanel({ detail }: { detail: MemoryDetail }) {
+  return (
+    <aside className="mem-detail" aria-label={detail.label}>
+      <div className="mem-detail-kind">
+        {detail.kind}
+        {detail.company && ` · ${detail.company}`}
+      </div>
+      <h3 className="mem-detail-label">{detail.label}</h3>
+      {detail.line && <p className="mem-detail-line">{detail.line}</p>}
+      <div className="mem-detail-actions">
+        {detail.canOpen && (
+          <button type="button" className="zdx-button zdx-primary" onClick={detail.onOpen}>
+            {MEMORY_TEXT.open}
+          </button>
+        )}
+        <button type="button" className="zdx-button" onClick={detail.onAsk}>
+          {MEMORY_TEXT.ask}
+        </button>
+      </div>
+      {detail.groups.length === 0 ? (
+        <p className="mem-detail-none">{MEMORY_TEXT.nothingLinked}</p>
+      ) : (
+        detail.groups.map((g) => (
+          <div key={g.title} className="mem-detail-group">
+            <h4>{g.title}</h4>
+            <ul>
+              {g.items.map((item) => (
+                <li key={`${item.id}|${item.verb}`}>
+                  <button type="button" className="mem-neighbour" onClick={item.onPick}>
+                    <span>{item.label}</span>
+                    <span className="mem-verb">{item.verb}</span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </div>
+        ))
+      )}
+    </aside>
+  );
+}
+
+export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
+  const { visible, selected } = model;
+  const box = useRef<HTMLDivElement>(null);
+  const svg = useRef<SVGSVGElement>(null);
+  const [width, setWidth] = useState(900);
+  const [hover, setHover] = useState<string | null>(null);
+  const [view, setView] = useState<ViewTransform>({ x: 450, y: HEIGHT / 2, k: 1 });
+  const viewRef = useRef(view);
+  viewRef.current = view;
+  // Positions by node id, kept for as long as the screen lives.
+  const remembered = useRef(new Map<string, Point>());
+
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const measure = () => setWidth(Math.max(320, Math.round(el.clientWidth)));
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+
+  // The layout runs again only when the visible ids or the edge count change. A large graph
+  // is laid out in slices between frames, so the page answers while it runs; the slices end
+  // with the last tick.
+  const key = layoutKey(visible.nodes, visible.edges);
+  const [laid, setLaid] = useState<{ key: string; positions: Map<string, Point & { r: number }> } | null>(null);
+  const graphNow = useRef(visible);
+  graphNow.current = visible;
+  useLayoutEffect(() => {
+    const { nodes, edges } = graphNow.current;
+    const run = startMemoryLayout(nodes, edges, remembered.current);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let cancelled = false;
+    const slice = () => {
+      if (cancelled) return;
+      if (!run.step(LAYOUT_SLICE_MS, () => performance.now())) {
+        timer = setTimeout(slice, 0);
+        return;
+      }
+      const out = new Map<string, Point & { r: number }>();
+      for (const n of run.result().nodes) {
+        remembered.current.set(n.node.id, { x: n.x, y: n.y });
+        out.set(n.node.id, { x: n.x, y: n.y, r: n.r });
+      }
+      setLaid({ key, positions: out });
+    };
+    slice();
+    return () => {
+      cancelled = true;
+      clearTimeout(timer);
+    };
+  }, [key]);
+  const positions = laid?.positions ?? NO_POSITIONS;
+
+  const points = () => [...positions.values()];
+  const hasNodes = positions.size > 0;
+  const filtersKey = `${model.companies.find((c) => c.active)?.value ?? ""}|${model.kinds
+    .filter((k) => !k.on)
+    .map((k) => k.kind)
+    .join(",")}`;
+  useEffect(() => {
+    if (selected === null) setView(fitTransform(points(), width, HEIGHT));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [filtersKey, width, hasNodes]);
+  useEffect(() => {
+    if (selected === null) return;
+    const at = positions.get(selected);
+    if (at) setView((v) => centreOn(v, at.x, at.y, width, HEIGHT));
+    // The detail panel narrows the drawing, so a new width centres the selection again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selected, width]);
+
+  // Wheel zoom needs a listener that may cancel scrolling; React's own is passive.
+  useEffect(() => {
+    const el = svg.current;
+    if (!el) return;
+    const onWheel = (event: WheelEvent) => {
+      event.preventDefault();
+      const rect = el.getBoundingClientRect();
+      setView((v) => wheelZoom(v, event.deltaY, event.clientX - rect.left, event.clientY - rect.top));
+    };
+    el.addEventListener("wheel", onWheel, { passive: false });
+    return () => el.removeEventListener("wheel", onWheel);
+  }, []);
+
+  const drag = useRef<{ x: number; y: number; from: ViewTransform; moved: number } | null>(null);
+  const onPointerDown = (e: ReactPointerEvent<SVGSVGElement>) => {
+    drag.current = { x: e.clientX, y: e.clientY, from: viewRef.current, moved: 0 };
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  };
+  const onPointerMove = (e: ReactPointerEvent<SVGSVGElement>) => {
+    const d = drag.current;
+    if (!d) return;
+    const dx = e.clientX - d.x;
+    const dy = e.clientY - d.y;
+    d.moved = Math.max(d.moved, Math.hypot(dx, dy));
+    setView({ ...d.from, x: d.from.x + dx, y: d.from.y + dy });
+  };
+  const onPointerUp = () => {
+    const d = drag.current;
+    drag.current = null;
+    if (d && d.moved < 4) model.onSelect(null);
+  };
+
+  const focus = hover ?? selected;
+  const focused = focusSet(visible.edges, focus);
+  const searching = visible.matches !== null;
+
+  return (
+    <section className="mem" aria-label="Memory">
+      <div className="mem-filters">
+        <select aria-label="Company" value={model.companies.find((c) => c.active)?.value ?? "all"} onChange={(e) => model.onCompany(e.target.value)}>
+          {model.companies.map((c) => (
+            <option key={c.value} value={c.value}>
+              {c.label}
+            </option>
+          ))}
+        </select>
+        <div className="mem-kinds">
+          {model.kinds.map((k) => (
+            <KindToggleButton key={k.kind} label={k.label} colour={k.colour} count={k.count} on={k.on} onToggle={k.onToggle} />
+          ))}
+        </div>
+        <input type="search" className="mem-search" placeholder={MEMORY_TEXT.search} aria-label={MEMORY_TEXT.search} value={model.query} onChange={(e) => model.onQuery(e.target.value)} />
+        {model.agentsAtWork && <span className="mem-working zdx-dots">{MEMORY_TEXT.agentsAtWork}</span>}
+      </div>
+      <div className="mem-body">
+        <div ref={box} className="mem-canvas">
+          <svg
+            ref={svg}
+            className="mem-svg"
+            width={width}
+            height={HEIGHT}
+            role="img"
+            aria-label={model.foot}
+            onPointerDown={onPointerDown}
+            onPointerMove={onPointerMove}
+            onPointerUp={onPointerUp}
+            onPointerCancel={() => (drag.current = null)}
+          >
+            <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
+              {visible.edges.map((e) => {
+                const a = positions.get(e.from);
+                const b = positions.get(e.to);
+                if (!a || !b) return null;
+                const style = edgeStyle(e, focus, searching);
+                return (
+                  <line
+                    key={`${e.from}|${e.to}|${e.verb}`}
+                    className={`mem-edge${style.highlighted ? " is-lit" : ""}`}
+                    x1={a.x}
+                    y1={a.y}
+                    x2={b.x}
+                    y2={b.y}
+                    strokeWidth={style.width}
+                    opacity={style.opacity}
+                  />
+                );
+              })}
+              {visible.nodes.map((n) => {
+                const at = positions.get(n.id);
+                if (!at) return null;
+                const own = n.co ? model.companyColours.get(n.co) ?? "" : "";
+                return (
+                  <NodeMark
+                    key={n.id}
+                    node={n}
+                    at={at}
+                    r={at.r}
+                    fill={n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86"}
+                    outline={n.kind === "company" ? "" : own}
+                    opacity={nodeOpacity(n.id, focused, visible.matches)}
+                    label={nodeLabel(n, focus, focused, visible.matches, view.k)}
+                    ringed={model.ringed.has(n.id)}
+                    pulsing={model.pulsing.has(n.id)}
+                    selected={n.id === selected}
+                    onHover={setHover}
+                    onPick={model.onSelect}
+                  />
+                );
+              })}
+            </g>
+          </svg>
+          <div className="mem-zoom">
+            <button type="button" className="zdx-icon-button" aria-label="Zoom in" onClick={() => setView((v) => zoomAround(v, 1.25, width / 2, HEIGHT / 2))}>
+              {MEMORY_TEXT.zoomIn}
+            </button>
+            <button type="button" className="zdx-icon-button" aria-label="Zoom out" onClick={() => setView((v) => zoomAround(v, 1 / 1.25, width / 2, HEIGHT / 2))}>
+              {MEMORY_TEXT.zoomOut}
+            </button>
+            <button type="button" className="zdx-button" onClick={() => setView(fitTransform(points(), width, HEIGHT))}>
+              {MEMORY_TEXT.fit}
+            </button>
+          </div>
+          {model.onlyCompanies ? (
+            <div className="mem-foot is-empty">
+              <strong>{MEMORY_TEXT.emptyTitle}</strong>
+              <span>{MEMORY_TEXT.emptyLine}</span>
+            </div>
+          ) : (
+            <p className="mem-foot">{model.foot}</p>
+          )}
+        </div>
+        {model.detail && <DetailPanel detail={model.detail} />}
+      </div>
+    </section>
+  );
+}
+
+function KindToggleButton({ label, colour, count, on, onToggle }: { label: string; colour: string; count: number; on: boolean; onToggle(): void }) {
+  const ref = useCssVars<HTMLButtonElement>({ "--kind": colour });
+  return (
+    <button ref={ref} type="button" className={`mem-kind${on ? "" : " is-off"}`} aria-pressed={on} onClick={onToggle}>
+      <span className="mem-kind-dot" aria-hidden="true" />
+      {label} <span className="mem-kind-count">{count}</span>
+    </button>
+  );
+}

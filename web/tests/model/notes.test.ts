@@ -1,0 +1,150 @@
+import { describe, expect, it, vi } from "vitest";
+import {
+  NOTE_FILE_BYTES_LIMIT,
+  buildImportedNote,
+  buildPastedNote,
+  countLines,
+  filterNotes,
+  noteBadge,
+  readFileText,
+  sortNotes,
+  stripCaptionTimings,
+  titleFromFileName,
+  type ReadableFile,
+} from "../../src/model/notes";
+import type { NoteDoc } from "../../src/model/records";
+
+function fakeFile(name: string, content: string | Uint8Array, size?: number): ReadableFile & { reads: number } {
+  const bytes = typeof content === "string" ? new TextEncoder().encode(content) : content;
+  const file = {
+    name,
+    size: size ?? bytes.length,
+    reads: 0,
+    async text() {
+      file.reads += 1;
+      return new TextDecoder().decode(bytes);
+    },
+    async arrayBuffer() {
+      file.reads += 1;
+      return bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
+    },
+  };
+  return file;
+}
+
+describe("line counts and titles", () => {
+  it.each([
+    ["", 0],
+    ["one", 1],
+    ["one\n", 1],
+    ["one\ntwo", 2],
+    ["one\r\ntwo\r\n", 2],
+    ["one\rtwo", 2],
+    ["\n", 1],
+    ["a\n\nb\n\n", 4],
+  ])("%j has %i lines", (text, n) => {
+    expect(countLines(text)).toBe(n);
+  });
+
+  it.each([
+    ["q4_goals-draft.docx", "q4 goals draft"],
+    ["Weekly sync.vtt", "Weekly sync"],
+    ["archive.tar.xlsx", "archive.tar"],
+    ["__notes--", "notes"],
+    ["README", "README"],
+  ])("%s gives the title %j", (name, title) => {
+    expect(titleFromFileName(name)).toBe(title);
+  });
+});
+
+describe("caption files", () => {
+  it("drop cue numbers, timings and headers from SRT and VTT, keeping the spoken lines in order", () => {
+    const srt = "1\r\n00:00:01,000 --> 00:00:03,000\r\nHello there.\r\n\r\n2\r\n00:00:04,000 --> 00:00:06,000\r\nWe ship on Friday.\r\n";
+    expect(stripCaptionTimings("call.SRT", srt)).toBe("Hello there.\nWe ship on Friday.");
+    const vtt = "WEBVTT\n\nNOTE written by hand\n\nSTYLE\n\n00:01.000 --> 00:02.000\nAna: I will send the deck.\n\n2\n00:03.000 --> 00:04.000\n<v Bo>Noted 42 times</v>\n";
+    expect(stripCaptionTimings("call.vtt", vtt)).toBe("Ana: I will send the deck.\n<v Bo>Noted 42 times</v>");
+  });
+
+  it("leave other files as they are", () => {
+    expect(stripCaptionTimings("notes.txt", "1\n00:00 --> 00:01\n")).toBe("1\n00:00 --> 00:01\n");
+  });
+});
+
+describe("readFileText", () => {
+  it("reads exactly 40 MiB and refuses one byte more before reading anything", async () => {
+    const reader = vi.fn(async () => "text from the reader");
+    const atLimit = fakeFile("big.docx", new Uint8Array([1, 2, 3]), NOTE_FILE_BYTES_LIMIT);
+    await expect(readFileText(atLimit, reader)).resolves.toBe("text from the reader");
+    const over = fakeFile("big.docx", new Uint8Array([1, 2, 3]), NOTE_FILE_BYTES_LIMIT + 1);
+    await expect(readFileText(over, reader)).rejects.toThrow(/^That file is too big to read here\.$/);
+    expect(over.reads).toBe(0);
+    expect(reader).toHaveBeenCalledTimes(1);
+  });
+
+  it("reads text kinds itself without their byte order mark and refuses blank ones", async () => {
+    const reader = vi.fn(async () => "never");
+    await expect(readFileText(fakeFile("Notes.MD", "\uFEFFAgenda\nDone"), reader)).resolves.toBe("Agenda\nDone");
+    await expect(readFileText(fakeFile("empty.txt", " \n\t"), reader)).rejects.toThrow(/^That file had no text in it\.$/);
+    expect(reader).not.toHaveBeenCalled();
+  });
+
+  it("sends other files to the native reader as standard base64", async () => {
+    const reader = vi.fn(async (_name: string, _data: string) => "sheet text");
+    const bytes = new Uint8Array([0x50, 0x4b, 0x03, 0x04, 0xfb, 0xff]);
+    await readFileText(fakeFile("book.xlsx", bytes), reader);
+    expect(reader).toHaveBeenCalledWith("book.xlsx", "UEsDBPv/");
+  });
+
+  it.each([
+    [new Error("Error: That is the old Word format. Save it as .docx, or paste the text."), "That is the old Word format. Save it as .docx, or paste the text."],
+    ["Error:   boom", "boom"],
+    ["Error: ", "That file could not be read."],
+    [new Error(""), "That file could not be read."],
+  ])("shows the reader's failure %j as %j", async (failure, shown) => {
+    await expect(readFileText(fakeFile("old.doc", "x"), async () => Promise.reject(failure))).rejects.toThrow(shown);
+  });
+});
+
+describe("new notes", () => {
+  const input = { title: "  ", text: "  first\nsecond\n\n", date: "2026-09-05", co: "tolvane", projectId: null };
+  it("the import keeps the trimmed text and the paste the text as typed", () => {
+    const imported = buildImportedNote(input, "UTC", 1000, () => 0.5);
+    expect(imported).toEqual({
+      id: "note-iiiiiii",
+      projectId: null,
+      co: "tolvane",
+      title: "Notes · Sep 5",
+      date: "2026-09-05",
+      text: "first\nsecond",
+      lines: 2,
+      analyzed: false,
+      source: "imported",
+      sort: 1000,
+    });
+    const pasted = buildPastedNote({ ...input, title: " Kickoff " }, "UTC", 1000, () => 0);
+    expect(pasted).toMatchObject({ title: "Kickoff", text: "  first\nsecond\n\n", lines: 3, source: "pasted" });
+  });
+});
+
+describe("the list", () => {
+  const notes: NoteDoc[] = [
+    { id: "a", date: "2026-09-01", sort: 5, co: "x" },
+    { id: "b", date: "2026-09-03", sort: 1, co: null },
+    { id: "c", date: "2026-09-03", sort: 2, co: "x" },
+    { id: "d", sort: 9 },
+  ];
+  it("sorts by meeting date, newest first, then the later-made first", () => {
+    expect(sortNotes(notes).map((n) => n.id)).toEqual(["c", "b", "a", "d"]);
+  });
+  it("filters by company and by no company", () => {
+    expect(filterNotes(notes, "x").map((n) => n.id)).toEqual(["a", "c"]);
+    expect(filterNotes(notes, "personal").map((n) => n.id)).toEqual(["b", "d"]);
+    expect(filterNotes(notes, "all")).toHaveLength(4);
+  });
+  it("badges an analysed note with its findings, else with the agent's state", () => {
+    expect(noteBadge({ id: "n", analyzed: true, decisions: ["d"] }, [{ id: "c" }], false).text).toBe("1 commitment · 1 decision");
+    expect(noteBadge({ id: "n", analyzed: true }, [{ id: "c" }, { id: "e" }], true).text).toBe("2 commitments");
+    expect(noteBadge({ id: "n", analyzed: false }, [], true)).toEqual({ text: "Reading now", reading: true });
+    expect(noteBadge({ id: "n" }, [], false).text).toBe("Waiting for the Notes agent");
+  });
+});
