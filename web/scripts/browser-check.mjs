@@ -217,8 +217,8 @@ async function main() {
     await setupSteps(page);
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
-    await planScreen(page, { check, shoot });
     await notesAreaChecks(page, { check, shoot });
+    await planScreen(page, { check, shoot });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();
