@@ -1,11 +1,22 @@
 // Wall-clock times in an IANA zone and the instants they name.
 
-function offsetMinutes(zone, ms) {
-  try {
-    const parts = new Intl.DateTimeFormat("en-US", {
+const formats = new Map();
+
+function wallFormat(zone) {
+  let f = formats.get(zone);
+  if (!f) {
+    f = new Intl.DateTimeFormat("en-US", {
       timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit", day: "2-digit",
       hour: "2-digit", minute: "2-digit", second: "2-digit",
-    }).formatToParts(new Date(ms));
+    });
+    formats.set(zone, f);
+  }
+  return f;
+}
+
+function offsetMinutes(zone, ms) {
+  try {
+    const parts = wallFormat(zone).formatToParts(new Date(ms));
     const get = (t) => Number(parts.find((p) => p.type === t).value);
     const asUtc = Date.UTC(get("year"), get("month") - 1, get("day"), get("hour"), get("minute"), get("second"));
     return Math.round((asUtc - Math.floor(ms / 1000) * 1000) / 60000);
