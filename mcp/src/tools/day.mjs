@@ -1,7 +1,7 @@
 // The user's day: attention items from chat, the morning brief and the
 // playbooks of the day's blocks.
 import { requireCompany, requireDoc, scoped } from "../context.mjs";
-import { byStart, eventDate } from "../days.mjs";
+import { byStart, isOnDay } from "../days.mjs";
 import { fnv1a } from "../hash.mjs";
 import { commitmentView, eventView, isLiveEvent, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -54,7 +54,7 @@ function reportAttention(ctx, { items }) {
 function dayBlocks(ctx, day) {
   const zone = profileZone(ctx.store);
   return scoped(ctx, ctx.store.listDocs("events"))
-    .filter((e) => isLiveEvent(e) && !e.allDay && e.kind !== "busy" && e.kind !== "hub" && eventDate(e, zone) === day)
+    .filter((e) => isLiveEvent(e) && !e.allDay && e.kind !== "busy" && e.kind !== "hub" && isOnDay(e, day, zone))
     .sort(byStart);
 }
 

@@ -1,9 +1,12 @@
 // Reads of the whole workspace: the overview and the event search.
 import { scoped } from "../context.mjs";
-import { byStart, eventDate } from "../days.mjs";
+import { byStart, eventDate, isOnDay, sortByStart } from "../days.mjs";
 import { commitmentView, companyView, eventView, isLiveEvent, isOpenProposal, OPEN_COMMITMENT, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { profileZone, readObject, today } from "../settings.mjs";
+
+// The newest open proposals listed in full; the rest only counted.
+const LISTED = 25;
 
 function overview(ctx, { date }) {
   const { store } = ctx;
@@ -11,18 +14,20 @@ function overview(ctx, { date }) {
   const day = date ?? today(store);
   const now = today(store);
   const events = scoped(ctx, store.listDocs("events"))
-    .filter((e) => isLiveEvent(e) && eventDate(e, zone) === day)
+    .filter((e) => isLiveEvent(e) && isOnDay(e, day, zone))
     .sort(byStart);
   const commitments = scoped(ctx, store.listDocs("commitments")).filter((c) => OPEN_COMMITMENT.has(c.status));
   const visible = commitments.filter((c) => !(typeof c.snoozedUntil === "string" && c.snoozedUntil > now));
   const brief = readObject(store, "brief");
+  const proposals = scoped(ctx, store.listDocs("proposals")).filter(isOpenProposal);
   return {
     date: day,
     user: readObject(store, "profile").name ?? "You",
     companies: scoped(ctx, store.listDocs("companies").map((c) => ({ ...c, co: c.id }))).map(companyView),
     meetings: events.filter((e) => e.kind !== "focus" && e.kind !== "busy" && e.kind !== "hub").map(eventView),
     focusBlocks: events.filter((e) => e.kind === "focus").map(eventView),
-    proposals: scoped(ctx, store.listDocs("proposals")).filter(isOpenProposal).map(proposalView),
+    openProposals: proposals.length,
+    proposals: proposals.slice(-LISTED).reverse().map(proposalView),
     commitments: {
       dueToday: visible.filter((c) => c.dueDate === day && c.status !== "candidate").map(commitmentView),
       overdue: visible.filter((c) => typeof c.dueDate === "string" && c.dueDate < now && c.status !== "candidate").map(commitmentView),
@@ -43,13 +48,12 @@ function searchEvents(ctx, { query, co, from, to, kind, limit = 50 }) {
   const found = scoped(ctx, store.listDocs("events")).filter((e) => {
     if (co && e.co !== co) return false;
     if (kind && e.kind !== kind) return false;
+    if (needle && ![e.title, e.calendarName, e.note].some((t) => typeof t === "string" && t.toLowerCase().includes(needle))) return false;
+    if (!from && !to) return true;
     const day = eventDate(e, zone);
-    if (from && (!day || day < from)) return false;
-    if (to && (!day || day > to)) return false;
-    if (!needle) return true;
-    return [e.title, e.calendarName, e.note].some((t) => typeof t === "string" && t.toLowerCase().includes(needle));
+    return !!day && (!from || day >= from) && (!to || day <= to);
   });
-  found.sort(byStart);
+  sortByStart(found);
   return { count: found.length, events: found.slice(0, limit).map(eventView) };
 }
 
