@@ -59,7 +59,7 @@ describe("programs", () => {
     const draft = stored().draft;
     assert.equal(draft.proposalId, filed.proposalId);
     assert.deepEqual(draft.dimensions.map((d) => [d.id, d.color, d.milestone.sprint]), [["D1", "#3d8f7c", "S6"], ["D2", "#306950", "S6"], ["D3", "#c0903a", "S6"]]);
-    assert.deepEqual(draft.tasks.map((t) => [t.id, t.dim, t.status, t.sprint]), [["T-02", "D1", "proposed", null], ["T-03", "D1", "proposed", null], ["T-04", "D2", "proposed", null], ["T-05", "D3", "proposed", null]]);
+    assert.deepEqual(draft.tasks.map((t) => [t.id, t.dim, t.status, t.sprint]), [["T-02", "D1", "planned", null], ["T-03", "D1", "planned", null], ["T-04", "D2", "planned", null], ["T-05", "D3", "planned", null]]);
 
     await decide(filed.proposalId, true);
     const plan = stored();

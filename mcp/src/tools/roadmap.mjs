@@ -97,9 +97,11 @@ function ownerId(ctx, roadmap, name) {
   return byName(people, name)?.id ?? null;
 }
 
-function taskRecord(ctx, roadmap, t, id, dim, replaces = null) {
+// A task as the server writes it: "proposed" waits for the user in the plan;
+// a draft's tasks are "planned", since approving the draft accepts them.
+function taskRecord(ctx, roadmap, t, id, dim, { replaces = null, status = "proposed" } = {}) {
   return {
-    id, dim, title: t.title, deliverable: t.deliverable, pts: t.pts, sprint: null, status: "proposed",
+    id, dim, title: t.title, deliverable: t.deliverable, pts: t.pts, sprint: null, status,
     art: t.art ?? [], owner: ownerId(ctx, roadmap, t.owner), replaces,
   };
 }
@@ -119,7 +121,7 @@ function proposeRoadmap(ctx, args) {
       if (d.milestone.sprint && !plan.some((s) => s.id === d.milestone.sprint)) {
         throw new ToolError(`Dimension ${i + 1}'s milestone names sprint ${d.milestone.sprint}, which the program does not have.`);
       }
-      for (const t of d.tasks) tasks.push(taskRecord(ctx, roadmap, t, nextTaskId([...kept, ...tasks]), id));
+      for (const t of d.tasks) tasks.push(taskRecord(ctx, roadmap, t, nextTaskId([...kept, ...tasks]), id, { status: "planned" }));
       return {
         id, name: d.name, goal: d.goal, color: DIMENSION_COLOURS[i % DIMENSION_COLOURS.length],
         milestone: { title: d.milestone.title, sprint: d.milestone.sprint ?? plan[plan.length - 1]?.id ?? "S1", status: "on-track" },
@@ -173,7 +175,7 @@ function proposeBreakdown(ctx, { roadmapId, taskId, tasks, summary }) {
       throw new ToolError(`The pieces add up to ${points} points, more than ${taskId}'s ${whole.pts}; say why in the summary.`);
     }
     const added = tasks.map((t) => {
-      const task = taskRecord(ctx, roadmap, t, nextTaskId(list), whole.dim ?? null, taskId);
+      const task = taskRecord(ctx, roadmap, t, nextTaskId(list), whole.dim ?? null, { replaces: taskId });
       list.push(task);
       return task;
     });
