@@ -17,7 +17,7 @@ describe("the day: attention, brief, playbooks", () => {
       ];
       assert.deepEqual(await attention.call("report_attention_items", { items }), { added: 2, known: 0 });
       assert.deepEqual(await attention.call("report_attention_items", { items }), { added: 0, known: 2 });
-      assert.match((await attention.call("report_attention_items", { items: [{ ...items[0], at: "yesterday" }] })).error, /RFC 3339/);
+      assert.match((await attention.call("report_attention_items", { items: [{ ...items[0], at: "yesterday" }] })).error, /items\[0\]\.at must be a time with its offset/);
       const file = readFile(s.ws.db);
       const stored = file.docs("attention");
       file.close();

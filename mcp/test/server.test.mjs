@@ -22,6 +22,7 @@ describe("the tool server", () => {
       [{ view: "calendar", nope: 1 }, /nope is not known/],
       [{ view: "calendar", focus: "../etc" }, /plain id/],
       [{ view: "calendar", date: "tomorrow" }, /date YYYY-MM-DD/],
+      [{ view: "calendar", date: "2026-02-30" }, /date YYYY-MM-DD/],
       [{ view: "calendar", focus: "x".repeat(5000) }, /plain id|longer/],
       [{ view: "calendar", focus: "nowhere" }, /no company nowhere/],
     ];
