@@ -15,6 +15,31 @@ describe("the tool server", () => {
     }
   });
 
+  test("every tool answers without failing inside", async () => {
+    const minimal = {
+      get_overview: {}, search_events: { query: "acme" }, run_service: { service: "Today", reason: "r" },
+      create_proposal: { text: "Check?" }, add_commitment: { items: [{ text: "t", kind: "Commitment" }] },
+      list_commitments: {}, propose_commitment_changes: { changes: [{ id: "cm-a1", decision: "drop" }] },
+      list_open_commitments: {}, open_screen: { view: "today" }, get_note: { id: "note-a1" }, recall: { query: "pricing" },
+      import_note: { title: "t", text: "x", source: "s" }, get_pending_notes: {},
+      report_note_analysis: { noteId: "note-g1", summary: "s", decisions: [], people: [], commitments: [] },
+      get_attention_task: {}, report_attention_items: { items: [] }, get_today_context: {}, save_brief: { headlines: ["h"] },
+      save_playbooks: { playbooks: [] }, get_week_plan: {}, propose_meeting_link: { commitmentId: "cm-a1", eventId: "ev-a2", reason: "r" },
+      get_roadmap_context: {}, set_plan_language: { roadmapId: "rm-acme", lang: "en" },
+      propose_roadmap: { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: [] },
+      propose_tasks: { roadmapId: "rm-acme", dimensionId: "d1", tasks: [{ title: "t", deliverable: "d", pts: 1 }] },
+      propose_breakdown: { roadmapId: "rm-acme", taskId: "T-01", tasks: [{ title: "a", deliverable: "d", pts: 1 }, { title: "b", deliverable: "d", pts: 1 }] },
+      propose_risks: { roadmapId: "rm-acme", risks: [{ title: "r", source: "s" }] },
+      draft_program_update: { roadmapId: "rm-acme", shipped: [], next: [], risks: [], asks: [] },
+    };
+    const { tools } = await s.agent.client.listTools();
+    for (const tool of tools) {
+      const answer = await s.agent.call(tool.name, minimal[tool.name] ?? {});
+      assert.doesNotMatch(answer.error ?? "", /failed inside/, tool.name);
+      if (minimal[tool.name] && tool.name !== "propose_roadmap") assert.equal(answer.error, undefined, `${tool.name}: ${answer.error}`);
+    }
+  });
+
   test("bad input gets one sentence and the server keeps serving", async () => {
     const cases = [
       [{ view: 7 }, /view must be text/],
@@ -26,13 +51,16 @@ describe("the tool server", () => {
       [{ view: "calendar", focus: "x".repeat(5000) }, /plain id|longer/],
       [{ view: "calendar", focus: "nowhere" }, /no company nowhere/],
     ];
+    const earlier = readFile(s.ws.db);
+    const navBefore = earlier.setting("ui_nav");
+    earlier.close();
     for (const [args, expected] of cases) {
       const answer = await s.agent.call("open_screen", args);
       assert.match(answer.error ?? "", expected, JSON.stringify(args));
       assert.doesNotMatch(answer.error, /\n/);
     }
     const file = readFile(s.ws.db);
-    assert.equal(file.setting("ui_nav"), undefined, "nothing written by refused calls");
+    assert.deepEqual(file.setting("ui_nav"), navBefore, "nothing written by refused calls");
     file.close();
     assert.match((await s.agent.call("no_such_tool")).error, /no tool no_such_tool/);
   });
