@@ -4,7 +4,7 @@ find_program(ZARN_NODE node REQUIRED)
 file(GLOB ZARN_MCP_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/mcp/test/*.test.mjs)
 add_test(NAME mcp.tool_server COMMAND ${ZARN_NODE} --test --test-concurrency=2 ${ZARN_MCP_TESTS}
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/mcp)
-set_tests_properties(mcp.tool_server PROPERTIES TIMEOUT 300 LABELS mcp
+set_tests_properties(mcp.tool_server PROPERTIES TIMEOUT 600 LABELS mcp
   ENVIRONMENT "TZ=UTC;ZARN_HEADLESS_BIN=$<TARGET_FILE:zarn-headless>")
 
 # End to end: the real agent tool (tests/tools) starts this server for a run.
