@@ -26,6 +26,12 @@ export function scoped(ctx, docs) {
   return ctx.companyId ? docs.filter((doc) => doc && doc.co === ctx.companyId) : docs;
 }
 
+// The companies the agent may see: all, or its own.
+export function scopedCompanies(ctx) {
+  const all = ctx.store.listDocs("companies");
+  return ctx.companyId ? all.filter((c) => c.id === ctx.companyId) : all;
+}
+
 // The company a write names, checked: a per-company agent may name only its own
 // (and gets it when it names none); others may name any company that exists, or none.
 export function requireCompany(ctx, co) {

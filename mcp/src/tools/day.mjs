@@ -1,6 +1,6 @@
 // The user's day: attention items from chat, the morning brief and the
 // playbooks of the day's blocks.
-import { requireCompany, requireDoc, scoped } from "../context.mjs";
+import { requireCompany, requireDoc, scoped, scopedCompanies } from "../context.mjs";
 import { byStart, isOnDay } from "../days.mjs";
 import { fnv1a } from "../hash.mjs";
 import { commitmentView, eventView, isLiveEvent, OPEN_COMMITMENT } from "../records.mjs";
@@ -22,7 +22,7 @@ function attentionTask(ctx) {
     from: localText(new Date(from)),
     to: localText(new Date(now)),
     user: readObject(store, "profile").name ?? "You",
-    companies: scoped(ctx, store.listDocs("companies").map((c) => ({ ...c, co: c.id }))).map((c) => ({ id: c.id, name: c.name ?? c.id })),
+    companies: scopedCompanies(ctx).map((c) => ({ id: c.id, name: c.name ?? c.id })),
     alreadyReported: items.length,
   };
 }

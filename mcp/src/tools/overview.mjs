@@ -1,5 +1,5 @@
 // Reads of the whole workspace: the overview and the event search.
-import { scoped } from "../context.mjs";
+import { scoped, scopedCompanies } from "../context.mjs";
 import { byStart, eventDate, isOnDay, sortByStart } from "../days.mjs";
 import { commitmentView, companyView, eventView, isLiveEvent, isOpenProposal, OPEN_COMMITMENT, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -23,7 +23,7 @@ function overview(ctx, { date }) {
   return {
     date: day,
     user: readObject(store, "profile").name ?? "You",
-    companies: scoped(ctx, store.listDocs("companies").map((c) => ({ ...c, co: c.id }))).map(companyView),
+    companies: scopedCompanies(ctx).map(companyView),
     meetings: events.filter((e) => e.kind !== "focus" && e.kind !== "busy" && e.kind !== "hub").map(eventView),
     focusBlocks: events.filter((e) => e.kind === "focus").map(eventView),
     openProposals: proposals.length,

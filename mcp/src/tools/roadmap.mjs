@@ -57,7 +57,7 @@ function programView(ctx, roadmap) {
     sprints: sprints(roadmap),
     pointsPerSprint: roadmap.capacity ?? 12,
     documents: docs.map((d) => ({ id: d.id, title: d.title ?? "", kind: d.kind ?? "other", lines: numberedLines(d.text) })),
-    hasPlan: tasks.some((t) => t.status && t.status !== "proposed") || (Array.isArray(roadmap.dimensions) && roadmap.dimensions.length > 0 && roadmap.version !== undefined),
+    hasPlan: roadmap.version !== undefined || tasks.some((t) => typeof t.status === "string" && t.status !== "proposed"),
     version: roadmap.version ?? null,
     dimensions: roadmap.dimensions ?? [],
     tasks,
