@@ -1,0 +1,39 @@
+// Proposals and run requests, in the shapes the proposal queue and the
+// scheduler read.
+import { agentName } from "./context.mjs";
+import { docId, requestId } from "./ids.mjs";
+import { localText } from "./times.mjs";
+
+// Files an open proposal; call inside a transaction. `fields` carries at least
+// `text` and `action`; `co`, `payload`, `yes`, `no`, `runAgent`, `runService` optional.
+export function writeProposal(ctx, fields) {
+  const now = new Date();
+  const doc = {
+    id: docId("pr"),
+    agentId: ctx.agentId,
+    agent: agentName(ctx),
+    co: fields.co ?? null,
+    text: fields.text,
+    yes: fields.yes ?? "Approve",
+    no: fields.no ?? "Skip",
+    action: fields.action,
+    payload: fields.payload ?? {},
+    status: "open",
+    createdAt: localText(now),
+    sort: now.getTime(),
+  };
+  for (const key of ["runAgent", "runService"]) {
+    if (typeof fields[key] === "string" && fields[key]) doc[key] = fields[key];
+  }
+  return ctx.store.putDoc("proposals", doc);
+}
+
+// A run request for the scheduler's next pass: `agentId`, or `service` with an
+// optional `co`, and the reason that becomes the run's reason.
+export function writeRequest(ctx, { agentId, service, co, reason }) {
+  const doc = { id: requestId(), reason: reason || "requested" };
+  if (agentId) doc.agentId = agentId;
+  else doc.service = service;
+  if (!agentId && co) doc.co = co;
+  return ctx.store.putDoc("requests", doc);
+}

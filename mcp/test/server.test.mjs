@@ -1,0 +1,89 @@
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { connect, readFile, useWorkspace } from "./support/workspace.mjs";
+import { fixture } from "./support/fixture.mjs";
+
+describe("the tool server", () => {
+  const s = useWorkspace({ before, after }, fixture, {});
+
+  test("lists every tool with an object schema", async () => {
+    const { tools } = await s.agent.client.listTools();
+    assert.ok(tools.length > 0);
+    for (const tool of tools) {
+      assert.equal(tool.inputSchema.type, "object", tool.name);
+      assert.ok(tool.description, tool.name);
+    }
+  });
+
+  test("every tool answers without failing inside", async () => {
+    const minimal = {
+      get_overview: {}, search_events: { query: "acme" }, run_service: { service: "Today", reason: "r" },
+      create_proposal: { text: "Check?" }, add_commitment: { items: [{ text: "t", kind: "Commitment" }] },
+      list_commitments: {}, propose_commitment_changes: { changes: [{ id: "cm-a1", decision: "drop" }] },
+      list_open_commitments: {}, open_screen: { view: "today" }, get_note: { id: "note-a1" }, recall: { query: "pricing" },
+      import_note: { title: "t", text: "x", source: "s" }, get_pending_notes: {},
+      report_note_analysis: { noteId: "note-g1", summary: "s", decisions: [], people: [], commitments: [] },
+      get_attention_task: {}, report_attention_items: { items: [] }, get_today_context: {}, save_brief: { headlines: ["h"] },
+      save_playbooks: { playbooks: [] }, get_week_plan: {}, propose_meeting_link: { commitmentId: "cm-a1", eventId: "ev-a2", reason: "r" },
+      get_roadmap_context: {}, set_plan_language: { roadmapId: "rm-acme", lang: "en" },
+      propose_roadmap: { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: [] },
+      propose_tasks: { roadmapId: "rm-acme", dimensionId: "d1", tasks: [{ title: "t", deliverable: "d", pts: 1 }] },
+      propose_breakdown: { roadmapId: "rm-acme", taskId: "T-01", tasks: [{ title: "a", deliverable: "d", pts: 1 }, { title: "b", deliverable: "d", pts: 1 }] },
+      propose_risks: { roadmapId: "rm-acme", risks: [{ title: "r", source: "s" }] },
+      draft_program_update: { roadmapId: "rm-acme", shipped: [], next: [], risks: [], asks: [] },
+    };
+    const { tools } = await s.agent.client.listTools();
+    for (const tool of tools) {
+      const answer = await s.agent.call(tool.name, minimal[tool.name] ?? {});
+      assert.doesNotMatch(answer.error ?? "", /failed inside/, tool.name);
+      if (minimal[tool.name] && tool.name !== "propose_roadmap") assert.equal(answer.error, undefined, `${tool.name}: ${answer.error}`);
+    }
+  });
+
+  test("bad input gets one sentence and the server keeps serving", async () => {
+    const cases = [
+      [{ view: 7 }, /view must be text/],
+      [{}, /view is required/],
+      [{ view: "calendar", nope: 1 }, /nope is not known/],
+      [{ view: "calendar", focus: "../etc" }, /plain id/],
+      [{ view: "calendar", date: "tomorrow" }, /date YYYY-MM-DD/],
+      [{ view: "calendar", date: "2026-02-30" }, /date YYYY-MM-DD/],
+      [{ view: "calendar", focus: "x".repeat(5000) }, /plain id|longer/],
+      [{ view: "calendar", focus: "nowhere" }, /no company nowhere/],
+    ];
+    const earlier = readFile(s.ws.db);
+    const navBefore = earlier.setting("ui_nav");
+    earlier.close();
+    for (const [args, expected] of cases) {
+      const answer = await s.agent.call("open_screen", args);
+      assert.match(answer.error ?? "", expected, JSON.stringify(args));
+      assert.doesNotMatch(answer.error, /\n/);
+    }
+    const file = readFile(s.ws.db);
+    assert.deepEqual(file.setting("ui_nav"), navBefore, "nothing written by refused calls");
+    file.close();
+    assert.match((await s.agent.call("no_such_tool")).error, /no tool no_such_tool/);
+  });
+
+  test("open_screen writes the navigation request", async () => {
+    const before = Date.now();
+    const answer = await s.agent.call("open_screen", { view: "calendar", date: "2026-12-15", focus: "acme" });
+    assert.equal(answer.ok, true);
+    const file = readFile(s.ws.db);
+    const nav = file.setting("ui_nav");
+    file.close();
+    assert.equal(nav.view, "calendar");
+    assert.deepEqual(nav.params, { date: "2026-12-15", focus: "acme" });
+    assert.ok(nav.at >= before);
+  });
+
+  test("a per-company agent cannot point at another company", async () => {
+    const agent = await connect(s.ws.db, { agentId: "cal-acme", companyId: "acme" });
+    try {
+      assert.match((await agent.call("open_screen", { view: "calendar", focus: "globex" })).error, /acme only/);
+      assert.equal((await agent.call("open_screen", { view: "calendar", focus: "acme" })).ok, true);
+    } finally {
+      await agent.close();
+    }
+  });
+});
