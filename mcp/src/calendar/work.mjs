@@ -133,7 +133,6 @@ export function calendarWork(input) {
   return {
     mode: review ? "review" : "auto",
     ready: orderActions(ready, frame.zone).filter((a) => !failed?.has(a.id)),
-    all: ready,
     pending,
     planCard,
     openCard,

@@ -1,19 +1,8 @@
 // What the planning engine reads from the workspace, with the same fallbacks as the front end.
+import { isObject } from "../json-text.mjs";
+import { DEFAULT_RULES } from "../settings.mjs";
 import { zoneOf } from "./time.mjs";
 
-export const DEFAULT_RULES = Object.freeze({
-  writeMode: "review",
-  hubCopies: true,
-  busyBlocks: true,
-  shareHub: false,
-  skip: ["Lunch", "Holds", "Personal", "Focus time"],
-  workStart: "08:00",
-  workEnd: "18:00",
-  quietStart: "20:00",
-  quietEnd: "07:00",
-});
-
-const isObject = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
 export const str = (v) => (typeof v === "string" ? v : "");
 
 /** The stored rules over the defaults, key by key. */
