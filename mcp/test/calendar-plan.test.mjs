@@ -234,3 +234,22 @@ describe("the calendar watch", () => {
     });
   }
 });
+
+describe("moves for overlaps", () => {
+  const G2 = meeting("g2", "globex", "y2", "2026-12-15T10:30:00Z", "2026-12-15T11:00:00Z", { organizer: true, title: "Globex 1:1" });
+  const moves = (events, proposals = []) =>
+    calendarWork({ target: "globex", events, sources: sources(), proposals, commitments: [], frame: frame(), now: NOW, from: FROM, to: TO, failed: new Set() }).moves;
+  const brief = (list) => list.map((m) => [m.event.id, m.partner.id, new Date(m.start).toISOString(), new Date(m.end).toISOString()]);
+
+  test("a meeting the user organises that overlaps another company's kept meeting gets the nearest free slot", () => {
+    assert.deepEqual(brief(moves([...BASE_EVENTS, G2])), [["g2", "a1", "2026-12-15T11:00:00.000Z", "2026-12-15T11:30:00.000Z"]]);
+  });
+
+  const cases = [
+    ["not when someone else organises it", [...BASE_EVENTS, { ...G2, organizer: false }], []],
+    ["not when it was offered before, whatever the answer", [...BASE_EVENTS, G2], [{ id: "pr-m", action: "calendar-move", status: "skipped", payload: { eventId: "g2" } }]],
+    ["not against a meeting the rules skip", [...BASE_EVENTS, { ...G2, start: "2026-12-16T12:00:00Z", end: "2026-12-16T12:30:00Z" }], []],
+    ["not when the working day has no free slot of its length", [...BASE_EVENTS, { ...G2, start: "2026-12-15T10:00:00Z", end: "2026-12-15T18:00:00Z" }], []],
+  ];
+  for (const [name, events, proposals] of cases) test(name, () => assert.deepEqual(moves(events, proposals ?? []), []));
+});

@@ -132,6 +132,12 @@ export function dayTimeLabel(ms, zone) {
   return `${SHORT_DAYS[p.weekday - 1]} ${p.day} ${SHORT_MONTHS[p.month - 1]}, ${pad(p.hour)}:${pad(p.minute)}`;
 }
 
+/** "14:00" in the zone. */
+export function hourMinute(ms, zone) {
+  const p = zoneParts(ms, zone);
+  return `${pad(p.hour)}:${pad(p.minute)}`;
+}
+
 /** "Thu 14:00–14:45", the label a commitment carries for the focus block that serves it. */
 export function blockLabel(startMs, endMs, zone) {
   const s = zoneParts(startMs, zone);

@@ -2,6 +2,7 @@
 // written without review, else those the user approved in a plan card) and the actions of the
 // approved focus-block, calendar-move and overlap-note cards. Also what the check files: one open
 // plan card with the changes still to approve, and one "mirror-ask" per meeting a rule asks about.
+import { proposeMoves } from "./moves.mjs";
 import { actionId, orderActions, planCalendar } from "./plan.mjs";
 import { parseInstant } from "./time.mjs";
 import { focusTag, parseTag, sourceOf, str } from "./workspace.mjs";
@@ -81,7 +82,8 @@ export function cardAction(p, { target, events, sources, commitments, writeTo, z
  *   pending (plan actions waiting for a plan card), planCard ("calendar-plan" or "review"),
  *   openCard (the open plan card of the target, or null), staleCards (open plan cards to remove),
  *   doneCards (ids to mark done),
- *   unusable ([{ id, why }]), asks (meetings to ask about, without an open card), writeTo, unwritable }
+ *   unusable ([{ id, why }]), asks (meetings to ask about, without an open card),
+ *   moves (overlapping meetings to offer a free slot, never offered before), writeTo, unwritable }
  */
 export function calendarWork(input) {
   const { target, events, sources, proposals, commitments, frame, failed } = input;
@@ -130,6 +132,7 @@ export function calendarWork(input) {
     if (p && p.action === "mirror-ask" && isOpen(p) && typeof p.payload?.decisionKey === "string") asked.add(p.payload.decisionKey);
   }
   const asks = frame.cleanup ? [] : plan.asks.filter((a) => !asked.has(a.key));
+  const moves = frame.cleanup ? [] : proposeMoves(input);
   return {
     mode: review ? "review" : "auto",
     ready: orderActions(ready, frame.zone).filter((a) => !failed?.has(a.id)),
@@ -140,6 +143,7 @@ export function calendarWork(input) {
     doneCards,
     unusable,
     asks,
+    moves,
     writeTo: plan.writeTo,
     unwritable: plan.unwritable,
   };

@@ -6,7 +6,7 @@ import { ToolError } from "../tool-error.mjs";
 import { publicAction } from "../calendar/plan.mjs";
 import { applyReport, eventDocId, readWindow } from "../calendar/report.mjs";
 import { calendarCompany, loadCalendarState } from "../calendar/state.mjs";
-import { blockLabel, dayTimeLabel, formatInZone, parseInstant } from "../calendar/time.mjs";
+import { blockLabel, dayTimeLabel, formatInZone, hourMinute, parseInstant } from "../calendar/time.mjs";
 import { calendarWork } from "../calendar/work.mjs";
 import { companyShort, readCalendars, sourceOf, str } from "../calendar/workspace.mjs";
 
@@ -96,7 +96,20 @@ function fileCards(ctx, company, work, state) {
       payload: { decisionKey: ask.key, eventId: ask.event.id },
     });
   }
-  return work.asks.length;
+  for (const move of work.moves) {
+    const zone = state.frame.zone;
+    const partnerCo = move.partner.co ? ctx.store.getDoc("companies", move.partner.co) : null;
+    const partner = `${partnerCo ? companyShort(partnerCo) : "Personal"} · ${str(move.partner.title)}`;
+    writeProposal(ctx, {
+      action: "calendar-move",
+      co: company.id,
+      text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${partner}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
+      yes: "Move it",
+      no: "Keep both",
+      payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone), overlapWith: move.partner.id },
+    });
+  }
+  return work.asks.length + work.moves.length;
 }
 
 const calendarSchema = S.obj({ id: S.text(300), name: S.text(300), primary: S.bool() }, ["id"]);
