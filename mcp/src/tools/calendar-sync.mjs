@@ -143,17 +143,22 @@ export const tools = [
       const state = loadCalendarState(ctx.store);
       const zone = state.frame.zone;
       const { from, to } = readWindow(Date.now(), zone);
-      const calendars = readCalendars(sourceOf(state.sources, company.id));
+      const source = sourceOf(state.sources, company.id);
+      const calendars = readCalendars(source);
+      const listCalendars = !Array.isArray(source?.cals) || source.cals.length === 0;
+      let next = "Read each listed calendar in the window and call report_calendar_events once with every event.";
+      if (listCalendars) {
+        next = "No calendars are listed yet: list the account's calendars with the connector, read each of them, and pass the list as calendars to report_calendar_events.";
+      } else if (calendars.length === 0) {
+        next = "Every calendar of this company is switched off for reading: call report_calendar_events with an empty list of events.";
+      }
       return {
         company: { id: company.id, name: str(company.name), short: companyShort(company), hub: company.id === state.frame.hubId },
         calendars,
-        listCalendars: calendars.length === 0,
+        listCalendars,
         window: { from: formatInZone(from, zone), to: formatInZone(to, zone), timeZone: zone },
         cleanup: state.frame.cleanup,
-        next:
-          calendars.length === 0
-            ? "No calendars are listed yet: list the account's calendars with the connector, read each of them, and pass the list as calendars to report_calendar_events."
-            : "Read each listed calendar in the window and call report_calendar_events once with every event.",
+        next,
       };
     },
   },
