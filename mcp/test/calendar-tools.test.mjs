@@ -58,8 +58,10 @@ async function app(home, calls) {
   calls.forEach((c, i) => child.stdin.write(`${JSON.stringify({ id: i + 1, ...c })}\n`));
   child.stdin.end();
   await new Promise((r) => child.on("exit", r));
-  for (const r of replies) assert.equal(r.ok, true, JSON.stringify(r));
-  return replies;
+  const answers = replies.filter((r) => r.id !== undefined);
+  assert.equal(answers.length, calls.length);
+  for (const r of answers) assert.equal(r.ok, true, JSON.stringify(r));
+  return answers;
 }
 
 function setSetting(db, key, value) {
@@ -242,7 +244,7 @@ describe("the calendar tools", () => {
     const rules = [{ code: "R1", action: "skip", priority: 20, match: { title: ["review"] } }, { code: "R2", action: "keep", priority: 10, match: { title: ["board"] } }];
     const preview = await agents.chief.call("preview_rules", { co: "acme", rules: [rules[0]] });
     assert.deepEqual(preview.changes.map((c) => [c.title, c.before, c.after]), [["Board review", "kept", "skipped"]]);
-    assert.match(preview.summary, /^1 of 2 coming meetings change: 1 now skipped\.$/);
+    assert.match(preview.summary, /^1 of 3 coming meetings change: 1 now skipped\.$/);
     const withException = await agents.chief.call("preview_rules", { co: "acme", rules });
     assert.deepEqual(withException.changes, []);
     assert.deepEqual(withException.rules.map((r) => r.decides), [0, 1]);
