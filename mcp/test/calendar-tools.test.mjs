@@ -262,6 +262,65 @@ describe("the calendar tools", () => {
     assert.match((await agents.chief.call("preview_rules", { co: "acme", rules: [{ co: "globex", action: "skip" }] })).error, /every rule of one call is for acme/);
   });
 
+  test("an ask rule files one question; the app stores the answer under the same key and the copy follows", async () => {
+    setSetting(ws.db, "mirror_rules", [{ id: "mr-ask", co: "acme", code: "A1", action: "ask", priority: 0, match: { title: ["workshop"] } }]);
+    const asked = await agents.acme.call("get_calendar_actions");
+    assert.equal(asked.asked, 1);
+    await agents.acme.call("get_calendar_actions");
+    const cards = read(ws.db, (f) => f.docs("proposals").filter((p) => p.action === "mirror-ask"));
+    assert.equal(cards.length, 1);
+    const key = mirrorDecisionKey("acme", "x3");
+    assert.equal(cards[0].payload.decisionKey, key);
+    assert.match(cards[0].text, /^A1 asks about “Pricing workshop” on \w{3} \d+ \w{3}, \d\d:\d\d\. Copy it to your other calendars\?$/);
+
+    const fresh = await connect(ws.db, { agentId: "cal-globex", companyId: "globex", runId: "run-2" });
+    try {
+      const waiting = await fresh.call("get_calendar_actions");
+      assert.ok(!waiting.actions.some((a) => a.description === `zdx:${key}`), "no copy while the question waits");
+      await app(ws.home, [{ cmd: "decide_proposal", args: { id: cards[0].id, approve: true } }]);
+      assert.equal(read(ws.db, (f) => f.setting("mirror_decisions"))[key], "keep");
+      const kept = await fresh.call("get_calendar_actions");
+      assert.deepEqual(kept.actions.filter((a) => a.description === `zdx:${key}`).map((a) => [a.do, a.start]), [["create", at(30)]]);
+    } finally {
+      await fresh.close();
+    }
+  });
+
+  test("an overlap the user organises becomes one move card, carried out once approved", async () => {
+    setSetting(ws.db, "rules", { writeMode: "auto", skip: ["Lunch"], workStart: "00:00", workEnd: "23:59" });
+    const globex = await connect(ws.db, { agentId: "cal-globex", companyId: "globex", runId: "run-3" });
+    try {
+      const stored = read(ws.db, (f) => f.docs("events").filter((e) => e.co === "globex"));
+      const still = stored.map((e) => ({ id: e.externalId, calendarId: e.calendarId, start: e.start, end: e.end, title: e.title, description: e.tag }));
+      const oneOnOne = { id: "g-11", calendarId: "g-work", start: at(2), end: at(2.5), title: "Globex 1:1", organizer: true, response: "accepted" };
+      await globex.call("report_calendar_events", { events: [...still, oneOnOne] });
+      await globex.call("get_calendar_actions");
+      await globex.call("get_calendar_actions");
+      const cards = read(ws.db, (f) => f.docs("proposals").filter((p) => p.action === "calendar-move"));
+      assert.equal(cards.length, 1, "offered once");
+      const [card] = cards;
+      assert.match(card.text, /^“Globex 1:1” on .+ overlaps Acme · Board review\. Move it to \d\d:\d\d–\d\d:\d\d the same day\?$/);
+      const { start, end } = card.payload;
+      assert.equal(Date.parse(end) - Date.parse(start), 30 * 60_000);
+      assert.ok(Date.parse(start) >= Date.parse(at(3)) || Date.parse(end) <= Date.parse(at(2)), "clear of the meeting it overlapped");
+
+      await app(ws.home, [{ cmd: "decide_proposal", args: { id: card.id, approve: true } }]);
+      const got = await globex.call("get_calendar_actions");
+      const move = got.actions.find((a) => a.eventId === "g-11");
+      assert.deepEqual([move.do, move.start, move.end], ["update", start, end]);
+      await globex.call("complete_calendar_actions", { results: [{ id: move.id, ok: true }] });
+      read(ws.db, (f) => {
+        assert.equal(f.docs("proposals").find((p) => p.id === card.id).status, "done");
+        assert.deepEqual(
+          f.docs("events").filter((e) => e.externalId === "g-11").map((e) => [e.start, e.end]),
+          [[start, end]],
+        );
+      });
+    } finally {
+      await globex.close();
+    }
+  });
+
   test("a calendar is switched off for reading, and cleanup is asked for once", async () => {
     const off = await agents.chief.call("set_calendar_reading", { co: "acme", calendar: "work", on: false });
     assert.deepEqual([off.calendars, off.checkRequested], [[{ id: "a-work", name: "Work", on: false, primary: true }], true]);
