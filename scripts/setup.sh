@@ -43,3 +43,19 @@ fi
 if [ -f web/package.json ]; then
   (cd web && npm ci --no-audit --no-fund)
 fi
+
+# The tool server's modules, built for the node that will run it: its SQLite
+# module compiles against that node's own headers when no prebuilt binary can
+# be fetched. Skipped while the lock file and the node are unchanged.
+if [ -f mcp/package.json ]; then
+  (
+    cd mcp
+    stamp="$(node --version) $(sha256sum package-lock.json | cut -d' ' -f1)"
+    if [ "$(cat node_modules/.zarn-installed 2>/dev/null)" != "$stamp" ]; then
+      node_prefix="$(dirname "$(dirname "$(command -v node)")")"
+      if [ -f "$node_prefix/include/node/node.h" ]; then export npm_config_nodedir="$node_prefix"; fi
+      npm ci --no-audit --no-fund
+      echo "$stamp" > node_modules/.zarn-installed
+    fi
+  )
+fi

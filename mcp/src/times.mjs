@@ -26,14 +26,23 @@ export function localText(date = new Date()) {
   );
 }
 
+const dayFormats = new Map();
+
+function dayFormat(timeZone) {
+  let f = dayFormats.get(timeZone);
+  if (!f) {
+    f = new Intl.DateTimeFormat("en-CA", { timeZone, year: "numeric", month: "2-digit", day: "2-digit" });
+    dayFormats.set(timeZone, f);
+  }
+  return f;
+}
+
 // The calendar date (YYYY-MM-DD) of an instant in an IANA zone; the process
 // zone when the name is missing or unknown.
 export function dateInZone(date, timeZone) {
   try {
     if (typeof timeZone === "string" && timeZone) {
-      const parts = new Intl.DateTimeFormat("en-CA", {
-        timeZone, year: "numeric", month: "2-digit", day: "2-digit",
-      }).formatToParts(date);
+      const parts = dayFormat(timeZone).formatToParts(date);
       const get = (t) => parts.find((p) => p.type === t).value;
       return `${get("year")}-${get("month")}-${get("day")}`;
     }

@@ -2,22 +2,11 @@
 // the same decision before anything is written (web/src/model/mirror.ts); both run the case
 // table in tests/cases/mirror_decisions.json, so the order of the tests and the reason texts
 // must stay as they are.
+import { mirrorKey } from "../hash.mjs";
 import { wallClock } from "./time.mjs";
 
-/** FNV-1a over the UTF-16 code units, written in base 36. */
-export function fnv36(text) {
-  let hash = 2166136261;
-  for (let i = 0; i < text.length; i += 1) {
-    hash ^= text.charCodeAt(i);
-    hash = Math.imul(hash, 16777619) >>> 0;
-  }
-  return hash.toString(36);
-}
-
 /** The key that ties a calendar event to the user's keep/skip answer and to its copies. */
-export function mirrorDecisionKey(companyId, externalId) {
-  return fnv36(`${companyId}|${externalId}`);
-}
+export const mirrorDecisionKey = mirrorKey;
 
 /** The decision key of an event, or null for one that takes no part in mirroring. */
 export function eventDecisionKey(event) {

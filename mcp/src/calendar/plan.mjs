@@ -1,6 +1,7 @@
 // The planning engine: which copies one company's calendars should hold, compared with what they
 // hold now, as a list of create / update / delete actions. Pure over plain records.
-import { decideMirror, eventDecisionKey, fnv36, isBusyTitle, sortMirrorRules } from "./mirror.mjs";
+import { fnv1a } from "../hash.mjs";
+import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules } from "./mirror.mjs";
 import { parseInstant } from "./time.mjs";
 import { copyTag, isCopy, isPlaceable, parseTag, receivesBusyBlocks, sourceOf, str, writeCalendar } from "./workspace.mjs";
 
@@ -8,7 +9,7 @@ export const BUSY_TITLE = "Busy";
 
 /** A stable id for an action, so a reviewed plan can be matched with the one computed later. */
 export function actionId(a) {
-  return `ca-${fnv36([a.do, a.calendarId, a.eventId ?? "", a.tag ?? "", a.start ?? "", a.end ?? "", a.title ?? "", a.note ?? "", a.proposalId ?? ""].join("|"))}`;
+  return `ca-${fnv1a([a.do, a.calendarId, a.eventId ?? "", a.tag ?? "", a.start ?? "", a.end ?? "", a.title ?? "", a.note ?? "", a.proposalId ?? ""].join("|"))}`;
 }
 
 function withId(a) {

@@ -1,6 +1,6 @@
 // A calendar agent's report of what one company's calendars hold, turned into the workspace's
 // event documents: the reported window is replaced, everything outside it stays as it was.
-import { fnv36 } from "./mirror.mjs";
+import { fnv1a } from "../hash.mjs";
 import { DAY_MS, parseInstant, startOfDay } from "./time.mjs";
 import { parseTag, str } from "./workspace.mjs";
 import { ToolError } from "../tool-error.mjs";
@@ -20,7 +20,7 @@ export function watchWindow(now) {
 
 /** The workspace id of a provider event: one per company, calendar and provider id. */
 export function eventDocId(co, calendarId, externalId) {
-  return `ev-${co}-${fnv36(`${calendarId}|${externalId}`)}`;
+  return `ev-${co}-${fnv1a(`${calendarId}|${externalId}`)}`;
 }
 
 const TAG_IN_TEXT = /zdx:[A-Za-z0-9_.:-]+/;

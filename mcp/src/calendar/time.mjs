@@ -2,7 +2,8 @@
 // with an offset is that instant; one without is wall-clock time in the zone (a date alone is
 // midnight there).
 
-const MINUTE_MS = 60_000;
+import { zonedMs, zonedText } from "../zone-time.mjs";
+
 export const DAY_MS = 86_400_000;
 
 const WITH_OFFSET = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2}(?:\.\d{1,9})?)?(?:Z|[+-]\d{2}:\d{2})$/i;
@@ -62,18 +63,11 @@ export function zoneParts(ms, zone) {
   };
 }
 
-/** The zone's offset from UTC in minutes at an instant. */
-export function offsetMinutes(ms, zone) {
-  const p = zoneParts(ms, zone);
-  const asUtc = Date.UTC(p.year, p.month - 1, p.day, p.hour, p.minute, p.second);
-  return Math.round((asUtc - Math.floor(ms / 1000) * 1000) / MINUTE_MS);
-}
+const pad = (n, w = 2) => String(n).padStart(w, "0");
 
 /** The instant of a wall-clock time in the zone. */
 export function zonedInstant(year, month, day, hour, minute, second, millis, zone) {
-  const guess = Date.UTC(year, month - 1, day, hour, minute, second, millis);
-  const first = guess - offsetMinutes(guess, zone) * MINUTE_MS;
-  return guess - offsetMinutes(first, zone) * MINUTE_MS;
+  return zonedMs(`${pad(year, 4)}-${pad(month)}-${pad(day)}`, `${pad(hour)}:${pad(minute)}`, zone) + second * 1000 + millis;
 }
 
 /** Milliseconds of a time text, or null when it does not read. */
@@ -105,16 +99,8 @@ export function wallClock(text, zone) {
   return { hhmm: `${String(p.hour).padStart(2, "0")}:${String(p.minute).padStart(2, "0")}`, weekday: p.weekday };
 }
 
-const pad = (n, w = 2) => String(n).padStart(w, "0");
-
 /** RFC 3339 with the zone's numeric offset, without fraction. */
-export function formatInZone(ms, zone) {
-  const p = zoneParts(ms, zone);
-  const off = offsetMinutes(ms, zone);
-  const sign = off < 0 ? "-" : "+";
-  const a = Math.abs(off);
-  return `${pad(p.year, 4)}-${pad(p.month)}-${pad(p.day)}T${pad(p.hour)}:${pad(p.minute)}:${pad(p.second)}${sign}${pad(Math.floor(a / 60))}:${pad(a % 60)}`;
-}
+export const formatInZone = (ms, zone) => zonedText(ms, zone);
 
 /** Midnight of the zone's day that holds the instant, `days` days later. */
 export function startOfDay(ms, zone, days = 0) {

@@ -22,31 +22,54 @@ export function headlessBinary() {
   return found;
 }
 
-// Runs zarn-headless on a fresh data folder, imports the snapshot and returns
-// the workspace file's path. The folder is removed by `cleanup`.
-export async function makeWorkspace(snapshot = {}) {
-  const home = mkdtempSync(join(tmpdir(), "zarn-mcp-"));
+// zarn-headless on a data folder: `call` sends one command and answers its
+// reply; `changes` counts the change events it sent.
+export function openHost(home) {
   const child = spawn(headlessBinary(), [], {
-    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: process.env.TZ ?? "UTC" },
+    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: process.env.TZ ?? "UTC", ZDX_TEST_HOLD_SCHEDULER: "1" },
     stdio: ["pipe", "pipe", "inherit"],
   });
-  const answer = new Promise((resolveAnswer, reject) => {
-    let buffer = "";
-    child.stdout.on("data", (chunk) => {
-      buffer += chunk;
-      for (const line of buffer.split("\n").slice(0, -1)) {
-        const message = JSON.parse(line);
-        if (message.id === 1) resolveAnswer(message);
+  const waiting = new Map();
+  const host = { changes: 0, onChange: null };
+  let buffer = "";
+  let next = 0;
+  child.stdout.on("data", (chunk) => {
+    buffer += chunk;
+    const lines = buffer.split("\n");
+    buffer = lines.pop();
+    for (const line of lines) {
+      const message = JSON.parse(line);
+      if (message.event === "zdx:changed") {
+        host.changes += 1;
+        host.onChange?.();
+      } else if (waiting.has(message.id)) {
+        waiting.get(message.id)(message);
+        waiting.delete(message.id);
       }
-      buffer = buffer.slice(buffer.lastIndexOf("\n") + 1);
-    });
-    child.on("exit", () => reject(new Error("zarn-headless ended before answering")));
+    }
   });
-  child.stdin.write(`${JSON.stringify({ id: 1, cmd: "import_snapshot", args: { snapshot } })}\n`);
-  const reply = await answer;
+  const ended = new Promise((r) => child.on("exit", r));
+  host.call = (cmd, args = {}) => {
+    next += 1;
+    const id = next;
+    const answer = new Promise((r) => waiting.set(id, r));
+    child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+    return answer;
+  };
+  host.close = async () => {
+    child.stdin.end();
+    await ended;
+  };
+  return host;
+}
+
+// A fresh data folder whose workspace file zarn-headless wrote from the snapshot.
+export async function makeWorkspace(snapshot = {}) {
+  const home = mkdtempSync(join(tmpdir(), "zarn-mcp-"));
+  const host = openHost(home);
+  const reply = await host.call("import_snapshot", { snapshot });
+  await host.close();
   if (!reply.ok) throw new Error(`import_snapshot failed: ${reply.error}`);
-  child.stdin.end();
-  await new Promise((r) => child.on("exit", r));
   return { home, db: join(home, "zdx.sqlite3"), cleanup: () => rmSync(home, { recursive: true, force: true }) };
 }
 

@@ -1,0 +1,80 @@
+// Compact views of workspace records for tool results, and the record shapes
+// the tool server creates.
+import { docId } from "./ids.mjs";
+import { dateLabel, localText } from "./times.mjs";
+
+export const OPEN_COMMITMENT = new Set(["candidate", "confirmed", "waiting"]);
+
+export function isOpenProposal(doc) {
+  return doc && (doc.status === undefined || doc.status === null || doc.status === "open");
+}
+
+export function companyView(c) {
+  return { id: c.id, name: c.name ?? c.id, short: c.short ?? c.name ?? c.id, role: c.role ?? null };
+}
+
+export function eventView(e) {
+  const out = { id: e.id, co: e.co ?? null, title: e.title ?? "", start: e.start ?? null, end: e.end ?? null, kind: e.kind ?? "meeting" };
+  for (const key of ["allDay", "status", "response", "organizer", "people", "tool", "calendarId", "calendarName", "externalId", "project", "forId", "note"]) {
+    if (e[key] !== undefined && e[key] !== null) out[key] = e[key];
+  }
+  return out;
+}
+
+export function commitmentView(c) {
+  const out = { id: c.id, co: c.co ?? null, status: c.status ?? "candidate", kind: c.kind ?? "Commitment", text: c.text ?? "" };
+  for (const key of ["project", "owner", "due", "dueDate", "since", "snoozedUntil", "source", "evidence", "block", "coveredBy", "noteId", "createdAt", "done", "doneDate"]) {
+    if (c[key] !== undefined && c[key] !== null) out[key] = c[key];
+  }
+  return out;
+}
+
+export function proposalView(p) {
+  return { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text: p.text ?? "", action: p.action ?? null, status: p.status ?? "open", payload: p.payload ?? {} };
+}
+
+// A commitment as the tool server first writes it. `fields` holds the record's
+// own fields (text, kind, owner, dueDate, co, project, noteId, source, evidence).
+export function newCommitment(fields, status, today) {
+  const now = new Date();
+  const doc = {
+    id: docId("cm"),
+    co: fields.co ?? null,
+    project: fields.project ?? null,
+    status,
+    kind: fields.kind ?? "Commitment",
+    text: fields.text,
+    owner: fields.owner ?? null,
+    dueDate: fields.dueDate ?? null,
+    since: null,
+    coveredBy: null,
+    createdAt: localText(now),
+    sort: now.getTime(),
+  };
+  if (fields.dueDate) doc.due = fields.due ?? dateLabel(fields.dueDate);
+  else if (fields.due) doc.due = fields.due;
+  if (status === "waiting") doc.since = dateLabel(today);
+  for (const key of ["noteId", "source", "evidence"]) if (fields[key]) doc[key] = fields[key];
+  return doc;
+}
+
+// Whether a meeting that is not declined or cancelled takes the user's time.
+export function isLiveEvent(e) {
+  return e && e.status !== "cancelled" && e.response !== "declined";
+}
+
+// Lines of a text numbered from 1, as evidence cites them.
+export function numberedLines(text) {
+  return String(text ?? "").split(/\r\n|\n|\r/).map((line, i) => ({ n: i + 1, text: line }));
+}
+
+// Words of a text for loose matching: lower case, accents dropped.
+export function words(text) {
+  return String(text ?? "").toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "")
+    .match(/[a-z0-9]+/g) ?? [];
+}
+
+export function byName(list, name) {
+  const wanted = String(name ?? "").trim().toLowerCase();
+  return list.find((x) => String(x.name ?? "").trim().toLowerCase() === wanted) ?? null;
+}

@@ -1,0 +1,168 @@
+// Meeting notes: importing them, their analysis by the notes agent, and
+// reading them back (one note, or what was said across notes).
+import { requireCompany, requireDoc, scoped } from "../context.mjs";
+import { fnv1a } from "../hash.mjs";
+import { commitmentView, newCommitment, numberedLines, words } from "../records.mjs";
+import { S } from "../schema.mjs";
+import { today } from "../settings.mjs";
+import { dateLabel } from "../times.mjs";
+import { ToolError } from "../tool-error.mjs";
+
+const MAX_NOTE = 200000;
+
+function noteView(note) {
+  return {
+    id: note.id, co: note.co ?? null, projectId: note.projectId ?? null, title: note.title ?? "", date: note.date ?? null,
+    analyzed: note.analyzed === true, summary: note.summary ?? null, decisions: note.decisions ?? [], people: note.people ?? [],
+    lines: numberedLines(note.text),
+  };
+}
+
+function getNote(ctx, { id, title }) {
+  if (id) return noteView(requireDoc(ctx, "notes", id, "note"));
+  if (!title) throw new ToolError("Name the note by its id or its title.");
+  const wanted = title.trim().toLowerCase();
+  const notes = scoped(ctx, ctx.store.listDocs("notes"));
+  const note = notes.find((n) => String(n.title ?? "").toLowerCase() === wanted) ??
+    notes.filter((n) => String(n.title ?? "").toLowerCase().includes(wanted)).sort((a, b) => String(b.date).localeCompare(String(a.date)))[0];
+  if (!note) throw new ToolError(`There is no note titled ${title}.`);
+  return noteView(note);
+}
+
+// Notes lines that share the most words with the question, best first.
+function recall(ctx, { query, co, limit = 12 }) {
+  const wanted = [...new Set(words(query).filter((w) => w.length > 2))];
+  if (wanted.length === 0) throw new ToolError("Ask with at least one word of three letters or more.");
+  const hits = [];
+  for (const note of scoped(ctx, ctx.store.listDocs("notes"))) {
+    if (co && note.co !== co) continue;
+    const sources = numberedLines(note.text).map((l) => ({ line: l.n, text: l.text }));
+    for (const d of note.decisions ?? []) if (typeof d === "string") sources.push({ line: null, text: d, decision: true });
+    for (const { line, text, decision } of sources) {
+      const have = new Set(words(text));
+      const score = wanted.filter((w) => have.has(w)).length;
+      if (score > 0) hits.push({ noteId: note.id, title: note.title ?? "", date: note.date ?? null, co: note.co ?? null, line, text, decision: !!decision, score });
+    }
+  }
+  hits.sort((a, b) => b.score - a.score || String(b.date).localeCompare(String(a.date)));
+  return { count: hits.length, matches: hits.slice(0, limit) };
+}
+
+function importNote(ctx, { title, text, date, co, projectId, source, externalId }) {
+  const { store } = ctx;
+  return store.transaction(() => {
+    const company = requireCompany(ctx, co);
+    if (projectId) requireDoc(ctx, "projects", projectId, "project");
+    // One source's note keeps one id, so importing it again changes nothing.
+    const id = `note-${fnv1a(`${source}|${externalId ?? `${title}|${date ?? ""}`}`)}`;
+    const existing = store.getDoc("notes", id);
+    if (existing) return { imported: false, note: { id, title: existing.title ?? title } };
+    const day = date ?? today(store);
+    const now = Date.now();
+    const note = {
+      id, co: company, projectId: projectId ?? null, title: title || `Notes · ${dateLabel(day)}`, date: day, text,
+      lines: numberedLines(text).length, analyzed: false, source, sort: now,
+    };
+    store.putDoc("notes", note);
+    return { imported: true, note: { id, title: note.title } };
+  });
+}
+
+function pendingNotes(ctx, { limit = 20 }) {
+  const notes = scoped(ctx, ctx.store.listDocs("notes")).filter((n) => n.analyzed !== true);
+  const companies = Object.fromEntries(ctx.store.listDocs("companies").map((c) => [c.id, c.name ?? c.id]));
+  return {
+    count: notes.length,
+    notes: notes.slice(0, limit).map((n) => ({ ...noteView(n), company: companies[n.co] ?? null })),
+  };
+}
+
+const squash = (t) => String(t).toLowerCase().replace(/\s+/g, " ").trim();
+
+function reportAnalysis(ctx, { noteId, summary, decisions, people, commitments }) {
+  const { store } = ctx;
+  return store.transaction(() => {
+    const note = requireDoc(ctx, "notes", noteId, "note");
+    const lines = numberedLines(note.text);
+    commitments.forEach((c, i) => {
+      const line = lines[c.line - 1];
+      if (!line) throw new ToolError(`Commitment ${i + 1} cites line ${c.line}, and the note has ${lines.length} lines.`);
+      if (!squash(line.text).includes(squash(c.quote))) {
+        throw new ToolError(`The quote of commitment ${i + 1} is not on line ${c.line} of the note.`);
+      }
+      if (c.kind === "Follow-up" && !c.owner) throw new ToolError(`Commitment ${i + 1} is owed to the user and needs the person who owes it.`);
+    });
+    // A note analysed again replaces its earlier suggestions the user has not decided yet.
+    const earlier = store.listDocs("commitments").filter((c) => c.noteId === noteId);
+    for (const c of earlier) if (c.status === "candidate") store.deleteDoc("commitments", c.id);
+    const kept = new Set(earlier.filter((c) => c.status !== "candidate").map((c) => squash(c.text)));
+    const day = today(store);
+    const created = [];
+    commitments.forEach((c, i) => {
+      if (kept.has(squash(c.text))) return;
+      const doc = newCommitment({
+        text: c.text, kind: c.kind, owner: c.owner ?? null, dueDate: c.dueDate ?? null, co: note.co ?? null,
+        project: note.projectId ?? null, noteId, source: `${note.title ?? "Note"} · line ${c.line}`, evidence: c.quote,
+      }, "candidate", day);
+      doc.sort += i;
+      created.push(store.putDoc("commitments", doc));
+    });
+    store.putDoc("notes", { ...note, summary, decisions, people, analyzed: true });
+    return { noteId, analyzed: true, commitments: created.map(commitmentView) };
+  });
+}
+
+export const tools = [
+  {
+    name: "get_note",
+    description: "One meeting note with its lines numbered from 1, by id or by title (the newest note whose title contains it).",
+    inputSchema: S.obj({ id: S.id(), title: S.text(200) }),
+    handler: getNote,
+  },
+  {
+    name: "recall",
+    description: "What was said or decided before: the note lines and decisions that share the most words with `query`, each with its note, date and line number.",
+    inputSchema: S.obj({ query: S.line(), co: S.id(), limit: S.int(1, 50) }, ["query"]),
+    handler: recall,
+  },
+  {
+    name: "import_note",
+    description: "Store a meeting note or transcript from a notes or dictation server; the same `source` and `externalId` (or title and date) import once.",
+    inputSchema: S.obj({
+      title: S.text(200),
+      text: S.text(MAX_NOTE),
+      date: S.date("the meeting date; today when left out"),
+      co: S.id(),
+      projectId: S.id(),
+      source: S.line("the server the note came from"),
+      externalId: S.text(200, "the note's id at its server"),
+    }, ["title", "text", "source"]),
+    handler: importNote,
+  },
+  {
+    name: "get_pending_notes",
+    description: "Every note still waiting for its analysis, with its lines numbered from 1.",
+    inputSchema: S.obj({ limit: S.int(1, 100) }),
+    handler: pendingNotes,
+  },
+  {
+    name: "report_note_analysis",
+    description: "The analysis of one note: summary, decisions, named people and every explicit commitment with its line number and the quoted sentence. The commitments become suggestions for the user; the note is marked analysed.",
+    inputSchema: S.obj({
+      noteId: S.id(),
+      summary: S.text(2000),
+      decisions: S.list(S.text(500), 50),
+      people: S.list(S.text(120), 100),
+      commitments: S.list(S.obj({
+        text: S.line("a short imperative sentence"),
+        kind: S.oneOf(["Commitment", "Follow-up"], "Commitment: the user's own; Follow-up: owed to the user"),
+        owner: S.text(120),
+        dueDate: S.date("only when the note says it"),
+        line: S.int(1, 1000000),
+        quote: S.line("the sentence, word by word"),
+      }, ["text", "kind", "line", "quote"]), 100),
+    }, ["noteId", "summary", "decisions", "people", "commitments"]),
+    handler: reportAnalysis,
+  },
+];
+

@@ -1,0 +1,62 @@
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
+import { fixture } from "./support/fixture.mjs";
+
+// Next week, so that no window is cut short by the clock.
+function nextMonday() {
+  const t = new Date();
+  const d = new Date(Date.UTC(t.getUTCFullYear(), t.getUTCMonth(), t.getUTCDate()));
+  d.setUTCDate(d.getUTCDate() + 7 - ((d.getUTCDay() + 6) % 7));
+  return d.toISOString().slice(0, 10);
+}
+const plus = (date, days) => new Date(Date.parse(`${date}T00:00:00Z`) + days * 86400000).toISOString().slice(0, 10);
+
+describe("the week plan", () => {
+  let ws;
+  let plan;
+  const monday = nextMonday();
+  before(async () => {
+    const snapshot = fixture();
+    snapshot.events = [
+      { id: "ev-busy", co: "globex", title: "Globex offsite", start: `${monday}T08:00:00+00:00`, end: `${monday}T12:00:00+00:00`, kind: "meeting" },
+      { id: "ev-pricing", co: "acme", title: "Pricing review", start: `${plus(monday, 1)}T09:00:00+00:00`, end: `${plus(monday, 1)}T10:00:00+00:00`, kind: "meeting" },
+    ];
+    snapshot.commitments = [
+      { id: "cm-deck", co: "acme", status: "confirmed", kind: "Commitment", text: "Finish the pricing deck", dueDate: plus(monday, 2), sort: 1 },
+      { id: "cm-later", co: "acme", status: "confirmed", kind: "Commitment", text: "Plan the offsite", dueDate: plus(monday, 30), sort: 2 },
+    ];
+    ws = await makeWorkspace(snapshot);
+    plan = await connect(ws.db, { agentId: "plan" });
+  });
+  after(async () => {
+    await plan.close();
+    ws.cleanup();
+  });
+
+  test("free windows skip every company's meetings, and the draft uses the first that fits", async () => {
+    const week = await plan.call("get_week_plan", { weekOf: plus(monday, 3) });
+    assert.deepEqual(week.week, { start: monday, end: plus(monday, 6) });
+    assert.deepEqual(week.freeWindows[0], { start: `${monday}T12:00:00+00:00`, end: `${monday}T18:00:00+00:00`, minutes: 360 });
+    assert.equal(week.freeWindows.length, 6);
+    assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]), [["cm-deck", `${monday}T12:00:00+00:00`, `${monday}T13:00:00+00:00`]]);
+    assert.deepEqual(week.maybeCovered.map((c) => [c.id, c.meetings.map((m) => m.id)]), [["cm-deck", ["ev-pricing"]]]);
+  });
+
+  test("a meeting link approved in the app covers the commitment", async () => {
+    const { proposal } = await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-pricing", reason: "The pricing review is where the deck gets finished." });
+    assert.equal(proposal.action, "commitment-cover");
+    assert.equal((await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-pricing", reason: "again" })).duplicate, true);
+    assert.match((await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-busy", reason: "x" })).error, /another company/);
+    const host = openHost(ws.home);
+    assert.equal((await host.call("decide_proposal", { id: proposal.id, approve: true })).ok, true);
+    await host.close();
+    const file = readFile(ws.db);
+    const deck = file.docs("commitments").find((c) => c.id === "cm-deck");
+    file.close();
+    assert.deepEqual(deck.coveredBy, { eventId: "ev-pricing", title: "Pricing review", start: `${plus(monday, 1)}T09:00:00+00:00` });
+    const week = await plan.call("get_week_plan", { weekOf: monday });
+    assert.deepEqual(week.draft, [], "a covered commitment needs no focus block");
+    assert.deepEqual(week.maybeCovered, []);
+  });
+});

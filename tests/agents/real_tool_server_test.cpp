@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "headless_session.h"
+#include "model_standin.h"
+#include "run_fixture.h"
+
+namespace zarn {
+namespace {
+
+using testing::eventually;
+using testing::find_by_id;
+using testing::HeadlessSession;
+using testing::ModelStandIn;
+using testing::run_ended;
+using testing::source_path;
+using testing::TempDir;
+
+json tool_use(const std::string& name, json input) {
+  return {{"tool_use", {{"name", "mcp__zarn__" + name}, {"input", std::move(input)}}}};
+}
+
+// A run of the chief of staff through the real agent tool, which starts the
+// tool server the development build finds in the source tree: the server's
+// writes are what the app then shows.
+TEST(RealToolServer, AgentRunWritesThroughTheZarnTools) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry mcp.real_agent (label slow)";
+  ASSERT_TRUE(std::filesystem::exists(source_path("mcp/node_modules/better-sqlite3")))
+      << "run npm ci in mcp/ (scripts/setup.sh does)";
+
+  TempDir d;
+  std::filesystem::path data = d.path() / "data";
+  std::filesystem::path account = data / "accounts" / "ai-1";
+  std::filesystem::create_directories(account);
+  std::filesystem::create_directories(d.path() / "home");
+  ModelStandIn model(
+      d.path(),
+      {{"turns",
+        {{{{"text", "Looking."}}, tool_use("get_overview", {{"date", "2026-12-15"}})},
+         {tool_use("create_proposal", {{"text", "Move the Acme review to Thursday?"}, {"co", "acme"}})},
+         {tool_use("add_commitment",
+                   {{"items", {{{"text", "Send Ana the pricing deck"}, {"kind", "Commitment"}, {"co", "acme"}}}}})},
+         {tool_use("open_screen", {{"view", "calendar"}, {"date", "2026-12-15"}})},
+         {{{"text", "Filed and opened."}}}}}});
+  std::ofstream(account / "settings.json")
+      << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
+                       {"ANTHROPIC_API_KEY", "test"}}}}.dump();
+
+  HeadlessSession host({"ZDX_HOME=" + data.string(), "HOME=" + (d.path() / "home").string(),
+                        "PATH=" + std::string(tools) + ":/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+                        "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_AUTOUPDATER=1",
+                        "CLAUDE_CODE_MAX_RETRIES=0", "TZ=UTC"});
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
+                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude"},
+                                             {"status", "connected"}}}})["ok"]);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "companies"},
+                                    {"doc", {{"id", "acme"}, {"name", "Acme"}, {"short", "Acme"}}}})["ok"]);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "quenby"}, {"name", "Quenby"}, {"base", "coordinator"},
+                                             {"service", "Coordinator"}, {"accountId", "ai-1"},
+                                             {"status", "running"}}}})["ok"]);
+  json started = host.call("run_agent", {{"id", "quenby"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  std::string run_id = started["value"];
+
+  json state;
+  ASSERT_TRUE(eventually(
+      [&] {
+        state = host.state();
+        return state["running"].empty() && run_ended(state);
+      },
+      std::chrono::seconds(120)))
+      << "the run did not end";
+  json run = find_by_id(state["runs"], run_id);
+  ASSERT_EQ(run["status"], "ok") << run.dump(2);
+  EXPECT_EQ(run["summary"], "Filed and opened.");
+
+  ASSERT_EQ(state["proposals"].size(), 1u) << state["proposals"].dump(2);
+  json proposal = state["proposals"][0];
+  EXPECT_EQ(proposal["text"], "Move the Acme review to Thursday?");
+  EXPECT_EQ(proposal["agentId"], "quenby");
+  EXPECT_EQ(proposal["agent"], "Quenby");
+  EXPECT_EQ(proposal["co"], "acme");
+  EXPECT_EQ(proposal["status"], "open");
+
+  ASSERT_EQ(state["commitments"].size(), 1u);
+  EXPECT_EQ(state["commitments"][0]["text"], "Send Ana the pricing deck");
+  EXPECT_EQ(state["commitments"][0]["status"], "confirmed");
+
+  json nav = state["settings"]["ui_nav"];
+  EXPECT_EQ(nav["view"], "calendar");
+  EXPECT_EQ(nav["params"], json({{"date", "2026-12-15"}}));
+  EXPECT_TRUE(nav["at"].is_number());
+
+  // The model saw the server's own answers as tool results.
+  std::string seen;
+  for (const auto& r : model.requests()) seen += r["body"]["messages"].dump();
+  EXPECT_NE(seen.find("\\\"companies\\\""), std::string::npos) << "no overview in the tool results";
+  EXPECT_NE(seen.find("\\\"duplicate\\\":false"), std::string::npos);
+
+  // The run's steps name the tools as the run log shows them.
+  std::string steps = run["log"].dump();
+  for (const char* label : {"Zarn · get overview", "Zarn · create proposal", "Zarn · add commitment", "Zarn · open screen"})
+    EXPECT_NE(steps.find(label), std::string::npos) << label << " in " << steps;
+
+  host.finish();
+  EXPECT_TRUE(eventually([&] { return testing::live_processes_mentioning(run_id) == 0; }))
+      << "agent processes left behind";
+}
+
+}  // namespace
+}  // namespace zarn
