@@ -157,8 +157,8 @@ describe("what a check hands out and files", () => {
     assert.equal(auto.ready.length, 1);
     assert.equal(auto.pending.length, 0);
     const review = work();
-    assert.deepEqual([review.mode, review.ready.length, review.pending.length, review.planCard], ["review", 0, 1, "calendar-plan"]);
-    assert.equal(work({ settings: { calendar_cleanup: { on: true } } }).planCard, "review");
+    assert.deepEqual([review.mode, review.ready.length, review.pending.length, review.cleanup], ["review", 0, 1, false]);
+    assert.equal(work({ settings: { calendar_cleanup: { on: true } } }).cleanup, true);
   });
 
   test("an approved plan card releases its changes, a skipped one stops proposing them, a carried-out one is done", () => {
@@ -173,6 +173,21 @@ describe("what a check hands out and files", () => {
     const open = work({ proposals: [card("open", []), { ...card("open", []), id: "pr-second" }] });
     assert.equal(open.openCard.id, "pr-open");
     assert.deepEqual(open.staleCards, ["pr-second"]);
+  });
+
+  test("other agents' cards are left alone unless they name a calendar change", () => {
+    const cards = [
+      { id: "pr-c", co: "globex", agentId: "commit", action: "review", status: "open", payload: { commitmentId: "cm-1" } },
+      { id: "pr-d", co: "globex", agentId: "commit", action: "review", status: "approved", payload: { commitmentId: "cm-1" } },
+      { id: "pr-b", co: "globex", agentId: "plan", action: "review", status: "approved", payload: { start: "2026-12-17T09:00:00Z", end: "2026-12-17T10:00:00Z", title: "Deep work" } },
+      { id: "pr-p", co: "globex", agentId: "quenby", action: "calendar-plan", status: "approved", payload: { eventId: "g1", note: "Running late." } },
+    ];
+    const out = work({ proposals: cards });
+    assert.deepEqual([out.openCard, out.staleCards, out.doneCards], [null, [], []]);
+    assert.deepEqual(
+      out.ready.filter((a) => a.proposalId).map((a) => [a.proposalId, a.do, a.title ?? a.note]),
+      [["pr-p", "update", "Running late."], ["pr-b", "create", "Deep work"]],
+    );
   });
 
   test("a failed action is not handed out again in the same run", () => {

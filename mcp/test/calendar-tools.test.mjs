@@ -339,7 +339,7 @@ describe("the calendar tools", () => {
     const during = await agents.globex.call("get_calendar_actions");
     assert.deepEqual([during.mode, during.actions.length], ["review", 0]);
     read(ws.db, (f) => {
-      const removal = f.docs("proposals").find((p) => p.action === "review" && p.co === "globex");
+      const removal = f.docs("proposals").find((p) => p.action === "calendar-plan" && p.co === "globex" && p.payload.cleanup === true);
       assert.match(removal.text, /^Remove the 2 blocks Zarn wrote on Globex’s calendar\?$/);
       assert.deepEqual(removal.payload.actions.map((a) => a.do), ["delete", "delete"]);
     });

@@ -1,17 +1,34 @@
 // What one calendar agent should carry out now: the plan's actions (all of them when changes are
 // written without review, else those the user approved in a plan card) and the actions of the
-// approved focus-block, calendar-move and overlap-note cards. Also what the check files: one open
+// approved focus-block, calendar-move and overlap-note cards (and of other agents' cards that
+// name such a change). Also what the check files: one open
 // plan card with the changes still to approve, and one "mirror-ask" per meeting a rule asks about.
 import { proposeMoves } from "./moves.mjs";
 import { actionId, orderActions, planCalendar } from "./plan.mjs";
 import { parseInstant } from "./time.mjs";
 import { focusTag, parseTag, sourceOf, str } from "./workspace.mjs";
 
-/** Cards whose payload lists plan actions: normal changes, and the removals of a cleanup. */
-export const PLAN_ACTIONS = ["calendar-plan", "review"];
-/** Cards that become one action each once approved. */
-export const SINGLE_ACTIONS = ["focus-block", "calendar-move", "overlap-note"];
+/** The engine's own card: its payload lists the plan's actions (a cleanup's removals too). */
+export const PLAN_CARD = "calendar-plan";
 export const NOTE_LIMIT = 500;
+
+const isPlanCard = (p) => p.action === PLAN_CARD && Array.isArray(p.payload?.actions);
+
+/**
+ * The calendar change a card carries once approved: its action, or for a card filed by another
+ * agent ("review", or a plan card without a list of actions) what its payload names. Null for a
+ * card that changes no calendar, such as a commitment review.
+ */
+export function cardKind(p) {
+  if (["focus-block", "calendar-move", "overlap-note"].includes(p.action)) return p.action;
+  if (p.action !== "review" && p.action !== PLAN_CARD) return null;
+  const payload = p.payload && typeof p.payload === "object" ? p.payload : {};
+  const has = (k) => typeof payload[k] === "string" && payload[k] !== "";
+  if (has("eventId") && has("note")) return "overlap-note";
+  if (has("eventId") && has("start") && has("end")) return "calendar-move";
+  if (!has("eventId") && has("start") && has("end")) return "focus-block";
+  return null;
+}
 
 const isOpen = (p) => p.status === undefined || p.status === null || p.status === "open";
 const coOf = (p) => (typeof p.co === "string" && p.co ? p.co : typeof p.payload?.co === "string" ? p.payload.co : null);
@@ -22,13 +39,13 @@ function payloadIds(p) {
 }
 
 /** One approved single-action card as an action, { done: true } when there is nothing left to do, or { unusable }. */
-export function cardAction(p, { target, events, sources, commitments, writeTo, zone }) {
+export function cardAction(p, kind, { target, events, sources, commitments, writeTo, zone }) {
   const payload = p.payload && typeof p.payload === "object" ? p.payload : {};
   const eventOnTarget = () => {
     const ev = events.find((e) => e && e.id === payload.eventId);
     return ev && ev.co === target && typeof ev.externalId === "string" && ev.externalId && typeof ev.calendarId === "string" ? ev : null;
   };
-  if (p.action === "focus-block") {
+  if (kind === "focus-block") {
     if (events.some((e) => e && e.co === target && parseTag(e.tag)?.focus === p.id)) return { done: true };
     const s = parseInstant(payload.start, zone);
     const e = parseInstant(payload.end, zone);
@@ -56,7 +73,7 @@ export function cardAction(p, { target, events, sources, commitments, writeTo, z
       },
     };
   }
-  if (p.action === "calendar-move") {
+  if (kind === "calendar-move") {
     const ev = eventOnTarget();
     if (!ev) return { unusable: "the meeting it moves is not on this calendar" };
     const s = parseInstant(payload.start, zone);
@@ -79,7 +96,7 @@ export function cardAction(p, { target, events, sources, commitments, writeTo, z
  * input: { target, events, sources, proposals, commitments, frame, now, from, to, failed (Set of action ids) }
  * Result: {
  *   mode ("auto" | "review"), ready (actions to carry out now, failed ones left out),
- *   pending (plan actions waiting for a plan card), planCard ("calendar-plan" or "review"),
+ *   pending (plan actions waiting for a plan card), cleanup (the pending ones are a cleanup's removals),
  *   openCard (the open plan card of the target, or null), staleCards (open plan cards to remove),
  *   doneCards (ids to mark done),
  *   unusable ([{ id, why }]), asks (meetings to ask about, without an open card),
@@ -89,7 +106,6 @@ export function calendarWork(input) {
   const { target, events, sources, proposals, commitments, frame, failed } = input;
   const plan = planCalendar(input);
   const review = frame.rules.writeMode !== "auto" || frame.cleanup;
-  const planCard = frame.cleanup ? "review" : "calendar-plan";
   const mine = proposals.filter((p) => p && typeof p.id === "string" && coOf(p) === target);
 
   const planIds = new Set(plan.actions.map((a) => a.id));
@@ -99,10 +115,10 @@ export function calendarWork(input) {
   let openCard = null;
   const staleCards = [];
   for (const p of mine) {
-    if (!PLAN_ACTIONS.includes(p.action)) continue;
+    if (!isPlanCard(p)) continue;
     if (isOpen(p)) {
-      // One open card per calendar; a second one, or one from before a cleanup switched, is replaced.
-      if (p.action === planCard && !openCard) openCard = p;
+      // One open card per calendar; a second one is removed.
+      if (!openCard) openCard = p;
       else staleCards.push(p.id);
       continue;
     }
@@ -119,8 +135,9 @@ export function calendarWork(input) {
   const unusable = [];
   if (!frame.cleanup) {
     for (const p of mine) {
-      if (!SINGLE_ACTIONS.includes(p.action) || p.status !== "approved") continue;
-      const out = cardAction(p, { ...input, writeTo: plan.writeTo, zone: frame.zone });
+      const kind = p.status === "approved" && !isPlanCard(p) ? cardKind(p) : null;
+      if (!kind) continue;
+      const out = cardAction(p, kind, { ...input, writeTo: plan.writeTo, zone: frame.zone });
       if (out.done) doneCards.push(p.id);
       else if (out.unusable) unusable.push({ id: p.id, why: out.unusable });
       else ready.push({ ...out.action, id: actionId(out.action) });
@@ -137,7 +154,7 @@ export function calendarWork(input) {
     mode: review ? "review" : "auto",
     ready: orderActions(ready, frame.zone).filter((a) => !failed?.has(a.id)),
     pending,
-    planCard,
+    cleanup: frame.cleanup,
     openCard,
     staleCards,
     doneCards,

@@ -46,13 +46,13 @@ function planCardFields(company, work, hubId) {
   const where = company.id === hubId ? `your ${short} hub calendar` : `${short}’s calendar`;
   const n = (op) => work.pending.filter((a) => a.do === op).length;
   const payload = { co: company.id, actions: work.pending.map(publicAction) };
-  if (work.planCard === "review") {
+  if (work.cleanup) {
     return {
-      action: "review",
+      action: "calendar-plan",
       text: `Remove the ${count(work.pending.length, "block")} Zarn wrote on ${where}?`,
       yes: "Remove them",
       no: "Not now",
-      payload,
+      payload: { ...payload, cleanup: true },
     };
   }
   const copy = company.id === hubId ? "copy" : "Busy block";
