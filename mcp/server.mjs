@@ -29,6 +29,19 @@ function stop(sentence) {
   process.exit(1);
 }
 
+// Why the modules cannot be used, when that is the trouble: a native module
+// built for another node (it is loaded on first use), or no install at all.
+function moduleProblem(err) {
+  const text = String(err && err.message);
+  if (err && (err.code === "ERR_DLOPEN_FAILED" || /NODE_MODULE_VERSION|compiled against a different Node\.js|ELF/.test(text))) {
+    return `its SQLite module was built for another Node.js than ${process.version}; run npm ci in ${HERE} with this node.`;
+  }
+  if (err && (err.code === "ERR_MODULE_NOT_FOUND" || /Could not locate the bindings/.test(text))) {
+    return `its modules are not installed; run npm ci in ${HERE}.`;
+  }
+  return null;
+}
+
 async function importModules() {
   try {
     const [{ Server }, { StdioServerTransport }, types, store] = await Promise.all([
@@ -39,14 +52,7 @@ async function importModules() {
     ]);
     return { Server, StdioServerTransport, types, store };
   } catch (err) {
-    const text = String(err && err.message);
-    if (/NODE_MODULE_VERSION|was compiled against a different Node\.js|invalid ELF|wrong ELF/.test(text)) {
-      stop(`its SQLite module was built for another Node.js than ${process.version}; run npm ci in ${HERE} with this node.`);
-    }
-    if (err && (err.code === "ERR_MODULE_NOT_FOUND" || /Could not locate the bindings/.test(text))) {
-      stop(`its modules are not installed; run npm ci in ${HERE}.`);
-    }
-    stop(`it could not load its modules (${text.split("\n")[0]}).`);
+    stop(moduleProblem(err) ?? `it could not load its modules (${String(err && err.message).split("\n")[0]}).`);
   }
 }
 
@@ -62,7 +68,7 @@ async function main() {
   try {
     store = storeModule.openStore(process.env.ZDX_DB);
   } catch (err) {
-    stop(err && err.name === "ToolError" ? err.message.replace(/\.$/, "") + "." : `the workspace file cannot be opened (${err.message}).`);
+    stop(err && err.name === "ToolError" ? err.message : moduleProblem(err) ?? `the workspace file cannot be opened (${err.message}).`);
   }
   const ctx = makeContext(store, process.env);
   const tools = await loadTools(join(HERE, "src", "tools"));

@@ -5,7 +5,7 @@
 import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { checkValue } from "./schema.mjs";
+import { checkValue, publicSchema } from "./schema.mjs";
 import { errorSentence, ToolError } from "./tool-error.mjs";
 
 export async function loadTools(dir) {
@@ -23,7 +23,7 @@ export async function loadTools(dir) {
 }
 
 export function listTools(tools) {
-  return [...tools.values()].map(({ name, description, inputSchema }) => ({ name, description, inputSchema }));
+  return [...tools.values()].map(({ name, description, inputSchema }) => ({ name, description, inputSchema: publicSchema(inputSchema) }));
 }
 
 export function textResult(value) {

@@ -2,17 +2,18 @@
 // call passes before its handler runs. Texts and lists without a stated bound
 // get a default one, so no call can push an unbounded value into the file.
 import { ID_PATTERN, isPlainId } from "./ids.mjs";
+import { isDateText, isTimeText } from "./times.mjs";
 import { ToolError } from "./tool-error.mjs";
 
 export const DEFAULT_MAX_TEXT = 4000;
 export const DEFAULT_MAX_ITEMS = 500;
 
 export const S = {
-  id: (description) => ({ type: "string", pattern: ID_PATTERN, format: "id", ...(description && { description }) }),
+  id: (description) => ({ type: "string", pattern: ID_PATTERN, "x-kind": "id", ...(description && { description }) }),
   text: (maxLength = DEFAULT_MAX_TEXT, description) => ({ type: "string", maxLength, ...(description && { description }) }),
   line: (description) => ({ type: "string", minLength: 1, maxLength: 500, ...(description && { description }) }),
   date: (description) => ({ type: "string", pattern: "^\\d{4}-\\d{2}-\\d{2}$", format: "date", ...(description && { description }) }),
-  time: (description) => ({ type: "string", maxLength: 40, format: "time", ...(description && { description }) }),
+  time: (description) => ({ type: "string", maxLength: 40, "x-kind": "time", ...(description && { description }) }),
   bool: (description) => ({ type: "boolean", ...(description && { description }) }),
   int: (minimum, maximum, description) => ({ type: "integer", minimum, maximum, ...(description && { description }) }),
   num: (minimum, maximum) => ({ type: "number", minimum, maximum }),
@@ -58,10 +59,10 @@ export function checkValue(schema, value, path = "") {
     const max = schema.maxLength ?? DEFAULT_MAX_TEXT;
     if (value.length > max) fail(path, `is longer than ${max} characters`);
     if (schema.minLength && value.length < schema.minLength) fail(path, "must not be empty");
-    if (schema.format === "id" && !isPlainId(value)) fail(path, "must be a plain id (letters, digits, '-', '_', '.', ':')");
-    else if (schema.pattern && !new RegExp(schema.pattern).test(value)) {
-      fail(path, schema.format === "date" ? "must be a date YYYY-MM-DD" : "has the wrong form");
-    }
+    if (schema["x-kind"] === "id" && !isPlainId(value)) fail(path, "must be a plain id (letters, digits, '-', '_', '.', ':')");
+    else if (schema["x-kind"] === "time" && !isTimeText(value)) fail(path, "must be a time with its offset, such as 2026-12-15T09:00:00+01:00");
+    else if (schema.format === "date" && !isDateText(value)) fail(path, "must be a date YYYY-MM-DD");
+    else if (schema.pattern && !new RegExp(schema.pattern).test(value)) fail(path, "has the wrong form");
   }
   if (typeof value === "number") {
     if (!Number.isFinite(value)) fail(path, "must be a finite number");
@@ -87,4 +88,11 @@ export function checkValue(schema, value, path = "") {
       else checkValue({}, item, sub);
     }
   }
+}
+
+// The schema as clients see it: without this server's own `x-` keys.
+export function publicSchema(schema) {
+  if (Array.isArray(schema)) return schema.map(publicSchema);
+  if (schema === null || typeof schema !== "object") return schema;
+  return Object.fromEntries(Object.entries(schema).filter(([k]) => !k.startsWith("x-")).map(([k, v]) => [k, publicSchema(v)]));
 }

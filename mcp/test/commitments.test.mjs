@@ -1,29 +1,20 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
+import { connect, openHost, readFile, useWorkspace } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
 
 describe("commitments and proposals", () => {
-  let ws;
-  let chief;
-  before(async () => {
-    ws = await makeWorkspace(fixture());
-    chief = await connect(ws.db);
-  });
-  after(async () => {
-    await chief.close();
-    ws.cleanup();
-  });
+  const s = useWorkspace({ before, after }, fixture, {});
 
   test("add_commitment puts every item on the list in one call", async () => {
-    const { added } = await chief.call("add_commitment", {
+    const { added } = await s.agent.call("add_commitment", {
       items: [
         { text: "Send Ana the contract", kind: "Commitment", co: "acme", dueDate: "2026-12-18" },
         { text: "Bo sends the legal memo", kind: "Follow-up", owner: "Bo", co: "globex" },
       ],
     });
     assert.equal(added.length, 2);
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     const [mine, owed] = added.map((c) => file.docs("commitments").find((d) => d.id === c.id));
     const raw = file.raw("commitments", mine.id);
     file.close();
@@ -43,30 +34,30 @@ describe("commitments and proposals", () => {
   });
 
   test("a refused item writes none of the call's items", async () => {
-    const before = readFile(ws.db);
+    const before = readFile(s.ws.db);
     const count = before.docs("commitments").length;
     before.close();
-    const answer = await chief.call("add_commitment", {
+    const answer = await s.agent.call("add_commitment", {
       items: [{ text: "Fine one", kind: "Commitment" }, { text: "Owed", kind: "Follow-up" }],
     });
     assert.match(answer.error, /needs the person who owes it/);
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     assert.equal(file.docs("commitments").length, count);
     file.close();
   });
 
   test("the app applies the decisions filed by propose_commitment_changes", async () => {
-    const { proposal } = await chief.call("propose_commitment_changes", {
+    const { proposal } = await s.agent.call("propose_commitment_changes", {
       changes: [{ id: "cm-g1", decision: "mine" }, { id: "cm-a1", dueDate: "2026-12-20" }],
     });
     assert.equal(proposal.action, "commitments-change");
     assert.equal(proposal.status, "open");
     assert.equal(proposal.agentId, "quenby");
-    const host = openHost(ws.home);
+    const host = openHost(s.ws.home);
     const reply = await host.call("decide_proposal", { id: proposal.id, approve: true });
     await host.close();
     assert.equal(reply.ok, true, reply.error);
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     const g1 = file.docs("commitments").find((c) => c.id === "cm-g1");
     const a1 = file.docs("commitments").find((c) => c.id === "cm-a1");
     file.close();
@@ -79,10 +70,10 @@ describe("commitments and proposals", () => {
   });
 
   test("create_proposal files review cards once and keeps the app's own actions to their tools", async () => {
-    const first = await chief.call("create_proposal", { text: "Block time for the deck?", action: "focus-block", co: "acme",
+    const first = await s.agent.call("create_proposal", { text: "Block time for the deck?", action: "focus-block", co: "acme",
       payload: { commitmentId: "cm-a1", start: "2026-12-16T13:00:00+00:00", end: "2026-12-16T14:00:00+00:00" } });
     assert.equal(first.duplicate, false);
-    const again = await chief.call("create_proposal", { text: "Block time for the deck, again?", action: "focus-block", co: "acme",
+    const again = await s.agent.call("create_proposal", { text: "Block time for the deck, again?", action: "focus-block", co: "acme",
       payload: { commitmentId: "cm-a1", start: "2026-12-16T15:00:00+00:00", end: "2026-12-16T16:00:00+00:00" } });
     assert.equal(again.duplicate, true);
     assert.equal(again.proposal.id, first.proposal.id);
@@ -93,22 +84,22 @@ describe("commitments and proposals", () => {
       [{ text: "Review", payload: { commitmentId: "cm-none" } }, /no commitment cm-none/],
       [{ text: "" }, /must not be empty/],
     ];
-    for (const [args, expected] of refused) assert.match((await chief.call("create_proposal", args)).error ?? "", expected);
+    for (const [args, expected] of refused) assert.match((await s.agent.call("create_proposal", args)).error ?? "", expected);
   });
 
   test("run_service writes the request the scheduler reads", async () => {
-    const { requested } = await chief.call("run_service", { service: "Calendar", co: "acme", reason: "the user asked for a check" });
+    const { requested } = await s.agent.call("run_service", { service: "Calendar", co: "acme", reason: "the user asked for a check" });
     assert.match(requested.id, /^rq-\d+-[0-9a-z]{4}$/);
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     const stored = file.docs("requests").find((r) => r.id === requested.id);
     file.close();
     assert.deepEqual(stored, { id: requested.id, service: "Calendar", co: "acme", reason: "the user asked for a check" });
-    assert.match((await chief.call("run_service", { reason: "x" })).error, /Name a service or an agent/);
-    assert.match((await chief.call("run_service", { agentId: "ghost", reason: "x" })).error, /no agent ghost/);
+    assert.match((await s.agent.call("run_service", { reason: "x" })).error, /Name a service or an agent/);
+    assert.match((await s.agent.call("run_service", { agentId: "ghost", reason: "x" })).error, /no agent ghost/);
   });
 
   test("list_open_commitments finds what needs a card", async () => {
-    const commit = await connect(ws.db, { agentId: "commit" });
+    const commit = await connect(s.ws.db, { agentId: "commit" });
     try {
       const { dueSoon, overdue } = await commit.call("list_open_commitments");
       assert.ok([...dueSoon, ...overdue].every((c) => c.status === "confirmed" || c.status === "waiting"));

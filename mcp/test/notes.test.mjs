@@ -1,28 +1,19 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { connect, makeWorkspace, readFile } from "./support/workspace.mjs";
+import { connect, readFile, useWorkspace } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
 
 describe("notes and memory", () => {
-  let ws;
-  let notes;
-  before(async () => {
-    ws = await makeWorkspace(fixture());
-    notes = await connect(ws.db, { agentId: "notes" });
-  });
-  after(async () => {
-    await notes.close();
-    ws.cleanup();
-  });
+  const s = useWorkspace({ before, after }, fixture, { agentId: "notes" });
 
   test("import_note stores a note once per source id", async () => {
     const args = { title: "Standup", text: "Line one.\nLine two.", date: "2026-12-15", co: "acme", source: "dictation", externalId: "d-1" };
-    const first = await notes.call("import_note", args);
-    const second = await notes.call("import_note", { ...args, text: "changed" });
+    const first = await s.agent.call("import_note", args);
+    const second = await s.agent.call("import_note", { ...args, text: "changed" });
     assert.equal(first.imported, true);
     assert.equal(second.imported, false);
     assert.equal(second.note.id, first.note.id);
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     const note = file.docs("notes").find((n) => n.id === first.note.id);
     file.close();
     assert.match(note.id, /^note-[0-9a-z]+$/);
@@ -30,12 +21,12 @@ describe("notes and memory", () => {
   });
 
   test("pending notes come with numbered lines, and the analysis files candidates", async () => {
-    const { notes: pending } = await notes.call("get_pending_notes");
+    const { notes: pending } = await s.agent.call("get_pending_notes");
     const launch = pending.find((n) => n.id === "note-a1");
     assert.deepEqual(launch.lines[1], { n: 2, text: "I will send the pricing deck by Wednesday." });
     assert.ok(!pending.some((n) => n.id === "note-g1"), "analysed notes are not pending");
 
-    const bad = await notes.call("report_note_analysis", {
+    const bad = await s.agent.call("report_note_analysis", {
       noteId: "note-a1", summary: "s", decisions: [], people: [],
       commitments: [{ text: "Send the deck", kind: "Commitment", line: 1, quote: "I will send the pricing deck by Wednesday." }],
     });
@@ -45,11 +36,11 @@ describe("notes and memory", () => {
       noteId: "note-a1", summary: "Launch is in January.", decisions: ["Ship in January"], people: ["Ana"],
       commitments: [{ text: "Send the pricing deck", kind: "Commitment", line: 2, quote: "I will send the pricing deck by Wednesday.", dueDate: "2026-12-16" }],
     };
-    const { commitments } = await notes.call("report_note_analysis", report);
+    const { commitments } = await s.agent.call("report_note_analysis", report);
     assert.equal(commitments.length, 1);
     // Reported again (the user asked for a new analysis): the undecided suggestion is replaced, not doubled.
-    await notes.call("report_note_analysis", report);
-    const file = readFile(ws.db);
+    await s.agent.call("report_note_analysis", report);
+    const file = readFile(s.ws.db);
     const note = file.docs("notes").find((n) => n.id === "note-a1");
     const found = file.docs("commitments").filter((c) => c.noteId === "note-a1");
     file.close();
@@ -65,8 +56,8 @@ describe("notes and memory", () => {
   });
 
   test("get_note and recall answer from the notes in scope", async () => {
-    const chief = await connect(ws.db);
-    const acme = await connect(ws.db, { agentId: "cal-acme", companyId: "acme" });
+    const chief = await connect(s.ws.db);
+    const acme = await connect(s.ws.db, { agentId: "cal-acme", companyId: "acme" });
     try {
       const note = await chief.call("get_note", { title: "merger" });
       assert.equal(note.id, "note-g1");

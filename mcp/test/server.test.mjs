@@ -1,22 +1,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { connect, makeWorkspace, readFile } from "./support/workspace.mjs";
+import { connect, readFile, useWorkspace } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
 
 describe("the tool server", () => {
-  let ws;
-  let chief;
-  before(async () => {
-    ws = await makeWorkspace(fixture());
-    chief = await connect(ws.db);
-  });
-  after(async () => {
-    await chief.close();
-    ws.cleanup();
-  });
+  const s = useWorkspace({ before, after }, fixture, {});
 
   test("lists every tool with an object schema", async () => {
-    const { tools } = await chief.client.listTools();
+    const { tools } = await s.agent.client.listTools();
     assert.ok(tools.length > 0);
     for (const tool of tools) {
       assert.equal(tool.inputSchema.type, "object", tool.name);
@@ -31,25 +22,26 @@ describe("the tool server", () => {
       [{ view: "calendar", nope: 1 }, /nope is not known/],
       [{ view: "calendar", focus: "../etc" }, /plain id/],
       [{ view: "calendar", date: "tomorrow" }, /date YYYY-MM-DD/],
+      [{ view: "calendar", date: "2026-02-30" }, /date YYYY-MM-DD/],
       [{ view: "calendar", focus: "x".repeat(5000) }, /plain id|longer/],
       [{ view: "calendar", focus: "nowhere" }, /no company nowhere/],
     ];
     for (const [args, expected] of cases) {
-      const answer = await chief.call("open_screen", args);
+      const answer = await s.agent.call("open_screen", args);
       assert.match(answer.error ?? "", expected, JSON.stringify(args));
       assert.doesNotMatch(answer.error, /\n/);
     }
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     assert.equal(file.setting("ui_nav"), undefined, "nothing written by refused calls");
     file.close();
-    assert.match((await chief.call("no_such_tool")).error, /no tool no_such_tool/);
+    assert.match((await s.agent.call("no_such_tool")).error, /no tool no_such_tool/);
   });
 
   test("open_screen writes the navigation request", async () => {
     const before = Date.now();
-    const answer = await chief.call("open_screen", { view: "calendar", date: "2026-12-15", focus: "acme" });
+    const answer = await s.agent.call("open_screen", { view: "calendar", date: "2026-12-15", focus: "acme" });
     assert.equal(answer.ok, true);
-    const file = readFile(ws.db);
+    const file = readFile(s.ws.db);
     const nav = file.setting("ui_nav");
     file.close();
     assert.equal(nav.view, "calendar");
@@ -58,7 +50,7 @@ describe("the tool server", () => {
   });
 
   test("a per-company agent cannot point at another company", async () => {
-    const agent = await connect(ws.db, { agentId: "cal-acme", companyId: "acme" });
+    const agent = await connect(s.ws.db, { agentId: "cal-acme", companyId: "acme" });
     try {
       assert.match((await agent.call("open_screen", { view: "calendar", focus: "globex" })).error, /acme only/);
       assert.equal((await agent.call("open_screen", { view: "calendar", focus: "acme" })).ok, true);

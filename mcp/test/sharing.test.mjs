@@ -1,6 +1,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { cpSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { connect, makeWorkspace, MCP_DIR, openHost, readFile, SERVER } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
@@ -64,5 +65,18 @@ describe("sharing the workspace file with the app", () => {
     assert.match(missing.err, /^zarn tool server: The workspace file .*nowhere\.sqlite3 cannot be opened\.\n$/);
     const unset = await run({ ZDX_AGENT_ID: "quenby" });
     assert.match(unset.err, /^zarn tool server: ZDX_DB does not name the workspace file\.\n$/);
+
+    // A copy of the server whose SQLite module cannot be loaded by this node.
+    const copy = join(ws.home, "server-copy");
+    cpSync(MCP_DIR, copy, { recursive: true, filter: (src) => !/better-sqlite3\/(deps|src|build\/Release\/(obj|\.deps))/.test(src) && !src.endsWith("/test") });
+    writeFileSync(join(copy, "node_modules", "better-sqlite3", "build", "Release", "better_sqlite3.node"), "not a module");
+    const foreign = await new Promise((resolve) => {
+      const child = spawn(process.execPath, [join(copy, "server.mjs")], { env: { PATH: process.env.PATH, ZDX_DB: ws.db }, stdio: ["pipe", "pipe", "pipe"] });
+      let err = "";
+      child.stderr.on("data", (c) => { err += c; });
+      child.on("exit", (code) => resolve({ code, err }));
+    });
+    assert.equal(foreign.code, 1);
+    assert.match(foreign.err, /^zarn tool server: its SQLite module was built for another Node\.js than v[\d.]+; run npm ci in .* with this node\.\n$/);
   });
 });

@@ -4,7 +4,6 @@ import { requireCompany, requireDoc } from "../context.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
 import { isOpenProposal } from "../records.mjs";
 import { S } from "../schema.mjs";
-import { isTimeText } from "../times.mjs";
 import { ToolError } from "../tool-error.mjs";
 
 export const SERVICES = ["Calendar", "Notes", "Commitments", "Attention", "Today", "Plan", "Roadmap"];
@@ -34,11 +33,6 @@ const PAYLOAD = S.obj({
 }, [], { description: "the action's data: for focus-block the commitment and the start and end, for calendar-move the event and its new start and end" });
 
 function checkPayload(ctx, action, payload) {
-  for (const key of ["start", "end"]) {
-    if (payload[key] !== undefined && !isTimeText(payload[key])) {
-      throw new ToolError(`The payload's ${key} must be a time with its offset, such as 2026-12-15T09:00:00+01:00.`);
-    }
-  }
   if ((action === "focus-block" || action === "calendar-move") && (!payload.start || !payload.end)) {
     throw new ToolError(`A ${action} proposal needs the payload's start and end.`);
   }

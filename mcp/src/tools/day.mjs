@@ -6,7 +6,7 @@ import { fnv1a } from "../hash.mjs";
 import { commitmentView, eventView, isLiveEvent, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { profileZone, readObject, today } from "../settings.mjs";
-import { isTimeText, localText } from "../times.mjs";
+import { localText } from "../times.mjs";
 import { ToolError } from "../tool-error.mjs";
 
 const DAY_MS = 86400000;
@@ -139,12 +139,7 @@ export const tools = [
         co: S.id("the company whose workspace it came from"),
       }, ["channel", "author", "at", "text"]), 200),
     }, ["items"]),
-    handler: (ctx, args) => {
-      args.items.forEach((item, i) => {
-        if (!isTimeText(item.at)) throw new ToolError(`Item ${i + 1}'s time must be RFC 3339 with its offset.`);
-      });
-      return reportAttention(ctx, args);
-    },
+    handler: reportAttention,
   },
   {
     name: "get_today_context",

@@ -103,3 +103,18 @@ export function readFile(db) {
   };
   return { docs, raw, setting, close: () => conn.close() };
 }
+
+// A suite's workspace and one agent's server on it, made before its tests and
+// removed after them; `holder.ws` and `holder.agent` are set once ready.
+export function useWorkspace(hooks, snapshot, agent = {}) {
+  const holder = {};
+  hooks.before(async () => {
+    holder.ws = await makeWorkspace(typeof snapshot === "function" ? snapshot() : snapshot);
+    holder.agent = await connect(holder.ws.db, agent);
+  });
+  hooks.after(async () => {
+    await holder.agent?.close();
+    holder.ws?.cleanup();
+  });
+  return holder;
+}
