@@ -209,7 +209,7 @@ describe("the calendar tools", () => {
   test("bad input gets one sentence and writes nothing", async () => {
     const before = read(ws.db, (f) => JSON.stringify(f.docs("events")));
     const cases = [
-      ["report_calendar_events", { events: [{ ...ACME_EVENTS[0] }, { id: "bad", calendarId: "a-work", start: "soon", end: at(3) }] }, /Event 2 \(bad\) needs a start and an end/],
+      ["report_calendar_events", { events: [{ ...ACME_EVENTS[0] }, { id: "bad", calendarId: "a-work", start: "soon", end: at(3) }] }, /events\[1\]\.start must be a time with its offset/],
       ["report_calendar_events", { events: [{ id: "r", calendarId: "a-work", start: at(4), end: at(3) }] }, /ends before it starts/],
       ["report_calendar_events", { events: [{ id: "d", calendarId: "a-work", start: at(4), end: at(5), allDay: true }] }, /all-day/],
       ["report_calendar_events", { events: [{ id: "t", calendarId: "a-work", start: at(4), end: at(5), title: "x".repeat(2000) }] }, /longer than 1000/],
