@@ -1,0 +1,122 @@
+// A calendar agent's report of what one company's calendars hold, turned into the workspace's
+// event documents: the reported window is replaced, everything outside it stays as it was.
+import { fnv1a } from "../hash.mjs";
+import { DAY_MS, parseInstant, startOfDay } from "./time.mjs";
+import { parseTag, str } from "./workspace.mjs";
+import { ToolError } from "../tool-error.mjs";
+
+/** Days read ahead by a full check, from the start of today; the week view says "up to two weeks ahead". */
+export const READ_DAYS = 14;
+/** Hours the calendar watch looks ahead. */
+export const WATCH_HOURS = 48;
+
+export function readWindow(now, zone) {
+  return { from: startOfDay(now, zone), to: startOfDay(now, zone, READ_DAYS) };
+}
+
+export function watchWindow(now) {
+  return { from: now, to: now + (WATCH_HOURS / 24) * DAY_MS };
+}
+
+/** The workspace id of a provider event: one per company, calendar and provider id. */
+export function eventDocId(co, calendarId, externalId) {
+  return `ev-${co}-${fnv1a(`${calendarId}|${externalId}`)}`;
+}
+
+const TAG_IN_TEXT = /zdx:[A-Za-z0-9_.:-]+/;
+
+/** The engine's tag found in an event description, or null. */
+export function tagInDescription(description) {
+  if (typeof description !== "string") return null;
+  const m = TAG_IN_TEXT.exec(description);
+  if (!m) return null;
+  const tag = m[0].replace(/[.:]+$/, "");
+  return parseTag(tag) ? tag : null;
+}
+
+const DATE = /^\d{4}-\d{2}-\d{2}$/;
+
+/** The instants of one reported event, or a ToolError naming it. */
+export function reportedSpan(e, i, zone) {
+  const what = `Event ${i + 1} (${e.id})`;
+  if (e.allDay === true && !(DATE.test(e.start) && DATE.test(e.end))) {
+    throw new ToolError(`${what} is all-day, so its start and end must be dates YYYY-MM-DD.`);
+  }
+  const s = parseInstant(e.start, zone);
+  const en = parseInstant(e.end, zone);
+  if (s === null || en === null) throw new ToolError(`${what} needs a start and an end as RFC 3339 times with their offsets, or dates for an all-day event.`);
+  if (en < s) throw new ToolError(`${what} ends before it starts.`);
+  return { s, e: en };
+}
+
+/**
+ * input: { target, hubId, zone, from, to, existing (the target's stored events), reported, calendars, source }
+ * Result: { puts, deletes (doc ids), source (the updated source doc or null) }.
+ */
+export function applyReport({ target, hubId, zone, from, to, existing, reported, calendars, source }) {
+  const byId = new Map(existing.map((e) => [e.id, e]));
+  const cals = mergeCalendars(source, calendars, reported);
+  const names = new Map(cals.map((c) => [c.id, str(c.n)]));
+  const seen = new Set();
+  const puts = [];
+  reported.forEach((r, i) => {
+    const span = reportedSpan(r, i, zone);
+    const id = eventDocId(target, r.calendarId, r.id);
+    if (seen.has(id)) return; // a provider lists an event once per calendar; a repeat adds nothing
+    seen.add(id);
+    const stored = byId.get(id);
+    const tag = tagInDescription(r.description);
+    const parsed = tag ? parseTag(tag) : null;
+    let kind;
+    if (parsed?.focus) kind = "focus";
+    else if (parsed) kind = target === hubId ? "hub" : "busy";
+    else kind = stored && typeof stored.kind === "string" && stored.kind !== "busy" && stored.kind !== "hub" ? stored.kind : "meeting";
+    // Keys this report does not speak for (project, note, forId, copyOf, ...) are kept.
+    const doc = { ...(stored ?? {}), id, co: target, calendarId: r.calendarId, externalId: r.id, title: str(r.title), start: r.start, end: r.end, kind, source: "google", sort: span.s };
+    const name = names.get(r.calendarId);
+    if (name) doc.calendarName = name;
+    if (r.allDay === true) doc.allDay = true;
+    else delete doc.allDay;
+    for (const key of ["status", "response", "tool"]) {
+      if (typeof r[key] === "string" && r[key] !== "") doc[key] = r[key];
+      else delete doc[key];
+    }
+    if (typeof r.organizer === "boolean") doc.organizer = r.organizer;
+    else delete doc.organizer;
+    if (typeof r.people === "number") doc.people = r.people;
+    else delete doc.people;
+    if (tag) doc.tag = tag;
+    else delete doc.tag;
+    puts.push(doc);
+  });
+  const deletes = [];
+  for (const e of existing) {
+    if (seen.has(e.id)) continue;
+    const s = parseInstant(e.start, zone);
+    const en = parseInstant(e.end, zone);
+    // What the calendars no longer hold inside the window they were read for is gone.
+    if (s !== null && en !== null && s < to && Math.max(en, s) > from) deletes.push(e.id);
+  }
+  const nextSource = source ? { ...source, status: "connected", cals } : null;
+  return { puts, deletes, source: nextSource };
+}
+
+/** The source's calendars after a report: the listed ones (each keeping its on/off), or the old ones plus any new calendar id. */
+export function mergeCalendars(source, calendars, reported) {
+  const old = Array.isArray(source?.cals) ? source.cals.filter((c) => c && typeof c.id === "string") : [];
+  const oldById = new Map(old.map((c) => [c.id, c]));
+  if (Array.isArray(calendars) && calendars.length > 0) {
+    return calendars.map((c) => {
+      const was = oldById.get(c.id);
+      return { ...(was ?? {}), id: c.id, n: str(c.name) || str(was?.n) || c.id, on: was ? was.on !== false : true, primary: c.primary === true };
+    });
+  }
+  const out = [...old];
+  for (const r of reported) {
+    if (oldById.has(r.calendarId)) continue;
+    const added = { id: r.calendarId, n: r.calendarId, on: true, primary: out.length === 0 };
+    oldById.set(r.calendarId, added);
+    out.push(added);
+  }
+  return out;
+}
