@@ -5,12 +5,15 @@ import type { AgentBase } from "../agents/bases";
 import { buildCalendarSection, type CalendarMemo, type CalendarSection } from "./calendar";
 import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsMemo, type CommitmentsSection } from "./commitments";
 import { nextAppearance, appearanceModes } from "./colours";
+import { rememberedDay, type DayMemo } from "./day";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
+import { buildFlowModel, type FlowModel } from "./flow";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
 import type { StoredCollection, WorkspaceState } from "./records";
 import { buildShellSection, type ShellSection } from "./shell";
+import { buildTodayModel, type TodayModel } from "./today";
 
 /** What the model may ask of the actions object. */
 export interface ModelActions {
@@ -40,6 +43,7 @@ export interface ModelMemo {
   calendar: CalendarMemo;
   queue?: QueueMemo;
   commitments?: CommitmentsMemo;
+  day?: DayMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -59,6 +63,9 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   mode: string;
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
+  /** Built only while its screen shows. */
+  flow: FlowModel | null;
+  today: TodayModel | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -86,6 +93,14 @@ export function buildViewModel(
     ui.view === "commitments" || ui.view === "today"
       ? buildCommitmentsSection({ workspace, ui, frame, dark: mode !== "light", actions, latest, memo: env.memo && (env.memo.commitments ??= {}) })
       : NO_COMMITMENTS;
+  const dayOf = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
+  const dark = mode !== "light";
+  const flow =
+    ui.view === "flow" ? buildFlowModel({ workspace, ui, frame, dark, actions, latest, proposalCount: queue.proposalCount, day: dayOf() }) : null;
+  const today =
+    ui.view === "today"
+      ? buildTodayModel({ workspace, ui, frame, dark, actions, candidateCount: commitments.candidateCountVisible, day: dayOf() })
+      : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -99,5 +114,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, flow, today, ws: workspace, ui, act: actions });
 }

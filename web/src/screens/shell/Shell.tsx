@@ -8,6 +8,8 @@ import type { ViewModel } from "../../model/view-model";
 import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
+import { FlowScreen } from "../flow/FlowScreen";
+import { TodayScreen } from "../today/TodayScreen";
 import { QueueDock } from "../queue/QueueDock";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
@@ -28,6 +30,7 @@ export interface ShellProps {
 
 export function Shell({ vm, workspace, ui, actions }: ShellProps) {
   const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : vm.isCommitments ? <CommitmentsScreen vm={vm} /> :
+    vm.flow ? <FlowScreen vm={vm} /> : vm.today ? <TodayScreen vm={vm} /> :
     <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
