@@ -35,7 +35,9 @@ function show(api: ZarnApi) {
   return render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
 }
 
-const view = () => document.querySelector(".wp")?.getAttribute("data-view");
+const view = () => document.querySelector("main[data-view]")?.getAttribute("data-view");
+// A company workspace opens on Flow; the workspace list shows on a screen not built yet.
+const onList = <T extends { settings?: object }>(ws: T): T => ({ ...ws, settings: { ...ws.settings, ui_nav: { at: NOW + 1, view: "memory" } } });
 const count = (name: string) => screen.getByTestId(`count-${name}`).textContent;
 
 describe("AppRoot loading", () => {
@@ -55,13 +57,13 @@ describe("AppRoot loading", () => {
     const puts = vi.spyOn(api, "put");
     show(api);
     await waitFor(() => expect(view()).toBe("flow"));
-    await waitFor(() => expect(count("agents")).toBe("14"));
+    await waitFor(() => expect(api.ws.agents).toHaveLength(14));
     expect(api.ws.agents?.slice(10).map((a) => a.id)).toEqual(["notes", "calw-tolvane", "calw-dunsey", "calw-quorrin"]);
-    expect(count("companies")).toBe("4");
-    expect(count("events")).toBe("26");
+    expect(api.ws.companies).toHaveLength(4);
+    expect(api.ws.events).toHaveLength(26);
     // later change events find nothing missing
     await act(() => api.put("companies", { id: "extra" }));
-    await waitFor(() => expect(count("companies")).toBe("5"));
+    await waitFor(() => expect(api.ws.companies).toHaveLength(5));
     expect(puts.mock.calls.filter(([collection]) => collection === "agents")).toHaveLength(4);
   });
 
@@ -137,7 +139,7 @@ describe("AppRoot failures", () => {
   });
 
   it("keeps a working interface when a later reload fails and toasts the sentence", async () => {
-    const { api, control } = flaky(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
+    const { api, control } = flaky(onList(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" }))));
     show(api);
     await waitFor(() => expect(count("agents")).toBe("14"));
     control.failing = true;
@@ -181,7 +183,7 @@ describe("AppRoot workspace page", () => {
   }
 
   it("saves an edited document and shows the stored change", async () => {
-    const api = memoryApi(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
+    const api = memoryApi(onList(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" }))));
     const editor = await openFirstCompany(api);
     const doc = JSON.parse(editor.value);
     fireEvent.change(editor, { target: { value: JSON.stringify({ ...doc, name: "Tolvane Labs" }, null, 2) } });
@@ -193,7 +195,7 @@ describe("AppRoot workspace page", () => {
   });
 
   it("toasts the sentence of a failed save and stores nothing", async () => {
-    const inner = memoryApi(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
+    const inner = memoryApi(onList(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" }))));
     const api: MemoryApi = { ...inner, put: () => Promise.reject(new Error("The workspace store is busy.")) };
     const editor = await openFirstCompany(api);
     fireEvent.change(editor, { target: { value: editor.value.replace('"Tolvane"', '"Other"') } });
@@ -214,7 +216,7 @@ describe("AppRoot workspace page", () => {
   });
 
   it("a second toast stays a full 3200 ms", async () => {
-    const api = memoryApi(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
+    const api = memoryApi(onList(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" }))));
     const editor = await openFirstCompany(api);
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     fireEvent.change(editor, { target: { value: "{ not json" } });
