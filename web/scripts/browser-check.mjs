@@ -11,6 +11,7 @@ import { dirname, extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { commitmentsScreen } from "./browser-commitments.mjs";
+import { flowAndToday } from "./browser-flow.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -178,6 +179,8 @@ async function main() {
     });
 
     await page.goto(base, { waitUntil: "load" });
+    // The workspace list shows on a screen not built yet; the preview opens on Flow.
+    await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: /^Memory/ }).click();
     const count = (name) => page.getByTestId(`count-${name}`);
     await count("companies").filter({ hasText: /^4$/ }).waitFor({ timeout: WAIT_MS });
 
@@ -220,6 +223,7 @@ async function main() {
 
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
+    await flowAndToday(page, { check, shoot, waitMs: WAIT_MS });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();
