@@ -10,6 +10,7 @@ import "./styles/app.css";
 import "./styles/shell.css";
 import "./styles/calendar.css";
 import "./styles/commitments.css";
+import "./styles/panel.css";
 import "./styles/flow.css";
 import "./styles/today.css";
 import "./styles/workspace-page.css";

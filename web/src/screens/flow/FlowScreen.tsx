@@ -3,6 +3,7 @@
 import type { FlowModel, FlowStep } from "../../model/flow";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
+import { Panel } from "../common/Panel";
 import { useInFlight } from "../common/useInFlight";
 import { useCssVars } from "../css-vars";
 import { FLOW_UI } from "./strings";
@@ -94,31 +95,19 @@ export function FlowScreen({ vm }: { vm: ViewModel }) {
     <div className="fl">
       <BlockCard flow={flow} />
       <aside className="fl-side">
-        <section className="fl-panel" aria-labelledby="fl-upnext">
-          <header>
-            <h2 id="fl-upnext">{FLOW_UI.upNext}</h2>
-            <span className="fl-panel-line">{FLOW_UI.upNextLine}</span>
-          </header>
-          <ul>
+        <Panel id="fl-upnext" title={FLOW_UI.upNext} aside={FLOW_UI.upNextLine}>
+          <ul className="fl-next-list">
             {flow.upNext.map((e) => (
               <UpNextItem key={e.id} entry={e} />
             ))}
           </ul>
-        </section>
-        <section className="fl-panel" aria-labelledby="fl-inplay">
-          <header>
-            <h2 id="fl-inplay">{FLOW_UI.inPlay}</h2>
-            <span className="fl-panel-line">{FLOW_UI.inPlayLine}</span>
-          </header>
+        </Panel>
+        <Panel id="fl-inplay" title={FLOW_UI.inPlay} aside={FLOW_UI.inPlayLine}>
           {flow.inPlay.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}
-        </section>
-        <section className="fl-panel fl-clock" aria-labelledby="fl-clock">
-          <header>
-            <h2 id="fl-clock">{FLOW_UI.clock}</h2>
-            <span className="fl-panel-line">{flow.clockNote}</span>
-          </header>
+        </Panel>
+        <Panel id="fl-clock" title={FLOW_UI.clock} aside={flow.clockNote} className="fl-clock">
           <p className="fl-clock-time">{flow.nowLabel}</p>
           <p className="fl-clock-day">{flow.clockDayLabel}</p>
           <div className="fl-clock-controls">
@@ -135,7 +124,7 @@ export function FlowScreen({ vm }: { vm: ViewModel }) {
               {FLOW_UI.reset}
             </button>
           </div>
-        </section>
+        </Panel>
       </aside>
     </div>
   );

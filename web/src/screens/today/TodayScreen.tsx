@@ -3,6 +3,7 @@
 import type { TimelineEvent, TimelineHandoff } from "../../model/today";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
+import { Panel } from "../common/Panel";
 import { useInFlight } from "../common/useInFlight";
 import { useCssVars } from "../css-vars";
 import { TODAY_UI } from "./strings";
@@ -55,11 +56,7 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
   const empty = today.empty;
   return (
     <div className="td">
-      <section className="td-day" aria-labelledby="td-day">
-        <header>
-          <h2 id="td-day">{TODAY_UI.yourDay}</h2>
-          <span className="td-now">{today.nowLine}</span>
-        </header>
+      <Panel id="td-day" title={TODAY_UI.yourDay} aside={today.nowLine} className="td-day">
         {empty ? (
           <div className="td-empty">
             <h3>{empty.title}</h3>
@@ -75,13 +72,9 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
             )}
           </div>
         )}
-      </section>
+      </Panel>
       <aside className="td-side">
-        <section className="td-panel td-headlines" aria-labelledby="td-headlines">
-          <header>
-            <h2 id="td-headlines">{TODAY_UI.headlines}</h2>
-            <span className="td-brief">{today.briefLabel}</span>
-          </header>
+        <Panel id="td-headlines" title={TODAY_UI.headlines} aside={<span className="td-brief">{today.briefLabel}</span>} className="td-headlines">
           <ul>
             {today.headlines.map((h) => (
               <li key={h.id}>{h.text}</li>
@@ -101,36 +94,33 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
               <dd>{today.stats.switches}</dd>
             </div>
           </dl>
-        </section>
-        <section className="td-panel" aria-labelledby="td-ok">
-          <header>
-            <h2 id="td-ok">{TODAY_UI.needsOk}</h2>
-          </header>
+        </Panel>
+        <Panel id="td-ok" title={TODAY_UI.needsOk}>
           <p className="td-ok-head">{vm.okHeadline}</p>
           <p className="td-ok-sub">{vm.okSub}</p>
           <button type="button" className="zdx-button" onClick={() => vm.act.setUi({ quenbyOpen: true })}>
             {TODAY_UI.openQuenby}
           </button>
-        </section>
-        <section className="td-panel" aria-labelledby="td-priorities" data-list="priorities">
-          <header>
-            <h2 id="td-priorities">{TODAY_UI.priorities}</h2>
+        </Panel>
+        <Panel
+          id="td-priorities"
+          title={TODAY_UI.priorities}
+          list="priorities"
+          aside={
             <button type="button" className="zdx-link" onClick={() => vm.act.setUi({ view: "commitments" })}>
               {TODAY_UI.allCommitments}
             </button>
-          </header>
+          }
+        >
           {vm.priorities.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}
-        </section>
-        <section className="td-panel" aria-labelledby="td-waiting" data-list="waiting">
-          <header>
-            <h2 id="td-waiting">{TODAY_UI.waiting}</h2>
-          </header>
+        </Panel>
+        <Panel id="td-waiting" title={TODAY_UI.waiting} list="waiting">
           {vm.cWaiting.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="waiting" />
           ))}
-        </section>
+        </Panel>
       </aside>
     </div>
   );
