@@ -64,3 +64,9 @@ add_test(NAME shell.window.NotesWindowTest
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 set_tests_properties(shell.window.NotesWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}"
                      LABELS gui TIMEOUT 300)
+
+add_test(NAME shell.window.FlowWindowTest
+  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+          ${ZARN_PYTHON3} -m unittest -v test_flow_window
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+set_tests_properties(shell.window.FlowWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)

@@ -1,17 +1,8 @@
 // buildViewModel over a crowded week: 2,000 events of ten companies in a workspace of 20,000.
 // One frame is 16 ms; the figures are printed, not asserted.
-import { stubActions } from "./stub-actions";
-import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
-import { bigWorkspace } from "./big-workspace";
-
-const ZONE = "Europe/Berlin";
-// Read back from JSON, as every workspace the page holds is.
-const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: ZONE })));
-const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
-const actions: ModelActions = stubActions();
-const env = { nowMs, systemZone: "UTC" };
+import { buildViewModel, createModelMemo } from "../src/model/view-model";
+import { actions, env, nowMs, workspace } from "./model-bench-env";
 const ui = (extra: Record<string, unknown>) => ({ view: "calendar", calView: "hub", weekOffset: 0, vw: 1440, ...extra });
 
 const probe = buildViewModel(workspace, ui({}), actions, env);

@@ -12,6 +12,7 @@ import { chromium } from "playwright-core";
 import { commitmentsScreen } from "./browser-commitments.mjs";
 import { planScreen } from "./browser-plan.mjs";
 import { notesAreaChecks } from "./notes-browser-check.mjs";
+import { flowAndToday } from "./browser-flow.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -217,6 +218,7 @@ async function main() {
     await setupSteps(page);
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
+    await flowAndToday(page, { check, shoot, waitMs: WAIT_MS });
     await notesAreaChecks(page, { check, shoot });
     await planScreen(page, { check, shoot });
   } finally {

@@ -12,6 +12,9 @@ import "./styles/calendar.css";
 import "./styles/commitments.css";
 import "./styles/setup.css";
 import "./styles/notes.css";
+import "./styles/panel.css";
+import "./styles/flow.css";
+import "./styles/today.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

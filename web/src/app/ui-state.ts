@@ -30,7 +30,8 @@ export interface UiState {
   skipInput: string;
   vw: number;
   drafts: Record<string, Record<string, unknown>>;
-  stepsDone: Record<string, boolean>;
+  /** Ticked step indexes by block id. */
+  stepsDone: Record<string, number[]>;
   eventId?: string | null;
   [key: string]: unknown;
 }

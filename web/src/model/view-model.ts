@@ -5,7 +5,9 @@ import type { AgentBase } from "../agents/bases";
 import { buildCalendarSection, type CalendarMemo, type CalendarSection } from "./calendar";
 import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsMemo, type CommitmentsSection } from "./commitments";
 import { nextAppearance, appearanceModes } from "./colours";
+import { rememberedDay, type DayMemo } from "./day";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
+import { buildFlowModel, type FlowModel } from "./flow";
 import { modelFrame, type Frame } from "./frame";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
@@ -18,6 +20,7 @@ import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./me
 import { buildNotesScreen, type NotesScreenModel } from "./notes-screen";
 import { buildProjectScreen, type ProjectScreenModel } from "./project";
 import { buildShellSection, type ShellSection } from "./shell";
+import { buildTodayModel, type TodayModel } from "./today";
 
 /** What the model may ask of the actions object. */
 export interface ModelActions {
@@ -57,6 +60,7 @@ export interface ModelMemo {
   plan?: PlanMemo;
   memory?: MemoryMemo;
   companies?: CompaniesMemo;
+  day?: DayMemo;
 }
 
 export function createModelMemo(): ModelMemo {
@@ -82,6 +86,9 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   memoryScreen: MemoryScreenModel | null;
   companiesScreen: CompaniesScreenModel | null;
   projectScreen: ProjectScreenModel | null;
+  /** Built only while its screen shows. */
+  flow: FlowModel | null;
+  today: TodayModel | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -121,6 +128,14 @@ export function buildViewModel(
   const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
   const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo?.companies }) : null;
   const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  const dayOf = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
+  const dark = mode !== "light";
+  const flow =
+    ui.view === "flow" ? buildFlowModel({ workspace, ui, frame, dark, actions, latest, proposalCount: queue.proposalCount, day: dayOf() }) : null;
+  const today =
+    ui.view === "today"
+      ? buildTodayModel({ workspace, ui, frame, dark, actions, candidateCount: commitments.candidateCountVisible, day: dayOf() })
+      : null;
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -134,5 +149,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions });
 }

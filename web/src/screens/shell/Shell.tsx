@@ -8,6 +8,8 @@ import type { WorkspaceState } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
+import { FlowScreen } from "../flow/FlowScreen";
+import { TodayScreen } from "../today/TodayScreen";
 import { QueueDock } from "../queue/QueueDock";
 import { PlanScreen } from "../plan/PlanScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
@@ -36,6 +38,8 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
   if (vm.isCalendar) screen = <CalendarScreen vm={vm} />;
   else if (vm.isCommitments) screen = <CommitmentsScreen vm={vm} />;
   else if (vm.isSetup && vm.setup && api) screen = <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />;
+  else if (vm.flow) screen = <FlowScreen vm={vm} />;
+  else if (vm.today) screen = <TodayScreen vm={vm} />;
   else screen = notesAreaScreen(vm, actions);
   const shown = vm.plan ? <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} /> : screen;
   const ref = useCssVars<HTMLDivElement>({

@@ -1,0 +1,15 @@
+// Texts of the Flow screen.
+export const FLOW_UI = {
+  prepared: "Quenby prepared",
+  shiftsAt: "Screen shifts at",
+  openProject: "Open project",
+  askQuenby: "Ask Quenby",
+  upNext: "Up next",
+  upNextLine: "shifts on its own",
+  inPlay: "In play",
+  inPlayLine: "commitments this block serves",
+  clock: "Clock",
+  previous: "Previous block",
+  next: "Next block",
+  reset: "Reset",
+} as const;
