@@ -10,6 +10,7 @@ import "./styles/app.css";
 import "./styles/shell.css";
 import "./styles/calendar.css";
 import "./styles/commitments.css";
+import "./styles/agents.css";
 import "./styles/workspace-page.css";
 
 import { StrictMode } from "react";

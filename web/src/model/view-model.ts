@@ -62,6 +62,9 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
+  /** The newest loaded workspace, for read-modify-write at the click. */
+  latest: () => WorkspaceState;
+  bases: readonly AgentBase[];
 }
 
 export function buildViewModel(
@@ -99,5 +102,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions, latest, bases });
 }

@@ -8,7 +8,9 @@ import type { ViewModel } from "../../model/view-model";
 import { WorkspacePage } from "../../workspace-page/WorkspacePage";
 import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
-import { QueueDock } from "../queue/QueueDock";
+import { ChatDock } from "../chat/ChatDock";
+import { AgentsScreen } from "../agents/AgentsScreen";
+import { AgentScreen } from "../agent/AgentScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { useCssVars } from "../css-vars";
 import { CommandPalette } from "./CommandPalette";
@@ -28,6 +30,7 @@ export interface ShellProps {
 
 export function Shell({ vm, workspace, ui, actions }: ShellProps) {
   const screen = vm.isCalendar ? <CalendarScreen vm={vm} /> : vm.isCommitments ? <CommitmentsScreen vm={vm} /> :
+    vm.isAgents ? <AgentsScreen vm={vm} actions={actions} /> : vm.isAgent ? <AgentScreen vm={vm} actions={actions} /> :
     <WorkspacePage workspace={workspace} ui={ui} actions={actions} />;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
@@ -57,7 +60,7 @@ export function Shell({ vm, workspace, ui, actions }: ShellProps) {
           <main className="zdx-content" data-view={String(vm.ui.view)}>
             {vm.showHead && vm.head && <PageHead head={vm.head} />}
             {screen}
-            <QueueDock vm={vm} />
+            <ChatDock vm={vm} actions={actions} />
           </main>
         </div>
       </>
