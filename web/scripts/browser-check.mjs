@@ -11,6 +11,7 @@ import { dirname, extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { commitmentsScreen } from "./browser-commitments.mjs";
+import { agentScreens } from "./browser-agents.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -220,6 +221,7 @@ async function main() {
 
     await calendarWeek(page);
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
+    await agentScreens(page, { check, shoot, waitMs: WAIT_MS });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();
