@@ -28,6 +28,23 @@ import { AGENT_UI } from "./strings";
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
+/** On/off switches over a map of names; a flip hands back the whole map with one name flipped. */
+function Switches({ className, states, notes = {}, onFlip }: { className: string; states: Record<string, boolean>; notes?: Record<string, string>; onFlip(next: Record<string, boolean>): void }) {
+  return (
+    <ul className={className}>
+      {Object.entries(states).map(([name, on]) => (
+        <li key={name}>
+          <label className="ab-switch">
+            <input type="checkbox" checked={on === true} onChange={() => onFlip({ ...states, [name]: !on })} />
+            <span className="ab-title">{name}</span>
+          </label>
+          {str(notes[name]) && <span className="ab-desc">{str(notes[name])}</span>}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
 function pickAgent(vm: ViewModel): AgentDoc | undefined {
   const agents = (vm.ws.agents ?? []).filter((a): a is AgentDoc => !!a && typeof a.id === "string");
   return agents.find((a) => a.id === vm.ui.agentId) ?? agents[0];
@@ -184,17 +201,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
 
       <section className="ab-section" data-section="skills">
         <h3>{AGENT_UI.skills}</h3>
-        <ul className="ab-list">
-          {Object.entries(shown.skills).map(([title, on]) => (
-            <li key={title}>
-              <label className="ab-switch">
-                <input type="checkbox" checked={on === true} onChange={() => write("skills", { ...shown.skills, [title]: !on })} />
-                <span className="ab-title">{title}</span>
-              </label>
-              {str(skillInfo[title]) && <span className="ab-desc">{str(skillInfo[title])}</span>}
-            </li>
-          ))}
-        </ul>
+        <Switches className="ab-list" states={shown.skills} notes={skillInfo} onFlip={(next) => write("skills", next)} />
       </section>
 
       <section className="ab-section" data-section="servers">
@@ -231,16 +238,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
 
       <section className="ab-section" data-section="schedule">
         <h3>{AGENT_UI.schedule}</h3>
-        <ul className="ab-slots">
-          {Object.entries(shown.schedule).map(([slot, on]) => (
-            <li key={slot}>
-              <label className="ab-switch">
-                <input type="checkbox" checked={on === true} onChange={() => write("schedule", { ...shown.schedule, [slot]: !on })} />
-                <span>{slot}</span>
-              </label>
-            </li>
-          ))}
-        </ul>
+        <Switches className="ab-slots" states={shown.schedule} onFlip={(next) => write("schedule", next)} />
         <p className="ab-note">{AGENT_UI.scheduleNote}</p>
       </section>
 

@@ -5,8 +5,9 @@ import { AGENTS_UI } from "./strings";
 
 export interface AgentCardProps {
   card: AgentCard;
-  onRun(): void;
-  onStop(): void;
+  /** Without it (the chief of staff before it exists) the card has no run controls. */
+  onRun?(): void;
+  onStop?(): void;
   onOpen?(): void;
 }
 
@@ -39,7 +40,7 @@ export function AgentCardView({ card, onRun, onStop, onOpen }: AgentCardProps) {
         </div>
       </dl>
       <div className="ag-actions">
-        {card.live ? (
+        {!onRun ? null : card.live ? (
           <button type="button" className="zdx-button" onClick={onStop}>
             {AGENTS_UI.stop}
           </button>

@@ -54,7 +54,7 @@ export function AgentsScreen({ vm, actions }: { vm: ViewModel; actions: Actions 
         {groups.chief ? (
           card(groups.chief)
         ) : (
-          <AgentCardView card={chiefPlaceholder(vm.bases)} onRun={() => undefined} onStop={() => undefined} />
+          <AgentCardView card={chiefPlaceholder(vm.bases)} />
         )}
       </section>
       {runs.length > 0 && (
