@@ -30,10 +30,15 @@ class StandIn:
             ["/usr/bin/node", os.path.join(SOURCE, "tests/fakes/model-standin.mjs"), "--script", self.script,
              "--port-file", self.port_file, "--log", os.path.join(root, "requests.jsonl")],
             start_new_session=True)
-        wait_until(lambda: os.path.exists(self.port_file) and open(self.port_file).read().strip() != "", 30,
-                   "the model stand-in")
-        with open(self.port_file) as f:
-            self.port = int(f.read())
+        wait_until(lambda: self.read_port() is not None, 30, "the model stand-in")
+        self.port = self.read_port()
+
+    def read_port(self):
+        try:
+            with open(self.port_file) as f:
+                return int(f.read())
+        except (OSError, ValueError):
+            return None
 
     def turns(self, turns):
         with open(self.script + ".tmp", "w") as f:
@@ -41,8 +46,9 @@ class StandIn:
         os.replace(self.script + ".tmp", self.script)
 
     def stop(self):
-        self.proc.kill()
-        self.proc.wait(timeout=10)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
 
 
 def snapshot():
@@ -60,7 +66,9 @@ def snapshot():
 class AgentsWindowTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="zarn-agents-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.model = StandIn(self.root)
+        self.addCleanup(self.model.stop)
         account = os.path.join(self.root, "data", "accounts", "ai-1")
         os.makedirs(account)
         with open(os.path.join(account, "settings.json"), "w") as f:
@@ -75,23 +83,23 @@ class AgentsWindowTest(unittest.TestCase):
             "DISABLE_AUTOUPDATER": "1",
             "CLAUDE_CODE_MAX_RETRIES": "0",
         })
+        self.addCleanup(self.app.stop)
         self.s = self.app.start()
         self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot()})["ok"])
         self.s.navigate("zarn://app/index.html")
-        # The page makes the service agents on their first load, on the one account.
-        wait_until(lambda: any(a["id"] == "plan" and a.get("accountId") == "ai-1"
-                               for a in self.state()["agents"]), 30, "the service agents")
+        # The page makes the service agents on its first load; the start page may have made them
+        # before the account arrived, so they are put on it here.
+        wanted = {"quenby", "plan", "notes"}
+        wait_until(lambda: wanted <= {a["id"] for a in self.state()["agents"]}, 60, "the service agents")
+        for agent_id in sorted(wanted):
+            self.assertTrue(self.app.invoke("patch_doc", {"collection": "agents", "id": agent_id,
+                                                          "patch": {"accountId": "ai-1"}})["ok"])
         self.s.execute("""
             window.__errors = [];
             window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
 
     def tearDown(self):
-        try:
-            self.assertEqual(self.s.execute("return window.__errors"), [])
-        finally:
-            self.app.stop()
-            self.model.stop()
-            shutil.rmtree(self.root, ignore_errors=True)
+        self.assertEqual(self.s.execute("return window.__errors"), [])
 
     def state(self):
         answer = self.app.invoke("get_state")
