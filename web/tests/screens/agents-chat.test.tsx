@@ -96,8 +96,11 @@ describe("the agents screens", () => {
     fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
     const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
     expect(within(builder.querySelector('[data-server="Zarn MCP"]') as HTMLElement).queryByRole("button", { name: "Remove" })).toBeNull();
+    expect(builder.querySelector(".ab-head .ag-edits")?.textContent).toBe("1 edit on top of the base");
     fireEvent.click(within(builder).getByRole("checkbox", { name: "Draft a reply" }));
     fireEvent.click(within(builder).getByRole("checkbox", { name: "12:00" }));
+    // The draft counts before it is saved.
+    expect(builder.querySelector(".ab-head .ag-edits")?.textContent).toBe("3 edits on top of the base");
     // An approved allow-tool proposal lands while the draft is open.
     await api.patch("agents", "commit", { config: { ...agentDoc(api, "commit")!.config, allowTools: ["mcp__x__y"] } });
     await new Promise((resolve) => setTimeout(resolve, 100));

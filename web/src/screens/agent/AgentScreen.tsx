@@ -8,6 +8,7 @@ import {
   addServer,
   agentBase,
   agentCard,
+  countAgentEdits,
   modelChoices,
   recentRuns,
   runsOnCodex,
@@ -151,7 +152,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
         <h2>{card.name}</h2>
         <span className="ag-status">{card.status}</span>
         <span className="ag-base">{card.base}</span>
-        <span className="ag-edits">{card.edits}</span>
+        <span className="ag-edits">{AGENT_TEXT.edits(countAgentEdits({ ...agent, config: saveAgentConfig(agent.config, draft ?? {}) }, vm.bases))}</span>
         <button type="button" className="zdx-button zdx-primary" onClick={() => void actions.runAgent(agent.id, AGENT_TEXT.runReason)}>
           {AGENT_UI.runNow}
         </button>
