@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "agents/agent_bases.h"
+#include "records/workspace_fixture.h"
 #include "support/test_support.h"
 
 namespace zarn {
@@ -141,6 +142,17 @@ TEST(AgentBases, EffectiveConfigurationTable) {
   // A calwatch override keeps all 25 base slots.
   json cw = effective_agent_config({{"base", "calwatch"}, {"config", {{"schedule", {{"20:00", true}}}}}});
   EXPECT_EQ(cw["schedule"].size(), 27u);
+}
+
+// The case file the front end's builder runs too: both sides read an agent document alike.
+TEST(AgentBases, SharedEffectiveConfigurationCases) {
+  json file = testing::read_json_file(testing::source_file("tests/cases/effective_agent.json"));
+  ASSERT_FALSE(file["cases"].empty());
+  for (const auto& c : file["cases"]) {
+    SCOPED_TRACE(c["what"].get<std::string>());
+    json e = effective_agent_config(c["agent"]);
+    for (const auto& [key, value] : c["expect"].items()) EXPECT_EQ(e[key], value) << key;
+  }
 }
 
 TEST(AgentBases, MergeJsonIsOneLevel) {

@@ -10,8 +10,10 @@
 //
 // Script: {"turns": [[block, ...], ...]} where a block is {"text": "..."} or
 // {"tool_use": {"name": "...", "input": {...}}}; a turn may instead be
-// {"status": 401, "body": {...}} to answer with an error. Past the last turn
-// the answer is a short text.
+// {"status": 401, "body": {...}} to answer with an error, or {"hang": true} to
+// open the stream and never finish it (a run that only ends when stopped).
+// Past the last turn the answer is a short text. The script is read again for
+// every request, so a test can change what comes next.
 import { createServer } from "node:http";
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 
@@ -20,7 +22,7 @@ function arg(name) {
   return i > 0 ? process.argv[i + 1] : undefined;
 }
 
-const script = JSON.parse(readFileSync(arg("--script"), "utf8"));
+const scriptFile = arg("--script");
 const portFile = arg("--port-file");
 const logFile = arg("--log");
 let counter = 0;
@@ -85,7 +87,13 @@ const server = createServer((req, res) => {
     }
     const messages = Array.isArray(body.messages) ? body.messages : [];
     const turnIndex = messages.filter((m) => m.role === "assistant").length;
+    const script = JSON.parse(readFileSync(scriptFile, "utf8"));
     const turn = script.turns[turnIndex] ?? [{ text: "Done." }];
+    if (turn && turn.hang) {
+      res.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-cache" });
+      res.write(": held open\n\n");
+      return;
+    }
     if (!Array.isArray(turn)) {
       res.writeHead(turn.status ?? 500, { "content-type": "application/json" });
       res.end(JSON.stringify(turn.body ?? { type: "error", error: { type: "api_error", message: "scripted" } }));

@@ -131,9 +131,9 @@ class QueueWindowTest(unittest.TestCase):
         wait_until(lambda: "Tighten the mirror rules" in s.execute(
             "return document.querySelector('.zdx-dock')?.innerText ?? ''"), 30, "the dock")
         self.assertEqual(s.execute("return document.querySelector('.zdx-dock-badge').textContent"), "7")
-        s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent === 'Open Quenby').click()")
+        s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent.startsWith('Open Quenby')).click()")
         order = lambda: s.execute(
-            "return [...document.querySelectorAll('.zdx-dock-panel [data-proposal]')].map((e) => e.dataset.proposal)")
+            "return [...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => e.dataset.proposal)")
         wait_until(lambda: order() == QUEUE_ORDER, 30, "the queue in rank order")
         # A text of two lines folds its second.
         self.assertIn("show 1 line", s.execute(

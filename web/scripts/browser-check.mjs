@@ -13,6 +13,7 @@ import { commitmentsScreen } from "./browser-commitments.mjs";
 import { planScreen } from "./browser-plan.mjs";
 import { notesAreaChecks } from "./notes-browser-check.mjs";
 import { flowAndToday } from "./browser-flow.mjs";
+import { agentScreens } from "./browser-agents.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -220,6 +221,7 @@ async function main() {
     await commitmentsScreen(page, { check, shoot, waitMs: WAIT_MS });
     await flowAndToday(page, { check, shoot, waitMs: WAIT_MS });
     await notesAreaChecks(page, { check, shoot });
+    await agentScreens(page, { check, shoot, waitMs: WAIT_MS });
     await planScreen(page, { check, shoot });
   } finally {
     await context?.close().catch(() => undefined);

@@ -15,6 +15,7 @@ import "./styles/notes.css";
 import "./styles/panel.css";
 import "./styles/flow.css";
 import "./styles/today.css";
+import "./styles/agents.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

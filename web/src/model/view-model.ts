@@ -92,6 +92,9 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
+  /** The newest loaded workspace, for read-modify-write at the click. */
+  latest: () => WorkspaceState;
+  bases: readonly AgentBase[];
 }
 
 export function buildViewModel(
@@ -149,5 +152,5 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions, latest, bases });
 }

@@ -10,8 +10,10 @@ import { CalendarScreen } from "../calendar/CalendarScreen";
 import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
 import { FlowScreen } from "../flow/FlowScreen";
 import { TodayScreen } from "../today/TodayScreen";
-import { QueueDock } from "../queue/QueueDock";
 import { PlanScreen } from "../plan/PlanScreen";
+import { ChatDock } from "../chat/ChatDock";
+import { AgentsScreen } from "../agents/AgentsScreen";
+import { AgentScreen } from "../agent/AgentScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
 import { notesAreaScreen } from "../notes/area-screens";
 import { useCssVars } from "../css-vars";
@@ -38,6 +40,8 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
   if (vm.isCalendar) screen = <CalendarScreen vm={vm} />;
   else if (vm.isCommitments) screen = <CommitmentsScreen vm={vm} />;
   else if (vm.isSetup && vm.setup && api) screen = <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />;
+  else if (vm.isAgents) screen = <AgentsScreen vm={vm} actions={actions} />;
+  else if (vm.isAgent) screen = <AgentScreen vm={vm} actions={actions} />;
   else if (vm.flow) screen = <FlowScreen vm={vm} />;
   else if (vm.today) screen = <TodayScreen vm={vm} />;
   else screen = notesAreaScreen(vm, actions);
@@ -70,7 +74,7 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
           <main className="zdx-content" data-view={String(vm.ui.view)}>
             {vm.showHead && vm.head && <PageHead head={vm.head} />}
             {screen}
-            <QueueDock vm={vm} />
+            <ChatDock vm={vm} actions={actions} />
           </main>
         </div>
       </>

@@ -1,0 +1,198 @@
+"""The agents screens and the chat in the real window, with the real agent tool against the
+loopback model stand-in."""
+
+import json
+import shutil
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from webdriver import wait_until
+from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+TOOLS = os.environ.get("ZARN_AGENT_TOOLS", "")
+
+ANSWER = [[{"text": "Checking."}, {"tool_use": {"name": "mcp__zarn__get_overview", "input": {}}}],
+          [{"text": "All set. The **runbook** comes first."}]]
+
+
+class StandIn:
+    """tests/fakes/model-standin.mjs on a free loopback port; its script can be changed between steps."""
+
+    def __init__(self, root):
+        self.script = os.path.join(root, "turns.json")
+        self.port_file = os.path.join(root, "port")
+        self.turns(ANSWER)
+        self.proc = subprocess.Popen(
+            ["/usr/bin/node", os.path.join(SOURCE, "tests/fakes/model-standin.mjs"), "--script", self.script,
+             "--port-file", self.port_file, "--log", os.path.join(root, "requests.jsonl")],
+            start_new_session=True)
+        wait_until(lambda: self.read_port() is not None, 30, "the model stand-in")
+        self.port = self.read_port()
+
+    def read_port(self):
+        try:
+            with open(self.port_file) as f:
+                return int(f.read())
+        except (OSError, ValueError):
+            return None
+
+    def turns(self, turns):
+        with open(self.script + ".tmp", "w") as f:
+            json.dump({"turns": turns}, f)
+        os.replace(self.script + ".tmp", self.script)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+
+
+def snapshot():
+    return {
+        "companies": [{"id": "co-a", "name": "Tolvane", "short": "TV", "color": "#3d8f7c",
+                       "tint": "#e9f3ef", "mid": "#d5e8e0", "deep": "#2a6657", "sort": 1}],
+        "ai_accounts": [{"id": "ai-1", "provider": "claude", "label": "Claude · Studio", "status": "connected",
+                         "createdAt": "2026-01-01T09:00:00+00:00"}],
+        "settings": {"profile": {"name": "You", "timeZone": "UTC", "onboarded": True}},
+    }
+
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+@unittest.skipUnless(TOOLS and os.path.exists(os.path.join(TOOLS, "claude")), "needs the agent tool (ZARN_AGENT_TOOLS)")
+class AgentsWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="zarn-agents-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.model = StandIn(self.root)
+        self.addCleanup(self.model.stop)
+        account = os.path.join(self.root, "data", "accounts", "ai-1")
+        os.makedirs(account)
+        with open(os.path.join(account, "settings.json"), "w") as f:
+            json.dump({"env": {"ANTHROPIC_BASE_URL": f"http://127.0.0.1:{self.model.port}",
+                               "ANTHROPIC_API_KEY": "test"}}, f)
+        self.app = App(root=self.root, extra_env={
+            "ZDX_TEST_HOLD_SCHEDULER": "1",
+            "PATH": TOOLS + ":/usr/bin:/bin",
+            "ZDX_TEST_LOGIN_SHELL": "/nonexistent",
+            "ZDX_MCP_SERVER": os.path.join(SOURCE, "tests/fakes/mcp-stub.mjs"),
+            "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC": "1",
+            "DISABLE_AUTOUPDATER": "1",
+            "CLAUDE_CODE_MAX_RETRIES": "0",
+        })
+        self.addCleanup(self.app.stop)
+        self.s = self.app.start()
+        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot()})["ok"])
+        self.s.navigate("zarn://app/index.html")
+        # The page makes the service agents on its first load; the start page may have made them
+        # before the account arrived, so they are put on it here.
+        wanted = {"quenby", "plan", "notes"}
+        wait_until(lambda: wanted <= {a["id"] for a in self.state()["agents"]}, 60, "the service agents")
+        for agent_id in sorted(wanted):
+            self.assertTrue(self.app.invoke("patch_doc", {"collection": "agents", "id": agent_id,
+                                                          "patch": {"accountId": "ai-1"}})["ok"])
+        self.s.execute("""
+            window.__errors = [];
+            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+
+    def tearDown(self):
+        self.assertEqual(self.s.execute("return window.__errors"), [])
+
+    def state(self):
+        answer = self.app.invoke("get_state")
+        self.assertTrue(answer["ok"], answer)
+        return answer["value"]
+
+    def shot(self, name):
+        if ARTIFACTS:
+            time.sleep(0.4)
+            self.app.screenshot(os.path.join(ARTIFACTS, name))
+
+    def type_into(self, selector, text):
+        found = self.s.call("POST", "/element", {"using": "css selector", "value": selector})
+        element = next(iter(found.values())) if isinstance(found, dict) else found
+        self.s.call("POST", f"/element/{element}/value", {"text": text})
+
+    def click(self, scope, label):
+        self.assertTrue(self.s.execute("""
+            const root = document.querySelector(arguments[0]);
+            const b = root && [...root.querySelectorAll('button')].find((x) => x.textContent === arguments[1]);
+            if (b) b.click();
+            return !!b;""", scope, label), f"{label} in {scope}")
+
+    def test_chat_and_an_addressed_run(self):
+        s = self.s
+        self.click(".zdx-dock", "Open Quenby (⌘J)")
+        wait_until(lambda: s.execute("return !!document.querySelector('.ch-panel')"), 30, "the panel")
+        self.type_into(".ch-panel .ch-input-field", "What needs me today?\ue007")
+        # The typing state shows while the real tool works, then the reply replaces it.
+        wait_until(lambda: s.execute("return !!document.querySelector('.ch-panel .is-typing')"), 60, "the typing state")
+        wait_until(lambda: s.execute(
+            "return [...document.querySelectorAll('.ch-msg.is-quenby')].some((m) => /runbook/.test(m.textContent))"),
+            120, "the reply")
+        self.assertEqual(s.execute(
+            "return [...document.querySelectorAll('.ch-msg.is-quenby strong')].map((b) => b.textContent)"), ["runbook"])
+        wait_until(lambda: not s.execute("return !!document.querySelector('.ch-panel .is-typing')"), 60,
+                   "the typing state to end")
+        self.shot("window-chat-light.png")
+
+        # An @ line goes to one agent as the brief of a new run, and its card follows the run.
+        self.type_into(".ch-panel .ch-input-field", "@plan fit Friday")
+        wait_until(lambda: s.execute(
+            "return document.querySelector('.ch-panel .ch-hint-who')?.textContent") == "→ Plan agent", 30, "the hint")
+        self.type_into(".ch-panel .ch-input-field", "\ue007")
+        wait_until(lambda: any(r.get("agentId") == "plan" for r in self.state()["runs"]), 60, "the run")
+        run = next(r for r in self.state()["runs"] if r.get("agentId") == "plan")
+        self.assertEqual(run["reason"], "fit Friday")
+        self.assertIn("@plan fit Friday", [m.get("text") for m in self.state()["messages"]])
+        wait_until(lambda: s.execute(
+            "return document.querySelector(`[data-run='${arguments[0]}'] .ch-badge`)?.textContent", run["id"]) == "Done",
+            120, "the run card's end")
+        self.assertEqual(s.execute(
+            "return document.querySelector(`[data-run='${arguments[0]}'] .ch-steps-toggle`)?.textContent", run["id"]),
+            "▸ 1 step")
+        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]')?.click()")
+        self.shot("window-chat-dark.png")
+
+    def test_builder_save_and_stop_from_the_card(self):
+        s = self.s
+        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
+        wait_until(lambda: s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
+                   "the agents screen")
+        self.shot("window-agents-light.png")
+
+        # A run that only ends when stopped.
+        self.model.turns([{"hang": True}])
+        self.click(".ag-group [data-agent=notes]", "Run now")
+        wait_until(lambda: s.execute(
+            "return !!document.querySelector('.ag-group [data-agent=notes] .ag-actions button')"
+            " && document.querySelector('.ag-group [data-agent=notes] .ag-status').textContent === 'Running now'"),
+            60, "the running card")
+        self.click(".ag-group [data-agent=notes]", "Stop")
+        wait_until(lambda: "notes" not in self.state()["running"], 60, "the run to stop")
+        notes_runs = [r for r in self.state()["runs"] if r.get("agentId") == "notes"]
+        self.assertEqual(len(notes_runs), 1)
+        self.assertNotEqual(notes_runs[0]["status"], "running")
+
+        # The builder of one agent, reached through a navigation request as an agent would.
+        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
+            "at": int(time.time() * 1000) + 1000, "view": "agent", "params": {"agentId": "plan"}}})["ok"])
+        wait_until(lambda: s.execute("return !!document.querySelector('.ab[data-agent=plan]')"), 30, "the builder")
+        s.execute("""
+            const box = (name) => [...document.querySelectorAll('.ab label')].find((l) => l.textContent === name).querySelector('input');
+            box('Name tradeoffs').click();
+            box('06:00').click();""")
+        self.click(".ab", "Save changes")
+        wait_until(lambda: "skills" in next(a for a in self.state()["agents"] if a["id"] == "plan").get("config", {}),
+                   30, "the saved config")
+        config = next(a for a in self.state()["agents"] if a["id"] == "plan")["config"]
+        self.assertEqual(config["skills"], {"Fit focus blocks": True, "Name tradeoffs": False, "File proposals": True})
+        self.assertEqual(config["schedule"], {"06:00": True, "12:00": False, "18:00": True, "On change": False})
+        self.shot("window-agent-light.png")
+
+
+if __name__ == "__main__":
+    unittest.main()
