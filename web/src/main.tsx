@@ -10,6 +10,7 @@ import "./styles/app.css";
 import "./styles/shell.css";
 import "./styles/calendar.css";
 import "./styles/workspace-page.css";
+import "./styles/lock.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
