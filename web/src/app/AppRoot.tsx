@@ -12,6 +12,7 @@ import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
 import { useWindowCovers } from "../screens/lock/WindowCovers";
 import { AppServicesContext } from "./services-context";
+import { useNoticesStep } from "../notices/use-notices-step";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
@@ -304,7 +305,8 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   );
 
   const cover = useWindowCovers(api, workspace, now);
-  const services = useMemo(() => ({ api, toast, now, settings: workspace?.settings }), [api, toast, now, workspace?.settings]);
+  const services = useMemo(() => ({ api, toast, now, settings: workspace?.settings, workspace, setUi }), [api, toast, now, workspace, setUi]);
+  useNoticesStep(api, firstLoadDone.current ? workspace : null, ui.quenbyOpen === true, now);
 
   if (loadError !== null) return <ErrorPage message={loadError} />;
   if (!workspace || !shown) return <div className="zdx-blank" />;

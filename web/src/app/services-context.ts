@@ -3,13 +3,16 @@
 import { createContext, useContext } from "react";
 import { api as defaultApi } from "../bridge/api";
 import type { ZarnApi } from "../bridge/api-types";
-import type { Settings } from "../model/records";
+import type { Settings, WorkspaceState } from "../model/records";
+import type { UiPatch } from "./actions";
 
 export interface AppServices {
   api: ZarnApi;
   toast(text: string): void;
   now(): number;
   settings: Settings | undefined;
+  workspace: WorkspaceState | null;
+  setUi(patch: UiPatch): void;
 }
 
 export const AppServicesContext = createContext<AppServices>({
@@ -17,6 +20,8 @@ export const AppServicesContext = createContext<AppServices>({
   toast: () => undefined,
   now: Date.now,
   settings: undefined,
+  workspace: null,
+  setUi: () => undefined,
 });
 
 export const useAppServices = () => useContext(AppServicesContext);

@@ -1,4 +1,5 @@
 // The app lock: its setting, the start window and the lock's states.
+import { defaultSecurity } from "./defaults";
 import type { Settings } from "./records";
 
 /** Local storage key of the last successful unlock, in milliseconds as decimal text. */
@@ -14,7 +15,7 @@ export interface Security {
   idleMinutes: number;
 }
 
-export const DEFAULT_SECURITY: Security = { lock: false, idleMinutes: 30 };
+export const DEFAULT_SECURITY = defaultSecurity() as Security;
 
 /** The stored `security` setting over the defaults, key by key. */
 export function securitySetting(settings: Settings | undefined | null): Security {
