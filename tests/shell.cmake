@@ -39,8 +39,10 @@ foreach(suite IN ITEMS WindowTest StorageTest RestartTest CalendarWindowTest)
   set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}"
                        LABELS gui TIMEOUT 300)
 endforeach()
-add_test(NAME shell.window.LockWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_lock_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.LockWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
+foreach(suite IN ITEMS LockWindowTest NoticesWindowTest)
+  add_test(NAME shell.window.${suite}
+    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+            ${ZARN_PYTHON3} -m unittest -v test_lock_window.${suite}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+  set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
+endforeach()
