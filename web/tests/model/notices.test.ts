@@ -99,6 +99,6 @@ describe("quiet hours and the notice batch", () => {
   ])("%i fresh items", (n, bodies) => {
     const batch = noticeBatch(Array.from({ length: n }, (_, k) => item(`i${k}`)));
     expect(batch.map((b) => b.body)).toEqual(bodies);
-    if (n > 3) expect(batch[3].title).toBe("Zarn");
+    if (n > 3) expect(batch[3]?.title).toBe("Zarn");
   });
 });

@@ -129,7 +129,7 @@ describe("sign-in screen", () => {
     fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
     await waitFor(() => expect(navShown()).toBe(true));
     expect(publishSignIn).toHaveBeenCalledTimes(1);
-    expect(screen.getByRole("button", { name: "Account · ada@x.io" })).toBeTruthy();
+    await screen.findByRole("button", { name: "Account · ada@x.io" });
   });
 
   it("shows a failed sign-in under the button; a failed check never raises the screen", async () => {

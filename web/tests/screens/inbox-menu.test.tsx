@@ -30,12 +30,12 @@ const proposals = (n: number) =>
 
 describe("inbox menu", () => {
   it("counts to 9+, lists the items as text and opens an item's place", () => {
-    const setUi = withWorkspace({ settings: {}, running: [], proposals: proposals(10) } as WorkspaceState);
+    const setUi = withWorkspace({ settings: {}, running: [], proposals: proposals(10) } as unknown as WorkspaceState);
     const bell = screen.getByRole("button", { name: "10 waiting for you" });
     expect(bell.textContent).toBe("9+");
     fireEvent.click(bell);
     expect(screen.getByRole("menu", { name: "Waiting for you" })).toBeTruthy();
-    const first = screen.getAllByRole("menuitem")[0];
+    const first = screen.getAllByRole("menuitem")[0]!;
     expect(first.textContent).toContain("Needs you");
     expect(first.textContent).toContain("2m ago");
     expect(first.textContent).toContain("<img src=x onerror=alert(1)> 0");
@@ -46,7 +46,7 @@ describe("inbox menu", () => {
   });
 
   it("is empty with nothing waiting, says banners are unavailable and closes on Escape", async () => {
-    withWorkspace({ settings: {}, running: [] } as WorkspaceState);
+    withWorkspace({ settings: {}, running: [] } as unknown as WorkspaceState);
     fireEvent.click(screen.getByRole("button", { name: "Nothing waiting" }));
     expect(screen.getByText(/^Nothing is waiting\./)).toBeTruthy();
     await screen.findByText("Banners are not available in this window.");
@@ -58,7 +58,7 @@ describe("inbox menu", () => {
   it("sends a test once banners are granted", async () => {
     const notify = vi.fn(async () => undefined);
     const notifier: Notifier = { isPermissionGranted: async () => true, requestPermission: async () => "granted", notify };
-    withWorkspace({ settings: {}, running: [] } as WorkspaceState, vi.fn(), async () => notifier);
+    withWorkspace({ settings: {}, running: [] } as unknown as WorkspaceState, vi.fn(), async () => notifier);
     fireEvent.click(screen.getByRole("button", { name: "Nothing waiting" }));
     await screen.findByText("Banners are on when Zarn is in the background.");
     fireEvent.click(screen.getByRole("button", { name: "Send a test" }));
