@@ -23,7 +23,7 @@ def read_setting(app, key):
 class LockWindowTest(unittest.TestCase):
     def test_start_lock_shows_the_lock_screen_and_unlocks(self):
         # The first prompt is refused, the second confirmed.
-        app = App(extra_env={"ZDX_TEST_OWNER_CHECK": "no,yes"})
+        app = App(extra_env={"ZDX_TEST_OWNER_CHECK": "no,yes,no,yes"})
         try:
             s = app.start()
             wait_until(lambda: s.execute("return !!document.querySelector('nav')"), 30, "the shell")
@@ -54,6 +54,16 @@ class LockWindowTest(unittest.TestCase):
             wait_until(lambda: s.execute("return !!document.querySelector('nav')"), 30, "the shell again")
             self.assertIsNone(s.execute("return document.querySelector('[role=dialog]')"))
             self.assertEqual(app.log().count("owner check: open Zarn"), 2)
+            # A stale unlock locks the next start again, here in the dark theme.
+            self.assertTrue(app.invoke("set_setting", {"key": "appearance", "value": {"mode": "dark"}})["ok"])
+            s.execute("window.localStorage.setItem('zarn-unlocked', String(Date.now() - 6 * 60000))")
+            s.navigate("zarn://app/index.html")
+            wait_until(lambda: "That did not check out" in s.execute("return document.body.innerText"),
+                       30, "the lock in the dark theme")
+            wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark",
+                       30, "the dark theme")
+            if ARTIFACTS:
+                app.screenshot(os.path.join(ARTIFACTS, "window-lock-dark.png"))
         except BaseException:
             print(app.log())
             raise
@@ -121,6 +131,11 @@ class NoticesWindowTest(unittest.TestCase):
         # The inbox menu lists them under its bell.
         label = s.execute("return document.querySelector('.zdx-inbox-bell').getAttribute('aria-label')")
         self.assertEqual(label, "5 waiting for you")
+        s.execute("document.querySelector('.zdx-inbox-bell').click()")
+        wait_until(lambda: s.execute("return document.querySelectorAll('.zdx-inbox-row').length") == 5,
+                   30, "the inbox menu")
+        if ARTIFACTS:
+            app.screenshot(os.path.join(ARTIFACTS, "window-inbox-light.png"))
 
 
 if __name__ == "__main__":
