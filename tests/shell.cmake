@@ -78,3 +78,10 @@ add_test(NAME shell.window.AgentsWindowTest
 set_tests_properties(shell.window.AgentsWindowTest PROPERTIES
   ENVIRONMENT "${shell_test_env};ZARN_AGENT_TOOLS=${CMAKE_BINARY_DIR}/tools/node_modules/.bin"
   FIXTURES_REQUIRED agent_tools LABELS "gui;slow" TIMEOUT 400)
+foreach(suite IN ITEMS LockWindowTest NoticesWindowTest)
+  add_test(NAME shell.window.${suite}
+    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+            ${ZARN_PYTHON3} -m unittest -v test_lock_window.${suite}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+  set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
+endforeach()

@@ -19,6 +19,7 @@
 #include "shell/plugins.h"
 #include "shell/process_restart.h"
 #include "shell/test_knobs.h"
+#include "shell/test_owner_check.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   zarn::shell::remember_launch(argc, argv);
   const zarn::shell::TestKnobs& knobs = zarn::shell::read_test_knobs(argc, argv);
   zarn::shell::trace(("started pid=" + std::to_string(getpid())).c_str());
+  zarn::shell::install_test_owner_check();
 
   // Migration and the store come first, so a store failure is told before a
   // missing display.

@@ -81,6 +81,12 @@ void notify(PluginContext& plugins, const json& args, ReplyToken&& reply) {
   post_notification(plugins.host, *title, opt_text(args, "body").value_or(""), std::move(reply));
 }
 
+// Desktop notification servers have no per-application permission: a notice
+// that cannot be shown fails when it is sent.
+void permission_granted(PluginContext&, const json&, ReplyToken&& reply) { reply.ok("true"); }
+
+void request_permission(PluginContext&, const json&, ReplyToken&& reply) { reply.ok("\"granted\""); }
+
 void restart(PluginContext&, const json&, ReplyToken&& reply) {
   // Only a failure answers: a successful restart replaces this process.
   try {
@@ -99,6 +105,8 @@ const PluginCommand kPluginCommands[] = {
     {"plugin:opener|open_url", open_url},
     {"plugin:opener|reveal_item_in_dir", reveal_item_in_dir},
     {"plugin:notification|notify", notify},
+    {"plugin:notification|is_permission_granted", permission_granted},
+    {"plugin:notification|request_permission", request_permission},
     {"plugin:process|restart", restart},
     {"plugin:process|exit", exit_app},  // registered, never granted
 };

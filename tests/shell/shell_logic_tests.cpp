@@ -42,6 +42,8 @@ TEST(ShellConfig, GrantCoversTheMainWindowOnlyAndNeverExit) {
       {"main", "plugin:opener|open_url", true},
       {"main", "plugin:opener|reveal_item_in_dir", true},
       {"main", "plugin:notification|notify", true},
+      {"main", "plugin:notification|is_permission_granted", true},
+      {"main", "plugin:notification|request_permission", true},
       {"main", "plugin:process|restart", true},
       {"main", "plugin:process|exit", false},
       {"main", "plugin:opener|open_path", false},

@@ -16,6 +16,7 @@ import "./styles/panel.css";
 import "./styles/flow.css";
 import "./styles/today.css";
 import "./styles/agents.css";
+import "./styles/lock.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

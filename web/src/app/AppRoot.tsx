@@ -10,6 +10,9 @@ import { applyThemeMode } from "../theme/mode";
 import { darkenWorkspaceColours } from "../model/colours";
 import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
+import { useWindowCovers } from "../screens/lock/WindowCovers";
+import { AppServicesContext } from "./services-context";
+import { useNoticesStep } from "../notices/use-notices-step";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
@@ -301,8 +304,13 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     [],
   );
 
+  const cover = useWindowCovers(api, workspace, now);
+  const services = useMemo(() => ({ api, toast, now, settings: workspace?.settings, workspace, setUi }), [api, toast, now, workspace, setUi]);
+  useNoticesStep(api, firstLoadDone.current ? workspace : null, ui.quenbyOpen === true, now);
+
   if (loadError !== null) return <ErrorPage message={loadError} />;
   if (!workspace || !shown) return <div className="zdx-blank" />;
+  if (cover) return cover;
   const vm = buildViewModel(shown, ui, actions, {
     nowMs: now(),
     systemZone: systemZone(),
@@ -312,9 +320,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     setup: { actions, api },
   });
   return (
-    <>
+    <AppServicesContext.Provider value={services}>
       <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} api={api} />
       <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
-    </>
+    </AppServicesContext.Provider>
   );
 }

@@ -48,7 +48,8 @@ describe("AppRoot loading", () => {
     await waitFor(() => expect(view()).toBe("setup"));
     await waitFor(() => expect(held(api, "agents")).toBe(7));
     expect(api.ws.agents?.map((a) => a.id)).toEqual(["quenby", "notes", "commit", "attention", "today", "plan", "roadmap"]);
-    expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["profile", "rules", "runner"]);
+    // The notices step records the seen list of its first run beside the defaults.
+    expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["notified", "profile", "rules", "runner"]);
     expect(api.ws.settings?.profile).toMatchObject({ name: "You", onboarded: false });
   });
 
@@ -72,7 +73,7 @@ describe("AppRoot loading", () => {
     const api = memoryApi(ws);
     render(<AppRoot api={api} bases={[]} now={() => NOW} />);
     await waitFor(() => expect(view()).toBe("setup"));
-    expect(api.ws.settings).toEqual(ws.settings);
+    await waitFor(() => expect(api.ws.settings).toEqual({ ...ws.settings, notified: [] }));
     expect(api.ws.agents).toEqual([]);
   });
 

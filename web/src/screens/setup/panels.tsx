@@ -5,6 +5,7 @@ import type { ComponentType } from "react";
 import type { Actions } from "../../app/actions";
 import type { ZarnApi } from "../../bridge/api-types";
 import type { ViewModel } from "../../model/view-model";
+import { LockPanel } from "../lock/LockPanel";
 
 export const PANEL_SLOTS = ["lock", "voice", "publishing"] as const;
 export type PanelSlot = (typeof PANEL_SLOTS)[number];
@@ -15,7 +16,9 @@ export interface SetupPanelProps {
   api: ZarnApi;
 }
 
-export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {};
+export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {
+  lock: ({ vm, actions, api }) => <LockPanel api={api} settings={vm.ws.settings} setSetting={actions.setSetting} />,
+};
 
 export function SetupPanels(props: SetupPanelProps & { panels?: typeof SETUP_PANELS }) {
   const { panels = SETUP_PANELS, ...rest } = props;

@@ -4,6 +4,7 @@ import { useCssVars } from "../css-vars";
 import { ICONS, Mark } from "./icons";
 import { SHELL_UI } from "./strings";
 import { SHELL_TEXT } from "../../model/shell";
+import { AccountChip } from "../lock/AccountChip";
 
 function NavButton({ item }: { item: NavItem }) {
   return (
@@ -80,12 +81,7 @@ export function Sidebar({ vm }: { vm: ViewModel }) {
           <div className="zdx-runner-line">{vm.runnerLine}</div>
           <div className={`zdx-runner-note${vm.staleNote.warn ? " is-warn" : ""}`}>{vm.staleNote.text}</div>
         </div>
-        <div className="zdx-user">
-          <span className="zdx-user-initial" aria-hidden="true">
-            {vm.userInitial}
-          </span>
-          <span className="zdx-user-name">{vm.userName}</span>
-        </div>
+        <AccountChip />
       </div>
     </aside>
   );

@@ -1,6 +1,7 @@
 import type { ViewModel } from "../../model/view-model";
 import { useCssVars } from "../css-vars";
 import { ICONS } from "./icons";
+import { InboxMenu } from "../notices/InboxMenu";
 import { SHELL_UI } from "./strings";
 
 export function ModeSwitch({ vm }: { vm: ViewModel }) {
@@ -37,6 +38,7 @@ export function TopBar({ vm }: { vm: ViewModel }) {
         <span className="zdx-palette-open-text">{SHELL_UI.paletteInput}</span>
         <kbd>{SHELL_UI.paletteHint}</kbd>
       </button>
+      <InboxMenu />
       <ModeSwitch vm={vm} />
     </header>
   );

@@ -1,0 +1,33 @@
+// The notices step AppRoot runs after each new workspace and panel change.
+import { useEffect, useRef } from "react";
+import type { ZarnApi } from "../bridge/api-types";
+import { effectiveRules } from "../model/defaults";
+import { collectInboxItems, diffNotified, sameIds } from "../model/notices";
+import type { WorkspaceState } from "../model/records";
+import { postNotices } from "./post-notices";
+
+/**
+ * One step at a time; a change that arrives during a step is picked up by the next change.
+ * `workspace` is null until the first load has finished.
+ */
+export function useNoticesStep(api: ZarnApi, workspace: WorkspaceState | null, quenbyOpen: boolean, now: () => number): void {
+  const running = useRef(false);
+  useEffect(() => {
+    if (!workspace || running.current) return;
+    const items = collectInboxItems(workspace, { quenbyOpen });
+    const stored = workspace.settings?.notified;
+    const { fresh, seen } = diffNotified(items, stored);
+    if (fresh.length === 0 && sameIds(seen, stored)) return;
+    running.current = true;
+    void (async () => {
+      try {
+        await postNotices(fresh, { focused: document.hasFocus(), rules: effectiveRules(workspace.settings?.rules), now: now() });
+        await api.setSetting("notified", seen);
+      } catch {
+        // the next change tries again
+      } finally {
+        running.current = false;
+      }
+    })();
+  }, [api, workspace, quenbyOpen, now]);
+}

@@ -1,0 +1,33 @@
+// What covers the window before the shell: the lock, then the sign-in screen.
+import type { ReactNode } from "react";
+import type { ZarnApi } from "../../bridge/api-types";
+import { signInRequired } from "../../model/account";
+import { securitySetting } from "../../model/lock";
+import type { WorkspaceState } from "../../model/records";
+import { LockPending, LockScreen } from "./LockScreen";
+import { SignInScreen } from "./SignInScreen";
+import { useAccountCheck } from "./use-account-check";
+import { useAppLock } from "./use-app-lock";
+
+// The name the first start writes into the profile is no name of a person.
+const DEFAULT_PROFILE_NAME = "You";
+
+/** The cover to draw instead of the shell, or null; `workspace` is null until the first load. */
+export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, now: () => number): ReactNode {
+  const lock = useAppLock(api, workspace ? securitySetting(workspace.settings) : null, now);
+  const { check, refresh } = useAccountCheck(api, workspace);
+  if (lock.phase === "checking") return <LockPending />;
+  if (lock.phase === "locked" || lock.phase === "unlocking") {
+    const name = workspace?.settings?.profile?.name;
+    return (
+      <LockScreen
+        name={typeof name === "string" && name !== DEFAULT_PROFILE_NAME ? name.trim() : ""}
+        waiting={lock.phase === "unlocking"}
+        refused={lock.refused}
+        onUnlock={() => void lock.unlock()}
+      />
+    );
+  }
+  if (check && signInRequired(check, now())) return <SignInScreen api={api} check={check} recheck={() => void refresh()} />;
+  return null;
+}

@@ -1,0 +1,27 @@
+// Texts of the inbox menu.
+export const INBOX_TEXT = {
+  waiting: (n: number) => `${n} waiting for you`,
+  nothing: "Nothing waiting",
+  heading: "Waiting for you",
+  none: "nothing",
+  badge: (n: number) => (n > 9 ? "9+" : String(n)),
+  empty:
+    "Nothing is waiting. When an agent needs a decision, leaves a draft, or fails, it appears here — and on screen if Zarn is in the background.",
+  kinds: {
+    decision: "Needs you",
+    draft: "To review",
+    error: "Failed",
+    message: "Quenby",
+    attention: "Mentioned",
+  },
+  foot: {
+    granted: "Banners are on when Zarn is in the background.",
+    denied: "macOS is blocking banners — turn them on in System Settings › Notifications.",
+    unavailable: "Banners are not available in this window.",
+    unknown: "Banners appear when Zarn is in the background.",
+  },
+  sendTest: "Send a test",
+  turnOn: "Turn on",
+  testTitle: "Zarn",
+  testBody: "This is what a notice looks like. Nothing is waiting for you.",
+} as const;

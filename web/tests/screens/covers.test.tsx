@@ -1,0 +1,165 @@
+// @vitest-environment jsdom
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { DateTime } from "luxon";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { AppRoot } from "../../src/app/AppRoot";
+import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
+import { sampleWorkspace } from "../../src/bridge/sample-workspace";
+import { UNLOCKED_KEY } from "../../src/model/lock";
+import type { PublishingCheck } from "../../src/model/records";
+import { TEST_BASES } from "../fixtures/bases";
+
+const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
+const MIN = 60_000;
+
+// The whole shell renders in jsdom; a busy machine needs more than the default second.
+configure({ asyncUtilTimeout: 8000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+function workspaceApi(security: Record<string, unknown>, extra: Partial<MemoryApi> = {}): MemoryApi {
+  const ws = sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" }));
+  ws.settings = { ...ws.settings, security };
+  const api = memoryApi(ws, { now: () => NOW });
+  return Object.assign(api, extra);
+}
+
+const show = (api: MemoryApi) => render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
+const navShown = () => document.querySelector("nav") !== null;
+
+beforeEach(() => window.localStorage.clear());
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("start lock", () => {
+  it("covers the workspace from its first frame, prompts by itself and unlocks", async () => {
+    window.localStorage.setItem(UNLOCKED_KEY, String(NOW - 6 * MIN));
+    const available = deferred<boolean>();
+    const answer = deferred<boolean>();
+    const unlock = vi.fn(() => answer.promise);
+    const api = workspaceApi({ lock: true }, { lockAvailable: () => available.promise, unlock });
+    const seen: boolean[] = [];
+    const observer = new MutationObserver(() => seen.push(navShown()));
+    observer.observe(document.body, { childList: true, subtree: true });
+    show(api);
+    await waitFor(() => expect(document.querySelector("[data-lock=checking]")).not.toBeNull());
+    await act(async () => available.resolve(true));
+    await waitFor(() => expect(screen.getByRole("dialog", { name: "Zarn is locked" })).toBeTruthy());
+    expect(unlock).toHaveBeenCalledWith("open Zarn");
+    expect(screen.getByRole("button", { name: "Waiting for Touch ID…" })).toHaveProperty("disabled", true);
+    expect(seen).not.toContain(true);
+    await act(async () => answer.resolve(true));
+    await waitFor(() => expect(navShown()).toBe(true));
+    expect(window.localStorage.getItem(UNLOCKED_KEY)).toBe(String(NOW));
+    observer.disconnect();
+  });
+
+  it("keeps the lock after a refusal and lets the user try again", async () => {
+    const answers = [false, true];
+    const unlock = vi.fn(async () => answers.shift() ?? false);
+    const api = workspaceApi({ lock: true }, { lockAvailable: async () => true, unlock });
+    show(api);
+    await screen.findByText(/That did not check out/);
+    expect(screen.getByText(/^Zarn is locked\.$/)).toBeTruthy();
+    expect(document.activeElement?.textContent).toBe("Unlock");
+    fireEvent.click(screen.getByRole("button", { name: "Unlock" }));
+    await waitFor(() => expect(navShown()).toBe(true));
+    expect(unlock).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    ["an unlock 4 minutes ago", { lock: true }, String(NOW - 4 * MIN), true],
+    ["the lock off", { lock: false }, null, true],
+    ["no owner check on this machine", { lock: true }, null, false],
+  ])("opens unlocked with %s", async (_what, security, stored, available) => {
+    if (stored) window.localStorage.setItem(UNLOCKED_KEY, stored);
+    const unlock = vi.fn(async () => true);
+    show(workspaceApi(security, { lockAvailable: async () => available, unlock }));
+    await waitFor(() => expect(navShown()).toBe(true));
+    await act(async () => undefined);
+    expect(unlock).not.toHaveBeenCalled();
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("idle lock", () => {
+  it("locks after the idle minutes; input restarts the timer", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    window.localStorage.setItem(UNLOCKED_KEY, String(NOW - MIN));
+    const lockAvailable = vi.fn(async () => true);
+    show(workspaceApi({ lock: true, idleMinutes: 5 }, { lockAvailable, unlock: async () => false }));
+    await waitFor(() => expect(navShown()).toBe(true));
+    await waitFor(() => expect(lockAvailable).toHaveBeenCalled());
+    await act(async () => vi.advanceTimersByTime(4 * MIN));
+    fireEvent.keyDown(window, { key: "a" });
+    await act(async () => vi.advanceTimersByTime(4 * MIN));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await act(async () => vi.advanceTimersByTime(1 * MIN + 10));
+    expect(screen.getByRole("dialog", { name: "Zarn is locked" })).toBeTruthy();
+  });
+
+  it("never locks while idle with only when reopened", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    window.localStorage.setItem(UNLOCKED_KEY, String(NOW - MIN));
+    show(workspaceApi({ lock: true, idleMinutes: 0 }, { lockAvailable: async () => true }));
+    await waitFor(() => expect(navShown()).toBe(true));
+    await act(async () => vi.advanceTimersByTime(120 * MIN));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("sign-in screen", () => {
+  it("asks again after a lapse and goes away once the check passes", async () => {
+    let check: PublishingCheck = { state: "signed-out", account: { email: "ada@x.io" }, configured: true };
+    const publishSignIn = vi.fn(async () => {
+      check = { state: "ok", account: { email: "ada@x.io", signedInAt: new Date(NOW).toISOString() }, configured: true };
+      return {};
+    });
+    show(workspaceApi({}, { accountCheck: async () => check, publishSignIn }));
+    await screen.findByRole("dialog", { name: "Sign in to Zarn" });
+    expect(screen.getByText("Sign in again.")).toBeTruthy();
+    expect(screen.getByText(/That sign-in has lapsed for ada@x\.io\. Your workspace is untouched on this Mac\./)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
+    await waitFor(() => expect(navShown()).toBe(true));
+    expect(publishSignIn).toHaveBeenCalledTimes(1);
+    await screen.findByRole("button", { name: "Account · ada@x.io" });
+  });
+
+  it("shows a failed sign-in under the button; a failed check never raises the screen", async () => {
+    show(workspaceApi({}, {
+      accountCheck: async () => ({ state: "none", account: null, everSignedIn: true, configured: true }),
+      publishSignIn: async () => Promise.reject(new Error("Error: Google did not answer.")),
+    }));
+    await screen.findByText("Sign in to Zarn.");
+    fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
+    expect(await screen.findByText("Google did not answer.")).toBeTruthy();
+
+    cleanup();
+    show(workspaceApi({}, { accountCheck: async () => Promise.reject(new Error("offline")) }));
+    await waitFor(() => expect(navShown()).toBe(true));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("account chip", () => {
+  it("signs out from its menu and toasts", async () => {
+    let check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", signedInAt: new Date(NOW - 2 * 3_600_000).toISOString() }, configured: true };
+    const publishSignOut = vi.fn(async () => {
+      check = { state: "none", account: null, everSignedIn: false, configured: true };
+    });
+    show(workspaceApi({}, { accountCheck: async () => check, publishSignOut }));
+    fireEvent.click(await screen.findByRole("button", { name: "Account · ada@x.io" }));
+    expect(screen.getByText("Signed in 2h ago")).toBeTruthy();
+    fireEvent.click(screen.getByRole("menuitem", { name: "Sign out" }));
+    await screen.findByText("Signed out. Published links keep working until you withdraw them.");
+    expect(publishSignOut).toHaveBeenCalledTimes(1);
+    await screen.findByRole("button", { name: "Sign in" });
+  });
+});
