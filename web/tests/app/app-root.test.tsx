@@ -75,6 +75,24 @@ describe("AppRoot loading", () => {
     expect(api.ws.agents).toEqual([]);
   });
 
+  it("settles a first start in two loads, and a start with nothing to write in one", async () => {
+    const fresh = flaky(emptyWorkspace());
+    const { unmount } = show(fresh.api);
+    await waitFor(() => expect(count("agents")).toBe("7"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(fresh.control.loads).toBe(2);
+    unmount();
+
+    const again = flaky(fresh.inner.ws);
+    show(again.api);
+    await waitFor(() => expect(view()).toBe("setup"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(again.control.loads).toBe(1);
+    await act(() => again.api.put("companies", { id: "later" }));
+    await waitFor(() => expect(count("companies")).toBe("1"));
+    expect(again.control.loads).toBe(2);
+  });
+
   it("redraws from every change event", async () => {
     const api = memoryApi(emptyWorkspace());
     show(api);
