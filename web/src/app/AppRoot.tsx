@@ -7,7 +7,7 @@ import { resolveZone } from "../model/frame";
 import type { WorkspaceState } from "../model/records";
 import { STRINGS } from "../strings";
 import { applyThemeMode } from "../theme/mode";
-import { darkenWorkspaceColours } from "../model/colours";
+import { darkenWorkspaceColours, type DarkColourMemo } from "../model/colours";
 import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
 import { makeActions, type UiPatch } from "./actions";
@@ -236,8 +236,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     if (loaded) applyThemeMode(shownMode);
   }, [loaded, shownMode]);
   // Outside the light mode the screens draw company colours as light-dark pairs.
+  const darkMemo = useRef<DarkColourMemo>({});
   const shown = useMemo(
-    () => (workspace && shownMode !== "light" ? darkenWorkspaceColours(workspace) : workspace),
+    () => (workspace && shownMode !== "light" ? darkenWorkspaceColours(workspace, darkMemo.current) : workspace),
     [workspace, shownMode],
   );
 
