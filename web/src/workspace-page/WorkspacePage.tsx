@@ -1,6 +1,6 @@
 // A plain page over the whole workspace: every collection with its count, its documents,
 // and one document edited as JSON. Screens not built yet show it inside the shell.
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import type { Actions } from "../app/actions";
 import type { UiState } from "../app/ui-state";
 import { COLLECTIONS } from "../model/collections";
@@ -112,6 +112,34 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
     }
   };
 
+  // The list is the same elements while its documents are: a reload that kept the collection
+  // (the page keeps unchanged collections as they were) does not draw it again.
+  const docList = useMemo(
+    () => (docs.length === 0 ? (
+            <p className="wp-empty">{PAGE_STRINGS.noDocs}</p>
+          ) : (
+            <ul className="wp-list">
+              {docs.map((d, i) => (
+                <li key={`${d.id}-${i}`}>
+                  <button
+                    type="button"
+                    className={`wp-row wp-doc${d.id === docId ? " is-selected" : ""}`}
+                    aria-pressed={d.id === docId}
+                    data-doc={d.id}
+                    onClick={() => setDocId(d.id)}
+                  >
+                    <span className="wp-row-main">
+                      <span className="wp-row-label">{summaryOf(d) || d.id}</span>
+                      <span className="wp-row-key">{d.id}</span>
+                    </span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )),
+    [docs, docId],
+  );
+
   return (
     <div className="wp" data-view={ui.view}>
       <header className="wp-head">
@@ -153,28 +181,7 @@ export function WorkspacePage({ workspace, ui, actions }: WorkspacePageProps) {
             </span>
             <span className="wp-panel-count">{PAGE_STRINGS.docCount(docs.length)}</span>
           </h2>
-          {docs.length === 0 ? (
-            <p className="wp-empty">{PAGE_STRINGS.noDocs}</p>
-          ) : (
-            <ul className="wp-list">
-              {docs.map((d, i) => (
-                <li key={`${d.id}-${i}`}>
-                  <button
-                    type="button"
-                    className={`wp-row wp-doc${d.id === docId ? " is-selected" : ""}`}
-                    aria-pressed={d.id === docId}
-                    data-doc={d.id}
-                    onClick={() => setDocId(d.id)}
-                  >
-                    <span className="wp-row-main">
-                      <span className="wp-row-label">{summaryOf(d) || d.id}</span>
-                      <span className="wp-row-key">{d.id}</span>
-                    </span>
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
+          {docList}
         </section>
 
         <section className="wp-panel wp-editor" aria-label={PAGE_STRINGS.editor}>
