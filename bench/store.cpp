@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/run_repair.h"
 #include "commands/dispatcher.h"
 #include "runtime/thread_pool.h"
 #include "store/canonical_json.h"
@@ -162,6 +163,16 @@ int main(int argc, char** argv) {
     best_cached = std::min(best_cached, time_raw_floor(raw_cached, &raw_bytes));
   }
   long rss_after = peak_rss_kb();
+  // The scheduler's interrupted-run check on 300 settled runs, against parsing them all.
+  double repair_best = 1e9, parse_best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    auto start = Clock::now();
+    reconcile_interrupted_runs(*app.supervisor, 60);
+    repair_best = std::min(repair_best, seconds_since(start));
+    start = Clock::now();
+    list_docs(*store, "runs");
+    parse_best = std::min(parse_best, seconds_since(start));
+  }
   double remembered_seconds = 1e9;
   double check_seconds = time_text_check(raw, &remembered_seconds);
 
@@ -208,6 +219,8 @@ int main(int argc, char** argv) {
               best_cached * 1e3, best_state / best_cached);
   std::printf("check of every stored text: %.1f ms scanned, %.1f ms remembered\n",
               check_seconds * 1e3, remembered_seconds * 1e3);
+  std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
+              repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
   std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 2)\n",
               writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
