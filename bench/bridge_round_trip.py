@@ -1,10 +1,15 @@
-"""get_state through the window's bridge on the large generated workspace, against
-the native get_state alone and against a bare WebKitGTK window that answers a
-message with the same JSON text (WebKit's own cost of carrying it), all in the
-same run. Prints figures only."""
+"""From a change to the painted screen in the real window, on two large workspaces
+(the store benchmark's 21,000 documents, and 20,200 events of 10 companies): one
+change at a time, and a burst of 5 changes a second for 10 s with the CPU of the
+app and web processes and the page's stalls. The baseline, measured in the same
+run: a whole get_state through the bridge, and a bare WebKitGTK window answering
+a message with the same JSON text (WebKit's own cost of carrying it). Prints
+figures only."""
 
+import json
 import os
 import re
+import sqlite3
 import shutil
 import statistics
 import subprocess
@@ -21,12 +26,57 @@ QUIET_S = 3
 SETTLE_LIMIT_S = 180
 
 # Both pages do the same work per call: post, wait for the text, parse it.
+# A whole answer: the message the page's bridge sends for a page that holds nothing.
 BRIDGE_CALL = """
     const done = arguments[0];
     const start = performance.now();
-    window.__ZARN_INTERNALS__.invoke('get_state', {}).then(
-      (state) => done([performance.now() - start, state.companies.length]),
+    window.webkit.messageHandlers.zarn.postMessage({key: window.__benchKey, cmd: 'get_state', args: {}}).then(
+      (text) => done([performance.now() - start, JSON.parse(text).parts.companies.length]),
       (error) => done([-1, String(error)]));"""
+
+# Stalls: a 10 ms heartbeat; a beat late by more than 10 ms counts as a stall of that
+# length (WebKit has no long-task observer).
+WATCH = """
+    window.__bench = {stalls: [], changes: []};
+    let last = performance.now();
+    window.__benchBeat = setInterval(() => {
+      const t = performance.now();
+      if (t - last > 20) window.__bench.stalls.push(t - last - 10);
+      last = t;
+    }, 10);
+    window.__ZARN_INTERNALS__.listen('zdx:changed', () => window.__bench.changes.push(performance.now()));
+    return true;"""
+
+# One change, timed from its event to the first frame painted after the page shows it:
+# a new document in a collection, whose count the page shows.
+ONE_CHANGE = """
+    const [collection, n, done] = arguments;
+    const shown = () => document.querySelector('[data-testid="count-' + collection + '"]');
+    const before = shown().textContent;
+    const startAt = window.__bench.changes.length;
+    const observer = new MutationObserver(() => {
+      if (shown().textContent === before) return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => {
+        const at = window.__bench.changes[startAt];
+        done(at === undefined ? -1 : performance.now() - at);
+      }, 0));
+    });
+    observer.observe(document.body, {subtree: true, childList: true, characterData: true});
+    window.__ZARN_INTERNALS__.invoke('put_doc', {collection, doc: {id: 'bench-' + n, title: 'Bench ' + n}});"""
+
+BURST = """
+    const [collection, count, everyMs, done] = arguments;
+    let n = 0;
+    window.__bench.stalls = [];
+    const timer = setInterval(() => {
+      window.__ZARN_INTERNALS__.invoke('put_doc', {collection, doc: {id: 'burst-' + n, title: 'Burst ' + n}});
+      n += 1;
+      if (n === count) {
+        clearInterval(timer);
+        done(true);
+      }
+    }, everyMs);"""
 BARE_CALL = """
     const done = arguments[0];
     const start = performance.now();
@@ -71,6 +121,112 @@ def answer_text(headless, data_dir, path):
     return os.path.getsize(path)
 
 
+def events_workspace(path, events=20200, companies=10):
+    """20,200 events of 10 companies over a year, as the calendar tools write them."""
+    db = sqlite3.connect(path)
+    db.executescript("""
+        CREATE TABLE IF NOT EXISTS docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,
+          sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, id));
+        CREATE INDEX IF NOT EXISTS idx_docs_sort ON docs (collection, sort);
+        CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, json TEXT NOT NULL, updated_at TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);""")
+    now = "2026-12-15T09:30:00.123+00:00"
+    rows = []
+    for c in range(companies):
+        doc = {"id": f"co-{c}", "name": f"Company {c}", "short": f"C{c}", "color": "#3d8f7c",
+               "tint": "#e3f0ec", "deep": "#1f5c4e", "sort": c}
+        rows.append(("companies", doc["id"], doc, c))
+    for i in range(events):
+        day, hour = i % 365, 6 + (i * 7) % 12
+        doc = {"id": f"ev-{i}", "co": f"co-{i % companies}", "title": f"Meeting {i} about the plan",
+               "kind": "meeting", "start": f"2026-{1 + day // 31 % 12:02d}-{1 + day % 28:02d}T{hour:02d}:00:00+00:00",
+               "end": f"2026-{1 + day // 31 % 12:02d}-{1 + day % 28:02d}T{hour:02d}:45:00+00:00",
+               "calendarId": f"cal-{i % companies}", "externalId": f"x-{i}", "people": 3,
+               "source": "google", "status": "confirmed", "response": "accepted", "sort": i}
+        rows.append(("events", doc["id"], doc, i))
+    db.executemany("INSERT OR REPLACE INTO docs VALUES (?, ?, ?, ?, ?)",
+                   [(col, id_, json.dumps(doc, sort_keys=True, separators=(",", ":")), sort, now)
+                    for col, id_, doc, sort in rows])
+    db.execute("INSERT OR REPLACE INTO settings VALUES ('profile', ?, ?)",
+               (json.dumps({"name": "Bench", "onboarded": True, "timeZone": "UTC", "hubCo": None},
+                           sort_keys=True, separators=(",", ":")), now))
+    db.commit()
+    db.close()
+
+
+def page_processes(pid):
+    """The app and its WebKit children (the web and network processes)."""
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        try:
+            with open(f"/proc/{p}/task/{p}/children") as f:
+                todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass
+    return found
+
+
+def cpu_ticks(pids):
+    total = 0
+    for p in pids:
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total
+
+
+def app_pid(app):
+    """The zarn process of this window: the one whose ZDX_HOME is this data folder."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+            with open(f"/proc/{entry}/comm") as f:
+                comm = f.read().strip()
+        except OSError:
+            continue
+        if comm == "zarn" and ("ZDX_HOME=" + app.data_dir).encode() in env:
+            return int(entry)
+    raise RuntimeError("the app's process was not found")
+
+
+def change_to_screen(app, session, collection, label, burst_collection="notes"):
+    """Figures for one workspace in the window that shows it."""
+    session.execute(WATCH)
+    single = []
+    for n in range(6):
+        t = session.execute_async(ONE_CHANGE, collection, n)
+        if t < 0:
+            raise RuntimeError("a change event never arrived")
+        single.append(t)
+        time.sleep(0.5)
+    single = single[1:]  # the first change warms the page
+    pids = page_processes(app_pid(app))
+    hz = os.sysconf("SC_CLK_TCK")
+    ticks, start = cpu_ticks(pids), time.monotonic()
+    session.execute_async(BURST, burst_collection, 50, 200)
+    time.sleep(1.0)  # the last change reaches the screen
+    cpu = (cpu_ticks(pids) - ticks) / hz / (time.monotonic() - start)
+    stalls = sorted(session.execute("return window.__bench.stalls"))
+    shown = session.execute(
+        f"return document.querySelector('[data-testid=\"count-{burst_collection}\"]').textContent")
+    beats = max(1, int((time.monotonic() - start) * 100))
+    p90 = stalls[int(0.9 * len(stalls))] if len(stalls) >= 10 else 0.0
+    print(f"{label}: change to painted frame: median {statistics.median(single):.0f} ms, "
+          f"max {max(single):.0f} ms over {len(single)} changes (target: under 150 ms)")
+    print(f"{label}: 5 changes a second for 10 s: app and web processes {cpu:.2f} cores "
+          f"(target: under 0.5); {len(stalls)} stalls in {beats} beats of 10 ms, "
+          f"p90 {p90:.0f} ms, longest {max(stalls, default=0):.0f} ms (target: p90 under 50 ms); "
+          f"the page shows {shown} {burst_collection}")
+
+
 def bare_window_calls(bare, answer_path, root):
     log = os.path.join(root, "bare-driver.log")
     env = dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1")
@@ -90,18 +246,18 @@ def bare_window_calls(bare, answer_path, root):
         driver.close()
 
 
-def main():
-    store_bench, headless, bare = sys.argv[1:4]
+def measure(store_bench, headless, bare, label, fill, collection):
     root = tempfile.mkdtemp(prefix="zarn-bridge-bench-")
-    app = App(root=root)
-    # The store benchmark fills the window's data folder and times the native call.
-    out = subprocess.run([store_bench, "--keep", app.data_dir], check=True, capture_output=True,
-                         text=True).stdout
-    native_ms = float(re.search(r"get_state: ([0-9.]+) ms", out).group(1))
+    key = "00112233445566778899aabbccddeeff"
+    app = App(root=root, extra_env={"ZDX_TEST_BRIDGE_KEY": key})
+    os.makedirs(app.data_dir, exist_ok=True)
+    native_ms = fill(app.data_dir)
     session = app.start()
     try:
         wait_until_settled(app)
+        session.execute(f"window.__benchKey = '{key}'; return true")
         bridge = timed_calls(session, BRIDGE_CALL)
+        change_to_screen(app, session, collection, label)
         app.stop()
         answer_path = os.path.join(root, "answer.json")
         size = answer_text(headless, app.data_dir, answer_path)
@@ -110,17 +266,27 @@ def main():
         app.cleanup()
         shutil.rmtree(root, ignore_errors=True)
     med, floor = statistics.median(bridge), statistics.median(bare_times)
-    print(f"answer: {size / 1e6:.1f} MB of JSON text")
-    print(f"native get_state (best of 7): {native_ms:.1f} ms")
-    print(f"bridge round trip of get_state: median {med:.1f} ms, min {min(bridge):.1f} ms "
-          f"over {len(bridge)} calls")
-    print(f"bare WebKitGTK window answering the same text: median {floor:.1f} ms, "
-          f"min {min(bare_times):.1f} ms")
-    added = med - native_ms
-    print(f"the bridge adds {added:.1f} ms; added/native {added / native_ms:.2f} "
-          f"(target: below 1.0)")
-    print(f"bridge/bare (medians): {med / floor:.2f}; "
-          f"bridge minus native call, over bare: {added / floor:.2f}")
+    print(f"{label}: answer {size / 1e6:.1f} MB of JSON text"
+          + (f"; native get_state (best of 9) {native_ms:.1f} ms" if native_ms else ""))
+    print(f"{label}: baseline: a whole get_state through the bridge: median {med:.1f} ms; "
+          f"a bare WebKitGTK window answering the same text: median {floor:.1f} ms; "
+          f"ratio {med / floor:.2f}")
+
+
+def main():
+    store_bench, headless, bare = sys.argv[1:4]
+
+    def store_workspace(data_dir):
+        out = subprocess.run([store_bench, "--keep", data_dir], check=True, capture_output=True,
+                             text=True).stdout
+        return float(re.search(r"get_state: ([0-9.]+) ms", out).group(1))
+
+    def events_only(data_dir):
+        events_workspace(os.path.join(data_dir, "zdx.sqlite3"))
+        return 0.0
+
+    measure(store_bench, headless, bare, "documents workspace", store_workspace, "notes")
+    measure(store_bench, headless, bare, "events workspace", events_only, "events")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ add_custom_target(bench-shell
   USES_TERMINAL
   VERBATIM)
 
-# The bridge round trip of get_state on the large workspace: `--target bench-bridge`.
+# From a change to the painted screen of the real window on two large workspaces: `--target bench-bridge`.
 add_custom_target(bench-bridge
   COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
           dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"

@@ -36,6 +36,34 @@ def one_start(binary, env, milestone):
         child.stderr.close()
 
 
+def loads_of_a_start(binary, env, quiet_s=4.0, limit_s=60.0):
+    """How many times the page loads the workspace before it settles."""
+    child = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    fd = child.stderr.fileno()
+    os.set_blocking(fd, False)
+    loads, buffered = 0, b""
+    start = last = time.monotonic()
+    try:
+        while time.monotonic() - start < limit_s:
+            try:
+                buffered += os.read(fd, 65536)
+            except BlockingIOError:
+                pass
+            *lines, buffered = buffered.split(b"\n")
+            for line in lines:
+                if b"get_state answered" in line:
+                    loads += 1
+                    last = time.monotonic()
+            if loads and time.monotonic() - last >= quiet_s:
+                return loads
+            time.sleep(0.05)
+        raise RuntimeError(f"{binary} kept loading the workspace ({loads} loads)")
+    finally:
+        child.send_signal(signal.SIGKILL)
+        child.wait()
+        child.stderr.close()
+
+
 def main():
     zarn, bare = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
@@ -54,6 +82,16 @@ def main():
         print(f"{name:5s} start to first answer: median {med[name] * 1000:7.1f} ms, "
               f"min {min(t) * 1000:7.1f} ms, max {max(t) * 1000:7.1f} ms over {len(t)} starts")
     print(f"ratio zarn/bare (medians): {med['zarn'] / med['bare']:.2f} (target: within 1.5)")
+    with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
+        # The page's own loads, with the scheduler held; then as a user sees it, where the
+        # scheduler's next pass labels the new agents and that change is shown too.
+        held = isolated_env(os.path.join(root, "held"), {"ZDX_TEST_HOLD_SCHEDULER": "1"})
+        first = loads_of_a_start(zarn, held)
+        again = loads_of_a_start(zarn, held)
+        full = loads_of_a_start(zarn, isolated_env(os.path.join(root, "full")), quiet_s=12.0)
+    print(f"loads of the workspace: first start {first} (target: at most 2), "
+          f"a start with nothing to write {again}; "
+          f"a first start with the scheduler running {full}")
 
 
 if __name__ == "__main__":

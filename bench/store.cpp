@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "agents/run_repair.h"
 #include "commands/dispatcher.h"
 #include "runtime/thread_pool.h"
+#include "store/canonical_json.h"
+#include "store/checked_texts.h"
 #include "store/collections.h"
 #include "store/workspace_store.h"
 
@@ -87,6 +91,33 @@ double time_raw_floor(sqlite3* db, size_t* bytes) {
   return seconds_since(start);
 }
 
+// The check every stored text gets before it goes into an answer, alone.
+double time_text_check(sqlite3* db, double* remembered) {
+  std::vector<std::string> texts;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT json FROM docs UNION ALL SELECT json FROM settings", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                       static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+  sqlite3_finalize(st);
+  double best = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    auto start = Clock::now();
+    size_t canonical = 0;
+    for (const auto& t : texts) canonical += is_canonical_json(t) ? 1 : 0;
+    best = std::min(best, seconds_since(start));
+    if (canonical != texts.size()) std::fprintf(stderr, "%zu texts not canonical\n", texts.size() - canonical);
+  }
+  CheckedTexts memo;
+  for (const auto& t : texts) memo.canonical(t);
+  for (int round = 0; round < 7; ++round) {
+    auto start = Clock::now();
+    for (const auto& t : texts) memo.canonical(t);
+    *remembered = std::min(*remembered, seconds_since(start));
+  }
+  return best;
+}
+
 }  // namespace
 
 // With --keep DIR the generated workspace stays in DIR for other benchmarks.
@@ -118,15 +149,32 @@ int main(int argc, char** argv) {
   });
   sqlite3* raw = nullptr;
   sqlite3_open((dir / "zdx.sqlite3").c_str(), &raw);
+  // The same read through a connection with the store's page cache.
+  sqlite3* raw_cached = nullptr;
+  sqlite3_open((dir / "zdx.sqlite3").c_str(), &raw_cached);
+  sqlite3_exec(raw_cached, kStorePageCache, nullptr, nullptr, nullptr);
 
   long rss_before = peak_rss_kb();
   size_t answer_bytes = 0, raw_bytes = 0;
-  double best_state = 1e9, best_raw = 1e9;
-  for (int round = 0; round < 7; ++round) {
+  double best_state = 1e9, best_raw = 1e9, best_cached = 1e9;
+  for (int round = 0; round < 9; ++round) {
     best_state = std::min(best_state, time_get_state(app, &answer_bytes));
     best_raw = std::min(best_raw, time_raw_floor(raw, &raw_bytes));
+    best_cached = std::min(best_cached, time_raw_floor(raw_cached, &raw_bytes));
   }
   long rss_after = peak_rss_kb();
+  // The scheduler's interrupted-run check on 300 settled runs, against parsing them all.
+  double repair_best = 1e9, parse_best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    auto start = Clock::now();
+    reconcile_interrupted_runs(*app.supervisor, 60);
+    repair_best = std::min(repair_best, seconds_since(start));
+    start = Clock::now();
+    list_docs(*store, "runs");
+    parse_best = std::min(parse_best, seconds_since(start));
+  }
+  double remembered_seconds = 1e9;
+  double check_seconds = time_text_check(raw, &remembered_seconds);
 
   const int writes = 5000;
   auto start = Clock::now();
@@ -161,11 +209,18 @@ int main(int argc, char** argv) {
   sqlite3_exec(raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
                nullptr, nullptr, nullptr);
   sqlite3_close(raw);
+  sqlite3_close(raw_cached);
 
   std::printf("workspace: %d documents, answer %.1f MB (stored text %.1f MB)\n", docs,
               answer_bytes / 1e6, raw_bytes / 1e6);
-  std::printf("get_state: %.1f ms; raw floor: %.1f ms; ratio %.2f (target <= 1.5)\n",
+  std::printf("get_state: %.1f ms; raw floor: %.1f ms; ratio %.2f (target <= 1.2)\n",
               best_state * 1e3, best_raw * 1e3, best_state / best_raw);
+  std::printf("raw floor with the store's page cache: %.1f ms; get_state over it %.2f\n",
+              best_cached * 1e3, best_state / best_cached);
+  std::printf("check of every stored text: %.1f ms scanned, %.1f ms remembered\n",
+              check_seconds * 1e3, remembered_seconds * 1e3);
+  std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
+              repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
   std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 2)\n",
               writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",

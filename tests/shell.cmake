@@ -85,3 +85,8 @@ foreach(suite IN ITEMS LockWindowTest NoticesWindowTest)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
   set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
 endforeach()
+add_test(NAME shell.window.ReloadWindowTest
+  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+          ${ZARN_PYTHON3} -m unittest -v test_reload_window
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+set_tests_properties(shell.window.ReloadWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)

@@ -1,6 +1,9 @@
 #include "agents/run_repair.h"
 
+#include <string.h>
+
 #include "store/records.h"
+#include "support/user_error.h"
 #include "support/time_text.h"
 
 namespace zarn {
@@ -18,15 +21,40 @@ bool old_enough(const json& run, std::int64_t now_ms, std::int64_t min_age_secon
   return (now_ms - *started_ms) / 1000 >= min_age_seconds;
 }
 
+// A stored text whose status can read "running" holds that word as it is, or one of
+// its letters written as a \u escape. Runs that ended (nearly all of them) hold
+// neither outside their logs, so most are never parsed.
+bool may_be_running(std::string_view text) {
+  auto holds = [&](std::string_view word) {
+    return memmem(text.data(), text.size(), word.data(), word.size()) != nullptr;
+  };
+  return holds("running") || holds("\\u");
+}
+
+// The runs that can need repair, parsed; a text that does not parse is left for
+// the reader that shows it.
+std::vector<json> runs_that_may_be_running(WorkspaceStore& store) {
+  std::vector<json> runs;
+  try {
+    store.locked([&](Connection& c) {
+      rows::each_doc_text(c, kRuns, [&](std::string_view text) {
+        if (!may_be_running(text)) return;
+        try {
+          runs.push_back(parse_json(text));
+        } catch (const UserError&) {
+        }
+      });
+    });
+  } catch (...) {
+  }
+  return runs;
+}
+
 }  // namespace
 
 int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds) {
   WorkspaceStore& store = *supervisor.store;
-  std::vector<json> runs;
-  try {
-    runs = list_docs(store, kRuns);
-  } catch (...) {
-  }
+  std::vector<json> runs = runs_that_may_be_running(store);
   std::int64_t now = now_ms_int();
   std::string now_text = local_now_text();
   int repaired = 0;

@@ -5,91 +5,134 @@
 #include <string>
 
 #include "store/canonical_json.h"
+#include "store/checked_texts.h"
 #include "store/collections.h"
 #include "support/user_error.h"
 
 namespace zarn::commands {
 
-namespace {
-
-// Stored text as it goes into an answer: canonical text is used as it is,
-// anything else (another writer's key order, say) is read and written again.
-void append_stored(std::string& out, std::string_view stored) {
-  if (is_canonical_json(stored)) {
-    out.append(stored);
-  } else {
-    out.append(dump(parse_json(stored)));
-  }
-}
-
-}  // namespace
-
-CommandValue get_state(AppState& app, const CommandArgs&) {
-  // The answer is written straight from the stored text with its keys in
-  // sorted order; the last answer's size saves the buffer's regrowth.
-  thread_local size_t size_hint = 0;
+void visit_state(AppState& app, StateVisitor& visit) {
+  // The memo lives on the thread that answers (the main thread).
+  thread_local CheckedTexts checked;
   std::vector<std::string_view> keys(kWorkspaceCollections.begin(), kWorkspaceCollections.end());
   keys.push_back("running");
   keys.push_back("settings");
   std::sort(keys.begin(), keys.end());
 
-  std::vector<std::string> agent_ids;
-  size_t running_at = 0;
-  std::string out;
-  out.reserve(size_hint);
-  out.push_back('{');
+  json running = json::array();
+  std::string rewritten;
+  auto answer_text = [&](std::string_view stored) -> std::string_view {
+    if (checked.canonical(stored)) return stored;
+    rewritten = dump(parse_json(stored));
+    return rewritten;
+  };
   for (auto key : keys) {
-    if (out.size() > 1) out.push_back(',');
-    out.push_back('"');
-    out.append(key);  // fixed names, nothing to escape
-    out += "\":";
     if (key == "running") {
-      running_at = out.size();  // filled in once the agents are known
+      visit.running(running);
       continue;
     }
     if (key == "settings") {
       app.store->locked([&](Connection& c) {
         std::map<std::string, std::string> sorted;
         rows::each_setting_text(c, [&](std::string_view name, std::string_view stored) {
-          std::string value;
-          append_stored(value, stored);
-          sorted[std::string(name)] = std::move(value);
+          sorted[std::string(name)] = std::string(answer_text(stored));
         });
-        out.push_back('{');
-        bool first = true;
-        for (auto& [name, value] : sorted) {
-          if (!first) out.push_back(',');
-          first = false;
-          out += dump(json(name));
-          out.push_back(':');
-          out += value;
-        }
-        out.push_back('}');
+        visit.settings(sorted);
       });
       continue;
     }
-    out.push_back('[');
-    size_t start = out.size();
+    visit.collection(key);
     bool agents = key == "agents";
+    std::vector<std::string> agent_ids;
     app.store->locked([&](Connection& c) {
+      std::optional<std::string> id;
       rows::each_doc_text(c, key, [&](std::string_view stored) {
-        if (out.size() > start) out.push_back(',');
-        append_stored(out, stored);
-        if (agents) {
+        if (!agents) return visit.doc(answer_text(stored));
+        // The agents' ids come from the same scan, so canonical texts are read once.
+        if (is_canonical_json(stored, id)) {
+          visit.doc(stored);
+        } else {
           json doc = parse_json(stored);
-          if (auto id = opt_text(doc, "id")) agent_ids.push_back(*id);
+          rewritten = dump(doc);
+          visit.doc(rewritten);
+          id = opt_text(doc, "id");
         }
+        if (id) agent_ids.push_back(*id);
       });
     });
-    out.push_back(']');
+    // Live runs are asked for once the agents are read, never under the store's
+    // mutex; "agents" is the first key, so the answer is written in one pass.
+    for (const auto& agent_id : agent_ids)
+      if (app.supervisor && app.supervisor->is_agent_running(agent_id)) running.push_back(agent_id);
   }
-  out.push_back('}');
+}
 
-  // Live runs are asked for after the store reads, never under its mutex.
-  json running = json::array();
-  for (const auto& id : agent_ids)
-    if (app.supervisor && app.supervisor->is_agent_running(id)) running.push_back(id);
-  out.insert(running_at, dump(running));
+namespace {
+
+// Writes the answer straight from the stored texts, keys in sorted order.
+class StateWriter : public StateVisitor {
+ public:
+  explicit StateWriter(size_t size_hint) { out_.reserve(size_hint); }
+  void collection(std::string_view name) override {
+    close_list();
+    key(name);
+    out_.push_back('[');
+    in_list_ = true;
+    first_doc_ = true;
+  }
+  void doc(std::string_view text) override {
+    if (!first_doc_) out_.push_back(',');
+    first_doc_ = false;
+    out_.append(text);
+  }
+  void running(const json& ids) override {
+    close_list();
+    key("running");
+    out_ += dump(ids);
+  }
+  void settings(const std::map<std::string, std::string>& values) override {
+    close_list();
+    key("settings");
+    out_.push_back('{');
+    bool first = true;
+    for (const auto& [name, value] : values) {
+      if (!first) out_.push_back(',');
+      first = false;
+      out_ += dump(json(name));
+      out_.push_back(':');
+      out_ += value;
+    }
+    out_.push_back('}');
+  }
+  std::string finish() && {
+    close_list();
+    out_.push_back('}');
+    return std::move(out_);
+  }
+
+ private:
+  void key(std::string_view name) {
+    out_.push_back(out_.empty() ? '{' : ',');
+    out_.push_back('"');
+    out_.append(name);  // fixed names, nothing to escape
+    out_ += "\":";
+  }
+  void close_list() {
+    if (in_list_) out_.push_back(']');
+    in_list_ = false;
+  }
+  std::string out_;
+  bool in_list_ = false, first_doc_ = true;
+};
+
+}  // namespace
+
+CommandValue get_state(AppState& app, const CommandArgs&) {
+  // The last answer's size saves the buffer's regrowth.
+  thread_local size_t size_hint = 0;
+  StateWriter writer(size_hint);
+  visit_state(app, writer);
+  std::string out = std::move(writer).finish();
   size_hint = out.size() + out.size() / 16;
   return CommandValue::from_text(std::move(out));
 }

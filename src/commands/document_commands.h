@@ -1,9 +1,28 @@
 #pragma once
+#include <map>
+#include <string>
+#include <string_view>
+
 #include "commands/command_args.h"
 #include "commands/command_value.h"
 #include "runtime/app_state.h"
 
 namespace zarn::commands {
+
+// What get_state answers, piece by piece in the answer's key order: each
+// collection's name, then its documents' JSON texts; `running`; `settings` by
+// key. Stored text is handed on as it is when it is canonical, and read and
+// written again otherwise (texts found canonical before are not scanned again).
+class StateVisitor {
+ public:
+  virtual ~StateVisitor() = default;
+  virtual void collection(std::string_view name) = 0;
+  virtual void doc(std::string_view text) = 0;
+  virtual void running(const json& agent_ids) = 0;
+  virtual void settings(const std::map<std::string, std::string>& values) = 0;
+};
+// Throws the store's or the reader's failure, as get_state answers it.
+void visit_state(AppState& app, StateVisitor& visit);
 
 CommandValue get_state(AppState& app, const CommandArgs& args);
 CommandValue put_doc(AppState& app, const CommandArgs& args);

@@ -122,8 +122,23 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     call_plugin_command(plugins_, kMainWindow, *cmd, args, std::move(token));
     return;
   }
+  if (*cmd == "get_state") return answer_state(message, std::move(token));
   if (!dispatch_command(*app_, *cmd, args, std::move(token)))
     token.fail(command_not_found_text(*cmd));
+}
+
+// A load of the workspace answers with what changed since the answer the page
+// holds (`held`), and with the newest change announcement it covers.
+void Bridge::answer_state(const json& message, ReplyToken token) {
+  std::optional<std::uint64_t> held;
+  if (auto it = message.find("held"); it != message.end() && it->is_number_unsigned())
+    held = it->get<std::uint64_t>();
+  std::uint64_t seen = events_ != nullptr ? events_->announced() : 0;
+  try {
+    token.ok(states_.answer(*app_, held, seen));
+  } catch (const std::exception& e) {
+    token.fail(e.what());
+  }
 }
 
 }  // namespace zarn::shell

@@ -7,7 +7,9 @@
 
 #include "commands/dispatcher.h"
 #include "runtime/app_state.h"
+#include "shell/page_events.h"
 #include "shell/plugins.h"
+#include "shell/state_replies.h"
 #include "support/json.h"
 
 namespace zarn::shell {
@@ -22,16 +24,21 @@ class Bridge {
   // content manager. Calls are refused until serve() gives the app state.
   void attach(WebKitUserContentManager* content, WebKitWebView* view);
   void serve(AppState& app) { app_ = &app; }
+  // The events the page is sent, whose numbers the workspace loads report.
+  void follow(const PageEvents& events) { events_ = &events; }
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   void handle(JSCValue* value, WebKitScriptMessageReply* reply);
+  void answer_state(const json& message, ReplyToken token);
 
   std::string key_;
   PluginContext& plugins_;
   WebKitWebView* view_ = nullptr;
   AppState* app_ = nullptr;
+  const PageEvents* events_ = nullptr;
+  StateReplies states_;
 };
 
 // The page-side script with the key written in.

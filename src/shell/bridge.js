@@ -15,28 +15,106 @@
 
   const sentence = (error) =>
     typeof error === "string" ? error : String((error && error.message) || error);
+  const noAnswer = "the call ended without an answer";
 
-  function invoke(cmd, args) {
+  function send(message) {
     let sent;
     try {
-      sent = post({ key, cmd: String(cmd), args: args === undefined ? {} : args });
+      sent = post(message);
     } catch (error) {
       return Promise.reject(sentence(error));
     }
     return sent.then(
       // A value comes as its JSON text; a failure rejects with its sentence.
       (reply) => {
-        if (typeof reply !== "string") throw "the call ended without an answer";
+        if (typeof reply !== "string") throw noAnswer;
         try {
           return parse(reply);
         } catch (_) {
-          throw "the call ended without an answer";
+          throw noAnswer;
         }
       },
       (error) => {
         throw sentence(error);
       },
     );
+  }
+
+  // Workspace loads carry only what changed since the last answer held here;
+  // unchanged documents, collections and settings stay the same objects.
+  let held = null; // { gen, state }
+  let loading = 0; // loads under way
+  let covered = 0; // the newest change announcement a loaded workspace covers
+  let waiting = 0; // the newest announcement that arrived during a load
+
+  function rebuild(reply, base) {
+    const state = {};
+    for (const name of Object.keys(reply.parts)) {
+      const part = reply.parts[name];
+      if (name === "running") {
+        state.running = part;
+      } else if (name === "settings") {
+        if (part === 1) {
+          state.settings = base.settings;
+        } else {
+          const before = base ? base.settings : {};
+          const settings = {};
+          for (const k of part.k) settings[k] = Object.prototype.hasOwnProperty.call(part.d, k) ? part.d[k] : before[k];
+          state.settings = settings;
+        }
+      } else if (part === 1) {
+        state[name] = base[name];
+      } else if (Array.isArray(part)) {
+        state[name] = part;
+      } else {
+        const kept = base[name];
+        state[name] = part.i.map((n) => (n >= 0 ? kept[n] : part.d[-n - 1]));
+      }
+    }
+    return state;
+  }
+
+  function loadState(retried) {
+    loading += 1;
+    return send({ key, cmd: "get_state", args: {}, held: held ? held.gen : null }).then(
+      (reply) => {
+        loading -= 1;
+        let base = null;
+        if (reply.base !== null) {
+          if (!held || held.gen !== reply.base) {
+            // Not the answer held here: ask for the whole workspace once.
+            held = null;
+            if (retried) throw noAnswer;
+            release();
+            return loadState(true);
+          }
+          base = held.state;
+        }
+        let state;
+        try {
+          state = rebuild(reply, base);
+        } catch (_) {
+          held = null;
+          release();
+          throw noAnswer;
+        }
+        held = { gen: reply.gen, state };
+        if (reply.seen > covered) covered = reply.seen;
+        release();
+        return state;
+      },
+      (error) => {
+        loading -= 1;
+        release();
+        throw error;
+      },
+    );
+  }
+
+  function invoke(cmd, args) {
+    const name = String(cmd);
+    if (name === "get_state") return loadState(false);
+    return send({ key, cmd: name, args: args === undefined ? {} : args });
   }
 
   function listen(event, handler) {
@@ -54,8 +132,29 @@
     };
   }
 
-  // Called by the native side for every event.
-  function dispatch(event, payload) {
+  // A change announced before a load read the workspace is shown by that load:
+  // while loads are under way announcements wait for their answers, and only
+  // one that none of them covers is passed on.
+  function release() {
+    if (loading > 0 || waiting === 0) return;
+    const newest = waiting;
+    waiting = 0;
+    if (newest > covered) deliver("zdx:changed", null);
+  }
+
+  // Called by the native side for every event, with the event's number.
+  function dispatch(event, payload, number) {
+    if (event === "zdx:changed" && typeof number === "number") {
+      if (number <= covered) return;
+      if (loading > 0) {
+        if (number > waiting) waiting = number;
+        return;
+      }
+    }
+    deliver(event, payload);
+  }
+
+  function deliver(event, payload) {
     const set = listeners.get(event);
     if (!set) return;
     for (const entry of Array.from(set)) {

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
       zarn::shell::create_main_window(*plugins, *bridge, zarn::data_dir(), knobs);
   auto* events = new zarn::shell::PageEvents(window.view, *main_thread);
   plugins->host.events = events;
+  bridge->follow(*events);
   // No message is handled before the loop runs, so the hook returns before any call.
   zarn::AppState& app = zarn::setup_app(plugins->host, store);
   bridge->serve(app);

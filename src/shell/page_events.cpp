@@ -4,14 +4,15 @@
 
 namespace zarn::shell {
 
-std::string event_script(std::string_view name, const json& payload) {
+std::string event_script(std::string_view name, const json& payload, std::uint64_t number) {
   return "window.__ZARN_INTERNALS__&&window.__ZARN_INTERNALS__.dispatch(" + dump(json(name)) +
-         "," + dump(payload) + ")";
+         "," + dump(payload) + "," + std::to_string(number) + ")";
 }
 
 void PageEvents::emit(std::string_view name, const json& payload) noexcept {
   try {
-    std::string script = event_script(name, payload);
+    // Numbered after the change it announces, so a load that began later covers it.
+    std::string script = event_script(name, payload, ++announced_);
     WebKitWebView* view = view_;
     main_.post([view, script] {
       const char* uri = webkit_web_view_get_uri(view);

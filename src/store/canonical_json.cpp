@@ -4,10 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "support/json.h"
-#include "support/text.h"
 
 namespace zarn {
 
@@ -22,7 +26,8 @@ constexpr auto kPlainAscii = [] {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view t) : t_(t) {}
+  explicit Scanner(std::string_view t, std::optional<std::string>* top_id = nullptr)
+      : t_(t), top_id_(top_id) {}
 
   bool document() { return value(0) && pos_ == t_.size(); }
 
@@ -86,7 +91,12 @@ class Scanner {
       first = false;
       if (!peek(':')) return false;
       ++pos_;
+      size_t value_at = pos_;
       if (!value(depth + 1)) return false;
+      if (depth == 0 && top_id_ != nullptr && !escaped && raw == "id" && t_[value_at] == '"') {
+        std::string_view text = t_.substr(value_at + 1, pos_ - value_at - 2);
+        *top_id_ = text.find('\\') == std::string_view::npos ? std::string(text) : decode(text);
+      }
       if (peek(',')) {
         ++pos_;
         continue;
@@ -116,43 +126,85 @@ class Scanner {
     if (!peek('"')) return false;
     size_t start = ++pos_;
     escaped = false;
-    size_t plain_start = pos_;
+    const char* const begin = t_.data();
+    const char* const end = begin + t_.size();
+    const char* p = begin + pos_;
     for (;;) {
-      if (pos_ >= t_.size()) return false;
-      while (pos_ < t_.size() && kPlainAscii[static_cast<unsigned char>(t_[pos_])]) ++pos_;
-      if (pos_ >= t_.size()) return false;
-      unsigned char c = static_cast<unsigned char>(t_[pos_]);
+      p = skip_plain(p, end);
+      if (p == end) return false;
+      unsigned char c = static_cast<unsigned char>(*p);
       if (c == '"') {
-        if (!is_valid_utf8(t_.substr(plain_start, pos_ - plain_start))) return false;
-        raw = t_.substr(start, pos_ - start);
-        ++pos_;
+        raw = t_.substr(start, static_cast<size_t>(p - begin) - start);
+        pos_ = static_cast<size_t>(p - begin) + 1;
         return true;
       }
-      if (c < 0x20) return false;
       if (c == '\\') {
-        if (!is_valid_utf8(t_.substr(plain_start, pos_ - plain_start))) return false;
         escaped = true;
-        if (pos_ + 1 >= t_.size()) return false;
-        char e = t_[pos_ + 1];
+        if (end - p < 2) return false;
+        char e = p[1];
         if (e == '"' || e == '\\' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
-          pos_ += 2;
+          p += 2;
         } else if (e == 'u') {
-          if (pos_ + 6 > t_.size()) return false;
-          std::string_view hex = t_.substr(pos_ + 2, 4);
-          if (hex.substr(0, 2) != "00") return false;
-          int v = hex_value(hex[2]) * 16 + hex_value(hex[3]);
-          if (hex_value(hex[2]) < 0 || hex_value(hex[3]) < 0 || v > 0x1F || v == 0x08 ||
-              v == 0x09 || v == 0x0A || v == 0x0C || v == 0x0D)
+          if (end - p < 6) return false;
+          if (p[2] != '0' || p[3] != '0') return false;
+          int hi = hex_value(p[4]), lo = hex_value(p[5]);
+          int v = hi * 16 + lo;
+          if (hi < 0 || lo < 0 || v > 0x1F || v == 0x08 || v == 0x09 || v == 0x0A || v == 0x0C ||
+              v == 0x0D)
             return false;
-          pos_ += 6;
+          p += 6;
         } else {
           return false;
         }
-        plain_start = pos_;
         continue;
       }
-      ++pos_;
+      if (c < 0x20) return false;
+      size_t n = utf8_sequence(p, end);
+      if (n == 0) return false;
+      p += n;
     }
+  }
+
+  // The first byte from p on that a string cannot hold as it is: a quote, a
+  // backslash, a control character or the start of a multi-byte character.
+  static const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Signed compare: bytes from 0x80 up count as below the space too.
+      __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                  _mm_cmplt_epi8(v, space));
+      if (int mask = _mm_movemask_epi8(stop)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+      p += 16;
+    }
+#endif
+    while (p < end && kPlainAscii[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+  }
+
+  // Length of the well-formed UTF-8 sequence at p (no overlong forms, no
+  // surrogates, nothing above U+10FFFF), or 0.
+  static size_t utf8_sequence(const char* p, const char* end) {
+    auto byte = [&](ptrdiff_t i) { return static_cast<unsigned char>(p[i]); };
+    auto cont = [&](ptrdiff_t i) { return p + i < end && (byte(i) & 0xC0) == 0x80; };
+    unsigned char c = byte(0);
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+      if (!cont(1) || !cont(2)) return 0;
+      if (c == 0xE0 && byte(1) < 0xA0) return 0;
+      if (c == 0xED && byte(1) > 0x9F) return 0;
+      return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+      if (!cont(1) || !cont(2) || !cont(3)) return 0;
+      if (c == 0xF0 && byte(1) < 0x90) return 0;
+      if (c == 0xF4 && byte(1) > 0x8F) return 0;
+      return 4;
+    }
+    return 0;
   }
 
   static int hex_value(char c) {
@@ -235,11 +287,19 @@ class Scanner {
   bool peek(char c) const { return pos_ < t_.size() && t_[pos_] == c; }
 
   std::string_view t_;
+  std::optional<std::string>* top_id_;
   size_t pos_ = 0;
 };
 
 }  // namespace
 
 bool is_canonical_json(std::string_view text) { return Scanner(text).document(); }
+
+bool is_canonical_json(std::string_view text, std::optional<std::string>& top_id) {
+  top_id.reset();
+  bool canonical = Scanner(text, &top_id).document();
+  if (!canonical) top_id.reset();
+  return canonical;
+}
 
 }  // namespace zarn

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zarn {
@@ -7,5 +9,7 @@ namespace zarn {
 // give (no blanks, keys strictly ascending, the writer's escapes and number
 // forms, valid UTF-8). Such text can go into an answer without being re-read.
 bool is_canonical_json(std::string_view text);
+// The same, also giving the text `id` of a canonical object (none otherwise).
+bool is_canonical_json(std::string_view text, std::optional<std::string>& top_id);
 
 }  // namespace zarn

@@ -75,6 +75,7 @@ std::shared_ptr<WorkspaceStore> WorkspaceStore::open(const std::filesystem::path
     }
     c.exec("PRAGMA busy_timeout=5000");
     c.exec("PRAGMA foreign_keys=ON");
+    c.exec(kStorePageCache);
     c.exec(kSchema);
     auto meta = c.prepare(kMetaInsert);
     meta.bind_text(1, "1");

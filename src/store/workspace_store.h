@@ -15,6 +15,10 @@
 
 namespace zarn {
 
+// The page cache the store's connection keeps: a reload after a change reads
+// the workspace from memory rather than from the file again.
+inline constexpr const char* kStorePageCache = "PRAGMA cache_size=-65536";
+
 // The single handle on the workspace database: one connection behind one
 // mutex, shared by every command, the watcher, the scheduler and the runs.
 class WorkspaceStore {

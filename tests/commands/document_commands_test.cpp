@@ -137,16 +137,44 @@ TEST(DocumentCommands, StateFailsWhenAStoredTextDoesNotParse) {
   EXPECT_NE(r.error.find("parse error"), std::string::npos) << r.error;
 }
 
+// Texts checked once are remembered by their bytes: a row rewritten in place by
+// another program is checked again, however little changed.
+TEST(DocumentCommands, StateChecksRowsAgainAfterAnotherProgramRewritesThem) {
+  TestApp t;
+  call(t.app, "put_doc", {{"collection", "events"}, {"doc", {{"id", "e1"}, {"n", 1}}}});
+  ASSERT_TRUE(call(t.app, "get_state").ok);
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  auto rewrite = [&](const char* text) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE docs SET json = ?1 WHERE id = 'e1'", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, text, -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+  };
+  rewrite(R"({"id":"e1","n":1.50})");
+  auto r = call(t.app, "get_state");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(dump(r.value["events"][0]), R"({"id":"e1","n":1.5})");
+  rewrite(R"({"id":"e1","n":1)");
+  EXPECT_FALSE(call(t.app, "get_state").ok);
+  rewrite(R"({"id":"e1","n":1})");
+  EXPECT_TRUE(call(t.app, "get_state").ok);
+  sqlite3_close(db);
+}
+
 TEST(DocumentCommands, RunningListsAgentsWithALiveRun) {
   TestApp t;
   call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a1"}}}});
   call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a2"}}}});
+  call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a\n3"}}}});
   {
     std::lock_guard<std::mutex> guard(t.app.supervisor->runs_mutex);
     t.app.supervisor->running_runs["a2"] = nullptr;
+    t.app.supervisor->running_runs["a\n3"] = nullptr;
     t.app.supervisor->running_runs["ghost"] = nullptr;
   }
-  EXPECT_EQ(call(t.app, "get_state").value["running"], json::parse(R"(["a2"])"));
+  EXPECT_EQ(call(t.app, "get_state").value["running"], json::parse(R"(["a2","a\n3"])"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "agents/run_repair.h"
 #include "support/time_text.h"
@@ -159,6 +160,28 @@ TEST(InterruptedRunsTime, AgeLimitAndLiveRuns) {
   EXPECT_EQ((*get_doc(store, "agents", "a-live"))["busy"], true);
   EXPECT_FALSE(get_doc(store, "agents", "a-gone"));  // never created
   EXPECT_EQ(t.events.count(), 0);
+}
+
+// The repair reads only runs whose text can say "running"; one written with an
+// escape still counts, and a damaged run does not keep the others from repair.
+TEST(InterruptedRuns, FoundThroughEscapesAndPastDamagedRows) {
+  testing::TestApp t;
+  WorkspaceStore& store = *t.app.store;
+  put_doc_row(store, "runs", {{"id", "run-done"}, {"agentId", "a1"}, {"status", "ok"}});
+  put_doc_row(store, "runs", {{"id", "run-plain"}, {"agentId", "a1"}, {"status", "running"}});
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  sqlite3_exec(db,
+               "INSERT INTO docs VALUES ('runs','run-escaped','{\"agentId\":\"a2\",\"id\":\"run-escaped\","
+               "\"status\":\"\\u0072unning\"}',0,'2020-01-01T00:00:00+00:00');"
+               "INSERT INTO docs VALUES ('runs','run-bad','{\"status\":\"running',0,'2020-01-01T00:00:00+00:00');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 0), 2);
+  EXPECT_EQ((*get_doc(store, "runs", "run-plain"))["status"], "error");
+  EXPECT_EQ((*get_doc(store, "runs", "run-escaped"))["status"], "error");
+  EXPECT_EQ((*get_doc(store, "runs", "run-done"))["status"], "ok");
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 0), 0);
 }
 
 }  // namespace

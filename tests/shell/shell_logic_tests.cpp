@@ -7,6 +7,7 @@
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
 #include "shell/bridge_key.h"
+#include "shell/state_replies.h"
 #include "shell/web_origin.h"
 
 namespace zarn::shell {
@@ -135,6 +136,31 @@ TEST(ShellKey, KeysAreFreshHexAndCompareExactly) {
   EXPECT_FALSE(same_key(key, key + "0"));
   EXPECT_FALSE(same_key(key, ""));
   EXPECT_FALSE(same_key("", ""));
+}
+
+// A load's reply names each document kept from the base by its place there and
+// carries only the new texts; unchanged collections and settings are one mark.
+TEST(ShellStateReplies, OnlyWhatChangedTravels) {
+  StateReplies::Snapshot base;
+  base.collections = {{"agents", {R"({"id":"a"})"}},
+                      {"events", {R"({"id":"e1"})", R"({"id":"e2"})", R"({"id":"e3"})"}}};
+  base.settings = {{"profile", R"({"name":"You"})"}, {"rules", "{}"}};
+  base.running = "[]";
+  json whole = json::parse(encode_state_reply(base, nullptr, 1, std::nullopt, 4));
+  EXPECT_EQ(whole, json::parse(R"({"base":null,"gen":1,"seen":4,"parts":{
+    "agents":[{"id":"a"}],"events":[{"id":"e1"},{"id":"e2"},{"id":"e3"}],"running":[],
+    "settings":{"k":["profile","rules"],"d":{"profile":{"name":"You"},"rules":{}}}}})"));
+
+  StateReplies::Snapshot next = base;
+  next.collections[1].second = {R"({"id":"e2"})", R"({"id":"e1","x":1})", R"({"id":"e3"})", R"({"id":"e4"})"};
+  next.settings["rules"] = R"({"busyBlocks":false})";
+  next.running = R"(["a"])";
+  json delta = json::parse(encode_state_reply(next, &base, 2, 1, 9));
+  EXPECT_EQ(delta, json::parse(R"({"base":1,"gen":2,"seen":9,"parts":{
+    "agents":1,"events":{"i":[1,-1,2,-2],"d":[{"id":"e1","x":1},{"id":"e4"}]},"running":["a"],
+    "settings":{"k":["profile","rules"],"d":{"rules":{"busyBlocks":false}}}}})"));
+  EXPECT_EQ(json::parse(encode_state_reply(base, &base, 3, 2, 9))["parts"],
+            json::parse(R"({"agents":1,"events":1,"running":[],"settings":1})"));
 }
 
 }  // namespace

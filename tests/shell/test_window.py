@@ -115,7 +115,7 @@ class WindowTest(unittest.TestCase):
         # The same channel with the key works, so the refusals above are the key's doing.
         answer = self.app.post_raw({"key": KEY, "cmd": "get_state", "args": {}})
         self.assertTrue(answer["ok"], answer)
-        self.assertIn("companies", answer["value"])
+        self.assertIn("companies", answer["value"]["parts"])
 
     def test_bridge_refuses_a_page_of_another_origin(self):
         try:

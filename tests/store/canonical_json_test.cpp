@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "store/canonical_json.h"
@@ -7,6 +8,15 @@
 
 namespace zarn {
 namespace {
+
+// Whether reading the text and writing it compactly gives it back.
+bool writer_agrees(const std::string& text) {
+  try {
+    return dump(json::parse(text)) == text;
+  } catch (const json::exception&) {
+    return false;
+  }
+}
 
 TEST(CanonicalJson, AgreesWithTheWriterOnHandPickedTexts) {
   const char* texts[] = {
@@ -25,14 +35,7 @@ TEST(CanonicalJson, AgreesWithTheWriterOnHandPickedTexts) {
       R"({"a\n":1,"a!":2})",  // decoded order differs from text order
       R"({"a!":1,"a\n":2})", R"([])", R"({})", R"([1,])", "nul", "", "[1] ", R"(-)",
   };
-  for (const char* t : texts) {
-    bool writer_agrees = false;
-    try {
-      writer_agrees = dump(json::parse(t)) == t;
-    } catch (const json::exception&) {
-    }
-    EXPECT_EQ(is_canonical_json(t), writer_agrees) << t;
-  }
+  for (const char* t : texts) EXPECT_EQ(is_canonical_json(t), writer_agrees(t)) << t;
 }
 
 TEST(CanonicalJson, WrittenDocumentsAreCanonical) {
@@ -48,6 +51,29 @@ TEST(CanonicalJson, WrittenDocumentsAreCanonical) {
     std::string text = dump(doc);
     EXPECT_TRUE(is_canonical_json(text)) << text;
   }
+}
+
+// Long strings go through the wide scan: every place of a stop byte in a block.
+TEST(CanonicalJson, StopBytesAnywhereInALongString) {
+  const char* stops[] = {"\"", "\\", "\x01", "\xC3\xA9", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                         "\xE0\x80\x80", "\xF0\x9F\x98\x80", "\\n", "\\u001f", "\\u0041"};
+  for (const char* stop : stops)
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text = "\"" + std::string(at, 'a') + stop + std::string(40 - at, 'b') + "\"";
+      EXPECT_EQ(is_canonical_json(text), writer_agrees(text)) << text;
+    }
+}
+
+TEST(CanonicalJson, TopLevelIdOfACanonicalObject) {
+  std::optional<std::string> id;
+  EXPECT_TRUE(is_canonical_json(R"({"a":{"id":"inner"},"id":"outer"})", id));
+  EXPECT_EQ(id, "outer");
+  EXPECT_TRUE(is_canonical_json(R"({"id":"a\nb"})", id));
+  EXPECT_EQ(id, "a\nb");
+  EXPECT_TRUE(is_canonical_json(R"({"a":{"id":"inner"},"id":7})", id));
+  EXPECT_FALSE(id);
+  EXPECT_FALSE(is_canonical_json(R"({"id":"x","a":1})", id));
+  EXPECT_FALSE(id);
 }
 
 }  // namespace

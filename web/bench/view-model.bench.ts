@@ -34,3 +34,14 @@ describe("buildViewModel, redrawn over the same workspace (a clock tick, typing 
     buildViewModel(workspace, ui({ cmdOpen: true, cmdQuery: `q${tick % 7}` }), actions, { ...env, nowMs: nowMs + tick * 1000, memo });
   });
 });
+
+describe("buildViewModel after a reload that kept the events (a run, an agent or a message changed)", () => {
+  const memo = createModelMemo();
+  let tick = 0;
+  bench("hub lens", () => {
+    tick += 1;
+    // A reload hands over a new workspace and settings object; unchanged collections stay the same.
+    const reloaded = { ...workspace, runs: [{ id: `run-${tick}` }], settings: { ...workspace.settings } };
+    buildViewModel(reloaded, ui({}), actions, { ...env, memo });
+  });
+});

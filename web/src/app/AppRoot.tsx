@@ -7,7 +7,7 @@ import { resolveZone } from "../model/frame";
 import type { WorkspaceState } from "../model/records";
 import { STRINGS } from "../strings";
 import { applyThemeMode } from "../theme/mode";
-import { darkenWorkspaceColours } from "../model/colours";
+import { darkenWorkspaceColours, type DarkColourMemo } from "../model/colours";
 import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
 import { useWindowCovers } from "../screens/lock/WindowCovers";
@@ -167,47 +167,64 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     // loads would only queue behind each other.
     let reloading = false;
     let again = false;
-    const reload = async () => {
-      if (reloading) {
+    const reload = async (first?: () => Promise<void>) => {
+      if (reloading && !first) {
         again = true;
         return;
       }
       reloading = true;
       try {
-        do {
+        if (first) await first();
+        else again = true;
+        while (again && alive) {
           again = false;
           const state = await load();
           if (!state) continue;
           accept(state);
           if (firstLoadDone.current) afterLoad(state);
-        } while (again && alive);
+        }
       } finally {
         reloading = false;
       }
     };
 
+    // While the first start writes its defaults, their change events only mark the
+    // workspace as changed: one load afterwards shows them all.
+    let starting = true;
+    let changedWhileStarting = false;
     const unsubscribe = api.onChange(() => {
-      if (alive) void reload();
+      if (!alive) return;
+      if (starting) changedWhileStarting = true;
+      else void reload();
     });
 
-    void (async () => {
+    void reload(async () => {
       const first = await load();
+      starting = first !== null;
       if (!first) return;
       accept(first);
+      let wrote = true;
       try {
-        await ensureDefaultSettings(api, first, { zone: systemZone(), nowMs: now(), bases: basesRef.current });
+        wrote = await ensureDefaultSettings(api, first, { zone: systemZone(), nowMs: now(), bases: basesRef.current });
       } catch (failure) {
         if (alive) toast(errorSentence(failure));
       }
       if (!alive) return;
-      const second = await load();
-      if (!second) return;
-      accept(second);
+      starting = false;
+      let second: WorkspaceState | null = first;
+      // Nothing written and nothing announced: the first load is already the workspace.
+      if (wrote || changedWhileStarting) {
+        again = false;
+        second = await load();
+        if (!second) return;
+        accept(second);
+      }
       // A toast from the first start (a default that could not be written) stays up.
-      setUiState((current) => ({ ...openingUiState(second), toast: current.toast }));
+      const opened = second;
+      setUiState((current) => ({ ...openingUiState(opened), toast: current.toast }));
       firstLoadDone.current = true;
-      afterLoad(second);
-    })();
+      afterLoad(opened);
+    });
 
     return () => {
       alive = false;
@@ -222,8 +239,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     if (loaded) applyThemeMode(shownMode);
   }, [loaded, shownMode]);
   // Outside the light mode the screens draw company colours as light-dark pairs.
+  const darkMemo = useRef<DarkColourMemo>({});
   const shown = useMemo(
-    () => (workspace && shownMode !== "light" ? darkenWorkspaceColours(workspace) : workspace),
+    () => (workspace && shownMode !== "light" ? darkenWorkspaceColours(workspace, darkMemo.current) : workspace),
     [workspace, shownMode],
   );
 

@@ -10,17 +10,26 @@ export interface FirstStartContext {
   bases?: readonly AgentBase[];
 }
 
-/** Writes the settings a first start needs (each only when absent), then the service agents. */
+/**
+ * Writes the settings a first start needs (each only when absent), then the service agents.
+ * Answers whether it wrote anything.
+ */
 export async function ensureDefaultSettings(
   api: Pick<ZarnApi, "setSetting" | "put">,
   state: WorkspaceSnapshot,
   context: FirstStartContext,
-): Promise<void> {
+): Promise<boolean> {
   const settings = state.settings ?? {};
-  if (settings.profile === undefined) await api.setSetting("profile", defaultProfile(context.zone));
-  if (settings.rules === undefined) await api.setSetting("rules", defaultRules());
-  if (settings.runner === undefined) await api.setSetting("runner", defaultRunner());
+  let wrote = false;
+  const write = async (call: () => Promise<unknown>) => {
+    wrote = true;
+    await call();
+  };
+  if (settings.profile === undefined) await write(() => api.setSetting("profile", defaultProfile(context.zone)));
+  if (settings.rules === undefined) await write(() => api.setSetting("rules", defaultRules()));
+  if (settings.runner === undefined) await write(() => api.setSetting("runner", defaultRunner()));
   for (const agent of ensureServiceAgents(state, context.nowMs, context.bases)) {
-    await api.put("agents", agent);
+    await write(() => api.put("agents", agent));
   }
+  return wrote;
 }

@@ -393,6 +393,12 @@ export interface WeekCore {
   partners: Map<PlacedEvent, PlacedEvent>;
 }
 
+/** Everything of the workspace that buildWeekCore reads. */
+export function weekCoreInputs(workspace: WorkspaceState): readonly unknown[] {
+  const settings = workspace.settings ?? {};
+  return [workspace.events, workspace.companies, workspace.sources, settings.rules, settings.profile, settings.mirror_rules, settings.mirror_decisions];
+}
+
 export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore {
   const settings = workspace.settings ?? {};
   const rules = effectiveRules(settings.rules);
@@ -566,7 +572,9 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo
   const showSkipped = ui.showSkipped === true;
   const weekOffset = typeof ui.weekOffset === "number" ? ui.weekOffset : 0;
   const weekStartMs = frame.weekStart.toMillis();
-  const core = remembered(memo, "core", [workspace, frame.zone, weekStartMs], () => buildWeekCore(workspace, frame));
+  // Keyed on the parts of the workspace the week reads: a reload keeps unchanged collections
+  // and settings as the same objects, so a change elsewhere reuses the week.
+  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () => buildWeekCore(workspace, frame));
   const { companyList, companies, hubId, busyReceivers, weekEvents, statusOf, partners, mirrorStatus } = core;
   const hub = hubId ? companies.get(hubId) : undefined;
   const hubShort = hub ? companyShort(hub) : null;

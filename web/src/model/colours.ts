@@ -192,14 +192,29 @@ function darkenFields<T extends object>(doc: T): T {
 }
 
 /** A copy whose company and program-dimension hex colours are light-dark pairs. */
-export function darkenWorkspaceColours(workspace: WorkspaceState): WorkspaceState {
+/** The last lists darkened, so a reload that kept a list as it was keeps its dark copy too. */
+export interface DarkColourMemo {
+  companies?: { from: unknown; to: WorkspaceState["companies"] };
+  roadmaps?: { from: unknown; to: WorkspaceState["roadmaps"] };
+}
+
+export function darkenWorkspaceColours(workspace: WorkspaceState, memo: DarkColourMemo = {}): WorkspaceState {
+  const reuse = <K extends keyof DarkColourMemo>(key: K, make: () => NonNullable<DarkColourMemo[K]>["to"]) => {
+    const held = memo[key];
+    if (held && held.from === workspace[key]) return held.to;
+    const to = make();
+    memo[key] = { from: workspace[key], to } as DarkColourMemo[K];
+    return to;
+  };
   return {
     ...workspace,
-    companies: (workspace.companies ?? []).map((c) => (c && typeof c === "object" ? darkenFields(c) : c)),
-    roadmaps: (workspace.roadmaps ?? []).map((r) =>
-      r && typeof r === "object" && Array.isArray(r.dimensions)
-        ? { ...r, dimensions: r.dimensions.map((d) => (d && typeof d === "object" ? darkenFields(d) : d)) }
-        : r,
+    companies: reuse("companies", () => (workspace.companies ?? []).map((c) => (c && typeof c === "object" ? darkenFields(c) : c))),
+    roadmaps: reuse("roadmaps", () =>
+      (workspace.roadmaps ?? []).map((r) =>
+        r && typeof r === "object" && Array.isArray(r.dimensions)
+          ? { ...r, dimensions: r.dimensions.map((d) => (d && typeof d === "object" ? darkenFields(d) : d)) }
+          : r,
+      ),
     ),
   };
 }

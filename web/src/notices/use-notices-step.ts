@@ -17,7 +17,9 @@ export function useNoticesStep(api: ZarnApi, workspace: WorkspaceState | null, q
     const items = collectInboxItems(workspace, { quenbyOpen });
     const stored = workspace.settings?.notified;
     const { fresh, seen } = diffNotified(items, stored);
-    if (fresh.length === 0 && sameIds(seen, stored)) return;
+    // Nothing seen and nothing stored: writing an empty list would only cost a reload.
+    const nothingToKeep = seen.length === 0 && stored === undefined;
+    if (fresh.length === 0 && (nothingToKeep || sameIds(seen, stored))) return;
     running.current = true;
     void (async () => {
       try {

@@ -48,8 +48,8 @@ describe("AppRoot loading", () => {
     await waitFor(() => expect(view()).toBe("setup"));
     await waitFor(() => expect(held(api, "agents")).toBe(7));
     expect(api.ws.agents?.map((a) => a.id)).toEqual(["quenby", "notes", "commit", "attention", "today", "plan", "roadmap"]);
-    // The notices step records the seen list of its first run beside the defaults.
-    expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["notified", "profile", "rules", "runner"]);
+    // With nothing to notify, the notices step writes no empty seen list (it would cost a load).
+    expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["profile", "rules", "runner"]);
     expect(api.ws.settings?.profile).toMatchObject({ name: "You", onboarded: false });
   });
 
@@ -73,8 +73,29 @@ describe("AppRoot loading", () => {
     const api = memoryApi(ws);
     render(<AppRoot api={api} bases={[]} now={() => NOW} />);
     await waitFor(() => expect(view()).toBe("setup"));
-    await waitFor(() => expect(api.ws.settings).toEqual({ ...ws.settings, notified: [] }));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(api.ws.settings).toEqual(ws.settings);
     expect(api.ws.agents).toEqual([]);
+  });
+
+  it("settles a first start in two loads, and a start with nothing to write in one", async () => {
+    const fresh = flaky(emptyWorkspace());
+    const { unmount } = show(fresh.api);
+    await waitFor(() => expect(held(fresh.inner, "agents")).toBe(7));
+    await waitFor(() => expect(fresh.control.loads).toBe(2));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(fresh.control.loads).toBe(2);
+    unmount();
+
+    const again = flaky(fresh.inner.ws);
+    show(again.api);
+    await waitFor(() => expect(view()).toBe("setup"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(again.control.loads).toBe(1);
+    await act(() => again.api.put("companies", { id: "later" }));
+    await waitFor(() => expect(again.control.loads).toBe(2));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(again.control.loads).toBe(2);
   });
 
   it("redraws from every change event", async () => {

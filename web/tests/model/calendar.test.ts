@@ -375,6 +375,12 @@ describe("the memo between builds", () => {
     expect(lens.weekEvents).toBe(first.weekEvents);
     expect(lens.days).not.toBe(first.days);
     expect(lens.days[2]!.blocks.map((b) => b.variant)).toEqual(["event", "busy"]);
+    // A reload that kept the week's inputs as they were (a run or a message changed) reuses it;
+    // a changed setting the week reads does not.
+    const runsOnly = { ...workspace, runs: [{ id: "run-1" }], settings: { ...workspace.settings } };
+    expect(buildViewModel(runsOnly, ui, act, when("2026-09-16T13:30")).weekEvents).toBe(first.weekEvents);
+    const ruled = { ...workspace, settings: { ...workspace.settings, rules: { skip: ["Standup"] } } };
+    expect(buildViewModel(ruled, ui, act, when("2026-09-16T13:30")).weekEvents).not.toBe(first.weekEvents);
     const changed = { ...workspace, events: [ev("a", "acme", 2, 9, 10)] };
     const reloaded = buildViewModel(changed, ui, act, when("2026-09-16T13:30"));
     expect(reloaded.days[2]!.blocks.map((b) => b.id)).toEqual(["a"]);

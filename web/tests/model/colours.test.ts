@@ -69,6 +69,14 @@ describe("stripLightDark and darkenWorkspaceColours", () => {
     expect(dark.events).toBe(stored.events);
     expect(stored).toEqual(frozen);
     expect(stripLightDark(dark)).toEqual(frozen);
+    // With a memo, a reload that kept the companies keeps their dark copy; a new list is darkened anew.
+    const memo = {};
+    const first = darkenWorkspaceColours(stored, memo);
+    expect(darkenWorkspaceColours({ ...stored, events: [] }, memo).companies).toBe(first.companies);
+    const renamed = darkenWorkspaceColours({ ...stored, companies: [{ ...COMPANIES.acme, name: "New" }] }, memo);
+    expect(renamed.companies).not.toBe(first.companies);
+    expect(renamed.companies[0]).toMatchObject({ name: "New", color: "light-dark(#3d8f7c, #87c2b4)" });
+    expect(renamed.roadmaps).toBe(first.roadmaps);
   });
 
   it("finds the first hex of a plain or paired colour", () => {
