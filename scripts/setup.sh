@@ -40,6 +40,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q "${missing[@]}"
 fi
 
+# The front end needs a newer Node than Debian 12's; see scripts/node-env.sh.
+source scripts/node-env.sh
+zarn_node_env "$PWD"
+
 if [ -f web/package.json ]; then
   (cd web && npm ci --no-audit --no-fund)
 fi

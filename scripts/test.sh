@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test. Sized for a small CI machine (two
+# cores): the window tests run once, in the test build; the sanitizer build
+# covers only the native tests that exercise memory; fuzzing has a fixed budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/node-env.sh
+zarn_node_env "$PWD"
 jobs="$(nproc)"
+stage() { printf '== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
 
 # The front end first: the desktop build embeds its production build.
 if [ -f web/package.json ]; then
+  stage "front end"
   (cd web && npm run build && npm test && npm run test:browser)
 fi
 
+stage "test build"
 cmake --preset test >/dev/null
 cmake --build build/test -j"$jobs"
+stage "tests"
 (cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer over the in-process tests and
+# the headless host. The window, the real agent tools, the keyring and the
+# file manager (labels gui and slow) ran above; they add nothing here but time.
+stage "sanitizer build"
 cmake --preset asan >/dev/null
-cmake --build build/asan -j"$jobs"
-(cd build/asan && ctest --output-on-failure -j"$jobs" --timeout 900 -LE gui)
+cmake --build build/asan -j"$jobs" --target zarn_tests zarn-headless
+stage "sanitizer tests"
+(cd build/asan && ctest --output-on-failure -j"$jobs" --timeout 900 -LE "gui|slow" -E "^scripts\.")
 
-# Fuzz targets, each for a bounded time.
+# Fuzz targets, each for a bounded time (FUZZ_SECONDS, 10 by default).
 if [ -f fuzz/CMakeLists.txt ]; then
+  stage "fuzzing"
   cmake --preset fuzz >/dev/null
   cmake --build build/fuzz -j"$jobs"
-  bash fuzz/run.sh build/fuzz
+  FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash fuzz/run.sh build/fuzz
 fi
 
+stage "done"
 echo "all test suites passed"

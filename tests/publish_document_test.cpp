@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/services/service_fixture.h"
+#include "lock/device_owner.h"
 #include "platform/secret_store.h"
 
 namespace zarn::testing {
@@ -74,6 +75,8 @@ TEST_F(PublishTest, NothingLeavesWithoutTheOwner) {
   for (Script script : {Script::No, Script::Never, Script::LateYes, Script::Dropped})
     EXPECT_EQ(publish(json{{"title", "x"}}, script).error, "Publishing needs your Touch ID.");
   EXPECT_EQ(publish(json{{"title", "x"}}, Script::Throws).error, "the check did not finish");
+  // A prompt that finds no authentication agent is a no, with its sentence.
+  EXPECT_EQ(publish(json{{"title", "x"}}, Script::CannotEvaluate).error, kNoOwnerAgentText);
 
   owner = &install_scripted_owner_check(Script::Yes);
   DroppingExecutor dropping;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands/command_table.h"
+#include "support/text.h"
 #include "support/user_error.h"
 
 namespace zarn {
@@ -27,7 +28,8 @@ void ReplyToken::fail(std::string sentence) {
 }
 
 std::string command_not_found_text(std::string_view name) {
-  return "command " + std::string(name) + " not found";
+  // A name can be as long as the call; the sentence quotes only its start.
+  return "command " + first_scalars(name, kQuotedNameMax) + " not found";
 }
 
 namespace {

@@ -36,7 +36,14 @@ class ReplyToken {
 // The token is taken only when the name is found.
 bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply);
 
-// The host's own sentence for an unknown command.
+// The host's own sentence for an unknown command, quoting at most the first
+// kQuotedNameMax characters of the name.
+inline constexpr std::size_t kQuotedNameMax = 80;
 std::string command_not_found_text(std::string_view name);
+
+// The longest call line either host reads: room for the largest legal call, a
+// read_document of 40 MiB (about 56 million base64 characters), and its envelope.
+inline constexpr std::size_t kCallLineMax = 56u * 1024 * 1024;
+inline constexpr const char* kCallTooLongText = "that call is too long to read";
 
 }  // namespace zarn

@@ -24,6 +24,8 @@ struct SheetDateTime {
 // must exist and fall in the years 1900 to 9999.
 std::optional<SheetDateTime> parse_sheet_datetime(std::string_view text);
 
+inline constexpr const char* kSheetNameNulText = "a sheet name cannot hold a NUL character";
+
 // The xlsx bytes for an array of sheets (anything else: one empty sheet).
 // Throws UserError with the writer's own message when it refuses something.
 std::string build_workbook(const json& sheets);

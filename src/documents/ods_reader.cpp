@@ -51,11 +51,55 @@ struct PendingCell {
 struct Table {
   std::string name;
   SheetGrid grid;
+  bool past_cut = false;  // everything it holds lands past the answer's cut
+  std::size_t weight = 0;  // what it kept, once finished
+};
+
+// The text budget is the document's, not each table's: the sheets are shown
+// by name, so a table only keeps what the tables listed before it leave over.
+// Tables listed before another come before it by name, or by place for equal names.
+class TableBudget {
+ public:
+  explicit TableBudget(std::vector<Table>& tables) : tables_(tables) {}
+
+  // For the table just started (the last one): what it may keep, or nothing.
+  void start() {
+    Table& t = tables_.back();
+    std::size_t before = 0;
+    for (std::size_t i = 0; i + 1 < tables_.size(); ++i)
+      if (tables_[i].name <= t.name) before += tables_[i].weight;
+    prefix_.push_back(before);
+    if (before > kKeepBudget) {
+      t.past_cut = true;
+    } else {
+      t.grid = SheetGrid(kKeepBudget - before);
+    }
+  }
+
+  // The table just finished pushes every table listed after it further on;
+  // one pushed past the cut lets its rows go.
+  void finish() {
+    const std::size_t last = tables_.size() - 1;
+    Table& t = tables_[last];
+    t.weight = t.past_cut ? 0 : t.grid.kept_weight();
+    for (std::size_t i = 0; i < last; ++i) {
+      if (!(t.name < tables_[i].name)) continue;
+      prefix_[i] += t.weight;
+      if (prefix_[i] > kKeepBudget && !tables_[i].past_cut) {
+        tables_[i].past_cut = true;
+        tables_[i].grid = SheetGrid();
+      }
+    }
+  }
+
+ private:
+  std::vector<Table>& tables_;
+  std::vector<std::size_t> prefix_;  // kept text of the finished tables listed before each
 };
 
 class ContentHandler : public XmlHandler {
  public:
-  explicit ContentHandler(std::vector<Table>& tables) : tables_(tables) {}
+  explicit ContentHandler(std::vector<Table>& tables) : tables_(tables), budget_(tables) {}
 
   void start(const XmlName& name, const XmlAttributes& a) override {
     if (nested_ > 0) {
@@ -70,6 +114,7 @@ class ContentHandler : public XmlHandler {
         }
         in_table_ = true;
         tables_.push_back({std::string(a.get(kTableNs, "name").value_or("")), {}});
+        budget_.start();
         row_ = 0;
         return;
       }
@@ -121,6 +166,7 @@ class ContentHandler : public XmlHandler {
       finish_row();
     } else if (name.local == "table") {
       in_table_ = false;
+      budget_.finish();
     }
   }
 
@@ -192,6 +238,7 @@ class ContentHandler : public XmlHandler {
 
   void finish_row() {
     Table& table = tables_.back();
+    if (table.past_cut) pending_.clear();
     for (const auto& p : pending_) {
       Cell cell;
       cell.kind = p.kind;
@@ -205,6 +252,7 @@ class ContentHandler : public XmlHandler {
   }
 
   std::vector<Table>& tables_;
+  TableBudget budget_;
   bool in_table_ = false;
   int nested_ = 0;
   std::uint64_t row_ = 0, rows_ = 1, col_ = 0, cols_ = 1;

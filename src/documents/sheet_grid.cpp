@@ -34,7 +34,7 @@ bool SheetGrid::past_kept(std::uint32_t row, std::uint32_t col) const {
   const auto& [last_row, last] = *rows_.rbegin();
   if (row < last_row || (row == last_row && col <= last.cells.back().first)) return false;
   if (row > last_row && rows_.size() >= kSheetRowLimit) return true;
-  return weight_ > kKeepBudget;
+  return weight_ > budget_;
 }
 
 void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
@@ -63,7 +63,7 @@ void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
     rows_.erase(std::prev(rows_.end()));
   };
   while (rows_.size() > kSheetRowLimit) drop_last();
-  while (rows_.size() > 1 && weight_ - rows_.rbegin()->second.weight > kKeepBudget) drop_last();
+  while (rows_.size() > 1 && weight_ - rows_.rbegin()->second.weight > budget_) drop_last();
 }
 
 void SheetGrid::add(std::uint64_t row, std::uint64_t col, const Cell& cell) {

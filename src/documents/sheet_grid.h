@@ -44,12 +44,18 @@ class SheetGrid {
   static constexpr std::uint64_t kMaxRows = 1048576;
   static constexpr std::uint64_t kMaxCols = 16384;
 
+  // `budget`: the kept text (scalars plus three per cell) past which later
+  // cells can only land past the cut; less when other sheets come first.
+  SheetGrid() = default;
+  explicit SheetGrid(std::size_t budget) : budget_(budget) {}
+
   void add(std::uint64_t row, std::uint64_t col, const Cell& cell);
   // The same value in `rows` x `cols` cells from (row, col): repeated cells.
   void add_block(std::uint64_t row, std::uint64_t rows, std::uint64_t col, std::uint64_t cols,
                  const Cell& cell);
 
   bool has_rows() const { return !rows_.empty(); }
+  std::size_t kept_weight() const { return weight_; }
   // Appends "## name\n\n" and the rows; nothing when no row has text.
   void render(std::string_view name, BoundedText& out) const;
 
@@ -66,6 +72,7 @@ class SheetGrid {
   std::uint32_t first_row_ = 0, last_row_ = 0, first_col_ = 0, last_col_ = 0;
   std::map<std::uint32_t, Row> rows_;
   std::size_t weight_ = 0;  // kept scalars plus three per kept cell
+  std::size_t budget_ = kKeepBudget;
 };
 
 }  // namespace zarn::documents

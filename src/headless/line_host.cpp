@@ -18,6 +18,39 @@ void LineWriter::emit(std::string_view name, const json& payload) noexcept {
   }
 }
 
+void CallLineReader::feed(std::string_view bytes, const OnLine& line,
+                          const OnOverlong& overlong) {
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find('\n');
+    std::string_view piece = bytes.substr(0, end);
+    if (!skipping_ && pending_.size() + piece.size() > limit_) {
+      skipping_ = true;
+      pending_.clear();
+      pending_.shrink_to_fit();
+    }
+    if (!skipping_) pending_.append(piece);
+    if (end == std::string_view::npos) return;
+    bytes.remove_prefix(end + 1);
+    if (skipping_) {
+      skipping_ = false;
+      overlong();
+    } else {
+      line(pending_);
+      pending_.clear();
+    }
+  }
+}
+
+void CallLineReader::finish(const OnLine& line, const OnOverlong& overlong) {
+  if (skipping_) {
+    skipping_ = false;
+    overlong();
+  } else if (!pending_.empty()) {
+    line(pending_);
+  }
+  pending_.clear();
+}
+
 std::string reply_line(const json& id, bool ok, const std::string& text) {
   // The value is already JSON text; splice it rather than re-reading it.
   std::string out = "{\"id\":" + dump(id) + ",\"ok\":" + (ok ? "true" : "false");

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "runtime/host.h"
 
@@ -17,6 +19,24 @@ class LineWriter : public EventSink {
  private:
   std::mutex mutex_;
   FILE* out_;
+};
+
+// Splits standard input into call lines of at most `limit` bytes. A longer
+// line is never held: its bytes are dropped up to its end and it counts as
+// one overlong line.
+class CallLineReader {
+ public:
+  using OnLine = std::function<void(std::string_view line)>;
+  using OnOverlong = std::function<void()>;
+  explicit CallLineReader(std::size_t limit) : limit_(limit) {}
+  void feed(std::string_view bytes, const OnLine& line, const OnOverlong& overlong);
+  // The end of input: a last line without its line feed.
+  void finish(const OnLine& line, const OnOverlong& overlong);
+
+ private:
+  std::string pending_;
+  bool skipping_ = false;
+  std::size_t limit_;
 };
 
 // One answer line for a call id.

@@ -23,7 +23,8 @@ struct HeadlessHost {
   zarn::GrowingPool workers;
   zarn::GrowingPool blocking;
   zarn::AppState* app = nullptr;
-  GDataInputStream* input = nullptr;
+  GInputStream* input = nullptr;
+  zarn::CallLineReader lines{zarn::kCallLineMax};
   GMainLoop* loop = nullptr;
   int pending = 0;
   bool input_ended = false;
@@ -36,10 +37,12 @@ void finish_if_done(HeadlessHost& h) {
 void handle_line(HeadlessHost& h, const char* line, size_t length) {
   std::string_view text(line, length);
   if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
-  zarn::json call;
-  try {
-    call = zarn::json::parse(text);
-  } catch (const zarn::json::exception&) {
+  if (zarn::json_too_deep(text)) {
+    h.out.write_line(zarn::reply_line(nullptr, false, zarn::kJsonTooDeepText));
+    return;
+  }
+  zarn::json call = zarn::json::parse(text, nullptr, false);
+  if (call.is_discarded()) {
     h.out.write_line(zarn::reply_line(nullptr, false, "that call is not valid JSON"));
     return;
   }
@@ -63,25 +66,34 @@ void handle_line(HeadlessHost& h, const char* line, size_t length) {
 
 void read_next(HeadlessHost& h);
 
-void on_line(GObject* source, GAsyncResult* result, gpointer data) {
+void on_overlong(HeadlessHost& h) {
+  h.out.write_line(zarn::reply_line(nullptr, false, zarn::kCallTooLongText));
+}
+
+void on_bytes(GObject* source, GAsyncResult* result, gpointer data) {
   auto& h = *static_cast<HeadlessHost*>(data);
-  gsize length = 0;
   GError* error = nullptr;
-  char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length,
-                                                    &error);
-  if (line == nullptr) {
+  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  gsize size = 0;
+  const char* chunk = bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes, &size))
+                                       : nullptr;
+  auto line = [&h](std::string_view text) { handle_line(h, text.data(), text.size()); };
+  auto overlong = [&h] { on_overlong(h); };
+  if (bytes == nullptr || size == 0) {
     if (error != nullptr) g_error_free(error);
+    if (bytes != nullptr) g_bytes_unref(bytes);
+    h.lines.finish(line, overlong);
     h.input_ended = true;
     finish_if_done(h);
     return;
   }
-  handle_line(h, line, length);
-  g_free(line);
+  h.lines.feed(std::string_view(chunk, size), line, overlong);
+  g_bytes_unref(bytes);
   read_next(h);
 }
 
 void read_next(HeadlessHost& h) {
-  g_data_input_stream_read_line_async(h.input, G_PRIORITY_DEFAULT, nullptr, on_line, &h);
+  g_input_stream_read_bytes_async(h.input, 1 << 16, G_PRIORITY_DEFAULT, nullptr, on_bytes, &h);
 }
 
 void print_commands() {
@@ -113,7 +125,7 @@ int main(int argc, char** argv) {
   h->loop = g_main_loop_new(nullptr, FALSE);
   zarn::Host host{&h->out, &h->main, &h->workers, &h->blocking};
   h->app = &zarn::setup_app(host, store);
-  h->input = g_data_input_stream_new(g_unix_input_stream_new(STDIN_FILENO, FALSE));
+  h->input = g_unix_input_stream_new(STDIN_FILENO, FALSE);
   read_next(*h);
   g_main_loop_run(h->loop);
   std::fflush(stdout);

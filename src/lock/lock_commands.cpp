@@ -41,6 +41,8 @@ CommandValue unlock(AppState& app, const CommandArgs& args) {
     throw UserError(kCheckDidNotFinishText);
   try {
     return json(result.get());
+  } catch (const OwnerUnreachable&) {
+    throw;
   } catch (...) {
     throw UserError(kCheckDidNotFinishText);
   }

@@ -39,9 +39,13 @@ void OwnerReply::close() {
 }
 
 bool confirm_owner_with(OwnerCheckBackend& backend, std::string_view reason,
-                        std::chrono::milliseconds wait) {
-  // A machine that cannot check its owner does not stop the caller.
-  if (!backend.available()) return true;
+                        std::chrono::milliseconds wait, bool offered) {
+  // A machine that cannot check its owner does not stop the caller, unless
+  // the lock was offered here: then losing the check must not open it.
+  if (!backend.available()) {
+    if (offered) throw OwnerUnreachable();
+    return true;
+  }
   auto slot = std::make_shared<detail::OwnerSlot>();
   auto deadline = std::chrono::steady_clock::now() + wait;
   slot->deadline = deadline;
@@ -51,7 +55,8 @@ bool confirm_owner_with(OwnerCheckBackend& backend, std::string_view reason,
   // Nothing sent after this point counts.
   slot->closed = true;
   if (!slot->answer) return false;
-  return *slot->answer != OwnerAnswer::No;
+  if (*slot->answer == OwnerAnswer::CannotEvaluate) throw OwnerUnreachable();
+  return *slot->answer == OwnerAnswer::Yes;
 }
 
 namespace {
@@ -59,6 +64,7 @@ std::mutex backend_mutex;
 // Leaked on purpose: a prompt may still be running when the process ends.
 OwnerCheckBackend* current_backend = nullptr;
 std::chrono::milliseconds current_wait = kTouchIdWait;
+bool lock_offered = false;  // lock_available has answered true in this process
 
 OwnerCheckBackend& backend_locked() {
   if (current_backend == nullptr) current_backend = make_polkit_owner_check().release();
@@ -77,20 +83,25 @@ void set_owner_check_for_tests(std::unique_ptr<OwnerCheckBackend> backend,
   delete current_backend;
   current_backend = backend.release();
   current_wait = wait;
+  lock_offered = false;
 }
 
 DeviceOwnerCheck device_owner_check_state() {
-  return owner_check_backend().available() ? DeviceOwnerCheck::Available
-                                           : DeviceOwnerCheck::CannotEvaluate;
+  if (!owner_check_backend().available()) return DeviceOwnerCheck::CannotEvaluate;
+  std::lock_guard<std::mutex> guard(backend_mutex);
+  lock_offered = true;
+  return DeviceOwnerCheck::Available;
 }
 
 bool confirm_device_owner(std::string_view reason) {
   std::chrono::milliseconds wait;
+  bool offered;
   {
     std::lock_guard<std::mutex> guard(backend_mutex);
     wait = current_wait;
+    offered = lock_offered;
   }
-  return confirm_owner_with(owner_check_backend(), reason, wait);
+  return confirm_owner_with(owner_check_backend(), reason, wait, offered);
 }
 
 }  // namespace zarn

@@ -60,9 +60,11 @@ class OwnerCheckBackend {
 
 // Asks through the backend and waits up to `wait` from the moment the
 // prompt is requested. True for a yes in time, and without any prompt when
-// the backend cannot evaluate. A throwing backend throws.
+// the backend cannot evaluate and the lock was never `offered`. A prompt that
+// finds nobody to ask, or an offered check that cannot be evaluated any more,
+// throws OwnerUnreachable. A throwing backend throws.
 bool confirm_owner_with(OwnerCheckBackend& backend, std::string_view reason,
-                        std::chrono::milliseconds wait = kTouchIdWait);
+                        std::chrono::milliseconds wait = kTouchIdWait, bool offered = false);
 
 // The process-wide backend (polkit) and its wait; tests install another.
 OwnerCheckBackend& owner_check_backend();

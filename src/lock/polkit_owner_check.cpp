@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,7 +41,7 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
   explicit PolkitOwnerCheck(PolkitOptions options) : options_(std::move(options)) {}
 
   bool available() override {
-    if (!options_.graphical_session) return false;
+    if (!options_.graphical_session || no_agent_) return false;
     auto pkaction = options_.programs / "pkaction";
     if (!is_executable(pkaction) || !is_executable(options_.programs / "pkcheck")) return false;
     // Exits 0 only when polkitd answers and knows the installed action.
@@ -59,14 +60,19 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
                               deadline);
     if (!run.started || run.timed_out) return reply.send(OwnerAnswer::No);
     if (run.status == kAuthorized) return reply.send(OwnerAnswer::Yes);
-    // Without an authentication agent nobody can answer: as on a machine
-    // without the check. Refused (1), dismissed (3) and errors are a no.
-    if (run.status == kNoAgent) return reply.send(OwnerAnswer::CannotEvaluate);
+    // Without an authentication agent nobody can answer, now or later in
+    // this session: the check is not available any more. Refused (1),
+    // dismissed (3) and errors are a no.
+    if (run.status == kNoAgent) {
+      no_agent_ = true;
+      return reply.send(OwnerAnswer::CannotEvaluate);
+    }
     reply.send(OwnerAnswer::No);
   }
 
  private:
   PolkitOptions options_;
+  std::atomic<bool> no_agent_{false};
 };
 
 bool env_set(const char* name) {

@@ -8,6 +8,11 @@ ScriptedOwnerCheck::~ScriptedOwnerCheck() {
   for (auto& t : late_) t.join();
 }
 
+void ScriptedOwnerCheck::set_available(bool available) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  available_ = available;
+}
+
 bool ScriptedOwnerCheck::available() {
   std::lock_guard<std::mutex> guard(mutex_);
   ++checks_;

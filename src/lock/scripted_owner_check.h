@@ -28,6 +28,7 @@ class ScriptedOwnerCheck : public OwnerCheckBackend {
   ~ScriptedOwnerCheck() override;
 
   bool available() override;
+  void set_available(bool available);  // the check comes or goes later
   void prompt(const std::string& reason, std::chrono::steady_clock::time_point deadline,
               OwnerReply reply) override;
 

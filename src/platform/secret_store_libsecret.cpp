@@ -80,12 +80,12 @@ class LibsecretStore : public SecretStore {
     Attributes attributes{std::string(item)};
     ErrorSlot err;
     // The search tells a locked item apart from a missing one; the simple
-    // lookup answers "nothing" for both.
+    // lookup answers "nothing" for both. A read never unlocks: the prompt
+    // would hold up the caller (often the main thread) until it is answered,
+    // so a locked keyring is a failure.
     ItemList found;
-    found.items = secret_service_search_sync(
-        service.get(), item_schema(), attributes.table,
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-        nullptr, err.out());
+    found.items = secret_service_search_sync(service.get(), item_schema(), attributes.table,
+                                             SECRET_SEARCH_LOAD_SECRETS, nullptr, err.out());
     if (err.error != nullptr) throw UserError(kKeychainUnavailableText);
     if (found.items == nullptr) {
       if (default_collection_locked(service.get())) throw UserError(kKeychainUnavailableText);

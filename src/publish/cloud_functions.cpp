@@ -44,7 +44,7 @@ json call_cloud_function(WorkspaceStore& store, std::string_view name, const jso
   request.secrets = {refresh.text};
   HttpReply reply = http_post(request);
   if (!reply.ok()) throw UserError(reply.error);
-  json body = json::parse(reply.body, nullptr, false);
+  json body = parse_json_or_discarded(reply.body);
   if (body.is_discarded()) throw UserError("the reply was not JSON");
   if (!body.is_object()) return nullptr;
   if (auto error = body.find("error"); error != body.end()) {
@@ -66,6 +66,8 @@ CommandValue publish_document(AppState& app, const CommandArgs& args) {
   try {
     confirmed = wait_on_pool<bool>(*app.host.blocking, kTouchIdWait + kPoolGrace,
                                    [reason] { return confirm_device_owner(reason); });
+  } catch (const OwnerUnreachable&) {
+    throw;  // nobody can confirm it: a no, with its sentence
   } catch (const UserError&) {
     confirmed.reset();  // the prompt itself failed
   }

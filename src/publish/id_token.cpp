@@ -13,7 +13,7 @@ const std::vector<std::string_view> kSignInTokenErrors = {
 };
 
 json reply_json_or_null(const std::string& body) {
-  json parsed = json::parse(body, nullptr, false);
+  json parsed = parse_json_or_discarded(body);
   return parsed.is_discarded() ? json(nullptr) : parsed;
 }
 

@@ -49,7 +49,7 @@ std::string firebase_sign_in_error(const json& reply) {
 json post_for_json(HttpRequest& request) {
   HttpReply reply = http_post(request);
   if (!reply.ok()) throw UserError(reply.error);
-  json parsed = json::parse(reply.body, nullptr, false);
+  json parsed = parse_json_or_discarded(reply.body);
   if (parsed.is_discarded()) throw UserError("the reply was not JSON");
   return parsed;
 }

@@ -115,7 +115,7 @@ class RunLoop {
     bool finished = false;
     while (!finished && reader.next(line)) {
       run_.last_output_ms.store(now_ms_int());
-      json message = json::parse(line, nullptr, false);
+      json message = parse_json_or_discarded(line);
       if (message.is_discarded() || !message.is_object()) continue;
       auto type = opt_text(message, "type");
       if (type == "control_request") {

@@ -101,12 +101,21 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value,
 void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   Executor& main = *plugins_.host.main;
   json message;
+  const char* refusal = nullptr;  // checked before anything is built from the text
   if (char* text = jsc_value_to_json(value, 0)) {
-    message = json::parse(text, nullptr, false);
+    std::string_view call(text);
+    if (call.size() > kCallLineMax) {
+      refusal = kCallTooLongText;
+    } else if (json_too_deep(call)) {
+      refusal = kJsonTooDeepText;
+    } else {
+      message = json::parse(call, nullptr, false);
+    }
     g_free(text);
   }
   std::optional<std::string> cmd = opt_text(message, "cmd");
   ReplyToken token = page_reply(reply, jsc_value_get_context(value), main, cmd == "get_state");
+  if (refusal != nullptr) return token.fail(refusal);
 
   const char* uri = webkit_web_view_get_uri(view_);
   if (uri == nullptr || !is_app_uri(uri)) return token.fail(texts::kOtherOrigin);

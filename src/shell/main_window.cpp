@@ -5,6 +5,7 @@
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
 #include "shell/web_scheme.h"
+#include "shell/window_icon.h"
 
 namespace zarn::shell {
 
@@ -152,6 +153,10 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), opt_text(config, "title").value_or(kAppName).c_str());
+  if (GdkPixbuf* icon = window_icon()) {
+    gtk_window_set_icon(GTK_WINDOW(window), icon);
+    g_object_unref(icon);
+  }
   gtk_window_set_default_size(GTK_WINDOW(window), whole(config, "width", 1440),
                               whole(config, "height", 900));
   GdkGeometry hints{};

@@ -32,15 +32,15 @@ class Scanner {
   bool document() { return value(0) && pos_ == t_.size(); }
 
  private:
-  static constexpr int kMaxDepth = 256;
-
+  // `depth` counts the arrays and objects around the value; deeper text goes
+  // to the reader, which refuses it.
   bool value(int depth) {
-    if (pos_ >= t_.size() || depth > kMaxDepth) return false;
+    if (pos_ >= t_.size()) return false;
     switch (t_[pos_]) {
       case '{':
-        return object(depth);
+        return depth < kJsonMaxDepth && object(depth);
       case '[':
-        return array(depth);
+        return depth < kJsonMaxDepth && array(depth);
       case '"': {
         std::string_view raw;
         bool escaped;

@@ -1,5 +1,6 @@
 #include "support/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zarn {
@@ -98,5 +99,15 @@ std::string trim_white(std::string_view s) {
 }
 
 bool is_blank(std::string_view s) { return trim_white(s).empty(); }
+
+std::string first_scalars(std::string_view text, std::size_t n) {
+  std::size_t i = 0, count = 0;
+  while (i < text.size() && count < n) {
+    auto b = static_cast<unsigned char>(text[i]);
+    i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    ++count;
+  }
+  return std::string(text.substr(0, std::min(i, text.size())));
+}
 
 }  // namespace zarn

@@ -11,5 +11,7 @@ std::string lossy_utf8(std::string_view bytes);
 // Trims Unicode White_Space from both ends (U+FEFF is not white space).
 std::string trim_white(std::string_view text);
 bool is_blank(std::string_view text);
+// The first n Unicode scalar values of UTF-8 text, never cut inside one.
+std::string first_scalars(std::string_view text, std::size_t n);
 
 }  // namespace zarn

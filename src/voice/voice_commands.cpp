@@ -56,17 +56,6 @@ bool is_token(std::string_view text) {
   return true;
 }
 
-// The first n Unicode scalar values of valid UTF-8 text.
-std::string first_scalars(const std::string& text, size_t n) {
-  size_t i = 0, count = 0;
-  while (i < text.size() && count < n) {
-    auto b = static_cast<unsigned char>(text[i]);
-    i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    ++count;
-  }
-  return text.substr(0, std::min(i, text.size()));
-}
-
 void add_voice_key_header(HttpRequest& request, const std::string& key) {
   request.headers.emplace_back("xi-api-key", key);
   request.secrets.push_back(key);
@@ -88,7 +77,7 @@ std::optional<std::string> read_voice_key() {
 }
 
 std::string voice_error_message(std::uint16_t status, std::string_view body) {
-  json parsed = json::parse(body, nullptr, false);
+  json parsed = parse_json_or_discarded(body);
   if (const json* detail = opt_array(parsed, "detail"); detail != nullptr && !detail->empty()) {
     std::string joined;
     bool readable = true;
@@ -213,7 +202,7 @@ CommandValue transcribe(AppState&, const CommandArgs& args) {
   std::string body = reply.ok() ? lossy_utf8(reply.body) : std::string();
   if (!is_success(reply.status))
     throw UserError(voice_error_message(static_cast<std::uint16_t>(reply.status), body));
-  json transcript = json::parse(body, nullptr, false);
+  json transcript = parse_json_or_discarded(body);
   std::optional<std::string> text = opt_text(transcript, "text");
   if (!text) throw UserError("ElevenLabs sent a transcript we could not read");
   return json(trim_white(*text));

@@ -240,6 +240,16 @@ TEST_F(ExportTest, WriterRefusalsWriteNothing) {
   EXPECT_TRUE(opener->requests().empty());
 }
 
+TEST_F(ExportTest, NulInASheetNameIsRefusedNotCut) {
+  for (std::string name : {std::string("Plan\0secret", 11), std::string("\0", 1)}) {
+    auto r = testing::call(t.app, "export_workbook",
+                           {{"name", "plan.xlsx"}, {"sheets", json::array({{{"name", name}}})}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, kSheetNameNulText);
+  }
+  EXPECT_FALSE(std::filesystem::exists(exports() / "plan.xlsx"));
+}
+
 TEST_F(ExportTest, FileIsWrittenExactlyAndReplaced) {
   std::string text = "# Update\n\u00E9t\u00E9\r\nend";
   auto r = testing::call(t.app, "export_file", {{"name", "update.md"}, {"contents", text}});

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lock/device_owner.h"
 #include "lock/lock_commands.h"
 #include "lock/polkit_owner_check.h"
 #include "lock/scripted_owner_check.h"
@@ -24,8 +25,8 @@ TEST(OwnerCheckConfirm, OnlyAYesInTimeConfirms) {
     Script script;
     bool confirmed;
   } cases[] = {
-      {Script::Yes, true},      {Script::No, false},      {Script::CannotEvaluate, true},
-      {Script::Never, false},   {Script::LateYes, false}, {Script::Dropped, false},
+      {Script::Yes, true},    {Script::No, false},      {Script::Never, false},
+      {Script::LateYes, false}, {Script::Dropped, false},
   };
   for (const auto& c : cases) {
     ScriptedOwnerCheck check(c.script);
@@ -33,6 +34,17 @@ TEST(OwnerCheckConfirm, OnlyAYesInTimeConfirms) {
         << static_cast<int>(c.script);
     EXPECT_EQ(check.reasons(), std::vector<std::string>{"unlock Zarn"});
   }
+}
+
+TEST(OwnerCheckConfirm, APromptThatFindsNobodyIsANoWithASentence) {
+  for (bool offered : {false, true}) {
+    ScriptedOwnerCheck check(Script::CannotEvaluate);
+    EXPECT_THROW(confirm_owner_with(check, "unlock Zarn", kShortWait, offered), OwnerUnreachable);
+  }
+  // Once offered, a check that cannot be evaluated any more does not pass either.
+  ScriptedOwnerCheck gone(Script::Yes, /*available=*/false);
+  EXPECT_THROW(confirm_owner_with(gone, "publish", kShortWait, /*offered=*/true), OwnerUnreachable);
+  EXPECT_TRUE(gone.reasons().empty());
 }
 
 TEST(OwnerCheckConfirm, UnavailableCheckPassesWithoutAPrompt) {
@@ -80,6 +92,7 @@ TEST(UnlockCommand, AnswersTheCheck) {
       {Script::Never, true, true, false, ""},
       {Script::No, false, true, true, ""},  // nothing can ask here
       {Script::Throws, true, false, nullptr, kCheckDidNotFinishText},
+      {Script::CannotEvaluate, true, false, nullptr, kNoOwnerAgentText},
   };
   for (const auto& c : cases) {
     TestApp t;
@@ -103,6 +116,19 @@ TEST(UnlockCommand, WaitsForThePromptOnTheBlockingPool) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, false);
   EXPECT_EQ(check.reasons().size(), 1u);
+}
+
+TEST(UnlockCommand, OfferedLockNeverOpensWithoutTheCheck) {
+  TestApp t;
+  auto& check = install_scripted_owner_check(Script::Yes, /*available=*/true, kShortWait);
+  ASSERT_EQ(testing::call(t.app, "lock_available").value, true);
+  // The check goes away afterwards (the agent quit, say): unlocking is a no.
+  check.set_available(false);
+  ASSERT_EQ(testing::call(t.app, "lock_available").value, false);
+  auto r = testing::call(t.app, "unlock", {{"reason", "x"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kNoOwnerAgentText);
+  EXPECT_TRUE(check.reasons().empty());
 }
 
 TEST(LockAvailable, TellsWhetherThePromptCanBeShown) {
@@ -156,7 +182,6 @@ TEST(PolkitOwnerCheck, MapsPkcheckExitCodes) {
   } cases[] = {
       {0, true},    // authorized
       {1, false},   // not authorized
-      {2, true},    // no authentication agent: nobody can ask
       {3, false},   // dialog dismissed
       {127, false}, // an error
   };
@@ -165,7 +190,20 @@ TEST(PolkitOwnerCheck, MapsPkcheckExitCodes) {
     auto backend = fake.backend();
     EXPECT_EQ(confirm_owner_with(*backend, "unlock Zarn", std::chrono::seconds(30)), c.confirmed)
         << c.exit_code;
+    EXPECT_TRUE(backend->available()) << c.exit_code;
   }
+}
+
+TEST(PolkitOwnerCheck, NoAuthenticationAgentIsANoAndEndsTheCheck) {
+  FakePolkit fake(0, "exit 2");  // pkcheck: nobody can ask
+  auto backend = fake.backend();
+  ASSERT_TRUE(backend->available());
+  EXPECT_THROW(confirm_owner_with(*backend, "unlock Zarn", std::chrono::seconds(30)),
+               OwnerUnreachable);
+  EXPECT_FALSE(backend->available());
+  // Later checks of this process do not pass unasked either.
+  EXPECT_THROW(confirm_owner_with(*backend, "unlock Zarn", std::chrono::seconds(30), true),
+               OwnerUnreachable);
 }
 
 TEST(PolkitOwnerCheck, AsksAboutThisProcessWithTheReason) {

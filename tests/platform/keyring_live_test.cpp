@@ -5,7 +5,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/secret_store_libsecret.h"
@@ -53,6 +55,34 @@ void lock_default_collection() {
   g_object_unref(bus);
 }
 
+// Counts the unlock requests and prompts this process sends to the Secret
+// Service over the session bus that libsecret shares.
+class UnlockWatch {
+ public:
+  UnlockWatch() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    if (bus_ != nullptr) id_ = g_dbus_connection_add_filter(bus_, &UnlockWatch::filter, this, nullptr);
+  }
+  ~UnlockWatch() {
+    if (bus_ == nullptr) return;
+    g_dbus_connection_remove_filter(bus_, id_);
+    g_object_unref(bus_);
+  }
+  int requests() const { return requests_; }
+
+ private:
+  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                              gpointer self) {
+    const char* member = g_dbus_message_get_member(message);
+    if (!incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+        (g_strcmp0(member, "Unlock") == 0 || g_strcmp0(member, "Prompt") == 0))
+      ++static_cast<UnlockWatch*>(self)->requests_;
+    return message;
+  }
+  GDBusConnection* bus_;
+  guint id_ = 0;
+  std::atomic<int> requests_{0};
+};
+
 class KeyringLive : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,11 +127,13 @@ TEST_F(KeyringLocked, LockedKeyringIsAFailureNeverMissing) {
   store->write(kFirebaseRefreshTokenItem, "refresh-token");
   ASSERT_EQ(store->read(kFirebaseRefreshTokenItem), "refresh-token");
   lock_default_collection();
-  // The unlock prompt cannot be shown here, so the items stay locked.
+  UnlockWatch watch;
+  // A read never asks to unlock (the prompt would hold up the main thread).
   EXPECT_EQ(failure_of([&] { (void)store->read(kFirebaseRefreshTokenItem); }),
             kKeychainUnavailableText);
   // An item that does not exist cannot be told apart while locked either.
   EXPECT_EQ(failure_of([&] { (void)store->read(kElevenLabsKeyItem); }), kKeychainUnavailableText);
+  EXPECT_EQ(watch.requests(), 0);
   EXPECT_EQ(failure_of([&] { store->write(kElevenLabsKeyItem, "key"); }),
             kKeychainWriteFailedText);
 }

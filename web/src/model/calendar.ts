@@ -499,7 +499,9 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   const offCompanies = companyList.filter((c) => busyReceivers.get(c.id) === false);
   const partialByCo = new Map<string, string | null>();
   const partialFor = (e: PlacedEvent): string | null => {
+    // Only a kept meeting is copied anywhere, so only it can be missing somewhere.
     if (!isHubLens || e.event.kind !== "meeting" || rules.busyBlocks === false || offCompanies.length === 0) return null;
+    if (!statusOf.get(e)!.keep) return null;
     const co = e.event.co;
     if (typeof co !== "string" || !co || co === hubId || isBusyTitle(e.event.title)) return null;
     let mark = partialByCo.get(co);

@@ -1,6 +1,7 @@
 // The event drawer: one event's details, its mirror verdict and the user's own answer.
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
+import { MIN_HOURS } from "./placement";
 import { countLabel, durationLabel, LOCALE, type Frame } from "./frame";
 import {
   copiesOfEvent,
@@ -95,15 +96,20 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
   const close = () => actions.setUi({ eventId: null });
 
   const start = DateTime.fromISO(str(event.start), { zone: frame.zone, locale: LOCALE });
-  const end = DateTime.fromISO(str(event.end), { zone: frame.zone, locale: LOCALE });
+  const storedEnd = DateTime.fromISO(str(event.end), { zone: frame.zone, locale: LOCALE });
+  // As long as the grid draws it: an end before the start, or at it, shows the shortest span.
+  const shortest = start.plus({ minutes: MIN_HOURS * 60 });
+  const end = storedEnd.isValid && storedEnd < shortest ? shortest : storedEnd;
   const rows: DrawerRow[] = [];
   if (start.isValid) {
-    const span = end.isValid ? `${start.toFormat("HH:mm")}–${end.toFormat("HH:mm")} (${durationLabel(Math.max(0, end.diff(start, "minutes").minutes))})` : start.toFormat("HH:mm");
+    const span = end.isValid ? `${start.toFormat("HH:mm")}–${end.toFormat("HH:mm")} (${durationLabel(end.diff(start, "minutes").minutes)})` : start.toFormat("HH:mm");
     rows.push({ label: DRAWER_TEXT.when, value: `${start.toFormat("cccc d LLLL")} · ${span}` });
   }
-  const people = typeof event.people === "number" && Number.isFinite(event.people) ? countLabel(event.people, "person", "people") : "";
-  const peopleValue = [people, str(event.tool)].filter(Boolean).join(" · ");
-  if (peopleValue) rows.push({ label: DRAWER_TEXT.people, value: peopleValue });
+  // The row is the count, with the tool beside it; a tool alone is no count of people.
+  if (typeof event.people === "number" && Number.isFinite(event.people)) {
+    const people = countLabel(event.people, "person", "people");
+    rows.push({ label: DRAWER_TEXT.people, value: [people, str(event.tool)].filter(Boolean).join(" · ") });
+  }
 
   const key = eventDecisionKey(event);
   const mirrors = key !== null && str(event.calendarId) !== "";

@@ -18,7 +18,8 @@ export interface PlacedEvent {
   endMs: number;
 }
 
-const MIN_HOURS = 0.25;
+/** The shortest span an event is shown with, in the grid and the drawer alike. */
+export const MIN_HOURS = 0.25;
 // Offsets reach from -12:00 to +14:00, so a start's own date and its date in the zone differ by two days at most.
 const DATE_MARGIN_DAYS = 3;
 

@@ -252,6 +252,9 @@ describe("lenses", () => {
     expect(block(vm, "hub-mtg")?.partial).toBeNull();
     expect(block(vm, "mine")?.partial).toBeNull();
     expect(vm.calLegend.busyOffText).toBe("not blocked on Acme and Home");
+    // A skipped meeting is copied nowhere, so it carries no partial mark.
+    const shown = week(events, { showSkipped: true }, { settings: { ...settings, mirror_rules: [{ id: "r", action: "ask", match: { title: ["board"] } }] }, sources: off }).vm;
+    expect(block(shown, "asked")).toMatchObject({ variant: "skipped", partial: null });
   });
 
   it("dims the other companies' blocks while focused", () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { mirrorDecisionKey } from "../../src/model/mirror";
 import type { EventDoc, Settings } from "../../src/model/records";
-import { meetingOf, model } from "../fixtures/model";
+import { at, meetingOf, model } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 const MON = "2026-09-14";
@@ -69,6 +69,19 @@ describe("the event drawer", () => {
     expect(vm.drawer?.rows.find((r) => r.label === "Sync")?.value).toBe("Skipped · a Busy placeholder, never copied");
     expect(vm.drawer?.rows.find((r) => r.label === "Your answer")?.value).toBe("You organise it");
     expect(vm.drawer?.answers).toEqual([]);
+  });
+
+  it("shows an event as long as the grid draws it, and the tool only beside a count", () => {
+    const when = (start: number, end: number) =>
+      drawer([{ ...review, start: at(MON, 1, start), end: at(MON, 1, end) }]).vm.drawer?.rows.find((r) => r.label === "When")?.value;
+    expect(when(11, 10)).toBe("Tuesday 15 September · 11:00–11:15 (15m)");
+    expect(when(10, 10)).toBe("Tuesday 15 September · 10:00–10:15 (15m)");
+    expect(when(10, 10.5)).toBe("Tuesday 15 September · 10:00–10:30 (30m)");
+    const people = (fields: Partial<EventDoc>) =>
+      drawer([{ ...review, people: undefined, tool: undefined, ...fields }]).vm.drawer?.rows.find((r) => r.label === "People")?.value;
+    expect(people({ tool: "Meet" })).toBeUndefined();
+    expect(people({ people: 1 })).toBe("1 person");
+    expect(people({ people: 3, tool: "Meet" })).toBe("3 people · Meet");
   });
 
   it("keeps a personal event to its own rows", () => {
