@@ -115,10 +115,10 @@ std::filesystem::path mcp_server_script(const AgentToolContext& ctx) {
     auto installed = *ctx.resource_dir / "mcp" / "server.mjs";
     if (names_regular_file(installed)) return installed;
   }
-#ifdef ZARN_DEV_SOURCE_DIR
-  auto development = std::filesystem::path(ZARN_DEV_SOURCE_DIR) / ".." / "mcp" / "dist" / "server.mjs";
-  if (names_regular_file(development)) return development;
-#endif
+  if (ctx.source_dir) {
+    auto development = *ctx.source_dir / ".." / "mcp" / "dist" / "server.mjs";
+    if (names_regular_file(development)) return development;
+  }
   throw UserError("the Zarn MCP server is not built — run `npm run build:mcp`");
 }
 
@@ -197,6 +197,9 @@ AgentToolContext process_agent_tool_context() {
   ctx.data_dir = absolute_path(data_dir());
   ctx.database_path = absolute_path(database_path());
   ctx.resource_dir = installed_resource_dir();
+#ifdef ZARN_DEV_SOURCE_DIR
+  ctx.source_dir = std::filesystem::path(ZARN_DEV_SOURCE_DIR);
+#endif
   return ctx;
 }
 

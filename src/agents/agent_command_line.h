@@ -34,6 +34,7 @@ struct AgentToolContext {
   std::filesystem::path data_dir;         // absolute
   std::filesystem::path database_path;    // absolute, even when ZDX_HOME is relative
   std::optional<std::filesystem::path> resource_dir;  // the installed application's resources
+  std::optional<std::filesystem::path> source_dir;    // a development build's source tree
 };
 // The context of this process (computes the login PATH on first use).
 AgentToolContext process_agent_tool_context();

@@ -1,7 +1,8 @@
 import type { AgentBase } from "../agents/bases";
 import type { ZarnApi } from "../bridge/api-types";
 import { defaultProfile, defaultRules, defaultRunner } from "../model/defaults";
-import type { WorkspaceSnapshot } from "../model/records";
+import { collectInboxItems, diffNotified } from "../model/notices";
+import type { WorkspaceSnapshot, WorkspaceState } from "../model/records";
 import { ensureServiceAgents } from "./service-agents";
 
 export interface FirstStartContext {
@@ -28,6 +29,11 @@ export async function ensureDefaultSettings(
   if (settings.profile === undefined) await write(() => api.setSetting("profile", defaultProfile(context.zone)));
   if (settings.rules === undefined) await write(() => api.setSetting("rules", defaultRules()));
   if (settings.runner === undefined) await write(() => api.setSetting("runner", defaultRunner()));
+  // The notices step's first pass only records what is there; doing it here saves it a reload.
+  if (settings.notified === undefined) {
+    const { seen } = diffNotified(collectInboxItems({ ...state, settings } as WorkspaceState, { quenbyOpen: false }), undefined);
+    await write(() => api.setSetting("notified", seen));
+  }
   for (const agent of ensureServiceAgents(state, context.nowMs, context.bases)) {
     await write(() => api.put("agents", agent));
   }

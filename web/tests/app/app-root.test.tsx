@@ -48,8 +48,8 @@ describe("AppRoot loading", () => {
     await waitFor(() => expect(view()).toBe("setup"));
     await waitFor(() => expect(held(api, "agents")).toBe(7));
     expect(api.ws.agents?.map((a) => a.id)).toEqual(["quenby", "notes", "commit", "attention", "today", "plan", "roadmap"]);
-    // With nothing to notify, the notices step writes no empty seen list (it would cost a load).
-    expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["profile", "rules", "runner"]);
+    // The first start records the inbox's seen list beside the defaults.
+    expect(Object.keys(api.ws.settings ?? {}).sort()).toEqual(["notified", "profile", "rules", "runner"]);
     expect(api.ws.settings?.profile).toMatchObject({ name: "You", onboarded: false });
   });
 
@@ -73,8 +73,7 @@ describe("AppRoot loading", () => {
     const api = memoryApi(ws);
     render(<AppRoot api={api} bases={[]} now={() => NOW} />);
     await waitFor(() => expect(view()).toBe("setup"));
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
-    expect(api.ws.settings).toEqual(ws.settings);
+    await waitFor(() => expect(api.ws.settings).toEqual({ ...ws.settings, notified: [] }));
     expect(api.ws.agents).toEqual([]);
   });
 

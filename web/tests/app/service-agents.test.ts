@@ -4,7 +4,8 @@ import { ensureDefaultSettings } from "../../src/app/default-settings";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { defaultRules } from "../../src/model/defaults";
-import type { WorkspaceSnapshot } from "../../src/model/records";
+import { collectInboxItems, diffNotified } from "../../src/model/notices";
+import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 const NOW = Date.UTC(2027, 2, 3, 9, 0, 0);
@@ -89,12 +90,24 @@ describe("ensureDefaultSettings", () => {
       rules: defaultRules(),
       profile: { name: "You", timeZone: "Pacific/Kiritimati", hubCo: null, onboarded: false },
       runner: { schedule: { "06:00": true, "12:00": true, "18:00": true, "On change": false } },
+      notified: [],
     });
     expect(api.ws.agents?.map((a) => a.id)).toEqual(SERVICES);
   });
 
+  it("records what the inbox holds as already seen, as the notices step's first pass would", async () => {
+    const ws = workspace({
+      settings: { profile: { name: "Ada" }, rules: {}, runner: { schedule: {} } },
+      proposals: [{ id: "pr-1", status: "open", title: "Copy it" } as never],
+    });
+    const api = memoryApi(ws);
+    await ensureDefaultSettings(api, ws, { zone: "UTC", nowMs: NOW, bases: [] });
+    expect(api.ws.settings?.notified).toEqual(diffNotified(collectInboxItems(ws as WorkspaceState), undefined).seen);
+    expect(api.ws.settings?.notified).not.toEqual([]);
+  });
+
   it("leaves settings that are present alone, even odd ones", async () => {
-    const ws = workspace({ settings: { profile: { name: "Ada" }, rules: { busyBlocks: false }, runner: null as never } });
+    const ws = workspace({ settings: { profile: { name: "Ada" }, rules: { busyBlocks: false }, runner: null as never, notified: [] } });
     const api = memoryApi(ws);
     const writes: string[] = [];
     api.onChange(() => writes.push("change"));
