@@ -185,6 +185,10 @@ class AgentsWindowTest(unittest.TestCase):
             const box = (name) => [...document.querySelectorAll('.ab label')].find((l) => l.textContent === name).querySelector('input');
             box('Name tradeoffs').click();
             box('06:00').click();""")
+        # Save only once the page has drawn the draft: on a loaded machine a click can land first.
+        wait_until(lambda: s.execute(
+            "return [...document.querySelectorAll('.ab label')].find((l) => l.textContent === 'Name tradeoffs')"
+            ".querySelector('input').checked === false"), 30, "the draft drawn")
         self.click(".ab", "Save changes")
         wait_until(lambda: "skills" in next(a for a in self.state()["agents"] if a["id"] == "plan").get("config", {}),
                    30, "the saved config")

@@ -143,7 +143,7 @@ export function removeCompanyText(ws: WorkspaceState, source: SourceDoc): { titl
 
 /**
  * Stops the company's running agents (so no run keeps writing for a company that is gone),
- * then removes its events, its agents, the company, the hub mark and the source.
+ * then removes its events, the company, the hub mark, its agents and the source.
  * Projects, commitments and notes stay.
  */
 export function planRemoveCompany(ws: WorkspaceState, sourceId: string, zone: string): Plan {
@@ -156,11 +156,13 @@ export function planRemoveCompany(ws: WorkspaceState, sourceId: string, zone: st
     const running = new Set(Array.isArray(ws.running) ? ws.running : []);
     for (const a of agents) if (running.has(a.id) || a.busy === true) ops.push({ op: "stopAgent", id: a.id });
     for (const e of ws.events ?? []) if (e && e.co === co) ops.push({ op: "remove", collection: "events", id: e.id });
-    for (const a of agents) ops.push({ op: "remove", collection: "agents", id: a.id });
     if ((ws.companies ?? []).some((c) => c && c.id === co)) ops.push({ op: "remove", collection: "companies", id: co });
     if (ws.settings?.profile?.hubCo === co) {
       ops.push({ op: "setSetting", key: "profile", value: profileWith(ws.settings.profile, zone, { hubCo: null }) });
     }
+    // After the company: every load adds a company's missing service agents, so removing them
+    // while the company is still there would bring its calendar watch back.
+    for (const a of agents) ops.push({ op: "remove", collection: "agents", id: a.id });
   }
   if (source) ops.push({ op: "remove", collection: "sources", id: source.id });
   return { ops, toast: COMPANY_TEXT.removed(label) };

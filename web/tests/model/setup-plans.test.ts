@@ -103,7 +103,7 @@ describe("company cascades", () => {
     expect(again.api.ws.settings?.profile?.hubCo).toBeNull();
   });
 
-  it("removing the hub company stops its running agents first, then removes its events, agents, company, hub and source", async () => {
+  it("removing the hub company stops its running agents first, then removes its events, company, hub, agents and source", async () => {
     const ws = emptyWorkspace();
     ws.companies = [{ ...COMPANIES.acme }, { ...COMPANIES.bolt }];
     ws.sources = [{ id: "src-a", co: "acme", label: "Acme Corp" }, { id: "src-b", co: "bolt", label: "Bolt" }];
@@ -124,10 +124,10 @@ describe("company cascades", () => {
       "stopAgent cal-acme",
       "remove events e1",
       "remove events e3",
-      "remove agents cal-acme",
-      "remove agents calw-acme",
       "remove companies acme",
       "setSetting profile",
+      "remove agents cal-acme",
+      "remove agents calw-acme",
       "remove sources src-a",
     ]);
     expect(h.api.ws.events?.map((e) => e.id)).toEqual(["e2"]);
