@@ -5,6 +5,7 @@
 
 #include "headless_session.h"
 #include "model_standin.h"
+#include "real_agent_room.h"
 #include "run_fixture.h"
 
 namespace zarn {
@@ -14,10 +15,11 @@ using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
 using testing::ModelStandIn;
-using testing::run_ended;
+using testing::put_connected_account;
+using testing::RealAgentRoom;
+using testing::state_after_runs;
 using testing::read_json_lines;
 using testing::source_path;
-using testing::TempDir;
 
 json tool_use(const std::string& name, json input) {
   return {{"tool_use", {{"name", name}, {"input", std::move(input)}}}};
@@ -31,38 +33,27 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry agents.real_agent_tool (label slow)";
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(tools) / "claude"));
 
-  TempDir d;
-  std::filesystem::path data = d.path() / "data";
-  std::filesystem::path account = data / "accounts" / "ai-1";
-  std::filesystem::create_directories(account);
-  std::filesystem::create_directories(d.path() / "home");
-  ModelStandIn model(d.path(), {{"turns",
-                                 {{{{"text", "Looking."}}, tool_use("mcp__zarn__get_overview", {{"date", "2026-12-15"}})},
-                                  {tool_use("mcp__claude_ai_Slack__send_message", {{"text", "hi"}})},
-                                  {tool_use("mcp__claude_ai_Slack__archive_channel", {{"channel", "c1"}})},
-                                  {{{"text", "All done."}}}}}});
-  // The account folder points the tool at the stand-in and brings a connector
-  // server, so that the tool asks about a connector's tools.
-  std::ofstream(account / "settings.json")
-      << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
-                       {"ANTHROPIC_API_KEY", "test"}}}}.dump();
-  std::ofstream(account / ".claude.json")
+  RealAgentRoom room;
+  std::filesystem::path data = room.data;
+  ModelStandIn model(room.dir.path(), {{"turns",
+                                        {{{{"text", "Looking."}}, tool_use("mcp__zarn__get_overview", {{"date", "2026-12-15"}})},
+                                         {tool_use("mcp__claude_ai_Slack__send_message", {{"text", "hi"}})},
+                                         {tool_use("mcp__claude_ai_Slack__archive_channel", {{"channel", "c1"}})},
+                                         {{{"text", "All done."}}}}}});
+  room.use_model(model.port());
+  // A connector server in the account folder, so that the tool asks about a connector's tools.
+  std::ofstream(room.account / ".claude.json")
       << json{{"mcpServers",
                {{"claude_ai_Slack",
                  {{"type", "stdio"},
                   {"command", "/usr/bin/node"},
                   {"args", {source_path("tests/fakes/mcp-stub.mjs").string(), "--tools", "send_message,archive_channel"}},
-                  {"env", {{"MCP_STUB_LOG", (d.path() / "slack.jsonl").string()}}}}}}}}
+                  {"env", {{"MCP_STUB_LOG", (room.dir.path() / "slack.jsonl").string()}}}}}}}}
              .dump();
 
-  HeadlessSession host({"ZDX_HOME=" + data.string(), "HOME=" + (d.path() / "home").string(),
-                        "PATH=" + std::string(tools) + ":/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-                        "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
-                        "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_AUTOUPDATER=1",
-                        "CLAUDE_CODE_MAX_RETRIES=0", "ANTHROPIC_API_KEY=must-not-reach-the-tool"});
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
-                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude"},
-                                             {"status", "connected"}}}})["ok"]);
+  HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+                                             "ANTHROPIC_API_KEY=must-not-reach-the-tool"}));
+  put_connected_account(host);
   ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
                                     {"doc", {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
                                              {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
@@ -71,14 +62,8 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   std::string run_id = started["value"];
   EXPECT_EQ(host.state()["running"], json({"attention"}));
 
-  json state;
-  ASSERT_TRUE(eventually(
-      [&] {
-        state = host.state();
-        return state["running"].empty() && run_ended(state);
-      },
-      std::chrono::seconds(90)))
-      << "the run did not end";
+  json state = state_after_runs(host, std::chrono::seconds(90));
+  ASSERT_FALSE(state.is_null()) << "the run did not end";
   json run = find_by_id(state["runs"], run_id);
   ASSERT_EQ(run["status"], "ok") << run.dump(2);
   EXPECT_EQ(run["summary"], "All done.");
@@ -133,7 +118,7 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   int calls = 0;
   for (const auto& e : stub) calls += e["ev"] == "call" ? 1 : 0;
   EXPECT_EQ(calls, 1);
-  for (const auto& e : read_json_lines(d.path() / "slack.jsonl")) EXPECT_NE(e["ev"], "call");
+  for (const auto& e : read_json_lines(room.dir.path() / "slack.jsonl")) EXPECT_NE(e["ev"], "call");
 
   host.finish();
   EXPECT_TRUE(eventually([&] { return testing::live_processes_mentioning(run_id) == 0; }))

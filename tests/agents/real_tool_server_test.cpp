@@ -5,6 +5,7 @@
 
 #include "headless_session.h"
 #include "model_standin.h"
+#include "real_agent_room.h"
 #include "run_fixture.h"
 
 namespace zarn {
@@ -14,9 +15,10 @@ using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
 using testing::ModelStandIn;
-using testing::run_ended;
+using testing::put_connected_account;
+using testing::RealAgentRoom;
+using testing::state_after_runs;
 using testing::source_path;
-using testing::TempDir;
 
 json tool_use(const std::string& name, json input) {
   return {{"tool_use", {{"name", "mcp__zarn__" + name}, {"input", std::move(input)}}}};
@@ -31,13 +33,9 @@ TEST(RealToolServer, AgentRunWritesThroughTheZarnTools) {
   ASSERT_TRUE(std::filesystem::exists(source_path("mcp/node_modules/better-sqlite3")))
       << "run npm ci in mcp/ (scripts/setup.sh does)";
 
-  TempDir d;
-  std::filesystem::path data = d.path() / "data";
-  std::filesystem::path account = data / "accounts" / "ai-1";
-  std::filesystem::create_directories(account);
-  std::filesystem::create_directories(d.path() / "home");
+  RealAgentRoom room;
   ModelStandIn model(
-      d.path(),
+      room.dir.path(),
       {{"turns",
         {{{{"text", "Looking."}}, tool_use("get_overview", {{"date", "2026-12-15"}})},
          {tool_use("create_proposal", {{"text", "Move the Acme review to Thursday?"}, {"co", "acme"}})},
@@ -45,17 +43,10 @@ TEST(RealToolServer, AgentRunWritesThroughTheZarnTools) {
                    {{"items", {{{"text", "Send Ana the pricing deck"}, {"kind", "Commitment"}, {"co", "acme"}}}}})},
          {tool_use("open_screen", {{"view", "calendar"}, {"date", "2026-12-15"}})},
          {{{"text", "Filed and opened."}}}}}});
-  std::ofstream(account / "settings.json")
-      << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
-                       {"ANTHROPIC_API_KEY", "test"}}}}.dump();
+  room.use_model(model.port());
 
-  HeadlessSession host({"ZDX_HOME=" + data.string(), "HOME=" + (d.path() / "home").string(),
-                        "PATH=" + std::string(tools) + ":/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-                        "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_AUTOUPDATER=1",
-                        "CLAUDE_CODE_MAX_RETRIES=0", "TZ=UTC"});
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
-                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude"},
-                                             {"status", "connected"}}}})["ok"]);
+  HeadlessSession host(room.host_env(tools, {"TZ=UTC"}));
+  put_connected_account(host);
   ASSERT_TRUE(host.call("put_doc", {{"collection", "companies"},
                                     {"doc", {{"id", "acme"}, {"name", "Acme"}, {"short", "Acme"}}}})["ok"]);
   ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
@@ -66,14 +57,8 @@ TEST(RealToolServer, AgentRunWritesThroughTheZarnTools) {
   ASSERT_TRUE(started["ok"]) << started;
   std::string run_id = started["value"];
 
-  json state;
-  ASSERT_TRUE(eventually(
-      [&] {
-        state = host.state();
-        return state["running"].empty() && run_ended(state);
-      },
-      std::chrono::seconds(120)))
-      << "the run did not end";
+  json state = state_after_runs(host, std::chrono::seconds(120));
+  ASSERT_FALSE(state.is_null()) << "the run did not end";
   json run = find_by_id(state["runs"], run_id);
   ASSERT_EQ(run["status"], "ok") << run.dump(2);
   EXPECT_EQ(run["summary"], "Filed and opened.");
