@@ -10,7 +10,8 @@ import time
 import unittest
 
 from webdriver import wait_until
-from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+from window_case import ScreenTestCase
+from zarn_window import WEB_BUNDLE, App
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TOOLS = os.environ.get("ZARN_AGENT_TOOLS", "")
@@ -63,7 +64,7 @@ def snapshot():
 
 @unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
 @unittest.skipUnless(TOOLS and os.path.exists(os.path.join(TOOLS, "claude")), "needs the agent tool (ZARN_AGENT_TOOLS)")
-class AgentsWindowTest(unittest.TestCase):
+class AgentsWindowTest(ScreenTestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="zarn-agents-")
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
@@ -94,22 +95,10 @@ class AgentsWindowTest(unittest.TestCase):
         for agent_id in sorted(wanted):
             self.assertTrue(self.app.invoke("patch_doc", {"collection": "agents", "id": agent_id,
                                                           "patch": {"accountId": "ai-1"}})["ok"])
-        self.s.execute("""
-            window.__errors = [];
-            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+        self.watch_errors()
 
     def tearDown(self):
-        self.assertEqual(self.s.execute("return window.__errors"), [])
-
-    def state(self):
-        answer = self.app.invoke("get_state")
-        self.assertTrue(answer["ok"], answer)
-        return answer["value"]
-
-    def shot(self, name):
-        if ARTIFACTS:
-            time.sleep(0.4)
-            self.app.screenshot(os.path.join(ARTIFACTS, name))
+        self.assert_no_page_errors()
 
     def type_into(self, selector, text):
         found = self.s.call("POST", "/element", {"using": "css selector", "value": selector})

@@ -1,12 +1,12 @@
 """The Flow and Today screens in the real window, against the native side."""
 
 import datetime
-import os
 import time
 import unittest
 
 from webdriver import wait_until
-from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+from window_case import ScreenTestCase
+from zarn_window import WEB_BUNDLE, App
 
 
 def day_snapshot():
@@ -35,35 +35,21 @@ def day_snapshot():
 
 
 @unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
-class FlowWindowTest(unittest.TestCase):
+class FlowWindowTest(ScreenTestCase):
     """The day's block at a preview clock, ticking a step, and Today's headlines."""
 
     def setUp(self):
         self.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
         self.s = self.app.start()
         snapshot, self.today = day_snapshot()
-        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot})["ok"])
-        self.s.navigate("zarn://app/index.html")
-        wait_until(lambda: self.s.execute("return !!document.querySelector('.fl-block')"), 30, "Flow to open")
-        self.s.execute("""
-            window.__errors = [];
-            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+        self.open_on(snapshot, "return !!document.querySelector('.fl-block')", "Flow to open")
+        self.watch_errors()
 
     def tearDown(self):
         try:
-            self.assertEqual(self.s.execute("return window.__errors"), [])
+            self.assert_no_page_errors()
         finally:
             self.app.cleanup()
-
-    def state(self):
-        answer = self.app.invoke("get_state")
-        self.assertTrue(answer["ok"], answer)
-        return answer["value"]
-
-    def shot(self, name):
-        if ARTIFACTS:
-            time.sleep(0.4)
-            self.app.screenshot(os.path.join(ARTIFACTS, name))
 
     def click(self, label, scope="main"):
         self.assertTrue(self.s.execute("""

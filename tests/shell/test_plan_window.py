@@ -1,7 +1,6 @@
 """The Plan screen in the real window: a program made, planned and steered by hand."""
 
 import json
-import os
 import shutil
 import subprocess
 import time
@@ -9,7 +8,8 @@ import unittest
 
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
-from zarn_window import ARTIFACTS, SQLITE3, App
+from window_case import ScreenTestCase
+from zarn_window import SQLITE3, App
 
 XDOTOOL = shutil.which("xdotool") or "xdotool"
 
@@ -36,18 +36,12 @@ def snapshot():
 
 
 @unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
-class PlanWindowTest(unittest.TestCase):
+class PlanWindowTest(ScreenTestCase):
     def setUp(self):
         self.app = App()
         self.s = self.app.start()
-        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot()})["ok"])
-        self.s.navigate("zarn://app/index.html")
-        wait_until(lambda: self.s.execute("""
-            const current = document.querySelector('nav [aria-current=page]');
-            return !!current && /Flow/.test(current.textContent);"""), 30, "the page to open")
-        self.s.execute("""
-            window.__errors = [];
-            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+        self.open_on(snapshot())
+        self.watch_errors()
 
     def tearDown(self):
         self.app.cleanup()
@@ -89,11 +83,6 @@ class PlanWindowTest(unittest.TestCase):
 
     def wait_text(self, text):
         wait_until(lambda: text in self.text(), 30, text)
-
-    def state(self):
-        result = self.app.invoke("get_state")
-        self.assertTrue(result["ok"], result)
-        return result["value"]
 
     def program(self, name):
         return next((r for r in self.state()["roadmaps"] if r.get("name") == name), None)
@@ -146,10 +135,6 @@ class PlanWindowTest(unittest.TestCase):
                     best = (area, int(g.get("X", 0)), int(g.get("Y", 0)))
         self.assertIsNotNone(best, "no window of the application on the X screen")
         return best[1], best[2]
-
-    def shot(self, name):
-        if ARTIFACTS:
-            self.app.screenshot(os.path.join(ARTIFACTS, name))
 
     def test_plan_a_program_end_to_end(self):
         try:

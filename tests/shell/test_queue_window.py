@@ -2,13 +2,13 @@
 
 import datetime
 import json
-import os
 import sqlite3
 import time
 import unittest
 
 from webdriver import wait_until
-from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+from window_case import ScreenTestCase
+from zarn_window import WEB_BUNDLE, App
 
 # The queue's order by action, then by newest sort.
 QUEUE_ORDER = ["pr-rules", "pr-mirror-new", "pr-mirror-old", "pr-tool", "pr-overlap", "pr-odd", "pr-risks"]
@@ -71,7 +71,7 @@ def queue_snapshot():
 
 
 @unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
-class QueueWindowTest(unittest.TestCase):
+class QueueWindowTest(ScreenTestCase):
     """Answering proposals and moving commitments through the real window."""
 
     def setUp(self):
@@ -79,25 +79,14 @@ class QueueWindowTest(unittest.TestCase):
         self.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
         self.s = self.app.start()
         snapshot, self.tomorrow = queue_snapshot()
-        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot})["ok"])
-        self.s.navigate("zarn://app/index.html")
-        wait_until(lambda: self.s.execute("""
-            const current = document.querySelector('nav [aria-current=page]');
-            return !!current && /Flow/.test(current.textContent);"""), 30, "the page to open")
-        self.s.execute("""
-            window.__errors = [];
-            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
+        self.open_on(snapshot)
+        self.watch_errors()
 
     def tearDown(self):
         try:
-            self.assertEqual(self.s.execute("return window.__errors"), [])
+            self.assert_no_page_errors()
         finally:
             self.app.cleanup()
-
-    def state(self):
-        answer = self.app.invoke("get_state")
-        self.assertTrue(answer["ok"], answer)
-        return answer["value"]
 
     def commitment(self, cid):
         return next(c for c in self.state()["commitments"] if c["id"] == cid)
@@ -106,12 +95,6 @@ class QueueWindowTest(unittest.TestCase):
         with sqlite3.connect(self.app.database) as db:
             rows = db.execute("SELECT json FROM docs WHERE collection = 'requests'").fetchall()
         return [json.loads(r[0]) for r in rows]
-
-    def shot(self, name):
-        if ARTIFACTS:
-            # let a toast or the theme settle before the picture
-            time.sleep(0.4)
-            self.app.screenshot(os.path.join(ARTIFACTS, name))
 
     def in_list(self, list_id, cid):
         return self.s.execute(
