@@ -31,68 +31,40 @@ add_test(NAME shell.startup
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 set_tests_properties(shell.startup PROPERTIES ENVIRONMENT "${shell_test_env}" TIMEOUT 120)
 
+# One real-window suite: `zarn_window_suite(<name> <module>[.<class>] [ENV ...] [LABELS ...]
+# [TIMEOUT s] [AGENT_TOOLS])`. AGENT_TOOLS gives the suite the installed agent tool.
+function(zarn_window_suite name module)
+  cmake_parse_arguments(arg "AGENT_TOOLS" "TIMEOUT" "ENV;LABELS" ${ARGN})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set(env ${shell_test_env} ${arg_ENV})
+  set(labels gui ${arg_LABELS})
+  set(extra)
+  if(arg_AGENT_TOOLS)
+    list(APPEND env "ZARN_AGENT_TOOLS=${CMAKE_BINARY_DIR}/tools/node_modules/.bin")
+    set(extra FIXTURES_REQUIRED agent_tools)
+  endif()
+  add_test(NAME shell.window.${name}
+    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+            ${ZARN_PYTHON3} -m unittest -v ${module}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+  set_tests_properties(shell.window.${name} PROPERTIES ENVIRONMENT "${env}"
+                       LABELS "${labels}" TIMEOUT ${arg_TIMEOUT} ${extra})
+endfunction()
+
 foreach(suite IN ITEMS WindowTest StorageTest RestartTest CalendarWindowTest)
-  add_test(NAME shell.window.${suite}
-    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-            ${ZARN_PYTHON3} -m unittest -v test_window.${suite}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-  set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}"
-                       LABELS gui TIMEOUT 300)
+  zarn_window_suite(${suite} test_window.${suite})
 endforeach()
-
-add_test(NAME shell.window.QueueWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_queue_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.QueueWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
+zarn_window_suite(QueueWindowTest test_queue_window)
 # Setup from an empty workspace; the real agent tool reports the account signed out.
-add_test(NAME shell.window.SetupWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_setup_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.SetupWindowTest PROPERTIES
-  ENVIRONMENT "${shell_test_env};ZARN_AGENT_TOOLS=${CMAKE_BINARY_DIR}/tools/node_modules/.bin"
-  FIXTURES_REQUIRED agent_tools LABELS gui TIMEOUT 300)
-add_test(NAME shell.window.PlanWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_plan_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.PlanWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
-add_test(NAME shell.window.NotesWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_notes_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.NotesWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}"
-                     LABELS gui TIMEOUT 300)
-
-add_test(NAME shell.window.FlowWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_flow_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.FlowWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
-
-add_test(NAME shell.window.AgentsWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_agents_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.AgentsWindowTest PROPERTIES
-  ENVIRONMENT "${shell_test_env};ZARN_AGENT_TOOLS=${CMAKE_BINARY_DIR}/tools/node_modules/.bin"
-  FIXTURES_REQUIRED agent_tools LABELS "gui;slow" TIMEOUT 400)
+zarn_window_suite(SetupWindowTest test_setup_window AGENT_TOOLS)
+zarn_window_suite(PlanWindowTest test_plan_window)
+zarn_window_suite(NotesWindowTest test_notes_window)
+zarn_window_suite(FlowWindowTest test_flow_window)
+zarn_window_suite(AgentsWindowTest test_agents_window AGENT_TOOLS LABELS slow TIMEOUT 400)
 foreach(suite IN ITEMS LockWindowTest NoticesWindowTest)
-  add_test(NAME shell.window.${suite}
-    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-            ${ZARN_PYTHON3} -m unittest -v test_lock_window.${suite}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-  set_tests_properties(shell.window.${suite} PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
+  zarn_window_suite(${suite} test_lock_window.${suite})
 endforeach()
-add_test(NAME shell.window.ReloadWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_reload_window
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.ReloadWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}" LABELS gui TIMEOUT 300)
-add_test(NAME shell.window.LimitsWindowTest
-  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-          ${ZARN_PYTHON3} -m unittest -v test_limits_window.LimitsWindowTest
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.window.LimitsWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}"
-                     LABELS gui TIMEOUT 300)
+zarn_window_suite(ReloadWindowTest test_reload_window)
+zarn_window_suite(LimitsWindowTest test_limits_window.LimitsWindowTest)
