@@ -62,6 +62,8 @@ h1{font-size:34px}
 .controls{display:flex;gap:8px;align-items:center;margin-bottom:16px;font-size:13px}
 .controls button{font:inherit;border:1px solid var(--line);background:#fff;border-radius:8px;padding:3px 12px;cursor:pointer;color:var(--ink)}
 .controls button[aria-selected="true"],.controls button[aria-pressed="true"]{background:var(--ink);color:#fff;border-color:var(--ink)}
+.view{margin-bottom:22px}
+.view .card{margin-top:22px}
 .grid{display:grid;grid-template-columns:200px repeat(var(--cols),minmax(150px,1fr)) 200px;gap:6px;overflow-x:auto}
 .bars{display:grid;grid-template-columns:200px repeat(var(--cols),minmax(120px,1fr));gap:6px 0;overflow-x:auto}
 .cols{display:grid;grid-template-columns:repeat(var(--cols),minmax(215px,1fr));gap:10px;overflow-x:auto}
@@ -87,9 +89,8 @@ h1{font-size:34px}
 .ms-onTrack{background:#f1f2ef;color:#273b35}
 .ms-risk{background:#faf2e8;color:#a05a2c}
 .span-bar{border-radius:8px;padding:6px 8px;font-size:12px;margin:4px 0;background:var(--c);color:#fff}
-.span-bar.st-risk,.span-bar.st-done{background:none}
-.span-bar.st-risk{background:#faf2e8}
-.span-bar.st-done{background:#273b35}
+.span-bar.st-risk{background:#faf2e8;color:#7d4a2c}
+.span-bar.st-done{background:#273b35;color:#fff}
 .span-line{height:3px;background:var(--c);margin:18px 0}
 .dock{position:fixed;inset:0;background:rgba(15,21,18,.35);display:flex;justify-content:flex-end;z-index:30}
 .dock[hidden]{display:none}
