@@ -12,6 +12,7 @@ import time
 
 import openpyxl
 
+DATE_COLUMNS = {"Starts", "Ends", "Sprint starts", "Sprint ends", "Milestone due", "Raised"}
 XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 
 
@@ -86,6 +87,17 @@ def main():
                         check(cell.value in (None, ""), f"{sheet['name']}!{cell.coordinate} is {cell.value!r}")
                     else:
                         check(cell.value == given, f"{sheet['name']}!{cell.coordinate} is {cell.value!r}, not {given!r}")
+        # The columns the front end means as dates hold real date cells.
+        for ws in book.worksheets:
+            titles = [c.value for c in ws[1]]
+            for col, title in enumerate(titles, start=1):
+                if title not in DATE_COLUMNS:
+                    continue
+                for row in range(2, ws.max_row + 1):
+                    cell = ws.cell(row=row, column=col)
+                    check(cell.value is None or cell.is_date, f"{ws.title}!{cell.coordinate} ({title}) is not a date")
+        program = {r[0].value: r[1] for r in book["Program"].iter_rows(min_row=2)}
+        check(program["Starts"].is_date and program["Exported"].is_date, "the program's dates are not dates")
         check(dates > 0, "the fixture holds no date cells")
         # The opener starts its application without waiting for it.
         for _ in range(50):
