@@ -78,7 +78,17 @@ export function i18nText(text: BilingualText): string {
   return `<span class="i18n" data-en="${escapeHtml(text.en)}" data-es="${escapeHtml(text.es)}">${escapeHtml(text.en)}</span>`;
 }
 
-export const i18n = (key: LabelKey): string => i18nText(label(key));
+const spans = new Map<LabelKey, string>();
+
+/** A label's span; the same text every time, so it is written once. */
+export function i18n(key: LabelKey): string {
+  let span = spans.get(key);
+  if (span === undefined) {
+    span = i18nText(label(key));
+    spans.set(key, span);
+  }
+  return span;
+}
 
 export const composed = {
   artifacts: (n: number): BilingualText => ({ en: `${n} ${n === 1 ? "artifact" : "artifacts"}`, es: `${n} ${n === 1 ? "artefacto" : "artefactos"}` }),
