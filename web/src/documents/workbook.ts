@@ -48,8 +48,9 @@ export function programWorkbook(ws: WorkspaceState, roadmapId: string, now: Date
   const p: RoadmapDoc | undefined = (ws.roadmaps ?? []).find((r) => !!r && r.id === roadmapId);
   if (!p) return [];
   const company = (ws.companies ?? []).find((c) => !!c && c.id === p.co);
-  const people = (ws.people ?? []).filter((x) => !!x && typeof x.id === "string");
-  const ownerName = (id: unknown) => (typeof id === "string" && id ? text(people.find((x) => x.id === id)?.name) : "");
+  // Owners are named from the program's team, as the documents name them.
+  const team = programTeam(ws.people ?? [], p);
+  const ownerName = (id: unknown) => (typeof id === "string" && id ? text(team.find((x) => x.id === id)?.name) : "");
   const dims = dimsOf(p);
   const tasks = tasksOf(p);
   const live = tasks.filter(isLive);
@@ -128,7 +129,7 @@ export function programWorkbook(ws: WorkspaceState, roadmapId: string, now: Date
     utcDateCell(r.createdAt),
   ]);
 
-  const teamRows = programTeam(people, p).map((person): WorkbookCell[] => [
+  const teamRows = team.map((person): WorkbookCell[] => [
     text(person.name),
     text(person.role),
     typeof person.capacity === "number" && Number.isFinite(person.capacity) ? person.capacity : null,

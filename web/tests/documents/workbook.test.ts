@@ -59,7 +59,7 @@ describe("the program workbook", () => {
     const tasks = sheetOf(book, "Tasks").rows;
     expect(tasks.map((r) => [r[0], r[6], r[9], r[10], r[11], r[12]])).toEqual([
       ["T-01", "Sprint 1", "Done", "Ana Ruiz", "Document, Repository", ""],
-      ["T-02", "Sprint 2", "Active", "Not On Team", "Test evidence", ""],
+      ["T-02", "Sprint 2", "Active", "", "Test evidence", ""],
       ["T-03", "Sprint 2", "At risk", "Bo Chen", "", ""],
       ["T-04", "", "Proposed", "", "", ""],
       ["T 05", "", "Planned", "", "Diagram", "T-03"],
