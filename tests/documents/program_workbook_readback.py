@@ -12,18 +12,15 @@ import time
 
 import openpyxl
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+from zarn_window import isolated_env  # noqa: E402
+
 DATE_COLUMNS = {"Starts", "Ends", "Sprint starts", "Sprint ends", "Milestone due", "Raised"}
 XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 
 
-def isolated_env(root):
-    env = dict(os.environ)
-    for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
-        path = os.path.join(root, name.lower())
-        os.makedirs(path, mode=0o700, exist_ok=True)
-        env[name] = path
-    env["ZDX_HOME"] = os.path.join(root, "data")
-    env["ZDX_TEST_HOLD_SCHEDULER"] = "1"
+def host_env(root):
+    env = isolated_env(root, {"ZDX_TEST_HOLD_SCHEDULER": "1"})
     # The saved workbook is opened afterwards: a stand-in application records it.
     opened = os.path.join(root, "opened")
     apps = os.path.join(env["XDG_DATA_HOME"], "applications")
@@ -54,7 +51,7 @@ def main():
     with open(fixture) as f:
         spec = json.load(f)
     with tempfile.TemporaryDirectory(prefix="zarn-workbook-") as root:
-        env = isolated_env(root)
+        env = host_env(root)
         [saved] = call(host, env, [("export_workbook", {"name": spec["name"], "sheets": spec["sheets"]})])
         check(saved["ok"], f"export_workbook answered {saved}")
         path = saved["value"]
