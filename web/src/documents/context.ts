@@ -2,7 +2,7 @@
 import { stripLightDark } from "../model/colours";
 import { resolveZone } from "../model/frame";
 import { milestoneLabel } from "../model/plan";
-import { isoDayNumber, programCount, programWeeks, sprintNumber } from "../model/plan-sprints";
+import { isoDayNumber, programCount, programWeeks } from "../model/plan-sprints";
 import { PLAN_TEXT } from "../model/plan-text";
 import { isOpenRisk, programTeam, risksOf } from "../model/program-team";
 import type { CompanyDoc, PersonDoc, ProgramUpdateDoc, RiskDoc, RoadmapDimension, RoadmapDoc, RoadmapTask, WorkspaceState } from "../model/records";
@@ -79,6 +79,12 @@ export function dimensionState(program: RoadmapDoc, dim: RoadmapDimension): "rea
   return label === PLAN_TEXT.milestone.reached ? "reached" : label === PLAN_TEXT.milestone.atRisk ? "risk" : "onTrack";
 }
 
+/** The digits of the milestone's sprint ("S3" is 3), 99 when it names none. */
+export function milestoneSprintNumber(d: RoadmapDimension): number {
+  const digits = String(d.milestone?.sprint ?? "").replace(/\D/g, "");
+  return digits ? Number(digits) : 99;
+}
+
 export function programStatus(ctx: DocumentContext): ProgramStatus {
   const program = ctx.roadmap;
   const live = liveTasks(program);
@@ -95,7 +101,7 @@ export function programStatus(ctx: DocumentContext): ProgramStatus {
   let nextMilestone: RoadmapDimension | null = null;
   let best = Infinity;
   for (const d of dims) {
-    const n = sprintNumber(d.milestone?.sprint) ?? 99;
+    const n = milestoneSprintNumber(d);
     if (dimensionState(program, d) === "reached" && n < sprint) continue;
     if (n < best) {
       best = n;

@@ -69,6 +69,16 @@ describe("document templates", () => {
     const md = stakeholderUpdateMarkdown(contexts.es());
     expect(md).toContain("- Ship \\</script\\>\\<img src=x onerror=alert(1)\\> \\*now\\*");
     expect(md).not.toMatch(/[^\\]<img/);
+    // A plan text that opens a line cannot turn it into a heading, a list or a quote.
+    for (const [outcome, line] of [
+      ["# Not a heading", "\\# Not a heading"],
+      ["1. first", "1\\. first"],
+      ["> quoted", "\\> quoted"],
+      ["two\nlines", "two lines"],
+    ]) {
+      const ctx = contexts.es();
+      expect(stakeholderUpdateMarkdown({ ...ctx, roadmap: { ...ctx.roadmap, outcome } }).split("\n")[3]).toBe(line);
+    }
   });
 });
 
