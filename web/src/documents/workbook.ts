@@ -1,5 +1,6 @@
 // The program as a seven-sheet workbook, in the shape `export_workbook` writes.
 import { artifactKinds } from "../model/colours";
+import { languageName } from "../model/language";
 import { isoDayNumber, programCapacity, programCount, programWeeks, sprintNumber } from "../model/plan-sprints";
 import { PLAN_TEXT } from "../model/plan-text";
 import { programTeam, risksOf } from "../model/program-team";
@@ -36,7 +37,6 @@ function utcDateCell(value: unknown): WorkbookCell {
 const STATUS: Record<string, string> = { ...PLAN_TEXT.taskStatus };
 const statusLabel = (status: unknown) => (typeof status === "string" ? (STATUS[status] ?? status) : STATUS.planned!);
 const STATE_LABEL = { reached: PLAN_TEXT.milestone.reached, onTrack: PLAN_TEXT.milestone.onTrack, risk: PLAN_TEXT.milestone.atRisk };
-const LANGUAGE: Record<string, string> = { es: "Spanish", en: "English" };
 
 const sprintLabel = (n: number | null) => (n === null ? "" : `Sprint ${n}`);
 const knownKinds = (t: RoadmapTask) => {
@@ -62,7 +62,7 @@ export function programWorkbook(ws: WorkspaceState, roadmapId: string, now: Date
     ["Program", text(p.name)],
     ["Company", text(company?.name)],
     ["Outcome", text(p.outcome)],
-    ["Plan language", LANGUAGE[text(p.lang)] ?? "not chosen"],
+    ["Plan language", p.lang === "es" || p.lang === "en" ? languageName(p.lang, "en") : "not chosen"],
     ["Starts", dateCell(isoDayNumber(p.start))],
     ["Sprints", count],
     ["Weeks per sprint", programWeeks(p)],
