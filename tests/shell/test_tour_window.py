@@ -3,6 +3,7 @@ sidebar, the command palette and navigation requests, in the light and dark appe
 in God's eye, with a screenshot of each and no page error, console error or content-policy
 violation anywhere. One window start for the whole tour."""
 
+import datetime
 import os
 import time
 import unittest
@@ -145,6 +146,9 @@ class TourWindowTest(unittest.TestCase):
         self.ui_nav("calendar", date=self.change.isoformat())
         self.wait_view("calendar", ["Cut-over check"])
         self.shot(f"{mode}-calendar-clock-change")
+        # The week after the change keeps the wall-clock time.
+        self.ui_nav("calendar", date=(self.change + datetime.timedelta(days=1)).isoformat())
+        self.wait_view("calendar", ["Cut-over check 3", "08:30–10:00"])
         self.ui_nav("agent", agentId="quenby")
         self.wait_view("agent", ["Quenby"])
         self.shot(f"{mode}-agent")
