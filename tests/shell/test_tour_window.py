@@ -29,6 +29,9 @@ SCREENS = [
     ("plan", "Plan", ["Platform migration"]),
 ]
 
+# What must be drawn before a screen's screenshot: the graph lays itself out after it mounts.
+READY = {"memory": ".mem-node", "calendar": ".cal-block", "flow": ".fl-block", "today": ".td-event"}
+
 # What the palette query picks, for the views the palette reaches.
 PALETTE = {"flow": "what to do right now", "today": "your curated day", "calendar": "every calendar",
            "commitments": "candidates, your list", "notes": "import notes", "memory": "everything connected",
@@ -137,6 +140,9 @@ class TourWindowTest(unittest.TestCase):
             else:
                 self.palette(PALETTE[view])
             self.wait_view(view, texts)
+            if view in READY:
+                wait_until(lambda: self.s.execute("return !!document.querySelector(arguments[0])", READY[view]),
+                           30, f"{view} drawn")
             self.shot(f"{mode}-{view}")
         # Tabs and screens of their own, through navigation requests.
         for step, label in enumerate(("Accounts", "Calendars", "Sync rules", "Runner")):
@@ -192,6 +198,20 @@ class TourWindowTest(unittest.TestCase):
                    "the shell back")
         self.app.invoke("set_setting", {"key": "appearance", "value": {"mode": "light"}})
         wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == "light", 30, "light")
+
+    def test_4_toasts_leave_the_chief_of_staff_bar_free(self):
+        self.ui_nav("commitments")
+        self.wait_view("commitments", ["Done this week"])
+        self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /Tolvane/.test(b.textContent)).click()")
+        wait_until(lambda: "Focused on Tolvane" in self.text(".zdx-toasts"), 30, "the focus toast")
+        toast, dock, content = self.s.execute("""
+            const box = (s) => { const r = document.querySelector(s).getBoundingClientRect(); return [r.top, r.bottom]; };
+            return [box('.zdx-toast'), box('.zdx-dock'), box('main.zdx-content')];""")
+        self.assertLessEqual(toast[1], dock[0])
+        self.assertLessEqual(content[1], dock[0] + 1)  # the bar sits below the scrolling content
+        self.shot("light-toast-over-the-bar")
+        self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /All companies/.test(b.textContent)).click()")
+        wait_until(lambda: "Showing all companies" in self.text(".zdx-toasts"), 30, "the focus cleared")
 
     def test_3_event_drawer_over_the_screens(self):
         drawer = "[role=dialog].zdx-drawer"
