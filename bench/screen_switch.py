@@ -26,16 +26,19 @@ SWITCH = """
     if (!button) { done(-1); return; }
     const start = performance.now();
     button.click();
+    // React commits a click's update before the click returns: the rest is style, layout and paint.
+    const committed = performance.now() - start;
     const drawn = () => {
       if (!document.querySelector('main[data-view="' + view + '"]')) { requestAnimationFrame(drawn); return; }
-      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+      requestAnimationFrame(() => setTimeout(() => done([performance.now() - start, committed]), 0));
     };
     drawn();"""
 
 
 def timed(session, view):
+    """[click to painted frame, click to committed page] in ms."""
     t = session.execute_async(SWITCH, view)
-    if t < 0:
+    if t == -1:
         raise RuntimeError(f"no way to {view} from the screen shown")
     return t
 
@@ -52,7 +55,7 @@ def main():
         baseline = []
         for _ in range(ROUNDS + 1):
             baseline.append(timed(session, "flow"))
-        floor = statistics.median(baseline[1:])
+        floor = statistics.median(t[0] for t in baseline[1:])
         print(f"baseline: a click on the screen already shown to a painted frame: median {floor:.1f} ms")
         for view in VIEWS:
             times = []
@@ -60,9 +63,11 @@ def main():
                 times.append(timed(session, view))
                 timed(session, "today" if view == "flow" else "flow")
             times = times[1:]  # the first visit warms the screen's memo
-            med = statistics.median(times)
-            print(f"{view}: click to painted screen: median {med:.1f} ms, max {max(times):.1f} ms over "
-                  f"{len(times)} switches (target: under 100 ms); ratio to the baseline {med / floor:.2f}")
+            med = statistics.median(t[0] for t in times)
+            commit = statistics.median(t[1] for t in times)
+            print(f"{view}: click to painted screen: median {med:.1f} ms, max {max(t[0] for t in times):.1f} ms "
+                  f"over {len(times)} switches (target: under 100 ms), of which model and React {commit:.1f} ms; "
+                  f"ratio to the baseline {med / floor:.2f}")
     finally:
         app.cleanup()
         shutil.rmtree(root, ignore_errors=True)
