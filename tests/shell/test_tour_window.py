@@ -185,6 +185,8 @@ class TourWindowTest(unittest.TestCase):
     def test_1_every_screen_and_tab_in_light_and_dark(self):
         self.walk("light", "sidebar")
         self.walk("dark", "palette")
+        # A note's markup was shown as text on every screen that lists it.
+        self.assertIsNone(self.s.execute("return window.__hit ?? null"))
 
     def test_2_gods_eye_and_back(self):
         self.ui_nav("flow")
