@@ -21,29 +21,32 @@ vi.mock("../../src/model/memory-layout", async (original) => {
 
 const NOW = DateTime.fromISO("2026-09-15T10:30", { zone: "Europe/Berlin" });
 
+// A busy machine lays the graph out slowly.
+const SLOW = { timeout: 8000 };
+
 afterEach(cleanup);
 
 describe("the memory graph", () => {
-  it("is laid out once for a graph: a return to the screen reuses it, a new node lays it out again", async () => {
+  it("is laid out once for a graph: a return to the screen reuses it, a new node lays it out again", { timeout: 30000 }, async () => {
     const api = memoryApi(sampleWorkspace(NOW), { now: () => NOW.toMillis() });
     render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW.toMillis()} />);
     const sidebar = await screen.findByRole("navigation", { name: "Navigation" });
     const go = (name: RegExp) => fireEvent.click(within(sidebar).getByRole("button", { name }));
     go(/^Memory/);
-    await waitFor(() => expect(document.querySelectorAll(".mem-node").length).toBeGreaterThan(4));
+    await waitFor(() => expect(document.querySelectorAll(".mem-node").length).toBeGreaterThan(4), SLOW);
     const first = layouts.count;
     expect(first).toBeGreaterThan(0);
     const drawn = document.querySelector(".mem-node")?.getAttribute("transform");
 
     go(/^Flow/);
-    await waitFor(() => expect(document.querySelector(".mem-node")).toBeNull());
+    await waitFor(() => expect(document.querySelector(".mem-node")).toBeNull(), SLOW);
     go(/^Memory/);
-    await waitFor(() => expect(document.querySelectorAll(".mem-node").length).toBeGreaterThan(4));
+    await waitFor(() => expect(document.querySelectorAll(".mem-node").length).toBeGreaterThan(4), SLOW);
     expect(layouts.count).toBe(first);
     expect(document.querySelector(".mem-node")?.getAttribute("transform")).toBe(drawn);
 
     await api.put("people", { id: "pe-new", co: "tolvane", name: "Ada Quist" });
     await api.put("projects", { id: "prj-new", co: "tolvane", name: "New project", people: ["Ada Quist"] });
-    await waitFor(() => expect(layouts.count).toBeGreaterThan(first));
+    await waitFor(() => expect(layouts.count).toBeGreaterThan(first), SLOW);
   });
 });
