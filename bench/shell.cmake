@@ -28,3 +28,12 @@ add_custom_target(bench-bridge
   DEPENDS zarn bench_store zarn-headless shell_bare_window
   USES_TERMINAL
   VERBATIM)
+
+# From a click on the sidebar to the painted screen, per screen, on a large workspace: `--target bench-screens`.
+add_custom_target(bench-screens
+  COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
+          dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
+          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/screen_switch.py
+  DEPENDS zarn
+  USES_TERMINAL
+  VERBATIM)

@@ -14,6 +14,7 @@ import { planScreen } from "./browser-plan.mjs";
 import { notesAreaChecks } from "./notes-browser-check.mjs";
 import { flowAndToday } from "./browser-flow.mjs";
 import { agentScreens } from "./browser-agents.mjs";
+import { tourScreens } from "./browser-tour.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -222,6 +223,7 @@ async function main() {
     await flowAndToday(page, { check, shoot, waitMs: WAIT_MS });
     await notesAreaChecks(page, { check, shoot });
     await agentScreens(page, { check, shoot, waitMs: WAIT_MS });
+    await tourScreens(page, { check, waitMs: WAIT_MS, artifacts });
     await planScreen(page, { check, shoot });
   } finally {
     await context?.close().catch(() => undefined);

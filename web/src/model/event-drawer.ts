@@ -71,6 +71,8 @@ export const DRAWER_TEXT = {
   follow: "Follow the rules",
   openProject: "Open project",
   askQuenby: "Ask Quenby",
+  esc: "esc",
+  close: "Close",
   askText: (title: string, when: string) => `Tell me what I need for “${title}” on ${when}.`,
 } as const;
 

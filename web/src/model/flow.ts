@@ -85,6 +85,8 @@ export interface UpNextEntry {
   title: string;
   time: string;
   color: string;
+  /** Opens the event drawer. */
+  onOpen(): void;
 }
 
 export interface FlowBlock {
@@ -112,6 +114,8 @@ export interface FlowModel {
   canMarkNext: boolean;
   onMarkNext(): Promise<void>;
   onOpenProject: (() => void) | null;
+  /** Opens the event drawer on the block's event; null for a block of no event. */
+  onOpenEvent: (() => void) | null;
   onAskQuenby(): void;
   upNext: UpNextEntry[];
   inPlay: CommitmentCard[];
@@ -355,6 +359,7 @@ export function buildFlowModel(input: FlowInput): FlowModel {
         title: str(e.event.title),
         time: card.time,
         color: card.color,
+        onOpen: card.onOpen,
       };
     });
   let inPlay: CommitmentCard[] = [];
@@ -386,6 +391,7 @@ export function buildFlowModel(input: FlowInput): FlowModel {
     canMarkNext: !!open,
     onMarkNext: () => (open ? open.onToggle() : Promise.resolve()),
     onOpenProject: projectId ? () => actions.setUi({ view: "project", projectId, projectTab: "overview" }) : null,
+    onOpenEvent: shape.event ? cardOf(shape.event).onOpen : null,
     onAskQuenby: () => actions.setUi({ quenbyOpen: true }),
     upNext,
     inPlay,

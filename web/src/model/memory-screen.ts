@@ -38,10 +38,19 @@ export const MEMORY_TEXT = {
   zoomOut: "−",
 } as const;
 
+/** The drawing's positions, kept past the screen's life so a return to it needs no new layout. */
+export interface MemoryLayoutMemo {
+  /** Every position the layouts so far have given, by node id. */
+  remembered: Map<string, { x: number; y: number }>;
+  /** The last finished layout and the key of the graph it laid out. */
+  laid?: { key: string; positions: Map<string, { x: number; y: number; r: number }> };
+}
+
 export interface MemoryMemo {
   workspace?: WorkspaceState;
   graph?: MemoryGraph;
   visible?: { key: readonly unknown[]; value: VisibleGraph };
+  layout?: MemoryLayoutMemo;
 }
 
 export interface KindToggle {
@@ -87,6 +96,8 @@ export interface MemoryScreenModel {
   selected: string | null;
   onSelect(id: string | null): void;
   detail: MemoryDetail | null;
+  /** Null when the caller keeps no memo: the screen then keeps its own for as long as it lives. */
+  layout: MemoryLayoutMemo | null;
 }
 
 export interface MemoryInput {
@@ -231,5 +242,6 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     selected,
     onSelect: select,
     detail,
+    layout: memo ? (memo.layout ??= { remembered: new Map() }) : null,
   };
 }

@@ -15,9 +15,12 @@ export function EventDrawer({ drawer }: { drawer: EventDrawerModel }) {
             <span ref={dot} className={`zdx-drawer-dot${drawer.color ? "" : " is-personal"}`} aria-hidden="true" />
             <span>{drawer.headLine}</span>
           </div>
-          <button type="button" className="zdx-icon-button" aria-label="Close" onClick={drawer.onClose}>
-            {ICONS.close}
-          </button>
+          <span className="zdx-drawer-close">
+            <kbd aria-hidden="true">{DRAWER_TEXT.esc}</kbd>
+            <button type="button" className="zdx-icon-button" aria-label={DRAWER_TEXT.close} onClick={drawer.onClose}>
+              {ICONS.close}
+            </button>
+          </span>
         </div>
         <h2 className="zdx-drawer-title">{drawer.title}</h2>
         <dl className="zdx-drawer-rows">

@@ -33,7 +33,15 @@ function BlockCard({ flow }: { flow: FlowModel }) {
         <span className="fl-kind">{block.kindLabel}</span>
         <span className="fl-co">{block.coName}</span>
       </div>
-      <h2 className="fl-title">{block.title}</h2>
+      <h2 className="fl-title">
+        {flow.onOpenEvent ? (
+          <button type="button" className="fl-title-open" onClick={flow.onOpenEvent}>
+            {block.title}
+          </button>
+        ) : (
+          block.title
+        )}
+      </h2>
       <p className="fl-meta">{block.meta}</p>
       <div className="fl-progress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={block.progress}>
         <span className="fl-progress-bar" />
@@ -81,9 +89,11 @@ function UpNextItem({ entry }: { entry: FlowModel["upNext"][number] }) {
   const ref = useCssVars<HTMLLIElement>({ "--co": entry.color || null });
   return (
     <li ref={ref} className="fl-next" data-event={entry.id}>
-      <span className="fl-next-label">{entry.label}</span>
-      <span className="fl-next-title">{entry.title}</span>
-      <span className="fl-next-time">{entry.time}</span>
+      <button type="button" className="fl-next-open" onClick={entry.onOpen}>
+        <span className="fl-next-label">{entry.label}</span>
+        <span className="fl-next-title">{entry.title}</span>
+        <span className="fl-next-time">{entry.time}</span>
+      </button>
     </li>
   );
 }

@@ -16,7 +16,7 @@ import {
   type ViewTransform,
 } from "../../model/memory-graph";
 import { layoutKey, startMemoryLayout, type Point } from "../../model/memory-layout";
-import { MEMORY_TEXT, type MemoryDetail, type MemoryScreenModel } from "../../model/memory-screen";
+import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory-screen";
 import { applyCssVars, useCssVars, type CssVars } from "../css-vars";
 
 const HEIGHT = 560;
@@ -130,8 +130,11 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const [view, setView] = useState<ViewTransform>({ x: 450, y: HEIGHT / 2, k: 1 });
   const viewRef = useRef(view);
   viewRef.current = view;
-  // Positions by node id, kept for as long as the screen lives.
-  const remembered = useRef(new Map<string, Point>());
+  // Positions by node id, kept in the model's memo so a return to the screen reuses them.
+  const own = useRef<MemoryLayoutMemo>({ remembered: new Map<string, Point>() });
+  const store = model.layout ?? own.current;
+  const remembered = useRef(store.remembered);
+  remembered.current = store.remembered;
 
   useLayoutEffect(() => {
     const el = box.current;
@@ -148,10 +151,20 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   // is laid out in slices between frames, so the page answers while it runs; the slices end
   // with the last tick.
   const key = layoutKey(visible.nodes, visible.edges);
-  const [laid, setLaid] = useState<{ key: string; positions: Map<string, Point & { r: number }> } | null>(null);
+  const [laid, setLaid] = useState<{ key: string; positions: Map<string, Point & { r: number }> } | null>(() =>
+    store.laid && store.laid.key === key ? store.laid : null,
+  );
+  const storeNow = useRef(store);
+  storeNow.current = store;
   const graphNow = useRef(visible);
   graphNow.current = visible;
   useLayoutEffect(() => {
+    // Back on a graph laid out before: its positions stand, no new layout.
+    const kept = storeNow.current.laid;
+    if (kept && kept.key === key) {
+      setLaid((shown) => (shown === kept ? shown : kept));
+      return;
+    }
     const { nodes, edges } = graphNow.current;
     const run = startMemoryLayout(nodes, edges, remembered.current);
     let timer: ReturnType<typeof setTimeout> | undefined;
@@ -167,7 +180,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         remembered.current.set(n.node.id, { x: n.x, y: n.y });
         out.set(n.node.id, { x: n.x, y: n.y, r: n.r });
       }
-      setLaid({ key, positions: out });
+      const done = { key, positions: out };
+      storeNow.current.laid = done;
+      setLaid(done);
     };
     slice();
     return () => {

@@ -74,8 +74,9 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
           <main className="zdx-content" data-view={String(vm.ui.view)}>
             {vm.showHead && vm.head && <PageHead head={vm.head} />}
             {screen}
-            <ChatDock vm={vm} actions={actions} />
           </main>
+          {/* Below the scrolling content, so it never covers the end of a long column. */}
+          <ChatDock vm={vm} actions={actions} />
         </div>
       </>
     );

@@ -1,0 +1,274 @@
+"""Every screen and tab of the real window over a rich workspace, reached through the
+sidebar, the command palette and navigation requests, in the light and dark appearances and
+in God's eye, with a screenshot of each and no page error, console error or content-policy
+violation anywhere. One window start for the whole tour."""
+
+import datetime
+import os
+import time
+import unittest
+
+import page_watch
+from tour_workspace import tour_snapshot
+from webdriver import wait_until
+from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+
+KEYS = {"Escape": "\ue00c", "Enter": "\ue007", "Control": "\ue009"}
+
+# Each view with texts its screen must show.
+SCREENS = [
+    ("flow", "Flow", ["Quenby prepared", "Up next", "shifts on its own", "In play", "Clock"]),
+    ("today", "Today", ["Your day", "Needs your OK", "Waiting on others", "in rooms", "protected focus"]),
+    ("calendar", "Calendar", ["Every calendar, one week.", "Architecture review"]),
+    ("commitments", "Commitments", ["Needs a decision", "On your list", "Waiting on others", "Done this week"]),
+    ("notes", "Meeting notes", ["The context behind the work.", "Migration sync"]),
+    ("memory", "Memory", ["Everything, connected."]),
+    ("companies", "Companies", ["Switch context on purpose.", "meetings this week", "Tolvane"]),
+    ("agents", "Agents", ["Your team of agents, with Quenby in charge."]),
+    ("setup", "Setup", ["Bring every calendar together."]),
+    ("plan", "Plan", ["Platform migration"]),
+]
+
+# What must be drawn before a screen's screenshot: the graph lays itself out after it mounts.
+READY = {"memory": ".mem-node", "calendar": ".cal-block", "flow": ".fl-block", "today": ".td-event"}
+
+# What the palette query picks, for the views the palette reaches.
+PALETTE = {"flow": "what to do right now", "today": "your curated day", "calendar": "every calendar",
+           "commitments": "candidates, your list", "notes": "import notes", "memory": "everything connected",
+           "companies": "context switcher", "agents": "quenby and the services", "setup": "accounts, calendars",
+           "plan": "programs, roadmap"}
+
+PLAN_TABS = [("overview", "Current sprint"), ("create", "Create roadmap"), ("context", "Program brief"),
+             ("team", "Oren Pask"), ("risks", "Replication lag during the cut-over"), ("updates", ""),
+             ("roadmap", "Queue"), ("tasks", "Program tasks"), ("planning", "Map tasks to sprints"),
+             ("sprint", "Sprint goal"), ("artifacts", "Artifact library")]
+
+PROJECT_TABS = [("Overview", "Switching in"), ("Meetings", "Meetings this week"), ("Commitments", "Write the migration runbook."),
+                ("Notes", "Migration sync"), ("Decisions", "Move the queue before the database.")]
+
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class TourWindowTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+        try:
+            cls.s = cls.app.start()
+            snapshot, cls.change = tour_snapshot()
+            answer = cls.app.invoke("import_snapshot", {"snapshot": snapshot})
+            assert answer["ok"], answer
+            cls.s.navigate("zarn://app/index.html")
+            page_watch.install(cls.s)
+            wait_until(lambda: cls.s.execute("return !!document.querySelector('main[data-view=flow] .fl-block')"),
+                       30, "Flow to open")
+        except BaseException:
+            cls.app.cleanup()
+            raise
+        cls.nav_at = int(time.time() * 1000)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.cleanup()
+
+    def tearDown(self):
+        self.assertEqual(page_watch.problems(self.s), [])
+
+    # Ways in.
+    def ui_nav(self, view, **params):
+        type(self).nav_at = max(self.nav_at + 1, int(time.time() * 1000))
+        answer = self.app.invoke("set_setting", {"key": "ui_nav", "value": {"at": self.nav_at, "view": view,
+                                                                            "params": params}})
+        self.assertTrue(answer["ok"], answer)
+
+    def sidebar(self, view):
+        self.assertTrue(self.s.execute("""
+            const b = document.querySelector('nav [data-nav="' + arguments[0] + '"]');
+            if (b) b.click();
+            return !!b;""", view), view)
+
+    def keys(self, *values, modifier=None):
+        actions = []
+        if modifier:
+            actions.append({"type": "keyDown", "value": KEYS[modifier]})
+        for v in values:
+            actions += [{"type": "keyDown", "value": KEYS.get(v, v)}, {"type": "keyUp", "value": KEYS.get(v, v)}]
+        if modifier:
+            actions.append({"type": "keyUp", "value": KEYS[modifier]})
+        self.s.call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+        self.s.call("DELETE", "/actions")
+
+    def palette(self, query):
+        self.keys("k", modifier="Control")
+        wait_until(lambda: self.s.execute("return document.activeElement?.classList.contains('zdx-palette-input')"),
+                   30, "the palette")
+        self.keys(*query)
+        wait_until(lambda: self.s.execute("return document.querySelector('.zdx-palette-input')?.value") == query,
+                   30, "the query typed")
+        self.keys("Enter")
+        wait_until(lambda: self.s.execute("return !document.querySelector('.zdx-palette')"), 30, "the palette closed")
+
+    # What is shown.
+    def text(self, selector="body"):
+        return self.s.execute("return document.querySelector(arguments[0])?.innerText ?? ''", selector)
+
+    def wait_view(self, view, texts, scope="main"):
+        def shown():
+            if not self.s.execute("return !!document.querySelector('main[data-view=\"' + arguments[0] + '\"]')", view):
+                return False
+            body = self.text(scope)
+            return all(t in body for t in texts)
+        wait_until(shown, 30, f"{view} showing {texts}")
+
+    def shot(self, name):
+        if ARTIFACTS:
+            self.s.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+            self.app.screenshot(os.path.join(ARTIFACTS, "tour", name + ".png"))
+
+    def appearance(self, mode):
+        self.s.execute("document.querySelector('[role=radio][aria-label=\"' + arguments[0] + '\"]').click()",
+                       f"{mode.capitalize()} mode")
+        wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == mode, 30, mode)
+
+    def walk(self, mode, way):
+        self.appearance(mode)
+        for view, _label, texts in SCREENS:
+            if view == "plan":
+                continue  # the Plan screen has no sidebar; it comes last
+            if way == "sidebar":
+                self.sidebar(view)
+            else:
+                self.palette(PALETTE[view])
+            self.wait_view(view, texts)
+            if view in READY:
+                wait_until(lambda: self.s.execute("return !!document.querySelector(arguments[0])", READY[view]),
+                           30, f"{view} drawn")
+            self.shot(f"{mode}-{view}")
+        # Tabs and screens of their own, through navigation requests.
+        for step, label in enumerate(("Accounts", "Calendars", "Sync rules", "Runner")):
+            self.ui_nav("setup", setupStep=step)
+            self.wait_view("setup", [label], scope=".setup-step[aria-current=step]")
+            self.shot(f"{mode}-setup-{step + 1}")
+        self.ui_nav("calendar", date=self.change.isoformat())
+        self.wait_view("calendar", ["Cut-over check"])
+        self.shot(f"{mode}-calendar-clock-change")
+        # The week after the change keeps the wall-clock time.
+        self.ui_nav("calendar", date=(self.change + datetime.timedelta(days=1)).isoformat())
+        self.wait_view("calendar", ["Cut-over check 3", "08:30–10:00"])
+        self.ui_nav("agent", agentId="quenby")
+        self.wait_view("agent", ["Quenby"])
+        self.shot(f"{mode}-agent")
+        self.ui_nav("project", projectId="prj-tv", projectTab="overview")
+        self.wait_view("project", ["Platform migration", "Your role here: Fractional CTO"])
+        for label, text in PROJECT_TABS:
+            self.s.execute("[...document.querySelectorAll('main [role=tab]')].find((t) => t.textContent === arguments[0]).click()",
+                           label)
+            self.wait_view("project", [text])
+            self.shot(f"{mode}-project-{label.lower()}")
+        self.ui_nav("project", projectId="prj-qu")
+        self.wait_view("project", ["Data warehouse"])
+        if way == "sidebar":
+            self.sidebar("plan")
+        else:
+            self.palette(PALETTE["plan"])
+        self.wait_view("plan", SCREENS[-1][2])
+        for tab, text in PLAN_TABS:
+            self.s.execute("document.querySelector('[data-tab=\"' + arguments[0] + '\"]').click()", tab)
+            wait_until(lambda: self.s.execute(
+                "return document.querySelector('[data-tab=\"' + arguments[0] + '\"]')?.getAttribute('aria-selected')",
+                tab) == "true", 30, tab)
+            self.wait_view("plan", [text] if text else [])
+            self.shot(f"{mode}-plan-{tab}")
+        self.ui_nav("flow")
+        self.wait_view("flow", SCREENS[0][2])
+
+    def test_1_every_screen_and_tab_in_light_and_dark(self):
+        self.walk("light", "sidebar")
+        self.walk("dark", "palette")
+        # A note's markup was shown as text on every screen that lists it.
+        self.assertIsNone(self.s.execute("return window.__hit ?? null"))
+
+    def test_2_gods_eye_and_back(self):
+        self.ui_nav("flow")
+        self.wait_view("flow", SCREENS[0][2])
+        answer = self.app.invoke("set_setting", {"key": "appearance", "value": {"mode": "god", "back": "light"}})
+        self.assertTrue(answer["ok"], answer)
+        time.sleep(1.0)
+        self.shot("gods-eye")
+        self.keys("Escape")
+        wait_until(lambda: self.s.execute("return !!document.querySelector('nav [data-nav=flow]')"), 30,
+                   "the shell back")
+        self.app.invoke("set_setting", {"key": "appearance", "value": {"mode": "light"}})
+        wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == "light", 30, "light")
+
+    def test_4_toasts_leave_the_chief_of_staff_bar_free(self):
+        self.ui_nav("commitments")
+        self.wait_view("commitments", ["Done this week"])
+        self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /Tolvane/.test(b.textContent)).click()")
+        wait_until(lambda: "Focused on Tolvane" in self.text(".zdx-toasts"), 30, "the focus toast")
+        toast, dock, content = self.s.execute("""
+            const box = (s) => { const r = document.querySelector(s).getBoundingClientRect(); return [r.top, r.bottom]; };
+            return [box('.zdx-toast'), box('.zdx-dock'), box('main.zdx-content')];""")
+        self.assertLessEqual(toast[1], dock[0])
+        self.assertLessEqual(content[1], dock[0] + 1)  # the bar sits below the scrolling content
+        self.shot("light-toast-over-the-bar")
+        self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /All companies/.test(b.textContent)).click()")
+        wait_until(lambda: "Showing all companies" in self.text(".zdx-toasts"), 30, "the focus cleared")
+
+    def test_3_event_drawer_over_the_screens(self):
+        drawer = "[role=dialog].zdx-drawer"
+        self.ui_nav("today")
+        self.wait_view("today", ["Architecture review"])
+        self.s.execute("document.querySelector('.td-event[data-event=\"ev-now\"]').click()")
+        wait_until(lambda: "Your answer" in self.text(drawer), 30, "the drawer")
+        body = self.text(drawer)
+        for line in ("Tolvane · Meeting", "Architecture review", "When", "6 people · Meet", "Maybe",
+                     "Calendar", "Project", "Platform migration", "Sync", "Keep on other calendars",
+                     "Skip this meeting", "Open project", "Ask Quenby"):
+            self.assertIn(line, body)
+        self.assertNotIn("Follow the rules", body)
+        self.shot("light-drawer-today")
+        self.s.execute("[...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === 'Keep on other calendars').click()",
+                       drawer)
+        wait_until(lambda: any(v == "keep" for v in (self.app.invoke("get_state")["value"]["settings"]
+                                                   .get("mirror_decisions") or {}).values()),
+                   30, "the answer stored")
+        wait_until(lambda: "Follow the rules" in self.text(drawer), 30, "the answer shown")
+        self.keys("Escape")
+        wait_until(lambda: not self.s.execute("return !!document.querySelector(arguments[0])", drawer), 30,
+                   "Escape closing the drawer")
+
+        # From Flow's Up next, closed by a click outside.
+        self.sidebar("flow")
+        self.wait_view("flow", ["Up next"])
+        self.s.execute("document.querySelector('[data-event=\"ev-next\"] button').click()")
+        wait_until(lambda: "1:1 with the data lead" in self.text(drawer), 30, "the drawer over Flow")
+        self.s.execute("document.querySelector('.zdx-drawer-layer .zdx-backdrop').click()")
+        wait_until(lambda: not self.s.execute("return !!document.querySelector(arguments[0])", drawer), 30,
+                   "a click outside closing it")
+
+        # From the project's meetings; Open project leads to the project.
+        self.ui_nav("project", projectId="prj-tv", projectTab="meetings")
+        self.wait_view("project", ["Architecture review"])
+        self.s.execute("[...document.querySelectorAll('main .prj-row')].find((b) => /Architecture review/.test(b.textContent)).click()")
+        wait_until(lambda: "Open project" in self.text(drawer), 30, "the drawer over the project")
+        self.ui_nav("calendar")
+        self.wait_view("calendar", [])
+        self.s.execute("document.querySelector('main [data-block=\"ev-now\"]').click()")
+        wait_until(lambda: "Open project" in self.text(drawer), 30, "the drawer over the calendar")
+        self.s.execute("[...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === 'Open project').click()",
+                       drawer)
+        self.wait_view("project", ["Platform migration"])
+
+        # An event removed while its drawer is open takes the drawer with it.
+        self.ui_nav("today")
+        self.wait_view("today", ["1:1 with the data lead"])
+        self.s.execute("document.querySelector('.td-event[data-event=\"ev-next\"]').click()")
+        wait_until(lambda: "1:1 with the data lead" in self.text(drawer), 30, "the drawer")
+        self.assertTrue(self.app.invoke("delete_doc", {"collection": "events", "id": "ev-next"})["ok"])
+        wait_until(lambda: not self.s.execute("return !!document.querySelector(arguments[0])", drawer), 30,
+                   "the drawer gone with its event")
+
+
+if __name__ == "__main__":
+    unittest.main()
