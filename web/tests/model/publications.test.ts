@@ -139,7 +139,7 @@ describe("the workbook export", () => {
   it("names the file, sends the sheets and toasts the saved place or the failure", async () => {
     const toasts: string[] = [];
     const program = { id: "rm", name: "Q4 Launch!" } as RoadmapDoc;
-    const exportWorkbook = vi.fn(async () => "/d/exports/q4-launch-2026-01-05.xlsx");
+    const exportWorkbook = vi.fn(async (_name: string, _sheets: unknown) => "/d/exports/q4-launch-2026-01-05.xlsx");
     const deps = { exportFile: vi.fn(), exportWorkbook, toast: (t: string) => toasts.push(t) };
     await exportProgramWorkbook(deps, ws({ roadmaps: [program] }), program, new Date(NOW));
     expect(exportWorkbook.mock.calls[0]![0]).toBe("q4-launch-2026-01-05.xlsx");

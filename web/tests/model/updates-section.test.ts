@@ -24,7 +24,7 @@ function view(actions: Partial<UpdatesActions>, extra: Partial<WorkspaceState> =
 
 describe("the updates tab", () => {
   it("exports the update as edited, before any save", async () => {
-    const exportFile = vi.fn(async (name: string) => `/d/exports/${name}`);
+    const exportFile = vi.fn(async (name: string, _text: string) => `/d/exports/${name}`);
     const { v, toasts } = view({ exportFile });
     const card = v.cards[0]!;
     expect([card.badge, card.period, card.drafted, card.draft]).toEqual(["approved", "Week of Jan 5", "drafted Jan 5, 09:30", false]);
