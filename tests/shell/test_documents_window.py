@@ -173,6 +173,14 @@ class DocumentsWindowTest(unittest.TestCase):
         if ARTIFACTS:
             self.app.screenshot(os.path.join(ARTIFACTS, name))
 
+    def shot_panel(self, name):
+        """The Setup panels stand at the foot of the page: a taller window shows them whole."""
+        self.s.call("POST", "/window/rect", {"width": 1440, "height": 1060})
+        self.s.execute("document.querySelector('[data-panel=publishing]').scrollIntoView({block: 'center'})")
+        time.sleep(0.3)
+        self.shot(name)
+        self.s.call("POST", "/window/rect", {"width": 1440, "height": 900})
+
     def nav(self, view, params):
         self.invoke_ok("set_setting", {"key": "ui_nav", "value": {
             "at": int(time.time() * 1000), "view": view, "params": params}})
@@ -213,8 +221,7 @@ class DocumentsWindowTest(unittest.TestCase):
         panel = s.execute("return document.querySelector('[data-panel=publishing]').innerText")
         self.assertIn("Nothing else leaves this Mac", panel)
         self.assertNotIn("unavailable", panel)
-        s.execute("document.querySelector('[data-panel=publishing]').scrollIntoView()")
-        self.shot("window-publishing-panel-light.png")
+        self.shot_panel("window-publishing-panel-light.png")
 
         # The Updates tab: the update as edited leaves as Markdown.
         self.nav("plan", {"planId": "rm-docs", "planTab": "updates"})
@@ -263,6 +270,7 @@ class DocumentsWindowTest(unittest.TestCase):
         self.assertEqual(len(sent), 1)
         self.assertEqual((sent[0]["kind"], sent[0]["company"], sent[0]["expiresInDays"]), ("page", "TV", 90))
         self.wait_text("1 live")
+        self.shot("window-shared-links-light.png")
 
         # Withdrawn: the function is told and the record says so.
         self.click_text("Withdraw", '[data-publication="pub-window"]')
@@ -283,8 +291,7 @@ class DocumentsWindowTest(unittest.TestCase):
         s.execute("document.querySelector('[role=dialog] [aria-label=Close]').click()")
         self.nav("setup", {})
         self.wait_text("as me@example.com")
-        s.execute("document.querySelector('[data-panel=publishing]').scrollIntoView()")
-        self.shot("window-publishing-panel-dark.png")
+        self.shot_panel("window-publishing-panel-dark.png")
         self.assertEqual(s.execute("return window.__errors"), [])
 
 
