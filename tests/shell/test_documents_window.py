@@ -12,6 +12,7 @@ import time
 import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import test_plan_window as plan_window
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
 from zarn_window import ARTIFACTS, App
@@ -19,16 +20,6 @@ from zarn_window import ARTIFACTS, App
 SECRET_TOOL = shutil.which("secret-tool") or "secret-tool"
 KEYRING = shutil.which("gnome-keyring-daemon") or "gnome-keyring-daemon"
 PROJECT = "zarn-window"
-
-SET_VALUE = """
-const [selector, value] = arguments;
-const el = document.querySelector(selector);
-if (!el) return false;
-const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-  : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', {bubbles: true}));
-return true;"""
 
 
 class FakeFunctions(ThreadingHTTPServer):
@@ -136,33 +127,12 @@ class DocumentsWindowTest(unittest.TestCase):
         wait_until(stored, 30, "the keyring")
         return keyring
 
-    # The page.
-    def text(self):
-        return self.s.execute("return document.body.innerText")
-
-    def wait_text(self, text):
-        wait_until(lambda: text in self.text(), 30, text)
-
-    def click_text(self, text, within="body"):
-        return wait_until(lambda: self.s.execute("""
-            const [text, within] = arguments;
-            const b = [...document.querySelectorAll(within + ' button')].find((x) => x.textContent.trim() === text);
-            if (!b || b.disabled) return false;
-            b.click();
-            return true;""", text, within), 30, f"the button {text}")
-
-    def set_value(self, css, value):
-        def typed():
-            if not self.s.execute(SET_VALUE, css, value):
-                return False
-            time.sleep(0.1)
-            return self.s.execute("return document.querySelector(arguments[0]).value", css) == value
-        wait_until(typed, 30, css)
-
-    def state(self):
-        result = self.app.invoke("get_state")
-        self.assertTrue(result["ok"], result)
-        return result["value"]
+    # The page, with the Plan window test's helpers.
+    text = plan_window.PlanWindowTest.text
+    wait_text = plan_window.PlanWindowTest.wait_text
+    click_text = plan_window.PlanWindowTest.click_text
+    set_value = plan_window.PlanWindowTest.set_value
+    state = plan_window.PlanWindowTest.state
 
     def invoke_ok(self, cmd, args):
         result = self.app.invoke(cmd, args)
