@@ -71,6 +71,19 @@ describe("the updates tab", () => {
     expect(patch).toHaveBeenCalledTimes(1);
   });
 
+  it("asks the Roadmap agent for a draft and deletes an update at once", async () => {
+    const request = vi.fn(async () => undefined);
+    const remove = vi.fn(async () => undefined);
+    const { v, toasts } = view({ request, remove }, { agents: [{ id: "ag-rm", service: "Roadmap" }] } as Partial<WorkspaceState>);
+    expect(v.canAskAgent).toBe(true);
+    v.onAskAgent();
+    await vi.waitFor(() => expect(toasts).toEqual(["The agent is drafting the update. It lands here for you to edit."]));
+    expect(request).toHaveBeenCalledWith({ agentId: "ag-rm", reason: "draft the stakeholder update for Q4 Launch!" });
+    v.cards[0]!.remove();
+    expect(remove).toHaveBeenCalledWith("program_updates", "pu-1");
+    expect(view({}).v.canAskAgent).toBe(false);
+  });
+
   it("writes an empty draft for this week", async () => {
     const put = vi.fn(async () => undefined);
     const { v } = view({ put }, { program_updates: [] });

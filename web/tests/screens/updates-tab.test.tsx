@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { DateTime } from "luxon";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
@@ -42,6 +42,20 @@ describe("the Updates tab", () => {
     await screen.findByText("Saved.");
     expect(stored(api, "pu-sample1").shipped).toEqual(["Cut-over rehearsed", "Queue moved"]);
     await waitFor(() => expect(within(card("pu-sample1")).queryByRole("button", { name: "Save changes" })).toBeNull());
+
+    // A text stored elsewhere replaces an unedited card's text, not an edited one's.
+    await act(async () => {
+      await api.patch("program_updates", "pu-sample2", { next: ["Written by the agent"] });
+    });
+    await waitFor(() => expect(card("pu-sample2").querySelector<HTMLTextAreaElement>('textarea[data-section="next"]')!.value).toBe("Written by the agent"));
+    expect(within(card("pu-sample2")).queryByRole("button", { name: "Save changes" })).toBeNull();
+    fireEvent.change(shipped, { target: { value: "Mine" } });
+    await act(async () => {
+      await api.patch("program_updates", "pu-sample1", { shipped: ["Theirs"], period: "Week of Theirs" });
+    });
+    await within(card("pu-sample1")).findByText("Week of Theirs");
+    expect(shipped.value).toBe("Mine");
+    expect(within(card("pu-sample1")).getByRole("button", { name: "Save changes" })).toBeTruthy();
 
     fireEvent.click(within(card("pu-sample2")).getByRole("button", { name: "Approve the update" }));
     await screen.findByText("Approved. Export it, open it as a deck, or send it on.");

@@ -12,6 +12,14 @@ import { UPDATES_UI as U } from "./updates-strings";
 function Card({ card, share }: { card: UpdateCard; share(t: PublishTarget): void }) {
   const [open, setOpen] = useState(card.draft);
   const [texts, setTexts] = useState<UpdateTexts>(() => textsOf(card.stored));
+  // A new stored text (the agent drafted again, another window saved) replaces the shown one
+  // unless it holds edits of its own.
+  const storedKey = JSON.stringify(card.stored);
+  const [base, setBase] = useState(storedKey);
+  if (base !== storedKey) {
+    if (!hasChanges(JSON.parse(base) as UpdateCard["stored"], texts)) setTexts(textsOf(card.stored));
+    setBase(storedKey);
+  }
   const changed = hasChanges(card.stored, texts);
   return (
     <li className="pl-card-box pl-update" data-update={card.id}>
