@@ -7,7 +7,9 @@ import "../../styles/publishing.css";
 
 export function PublishingPanel({ api, settings }: { api: ZarnApi; settings: Settings | undefined }) {
   const [status, setStatus] = useState<PublishingStatus | null>(null);
-  // Asked again whenever the settings change: a sign-in or new details land there.
+  // Asked again whenever the settings change (a sign-in or new details land there); a reload
+  // that leaves them as they were asks nothing.
+  const watched = JSON.stringify(settings ?? null);
   useEffect(() => {
     let alive = true;
     api.publishingStatus().then(
@@ -17,7 +19,7 @@ export function PublishingPanel({ api, settings }: { api: ZarnApi; settings: Set
     return () => {
       alive = false;
     };
-  }, [api, settings]);
+  }, [api, watched]);
   const model = publishingPanel(status);
   return (
     <section className="zdx-lock-panel pub-panel" aria-label={T.title}>
