@@ -151,6 +151,9 @@ class DocumentsWindowTest(unittest.TestCase):
         self.shot(name)
         self.s.call("POST", "/window/rect", {"width": 1440, "height": 900})
 
+    def wait_toast(self, text):
+        wait_until(lambda: any(text in t for t in self.s.execute("return window.__toastsSeen")), 30, text)
+
     def nav(self, view, params):
         self.invoke_ok("set_setting", {"key": "ui_nav", "value": {
             "at": int(time.time() * 1000), "view": view, "params": params}})
@@ -184,6 +187,12 @@ class DocumentsWindowTest(unittest.TestCase):
         s.navigate("zarn://app/index.html")
         wait_until(lambda: s.execute("return !!document.querySelector('nav')"), 30, "the shell")
         s.execute("window.__errors = []; window.addEventListener('error', (e) => window.__errors.push(String(e.message)));")
+        # Every toast shown from here on: one lasts a few seconds, and a later one replaces it.
+        s.execute("""
+            window.__toastsSeen = [];
+            new MutationObserver(() => document.querySelectorAll('.zdx-toast-text')
+                .forEach((t) => window.__toastsSeen.push(t.textContent)))
+                .observe(document.body, { childList: true, subtree: true, characterData: true });""")
 
         # The Setup panel reads the status: configured and signed in.
         self.nav("setup", {})
@@ -199,12 +208,12 @@ class DocumentsWindowTest(unittest.TestCase):
         self.set_value('[data-update="pu-window1"] textarea[data-section="shipped"]',
                        "The brief is written\nThe page is drafted")
         self.click_text("Save changes", '[data-update="pu-window1"]')
-        self.wait_text("Saved.")
+        self.wait_toast("Saved.")
         self.click_text("Markdown", '[data-update="pu-window1"]')
         exports = os.path.join(self.app.data_dir, "exports")
         today = time.strftime("%Y-%m-%d", time.gmtime())
         markdown = os.path.join(exports, "q4-launch-update-%s.md" % today)
-        self.wait_text("Saved to q4-launch-update-%s.md and opened." % today)
+        self.wait_toast("Saved to q4-launch-update-%s.md and opened." % today)
         with open(markdown) as f:
             self.assertIn("The page is drafted", f.read())
         self.shot("window-plan-updates-light.png")
@@ -213,7 +222,7 @@ class DocumentsWindowTest(unittest.TestCase):
         s.execute("document.querySelector('[data-tab=roadmap]').click()")
         self.click_text("Export .xlsx")
         workbook = os.path.join(exports, "q4-launch-%s.xlsx" % today)
-        self.wait_text("Q4 Launch! exported. exports/q4-launch-%s.xlsx" % today)
+        self.wait_toast("Q4 Launch! exported. exports/q4-launch-%s.xlsx" % today)
         with open(workbook, "rb") as f:
             data = base64.b64encode(f.read()).decode()
         self.assertIn("Program", self.invoke_ok("read_document", {"name": "book.xlsx", "data": data}))
@@ -228,7 +237,7 @@ class DocumentsWindowTest(unittest.TestCase):
         self.shot("window-publish-dialog-light.png")
         self.click_text("Publish", "[role=dialog]")
         wait_until(lambda: s.execute("return !document.querySelector('[role=dialog]')"), 30, "the dialog to close")
-        self.wait_text("Published for 2 people.")
+        self.wait_toast("Published for 2 people.")
         pub = wait_until(lambda: next((p for p in self.state()["publications"] if p["id"] == "pub-window"), None),
                          30, "the stored publication")
         self.assertEqual((pub["kind"], pub["title"], pub["url"], pub["viewers"], pub["revokedAt"]),
@@ -244,7 +253,7 @@ class DocumentsWindowTest(unittest.TestCase):
 
         # Withdrawn: the function is told and the record says so.
         self.click_text("Withdraw", '[data-publication="pub-window"]')
-        self.wait_text("Withdrawn. That link opens for nobody now.")
+        self.wait_toast("Withdrawn. That link opens for nobody now.")
         wait_until(lambda: next(p for p in self.state()["publications"] if p["id"] == "pub-window")["revokedAt"],
                    30, "the withdrawal")
         revoked = [json.loads(b)["data"] for p, b in self.functions.calls if p.endswith("/revokePublication")]
