@@ -128,6 +128,7 @@ export function buildUpdatesView(input: UpdatesInput): UpdatesView {
             try {
               await (actions.revokePublication ?? missing)(pub.id);
             } catch (failure) {
+              // The guarded action has shown its own sentence; nothing is stored either way.
               if (!actions.revokePublication) actions.toast(errorSentence(failure));
               return;
             }

@@ -38,7 +38,7 @@ function Card({ card, share }: { card: UpdateCard; share(t: PublishTarget): void
         <div className="pl-stack">
           <div className="pub-sections">
             {UPDATE_SECTIONS.map((s) => (
-              <label key={s.key} className="pub-field">
+              <label key={s.key} className="setup-field pub-field">
                 <span>{sectionLabel(s)}</span>
                 <textarea rows={4} data-section={s.key} value={texts[s.key]} onChange={(e) => setTexts({ ...texts, [s.key]: e.target.value })} />
               </label>

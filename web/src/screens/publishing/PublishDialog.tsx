@@ -32,12 +32,12 @@ export function PublishDialog({ target, initialAddresses, publish, onClose }: Pu
       <div className="pub-dialog" data-kind={target.kind}>
         <p className="pub-note">{T.line}</p>
         <p className="pub-what">{target.title}</p>
-        <label className="pub-field">
+        <label className="setup-field pub-field">
           <span>{T.addresses}</span>
           <textarea rows={4} value={addresses} onChange={(e) => setAddresses(e.target.value)} />
         </label>
         <div className="pub-count">{countLine(n)}</div>
-        <label className="pub-field">
+        <label className="setup-field pub-field">
           <span>{T.lasts}</span>
           <select value={days} onChange={(e) => setDays(e.target.value)}>
             {LINK_DAYS.map((d) => (
