@@ -13,6 +13,7 @@ export async function planScreen(page, { check, shoot }) {
     context: "Context",
     team: "Who delivers this.",
     risks: "What could take this off course.",
+    updates: "What the stakeholders see.",
     roadmap: "Sprint roadmap",
     tasks: "Program tasks",
     planning: "Map tasks to sprints",
@@ -21,7 +22,7 @@ export async function planScreen(page, { check, shoot }) {
   for (const [tab, heading] of Object.entries(headings)) {
     await tabs.locator(`[data-tab="${tab}"]`).click();
     await page.getByRole("heading", { name: heading, exact: true }).first().waitFor({ timeout: WAIT_MS });
-    if (["overview", "create", "tasks", "team"].includes(tab)) await shoot(page, `plan-${tab}-light.png`);
+    if (["overview", "create", "tasks", "team", "updates"].includes(tab)) await shoot(page, `plan-${tab}-light.png`);
   }
   const riskMark = await tabs.locator('[data-tab="risks"] .pl-mark').evaluate((el) => ({ text: el.textContent, bg: getComputedStyle(el).backgroundColor }));
   check("the Risks mark counts the open risk in the warning colour", riskMark.text === "1" && riskMark.bg === "rgb(154, 106, 28)", JSON.stringify(riskMark));

@@ -2,7 +2,7 @@
 // and is passed on to the caller.
 import type { ZarnApi } from "../bridge/api-types";
 import { requestId, type RandomSource } from "../model/ids";
-import type { StoredCollection, WorkspaceDoc } from "../model/records";
+import type { PublishReply, PublishRequest, StoredCollection, WorkbookSpec, WorkspaceDoc } from "../model/records";
 import { STRINGS } from "../strings";
 import { stripLightDark } from "../model/colours";
 import { errorSentence } from "./errors";
@@ -35,6 +35,11 @@ export interface Actions {
   stopAgent(id: string): Promise<void>;
   /** Unguarded: the file readers show the refusal themselves. */
   readDocument(name: string, data: string): Promise<string>;
+  /** Unguarded: the document exports and the publish dialog show the failure themselves. */
+  exportFile(name: string, contents: string): Promise<string>;
+  exportWorkbook(name: string, sheets: WorkbookSpec): Promise<string>;
+  publishDocument(document: PublishRequest): Promise<PublishReply>;
+  copyText(text: string): Promise<void>;
 }
 
 export interface ActionDeps {
@@ -72,6 +77,12 @@ export function makeActions(deps: ActionDeps): Actions {
     signIn: (id) => guarded(() => api.signIn(id)),
     revealData: () => guarded(() => api.revealData()),
     readDocument: (name, data) => api.readDocument(name, data),
+    exportFile: (name, contents) => api.exportFile(name, contents),
+    exportWorkbook: (name, sheets) => api.exportWorkbook(name, sheets),
+    publishDocument: (document) => api.publishDocument(document),
+    async copyText(text) {
+      await navigator.clipboard.writeText(text);
+    },
     async runAgent(id, reason) {
       try {
         const runId = await api.runAgent(id, reason);

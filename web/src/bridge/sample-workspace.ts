@@ -1,6 +1,7 @@
 // The browser preview's workspace: the sample tables moved into the week of `now`.
 import { DateTime } from "luxon";
 import { emptyWorkspace } from "./empty-workspace";
+import { sampleUpdates } from "./sample-updates";
 import {
   SAMPLE_ACCOUNTS,
   SAMPLE_AGENT_CONFIGS,
@@ -351,6 +352,9 @@ export function sampleWorkspace(now: DateTime | Date | number): WorkspaceSnapsho
         sort: 0,
       },
     ];
+    const shared = sampleUpdates(first, clock.now);
+    ws.program_updates = shared.updates;
+    ws.publications = shared.publications;
   }
 
   ws.settings = {

@@ -162,7 +162,9 @@ export function planRemoveCompany(ws: WorkspaceState, sourceId: string, zone: st
     }
     // After the company: every load adds a company's missing service agents, so removing them
     // while the company is still there would bring its calendar watch back.
-    for (const a of agents) ops.push({ op: "remove", collection: "agents", id: a.id });
+    // The watches go last: a calendar agent left without its watch gets a new one at the next load.
+    const watchesLast = [...agents.filter((a) => a.base !== "calwatch"), ...agents.filter((a) => a.base === "calwatch")];
+    for (const a of watchesLast) ops.push({ op: "remove", collection: "agents", id: a.id });
   }
   if (source) ops.push({ op: "remove", collection: "sources", id: source.id });
   return { ops, toast: COMPANY_TEXT.removed(label) };

@@ -17,6 +17,7 @@ import { createProgramWriter, type ProgramWriter } from "./program-writer";
 import {
   buildContextDoc, capacityEntered, contextDocsOf, draftFigures, kindLabel, languageChoices, personLoad, programTeam, riskList, risksOf, unownedTasks,
 } from "./program-team";
+import { buildUpdatesView, exportWorkbookOf, type UpdatesActions, type UpdatesView } from "./updates-section";
 import type { CompanyDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 import {
   acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, deleteTaskText, discardTask, dropTask, editDimension, keepSplitTask, moveToSprint,
@@ -33,6 +34,10 @@ export interface PlanActions {
   decide?(id: string, approve: boolean): Promise<unknown>;
   revokePublication?(id: string): Promise<unknown>;
   readDocument?(name: string, data: string): Promise<string>;
+  exportFile?: UpdatesActions["exportFile"];
+  exportWorkbook?: UpdatesActions["exportWorkbook"];
+  publishDocument?: UpdatesActions["publishDocument"];
+  copyText?: UpdatesActions["copyText"];
 }
 
 export interface PlanMemo {
@@ -142,6 +147,9 @@ export interface PlanView {
   askRisks(): void;
   setRiskStatus(id: string, status: string): void;
   removeRisk(id: string): void;
+  // updates, documents and shared links
+  updates: UpdatesView | null;
+  exportWorkbook(): void;
 }
 
 function remembered<T>(memo: PlanMemo | undefined, keys: unknown[], make: () => T, slot: "core"): T {
@@ -578,6 +586,9 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     },
     setRiskStatus: (rid, status) => void patch("risks", rid, { status }).catch(() => undefined),
     removeRisk: (rid) => void remove("risks", rid).catch(() => undefined),
+
+    updates: tab === "updates" ? buildUpdatesView({ workspace, latest, program, planReal, zone: frame.zone, actions, clock }) : null,
+    exportWorkbook: () => exportWorkbookOf({ latest, program, planReal, actions, clock }),
   };
   return { plan };
 }

@@ -33,6 +33,10 @@ export interface ModelActions {
   request(fields: { service?: string; agentId?: string; reason: string }): Promise<unknown>;
   revokePublication?: PlanActions["revokePublication"];
   readDocument?: PlanActions["readDocument"];
+  exportFile?: PlanActions["exportFile"];
+  exportWorkbook?: PlanActions["exportWorkbook"];
+  publishDocument?: PlanActions["publishDocument"];
+  copyText?: PlanActions["copyText"];
   sendToQuenby(text: string): Promise<unknown>;
   put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
   remove(collection: StoredCollection, id: string): Promise<unknown>;

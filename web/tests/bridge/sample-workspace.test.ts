@@ -79,7 +79,7 @@ describe("sampleWorkspace contents", () => {
     expect(counts).toMatchObject({
       companies: 4, events: 26, commitments: 9, proposals: 3, messages: 3, agents: 10, ai_accounts: 5,
       sources: 5, projects: 8, roadmaps: 3, program_docs: 1, people: 4, risks: 1,
-      program_updates: 0, publications: 0, attention: 0, runs: 0,
+      program_updates: 2, publications: 2, attention: 0, runs: 0,
     });
     expect(ws.notes?.length).toBe(7);
     expect(ws.playbooks?.map((p) => p.id)).toEqual(["ev-tv-arch", "ev-du-kickoff"]);

@@ -107,9 +107,10 @@ describe("company cascades", () => {
     const ws = emptyWorkspace();
     ws.companies = [{ ...COMPANIES.acme }, { ...COMPANIES.bolt }];
     ws.sources = [{ id: "src-a", co: "acme", label: "Acme Corp" }, { id: "src-b", co: "bolt", label: "Bolt" }];
+    // The watch first, as after a run has touched the calendar agent.
     ws.agents = [
-      { id: "cal-acme", co: "acme", base: "calendar" },
       { id: "calw-acme", co: "acme", base: "calwatch" },
+      { id: "cal-acme", co: "acme", base: "calendar" },
       { id: "cal-bolt", co: "bolt", base: "calendar" },
     ];
     ws.events = [{ id: "e1", co: "acme" }, { id: "e2", co: "bolt" }, { id: "e3", co: "acme" }];

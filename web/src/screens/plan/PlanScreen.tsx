@@ -10,6 +10,7 @@ import { Artifacts, Create, Overview, Planning, SprintTab, Tasks } from "./PlanV
 import { Context, DraftCard, LanguageDialog, Risks, Team } from "./ProgramViews";
 import { RoadmapBoard } from "./RoadmapBoard";
 import { PLAN_UI } from "./strings";
+import { UpdatesTab } from "./UpdatesTab";
 
 function TabMark({ mark, warn, color }: { mark: string; warn: boolean; color: string }) {
   const ref = useCssVars<HTMLSpanElement>({ "--mark": warn ? color : null });
@@ -38,7 +39,7 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
       case "risks":
         return <Risks plan={plan} open={open} />;
       case "updates":
-        return null;
+        return plan.updates && <UpdatesTab view={plan.updates} />;
       case "roadmap":
         return <RoadmapBoard plan={plan} />;
       case "tasks":

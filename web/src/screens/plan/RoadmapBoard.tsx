@@ -161,6 +161,9 @@ export function RoadmapBoard({ plan }: { plan: PlanView }) {
           <button type="button" className={`pl-chip${plan.rmArts ? " is-on" : ""}`} aria-pressed={plan.rmArts} onClick={() => plan.setUi({ rmArts: !plan.rmArts })}>
             {U.artifacts}
           </button>
+          <button type="button" className="zdx-button" onClick={plan.exportWorkbook}>
+            {U.exportXlsx}
+          </button>
           <button type="button" className="zdx-button" onClick={plan.onReplan}>
             {U.replan}
           </button>

@@ -68,6 +68,7 @@ export const PLAN_UI = {
     bars: ["Bars", "When each dimension runs"] as const,
     cols: ["Columns", "One column per sprint"] as const,
     artifacts: "Artifacts",
+    exportXlsx: "Export .xlsx",
     replan: "Re-plan",
     milestone: "Milestone",
     dimClose: "dimension close",
