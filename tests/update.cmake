@@ -28,3 +28,15 @@ gtest_discover_tests(zarn_update_tests TEST_FILTER "-UpdateEndToEnd.*" DISCOVERY
 # One process for the whole updates: their packages are made once.
 add_test(NAME update.end_to_end COMMAND zarn_update_tests --gtest_filter=UpdateEndToEnd.*)
 set_tests_properties(update.end_to_end PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT 300)
+
+# The same in the real window: the installed program offers, installs and restarts.
+if(TARGET zarn AND DEFINED shell_test_env)
+  add_test(NAME shell.window.UpdateWindowTest
+    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+            ${ZARN_PYTHON3} -m unittest -v test_update_window
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+  set_tests_properties(shell.window.UpdateWindowTest PROPERTIES
+    ENVIRONMENT "${shell_test_env};ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BUILD_DIR=${CMAKE_BINARY_DIR};ZARN_NEXT_HEADLESS=$<TARGET_FILE:zarn_headless_next>"
+    LABELS gui TIMEOUT 300)
+  add_dependencies(zarn_update_tests zarn)
+endif()

@@ -1,5 +1,6 @@
 #include "shell/updater_plugin.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -7,6 +8,7 @@
 #include "lib/paths.h"
 #include "shell/app_config.h"
 #include "shell/process_restart.h"
+#include "support/http_endpoints.h"
 #include "support/user_error.h"
 #include "update/update_texts.h"
 #include "update/updater.h"
@@ -31,6 +33,12 @@ UpdaterState& state(const json& config) {
   static auto* s = new UpdaterState();
   std::call_once(s->made, [&] {
     UpdaterSettings settings = updater_settings(config);
+#ifdef ZARN_TEST_BUILD
+    // Test builds only: a loopback feed and a key the test made.
+    const char* feed = std::getenv("ZDX_TEST_UPDATE_FEED");
+    const char* key = std::getenv("ZDX_TEST_UPDATE_PUBKEY");
+    if (feed != nullptr && key != nullptr && is_loopback_base(feed)) settings = {{feed}, key};
+#endif
     s->updater = up::make_updater(up::UpdaterSetup{settings.endpoints, settings.pubkey,
                                                    opt_text(config, "version").value_or(""),
                                                    data_dir(), launched_program()});
