@@ -74,9 +74,10 @@ fs::path install_version(const UserInstall& install, std::string_view version,
   if (::access(versions.c_str(), W_OK) != 0 || ::access(install.data_dir.c_str(), W_OK) != 0)
     throw UserError(texts::kNotWritable);
 
+  std::error_code ec;
+  const fs::path running = fs::read_symlink(install.data_dir / kCurrent, ec).filename();
   RemoveOnFailure incoming{temp_name(versions, ".incoming-")};
   extract_package(package_bytes, incoming.path);
-  std::error_code ec;
   fs::path program = incoming.path / install.program_in_tree;
   if (!fs::is_regular_file(program, ec) || ::access(program.c_str(), X_OK) != 0)
     throw UserError(texts::kNoProgram);
@@ -102,6 +103,13 @@ fs::path install_version(const UserInstall& install, std::string_view version,
     throw UserError(texts::install_failed(std::strerror(saved)));
   }
   sync_folder(install.data_dir);
+  // Only the running tree (until the restart) and the new one are kept, and
+  // no leftovers of attempts that were cut off.
+  if (running.empty()) return install.data_dir / kCurrent / install.program_in_tree;
+  for (const auto& entry : fs::directory_iterator(versions, ec)) {
+    const fs::path name = entry.path().filename();
+    if (name != running && name != fs::path(std::string(version))) fs::remove_all(entry.path(), ec);
+  }
   return install.data_dir / kCurrent / install.program_in_tree;
 }
 

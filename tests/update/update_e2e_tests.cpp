@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -133,6 +134,9 @@ std::string error_of(const std::function<void()>& fn) {
 
 TEST_F(UpdateEndToEnd, InstallsTheSignedNewerReleaseAndSwitchesCurrent) {
   Updater updater = updater_for(r_->base + "/" + kNext + "/latest.json", r_->good.configured);
+  // An older tree and a cut-off attempt go once the new tree is in.
+  fs::create_directories(data_ / "versions/0.1.0/bin");
+  fs::create_directories(data_ / "versions/.incoming-abc123");
   EXPECT_EQ(updater.install.program_in_tree, fs::path("bin/zarn-headless"));
   std::optional<Release> release = check_for_release(updater);
   ASSERT_TRUE(release.has_value());
@@ -141,10 +145,11 @@ TEST_F(UpdateEndToEnd, InstallsTheSignedNewerReleaseAndSwitchesCurrent) {
   EXPECT_EQ(restart, data_ / "current/bin/zarn-headless");
   EXPECT_EQ(fs::read_symlink(data_ / "current"), fs::path("versions") / kNext);
   EXPECT_EQ(version_of(restart), std::string("Zarn ") + kNext + "\n");
-  // The running tree stays until the next start; nothing is left half-made.
-  EXPECT_TRUE(fs::exists(data_ / "versions" / kAppVersion / "bin/zarn-headless"));
-  for (const auto& entry : fs::directory_iterator(data_ / "versions"))
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  // The running tree stays until the next start.
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(data_ / "versions")) kept.push_back(entry.path().filename());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{kAppVersion, kNext}));
   // From the new install the same feed offers nothing.
   auto after = make_updater(UpdaterSetup{{r_->base + "/" + kNext + "/latest.json"}, r_->good.configured, kNext,
                                          data_, restart});
