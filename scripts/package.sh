@@ -11,7 +11,7 @@
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build= out= key= base_url= tree= version= notes=
+build='' out='' key='' base_url='' tree='' version='' notes=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2 ;;
@@ -25,8 +25,10 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-[ -n "$out" ] && [ -n "$key" ] && [ -n "$base_url" ] || {
-  echo "package.sh: --out, --key and --base-url are needed" >&2; exit 2; }
+if [ -z "$out" ] || [ -z "$key" ] || [ -z "$base_url" ]; then
+  echo "package.sh: --out, --key and --base-url are needed" >&2
+  exit 2
+fi
 [ -n "$tree" ] || [ -n "$build" ] || { echo "package.sh: --build or --tree is needed" >&2; exit 2; }
 
 if [ -z "$version" ]; then

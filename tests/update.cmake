@@ -3,6 +3,17 @@
 find_program(ZARN_MINISIGN minisign REQUIRED)
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
+# The signature, version and unpacking tables run with the other in-process
+# tests (and under the sanitizers).
+target_sources(zarn_tests PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/update/update_support.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/update/verify_tests.cpp)
+
+# The whole updates need the desktop build's install tree.
+if(NOT TARGET zarn)
+  return()
+endif()
+
 # The same headless host reporting the next version: the release the feed offers.
 add_executable(zarn_headless_next ${CMAKE_SOURCE_DIR}/src/headless/main.cpp
                ${CMAKE_SOURCE_DIR}/src/headless/line_host.cpp)
@@ -12,7 +23,6 @@ target_link_libraries(zarn_headless_next PRIVATE zarn_core)
 
 add_executable(zarn_update_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/update/update_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/update/verify_tests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/update/update_e2e_tests.cpp)
 target_include_directories(zarn_update_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(zarn_update_tests PRIVATE ${ZARN_WARNINGS})
@@ -22,15 +32,14 @@ target_compile_definitions(zarn_update_tests PRIVATE
   ZARN_BINARY_DIR="${CMAKE_BINARY_DIR}"
   ZARN_HEADLESS_BIN="$<TARGET_FILE:zarn-headless>"
   ZARN_NEXT_HEADLESS="$<TARGET_FILE:zarn_headless_next>")
-add_dependencies(zarn_update_tests zarn-headless zarn_headless_next)
-gtest_discover_tests(zarn_update_tests TEST_FILTER "-UpdateEndToEnd.*" DISCOVERY_TIMEOUT 60
-                     PROPERTIES ENVIRONMENT "TZ=UTC")
-# One process for the whole updates: their packages are made once.
-add_test(NAME update.end_to_end COMMAND zarn_update_tests --gtest_filter=UpdateEndToEnd.*)
-set_tests_properties(update.end_to_end PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT 300)
+# The packages are made from this build's install tree, the window included.
+add_dependencies(zarn_update_tests zarn zarn-headless zarn_headless_next)
+# One process for all of them: the packages are made once.
+add_test(NAME update.end_to_end COMMAND zarn_update_tests)
+set_tests_properties(update.end_to_end PROPERTIES ENVIRONMENT "TZ=UTC" LABELS slow TIMEOUT 300)
 
 # The same in the real window: the installed program offers, installs and restarts.
-if(TARGET zarn AND DEFINED shell_test_env)
+if(DEFINED shell_test_env)
   add_test(NAME shell.window.UpdateWindowTest
     COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
             ${ZARN_PYTHON3} -m unittest -v test_update_window
@@ -38,5 +47,4 @@ if(TARGET zarn AND DEFINED shell_test_env)
   set_tests_properties(shell.window.UpdateWindowTest PROPERTIES
     ENVIRONMENT "${shell_test_env};ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BUILD_DIR=${CMAKE_BINARY_DIR};ZARN_NEXT_HEADLESS=$<TARGET_FILE:zarn_headless_next>"
     LABELS gui TIMEOUT 300)
-  add_dependencies(zarn_update_tests zarn)
 endif()
