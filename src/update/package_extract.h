@@ -8,8 +8,8 @@
 namespace zarn::update {
 
 // Why an entry may not be unpacked: an absolute path, a ".." step, a link
-// that leads out of the tree, or a kind other than file, folder or link.
-// Nothing when it may. target is the link's target (empty for others).
+// that leads out of the tree. The link targets are empty for other entries.
+// Nothing when it may.
 std::optional<std::string> unsafe_entry(std::string_view path, std::string_view symlink_target,
                                         std::string_view hardlink_target);
 
