@@ -11,6 +11,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "headless/line_host.h"
+#include "lib/app_identity.h"
 #include "lib/setup_app.h"
 #include "lib/startup.h"
 #include "runtime/thread_pool.h"
@@ -116,6 +117,10 @@ void print_commands() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--list-commands") == 0) {
     print_commands();
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s\n", zarn::kAppName, zarn::kAppVersion);
     return 0;
   }
   signal(SIGPIPE, SIG_IGN);

@@ -141,4 +141,16 @@ bool url_in_scope(const json& config, std::string_view window, std::string_view 
   return allowed;
 }
 
+UpdaterSettings updater_settings(const json& config) {
+  UpdaterSettings out;
+  const json* plugins = opt_object(config, "plugins");
+  const json* updater = plugins != nullptr ? opt_object(*plugins, "updater") : nullptr;
+  if (updater == nullptr) return out;
+  if (const json* endpoints = opt_array(*updater, "endpoints"))
+    for (const json& e : *endpoints)
+      if (e.is_string() && !e.get<std::string>().empty()) out.endpoints.push_back(e.get<std::string>());
+  out.pubkey = opt_text(*updater, "pubkey").value_or("");
+  return out;
+}
+
 }  // namespace zarn::shell

@@ -2,6 +2,7 @@
 // The application configuration compiled into the program (app-config/zarn.json).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/json.h"
 
@@ -28,5 +29,13 @@ bool is_granted(const json& config, std::string_view window, std::string_view co
 
 // Whether an address lies within the open-URL scope granted to that window.
 bool url_in_scope(const json& config, std::string_view window, std::string_view url);
+
+// The updater's section: the feed addresses and the release key, both empty
+// unless the build configured them.
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+};
+UpdaterSettings updater_settings(const json& config);
 
 }  // namespace zarn::shell

@@ -6,11 +6,13 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "shell/app_config.h"
 #include "shell/notifications.h"
 #include "shell/process_restart.h"
 #include "shell/shell_texts.h"
+#include "shell/updater_plugin.h"
 #include "support/user_error.h"
 #ifdef ZARN_HAVE_OPENER
 #include "platform/opener.h"
@@ -29,18 +31,24 @@ struct PluginCommand {
 
 // The opener may wait on D-Bus or a launcher; it runs off the main thread and
 // answers through it.
+// fn answers nothing (null) or the reply's JSON text.
 template <typename Fn>
 void off_main(PluginContext& plugins, ReplyToken&& reply, Fn&& fn) {
   auto token = std::make_shared<ReplyToken>(std::move(reply));
   Executor* main = plugins.host.main;
   plugins.host.blocking->post([token, main, fn = std::forward<Fn>(fn)] {
     auto error = std::make_shared<std::string>();
+    auto value = std::make_shared<std::string>("null");
     try {
-      fn();
+      if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+      } else {
+        *value = fn();
+      }
     } catch (const std::exception& e) {
       *error = e.what();
     }
-    main->post([token, error] { error->empty() ? token->ok("null") : token->fail(*error); });
+    main->post([token, error, value] { error->empty() ? token->ok(*value) : token->fail(*error); });
   });
 }
 
@@ -96,6 +104,26 @@ void restart(PluginContext&, const json&, ReplyToken&& reply) {
   }
 }
 
+// The page never names an address: the download is the release of the last check.
+void updater_check_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
+  off_main(plugins, std::move(reply), [&config = plugins.config] { return updater_check(config); });
+}
+
+void updater_download_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
+  off_main(plugins, std::move(reply), [&config = plugins.config] { updater_download(config); });
+}
+
+void updater_install_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
+  off_main(plugins, std::move(reply), [&config = plugins.config] { updater_install(config); });
+}
+
+void updater_download_and_install_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
+  off_main(plugins, std::move(reply), [&config = plugins.config] {
+    updater_download(config);
+    updater_install(config);
+  });
+}
+
 void exit_app(PluginContext&, const json&, ReplyToken&& reply) {
   reply.ok("null");
   gtk_main_quit();
@@ -108,6 +136,10 @@ const PluginCommand kPluginCommands[] = {
     {"plugin:notification|is_permission_granted", permission_granted},
     {"plugin:notification|request_permission", request_permission},
     {"plugin:process|restart", restart},
+    {"plugin:updater|check", updater_check_command},
+    {"plugin:updater|download", updater_download_command},
+    {"plugin:updater|install", updater_install_command},
+    {"plugin:updater|download_and_install", updater_download_and_install_command},
     {"plugin:process|exit", exit_app},  // registered, never granted
 };
 

@@ -35,6 +35,10 @@ void remember_launch(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) launch().args.emplace_back(argv[i]);
 }
 
+std::string launched_program() { return launch().program; }
+
+void set_restart_program(const std::string& program) { launch().program = program; }
+
 void restart_process() {
   const Launch& l = launch();
   if (l.program.empty()) throw UserError(texts::restart_failed("the program file is not known"));

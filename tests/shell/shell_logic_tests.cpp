@@ -46,12 +46,25 @@ TEST(ShellConfig, GrantCoversTheMainWindowOnlyAndNeverExit) {
       {"main", "plugin:notification|is_permission_granted", true},
       {"main", "plugin:notification|request_permission", true},
       {"main", "plugin:process|restart", true},
+      {"main", "plugin:updater|check", true},
+      {"main", "plugin:updater|download_and_install", true},
       {"main", "plugin:process|exit", false},
       {"main", "plugin:opener|open_path", false},
       {"other", "plugin:process|restart", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(is_granted(config, c.window, c.command), c.granted) << c.window << " " << c.command;
+}
+
+TEST(ShellConfig, UpdaterSectionIsEmptyUnlessTheBuildConfiguresIt) {
+  json config = build_app_config();
+  UpdaterSettings settings = updater_settings(config);
+  EXPECT_TRUE(settings.endpoints.empty());
+  EXPECT_EQ(settings.pubkey, "");
+  config["plugins"]["updater"] = {{"endpoints", {"https://example.com/latest.json", "", 3}}, {"pubkey", "a2V5"}};
+  settings = updater_settings(config);
+  EXPECT_EQ(settings.endpoints, std::vector<std::string>{"https://example.com/latest.json"});
+  EXPECT_EQ(settings.pubkey, "a2V5");
 }
 
 TEST(ShellConfig, OpenUrlScopeAdmitsMailTelephoneAndWebAddressesOnly) {

@@ -136,6 +136,8 @@ class WindowTest(unittest.TestCase):
             ("put_doc", {}, "command put_doc: missing argument collection"),
             ("plugin:notification|notify", {"body": "no title"}, "a notification needs a title"),
             ("plugin:opener|open_url", {}, "an address to open is needed"),
+            # A build-tree window has no feed, key or per-user install.
+            ("plugin:updater|download_and_install", {}, "This copy of Zarn does not update itself."),
         ]
         for cmd, args, sentence in cases:
             with self.subTest(cmd=cmd):

@@ -36,7 +36,8 @@ def isolated_env(root, extra=None):
 class App:
     """One application process driven by one WebDriver session."""
 
-    def __init__(self, root=None, extra_env=None):
+    def __init__(self, root=None, extra_env=None, program=None):
+        self.program = program or APP
         self.own_root = root is None
         self.root = root or tempfile.mkdtemp(prefix="zarn-window-")
         self.env = isolated_env(self.root, extra_env)
@@ -54,7 +55,7 @@ class App:
 
     def start(self):
         self.driver = Driver(DRIVER, self.log_path, env=self.env)
-        self.session = self.driver.new_session(APP, ["--automation"])
+        self.session = self.driver.new_session(self.program, ["--automation"])
         wait_until(lambda: self.session.execute(
             "return document.readyState === 'complete' && !!window.__ZARN_INTERNALS__"),
             30, "the start page")

@@ -13,6 +13,8 @@ import { Shell } from "../screens/shell/Shell";
 import { useWindowCovers } from "../screens/lock/WindowCovers";
 import { AppServicesContext } from "./services-context";
 import { useNoticesStep } from "../notices/use-notices-step";
+import { UpdatePrompt } from "../screens/update/UpdatePrompt";
+import { useUpdateOffer } from "../screens/update/use-update-offer";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
@@ -325,6 +327,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   const cover = useWindowCovers(api, workspace, now);
   const services = useMemo(() => ({ api, toast, now, settings: workspace?.settings, workspace, setUi }), [api, toast, now, workspace, setUi]);
   useNoticesStep(api, firstLoadDone.current ? workspace : null, ui.quenbyOpen === true, now);
+  const updateOffer = useUpdateOffer(toast);
 
   if (loadError !== null) return <ErrorPage message={loadError} />;
   if (!workspace || !shown) return <div className="zdx-blank" />;
@@ -340,6 +343,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   return (
     <AppServicesContext.Provider value={services}>
       <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} api={api} />
+      <UpdatePrompt state={updateOffer} />
       <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
     </AppServicesContext.Provider>
   );
