@@ -17,6 +17,7 @@ import "./styles/flow.css";
 import "./styles/today.css";
 import "./styles/agents.css";
 import "./styles/lock.css";
+import "./styles/godseye.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
