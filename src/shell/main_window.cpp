@@ -34,6 +34,8 @@ WebKitSettings* new_settings(const TestKnobs& knobs) {
 #ifdef ZARN_TEST_BUILD
   // The inspector would let anyone lift the page's lock and policy: test builds only.
   webkit_settings_set_enable_developer_extras(settings, TRUE);
+  // Test builds record from WebKit's mock microphone, so no sound hardware is needed.
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 #endif
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, knobs.console);
   webkit_settings_set_enable_media_stream(settings, TRUE);

@@ -14,6 +14,7 @@ import { planScreen } from "./browser-plan.mjs";
 import { notesAreaChecks } from "./notes-browser-check.mjs";
 import { flowAndToday } from "./browser-flow.mjs";
 import { agentScreens } from "./browser-agents.mjs";
+import { godsEye } from "./browser-godseye.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -223,6 +224,7 @@ async function main() {
     await notesAreaChecks(page, { check, shoot });
     await agentScreens(page, { check, shoot, waitMs: WAIT_MS });
     await planScreen(page, { check, shoot });
+    await godsEye(page, { check, shoot, waitMs: WAIT_MS });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();

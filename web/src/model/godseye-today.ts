@@ -5,7 +5,7 @@ import { countLabel, LOCALE, resolveZone } from "./frame";
 import {
   hhmm,
   loosePieces,
-  pickAgentFor,
+  agentPicker,
   readHours,
   sceneAgents,
   sceneCompanies,
@@ -18,9 +18,11 @@ import {
   type ShapeType,
 } from "./godseye";
 import type { EventDoc, RulesSetting, WorkspaceState } from "./records";
-import { parseInstant, zoneClock } from "./zone-clock";
+import { dayNumberToIsoDate, parseInstant, zoneClock } from "./zone-clock";
 
 const HOUR_MS = 3600000;
+const DAY_MS = 24 * HOUR_MS;
+const DATED = /^\d{4}-\d{2}-\d{2}T/;
 const MAX_SHAPES = 8;
 
 const TYPE_BY_KIND: Record<string, ShapeType> = {
@@ -38,7 +40,8 @@ function storedRules(ws: WorkspaceState): RulesSetting {
 
 export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: string): SceneModel {
   const zone = resolveZone(ws.settings?.profile?.timeZone, systemZone);
-  const clock = zoneClock(zone);
+  // Offsets for the days around now come from a table: asking the zone per event is slow.
+  const clock = zoneClock(zone, { from: nowMs - 2 * DAY_MS, to: nowMs + 2 * DAY_MS });
   const rules = storedRules(ws);
   const today = clock.dayNumber(nowMs);
   const nowH = clock.hoursOfDay(nowMs);
@@ -56,6 +59,8 @@ export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: stri
     if (typeof c.block === "string") blocks.set(c.block, (blocks.get(c.block) ?? 0) + 1);
   }
 
+  // A start written with a date more than a day from today's cannot be today in any zone.
+  const nearDays = new Set([-1, 0, 1].map((d) => dayNumberToIsoDate(today + d)));
   const shapes: SceneShape[] = [];
   for (const e of ws.events ?? []) {
     const shape = eventShape(e);
@@ -67,8 +72,10 @@ export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: stri
     if (!company) return null;
     const title = typeof e.title === "string" ? e.title : "";
     if (skip.has(title.trim().toLowerCase())) return null;
+    if (typeof e.start === "string" && DATED.test(e.start) && !nearDays.has(e.start.slice(0, 10))) return null;
     const start = parseInstant(e.start, zone);
-    if (start === null || clock.dayNumber(start) !== today) return null;
+    // Far from now it cannot be today; the zone's table only covers the days around now.
+    if (start === null || Math.abs(start - nowMs) > 1.5 * DAY_MS || clock.dayNumber(start) !== today) return null;
     let end = parseInstant(e.end, zone);
     if (end === null) end = start + HOUR_MS;
     const length = (end - start) / HOUR_MS;
@@ -134,7 +141,8 @@ export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: stri
   }
 
   const loose: LoosePiece[] = loosePieces(ws, companies, agents, (co, attached) => (attached ? co.short : UNSORTED));
-  for (const s of demoted) loose.push({ co: s.co, dim: s.dim, agent: pickAgentFor(agents, s.co, loose.length) });
+  const pick = agentPicker(agents);
+  for (const s of demoted) loose.push({ co: s.co, dim: s.dim, agent: pick(s.co, loose.length) });
 
   const startOfWork = readHours(rules.workStart, 8);
   let t0 = Math.min(startOfWork - 1.5, nowH - 0.5);

@@ -167,11 +167,20 @@ export function sceneAgents(ws: WorkspaceState, companies: readonly SceneCompany
 
 /** The agent a piece of work is handed to: a rotation over the fitting pool. */
 export function pickAgentFor(agents: readonly SceneAgent[], co: string, i: number): string {
+  return agentPicker(agents)(co, i);
+}
+
+/** `pickAgentFor` with the pools worked out once, for long lists of pieces. */
+export function agentPicker(agents: readonly SceneAgent[]): (co: string, i: number) => string {
   const free = agents.filter((a) => !a.co);
-  const own = agents.filter((a) => a.co === co);
-  const pool = i % 3 === 0 && free.length > 0 ? free : own.length > 0 ? own : agents;
-  if (pool.length === 0) return agents[0]?.id ?? CHIEF_ID;
-  return pool[i % pool.length]!.id;
+  const byCo = new Map<string, SceneAgent[]>();
+  for (const a of agents) if (a.co) byCo.set(a.co, [...(byCo.get(a.co) ?? []), a]);
+  return (co, i) => {
+    const own = byCo.get(co) ?? [];
+    const pool = i % 3 === 0 && free.length > 0 ? free : own.length > 0 ? own : agents;
+    if (pool.length === 0) return agents[0]?.id ?? CHIEF_ID;
+    return pool[i % pool.length]!.id;
+  };
 }
 
 /** Work not yet attached to anything, in the fixed order of its kinds. */
@@ -183,10 +192,11 @@ export function loosePieces(
 ): LoosePiece[] {
   if (companies.length === 0) return [];
   const byId = new Map(companies.map((c) => [c.id, c]));
+  const pick = agentPicker(agents);
   const out: LoosePiece[] = [];
   const add = (co: unknown, attached: boolean) => {
     const company = (typeof co === "string" && byId.get(co)) || companies[0]!;
-    out.push({ co: company.id, dim: dimOf(company, attached), agent: pickAgentFor(agents, company.id, out.length) });
+    out.push({ co: company.id, dim: dimOf(company, attached), agent: pick(company.id, out.length) });
   };
   for (const a of ws.attention ?? []) if (a.status === "new") add(a.co, false);
   for (const n of ws.notes ?? []) if (n.analyzed !== true) add(n.co, !!n.projectId);

@@ -48,6 +48,7 @@ export class GodsEyeCanvas {
   frames = 0;
   /** The time the last frame took, in milliseconds. */
   lastFrameMs = 0;
+  private slowest = 0;
 
   constructor(private readonly canvas: HTMLCanvasElement, model: SceneModel, private readonly host: CanvasHost = browserHost) {
     const ctx = canvas.getContext("2d");
@@ -136,6 +137,13 @@ export class GodsEyeCanvas {
     }
     this.frames += 1;
     this.lastFrameMs = performance.now() - began;
+    this.slowest = Math.max(this.slowest, this.lastFrameMs);
+    // Now and then, for whoever watches the page (the window test, the browser check).
+    if (this.frames % 30 === 0) {
+      this.canvas.dataset.frames = String(this.frames);
+      this.canvas.dataset.frameMs = this.slowest.toFixed(2);
+      this.slowest = 0;
+    }
   }
 
   private drawRiver(): void {
