@@ -96,3 +96,10 @@ add_test(NAME shell.window.LimitsWindowTest
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 set_tests_properties(shell.window.LimitsWindowTest PROPERTIES ENVIRONMENT "${shell_test_env}"
                      LABELS gui TIMEOUT 300)
+add_test(NAME shell.window.GodsEyeWindowTest
+  COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+          ${ZARN_PYTHON3} -m unittest -v test_godseye_window
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+set_tests_properties(shell.window.GodsEyeWindowTest PROPERTIES
+  ENVIRONMENT "${shell_test_env};ZARN_AGENT_TOOLS=${CMAKE_BINARY_DIR}/tools/node_modules/.bin"
+  FIXTURES_REQUIRED agent_tools LABELS "gui;slow" TIMEOUT 400)

@@ -4,6 +4,7 @@
 
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
+#include "shell/media_policy.h"
 #include "shell/web_scheme.h"
 #include "shell/window_icon.h"
 
@@ -137,10 +138,12 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = new_settings(knobs);
+  WebKitWebsitePolicies* policies = new_media_policies();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, "settings", settings,
                                             "is-controlled-by-automation", knobs.automation ? TRUE : FALSE,
-                                            nullptr));
+                                            "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(settings);
   g_object_unref(context);
   state->view = view;
