@@ -6,6 +6,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import threading
@@ -152,6 +153,17 @@ class GodsEyeWindowTest(unittest.TestCase):
         self.assertTrue(answer["ok"], answer)
         return answer["value"]
 
+    # Read from the file while the mode runs: a load through the page's bridge would count as
+    # the page having seen a change, and the page would not load it again itself.
+    def messages(self):
+        with sqlite3.connect(f"file:{self.app.database}?mode=ro", uri=True) as db:
+            return [json.loads(r[0]) for r in db.execute("SELECT json FROM docs WHERE collection = 'messages'")]
+
+    def setting(self, key):
+        with sqlite3.connect(f"file:{self.app.database}?mode=ro", uri=True) as db:
+            row = db.execute("SELECT json FROM settings WHERE key = ?", (key,)).fetchone()
+        return None if row is None else json.loads(row[0])
+
     def shot(self, name):
         if ARTIFACTS:
             time.sleep(0.4)
@@ -200,7 +212,7 @@ class GodsEyeWindowTest(unittest.TestCase):
         self.set_key_in_setup()
         s.execute("document.querySelector('[role=radio][aria-label=\"God\\'s eye mode\"]').click()")
         wait_until(lambda: self.mode("data-voice-state") == "listening", 30, "God's eye listening")
-        self.assertEqual(self.state()["settings"]["appearance"], {"mode": "god", "back": "light"})
+        self.assertEqual(self.setting("appearance"), {"mode": "god", "back": "light"})
         wait_until(lambda: int(s.execute(
             "return document.querySelector('.zdx-ge-canvas')?.dataset.frames || '0'")) >= 30, 30, "frames drawn")
 
@@ -225,16 +237,10 @@ class GodsEyeWindowTest(unittest.TestCase):
         self.assertGreater(len(sent["body"]), 2000)
 
         # The line reaches the chief of staff, whose reply from the stand-in is spoken and played.
-        wait_until(lambda: "What is next?" in [m.get("text") for m in self.state()["messages"]], 30, "the chat line")
-        wait_until(lambda: REPLY in [m.get("text") for m in self.state()["messages"] if m.get("from") == "quenby"],
+        wait_until(lambda: "What is next?" in [m.get("text") for m in self.messages()], 30, "the chat line")
+        wait_until(lambda: REPLY in [m.get("text") for m in self.messages() if m.get("from") == "quenby"],
                    120, "the reply")
-        try:
-            wait_until(lambda: self.voice.to("/v1/text-to-speech/"), 60, "the reply sent to speech")
-        except AssertionError:
-            print("DEBUG", s.execute("return document.body.innerText"), self.mode("data-voice-state"),
-                  [(m.get("id"), m.get("from"), m.get("text")) for m in self.state()["messages"]],
-                  self.state()["settings"].get("quenby"), [r["path"] for r in self.voice.requests])
-            raise
+        wait_until(lambda: self.voice.to("/v1/text-to-speech/"), 60, "the reply sent to speech")
         self.assertEqual(json.loads(self.voice.to("/v1/text-to-speech/")[0]["body"])["text"], REPLY)
         wait_until(lambda: int(self.mode("data-played") or 0) >= 1, 30, "the reply played")
         self.assertIn(REPLY, s.execute("return document.querySelector('.zdx-ge-reply').textContent"))
@@ -245,7 +251,7 @@ class GodsEyeWindowTest(unittest.TestCase):
         self.press("\ue00c")
         wait_until(lambda: s.execute("return !!document.querySelector('nav') && !document.querySelector('.zdx-godseye')"),
                    30, "the shell")
-        self.assertEqual(self.state()["settings"]["appearance"], {"mode": "light"})
+        self.assertEqual(self.setting("appearance"), {"mode": "light"})
         self.assertEqual(s.execute("return window.__errors"), [])
 
 

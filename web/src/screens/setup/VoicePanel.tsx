@@ -71,7 +71,7 @@ export function VoicePanel({ api, settings, setSetting, toast, inShell = inDeskt
           value={typed}
           onChange={(e) => setTyped(e.target.value)}
         />
-        <button type="button" disabled={button.disabled} onClick={() => void saveKey()}>
+        <button type="button" className="zdx-button zdx-primary" disabled={button.disabled} onClick={() => void saveKey()}>
           {button.label}
         </button>
       </div>
