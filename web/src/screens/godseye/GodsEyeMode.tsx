@@ -76,13 +76,15 @@ export function GodsEyeMode(props: GodsEyeModeProps) {
     talk.current?.heard(latestLines(latest.current.workspace).quenby);
   }, [quenbyId, voice.ready]);
 
+  // Leaving: the focus of the opening comes back, then the appearance the mode came from.
+  const leave = useRef(() => {
+    const { ui: shownUi, workspace: ws, props: p } = latest.current;
+    if (shownUi.focus !== openedFocus.current) p.setUi({ focus: openedFocus.current });
+    p.setSetting("appearance", leavingAppearance(ws.settings?.appearance)).catch(() => undefined);
+  }).current;
+
   // Keys, before any other handler.
   useEffect(() => {
-    const leave = () => {
-      const { ui: now, workspace: ws, props: p } = latest.current;
-      if (now.focus !== openedFocus.current) p.setUi({ focus: openedFocus.current });
-      p.setSetting("appearance", leavingAppearance(ws.settings?.appearance)).catch(() => undefined);
-    };
     const down = (event: KeyboardEvent) => {
       const { ui: current, workspace: ws } = latest.current;
       const target = event.target as HTMLElement | null;
@@ -113,7 +115,7 @@ export function GodsEyeMode(props: GodsEyeModeProps) {
       window.removeEventListener("keydown", down, true);
       window.removeEventListener("keyup", up, true);
     };
-  }, [setUi]);
+  }, [setUi, leave]);
 
   // The canvas: created once, told of every new model, scene and focus, measured on resize.
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -157,10 +159,6 @@ export function GodsEyeMode(props: GodsEyeModeProps) {
 
   const shown = shownVoiceState(voice.state, voice.ready, typing);
   const empty = useMemo(() => (model.empty ? (axis === "program" ? GOD_TEXT.emptyProgram : GOD_TEXT.emptyToday) : null), [model.empty, axis]);
-  const leaveClick = () => {
-    if (ui.focus !== openedFocus.current) setUi({ focus: openedFocus.current });
-    props.setSetting("appearance", leavingAppearance(workspace.settings?.appearance)).catch(() => undefined);
-  };
 
   return (
     <div className="zdx-godseye" data-scene={scene} data-axis={axis} data-voice-state={shown} data-played={played}>
@@ -188,7 +186,7 @@ export function GodsEyeMode(props: GodsEyeModeProps) {
               </li>
             ))}
           </ul>
-          <button type="button" className="zdx-ge-back" onClick={leaveClick}>
+          <button type="button" className="zdx-ge-back" onClick={leave}>
             {GOD_TEXT.back} <kbd>{GOD_TEXT.esc}</kbd>
           </button>
         </div>
