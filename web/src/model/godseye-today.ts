@@ -22,7 +22,6 @@ import { dayNumberToIsoDate, parseInstant, zoneClock } from "./zone-clock";
 
 const HOUR_MS = 3600000;
 const DAY_MS = 24 * HOUR_MS;
-const DATED = /^\d{4}-\d{2}-\d{2}T/;
 const MAX_SHAPES = 8;
 
 const TYPE_BY_KIND: Record<string, ShapeType> = {
@@ -60,19 +59,24 @@ export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: stri
   }
 
   // A start written with a date more than a day from today's cannot be today in any zone.
-  const nearDays = new Set([-1, 0, 1].map((d) => dayNumberToIsoDate(today + d)));
+  const [before, on, after] = [-1, 0, 1].map((d) => dayNumberToIsoDate(today + d));
+  const nearToday = (start: unknown): boolean => {
+    if (typeof start !== "string" || start.length < 11 || start.charCodeAt(10) !== 84 || start.charCodeAt(4) !== 45) return true;
+    const date = start.slice(0, 10);
+    return date === on || date === before || date === after;
+  };
   const shapes: SceneShape[] = [];
   for (const e of ws.events ?? []) {
     const shape = eventShape(e);
     if (shape) shapes.push(shape);
   }
   function eventShape(e: EventDoc): SceneShape | null {
+    if (!nearToday(e.start)) return null;
     if (e.allDay === true || e.kind === "busy") return null;
     const company = typeof e.co === "string" ? byId.get(e.co) : undefined;
     if (!company) return null;
     const title = typeof e.title === "string" ? e.title : "";
     if (skip.has(title.trim().toLowerCase())) return null;
-    if (typeof e.start === "string" && DATED.test(e.start) && !nearDays.has(e.start.slice(0, 10))) return null;
     const start = parseInstant(e.start, zone);
     // Far from now it cannot be today; the zone's table only covers the days around now.
     if (start === null || Math.abs(start - nowMs) > 1.5 * DAY_MS || clock.dayNumber(start) !== today) return null;
