@@ -4,6 +4,7 @@
 
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
+#include "shell/media_policy.h"
 #include "shell/web_scheme.h"
 #include "shell/window_icon.h"
 
@@ -34,6 +35,8 @@ WebKitSettings* new_settings(const TestKnobs& knobs) {
 #ifdef ZARN_TEST_BUILD
   // The inspector would let anyone lift the page's lock and policy: test builds only.
   webkit_settings_set_enable_developer_extras(settings, TRUE);
+  // Test builds record from WebKit's mock microphone, so no sound hardware is needed.
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 #endif
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, knobs.console);
   webkit_settings_set_enable_media_stream(settings, TRUE);
@@ -135,10 +138,12 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = new_settings(knobs);
+  WebKitWebsitePolicies* policies = new_media_policies();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, "settings", settings,
                                             "is-controlled-by-automation", knobs.automation ? TRUE : FALSE,
-                                            nullptr));
+                                            "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(settings);
   g_object_unref(context);
   state->view = view;

@@ -15,6 +15,7 @@ import { notesAreaChecks } from "./notes-browser-check.mjs";
 import { flowAndToday } from "./browser-flow.mjs";
 import { agentScreens } from "./browser-agents.mjs";
 import { tourScreens } from "./browser-tour.mjs";
+import { godsEye } from "./browser-godseye.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
@@ -225,6 +226,7 @@ async function main() {
     await agentScreens(page, { check, shoot, waitMs: WAIT_MS });
     await tourScreens(page, { check, waitMs: WAIT_MS, artifacts });
     await planScreen(page, { check, shoot });
+    await godsEye(page, { check, shoot, waitMs: WAIT_MS });
   } finally {
     await context?.close().catch(() => undefined);
     server.close();

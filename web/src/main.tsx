@@ -18,6 +18,7 @@ import "./styles/today.css";
 import "./styles/agents.css";
 import "./styles/lock.css";
 import "./styles/update.css";
+import "./styles/godseye.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

@@ -10,6 +10,7 @@ import { applyThemeMode } from "../theme/mode";
 import { darkenWorkspaceColours, type DarkColourMemo } from "../model/colours";
 import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
+import { GodsEyeMode } from "../screens/godseye/GodsEyeMode";
 import { useWindowCovers } from "../screens/lock/WindowCovers";
 import { AppServicesContext } from "./services-context";
 import { useNoticesStep } from "../notices/use-notices-step";
@@ -332,6 +333,14 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   if (loadError !== null) return <ErrorPage message={loadError} />;
   if (!workspace || !shown) return <div className="zdx-blank" />;
   if (cover) return cover;
+  if (shownMode === "god") {
+    return (
+      <AppServicesContext.Provider value={services}>
+        <GodsEyeMode workspace={workspace} ui={ui} setUi={setUi} setSetting={actions.setSetting} api={api} toast={toast} now={now} systemZone={systemZone()} />
+        <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
+      </AppServicesContext.Provider>
+    );
+  }
   const vm = buildViewModel(shown, ui, actions, {
     nowMs: now(),
     systemZone: systemZone(),

@@ -7,6 +7,7 @@ import type { ZarnApi } from "../../bridge/api-types";
 import type { ViewModel } from "../../model/view-model";
 import { LockPanel } from "../lock/LockPanel";
 import { PublishingPanel } from "../publishing/PublishingPanel";
+import { VoicePanel } from "./VoicePanel";
 
 export const PANEL_SLOTS = ["lock", "voice", "publishing"] as const;
 export type PanelSlot = (typeof PANEL_SLOTS)[number];
@@ -20,6 +21,7 @@ export interface SetupPanelProps {
 export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {
   lock: ({ vm, actions, api }) => <LockPanel api={api} settings={vm.ws.settings} setSetting={actions.setSetting} />,
   publishing: ({ vm, api }) => <PublishingPanel api={api} settings={vm.ws.settings} />,
+  voice: ({ vm, actions, api }) => <VoicePanel api={api} settings={vm.ws.settings} setSetting={actions.setSetting} toast={actions.toast} />,
 };
 
 export function SetupPanels(props: SetupPanelProps & { panels?: typeof SETUP_PANELS }) {
