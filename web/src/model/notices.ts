@@ -71,6 +71,11 @@ export interface CollectOptions {
   quenbyOpen?: boolean;
 }
 
+/** What collectInboxItems reads: a reload that keeps these as the same objects gives the same items. */
+export function inboxInputs(ws: WorkspaceState | null | undefined): readonly unknown[] {
+  return [ws?.agents, ws?.proposals, ws?.roadmaps, ws?.program_updates, ws?.runs, ws?.attention, ws?.messages];
+}
+
 export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = {}): InboxItem[] {
   const items: InboxItem[] = [];
   const agents = ws.agents ?? [];
