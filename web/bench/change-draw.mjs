@@ -28,7 +28,7 @@ try {
     configFile: false,
     plugins: [react()],
     server: { fs: { allow: [resolve(here, "..", "..")] } },
-    build: { outDir: out, emptyOutDir: true, assetsInlineLimit: 0, minify: !profiling },
+    build: { outDir: out, emptyOutDir: true, assetsInlineLimit: 0, minify: !profiling, chunkSizeWarningLimit: 8192 },
   });
   server = createServer((req, res) => {
     const file = normalize(join(out, decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname).replace(/\/$/, "/index.html")));
@@ -62,8 +62,14 @@ try {
       times.push(await page.evaluate((i) => window.__change(i), n));
       await page.waitForTimeout(100);
     }
+    const idle = [];
+    for (let n = 0; n < CHANGES; n += 1) idle.push(await page.evaluate(() => window.__idle()));
     const settled = times.slice(2);
-    console.log(`${ws} workspace: change to painted frame: median ${median(settled).toFixed(1)} ms, worst ${Math.max(...settled).toFixed(1)} ms over ${settled.length} changes`);
+    const floor = median(idle);
+    console.log(
+      `${ws} workspace: change to painted frame: median ${median(settled).toFixed(1)} ms, worst ${Math.max(...settled).toFixed(1)} ms over ${settled.length} changes; ` +
+        `baseline: the next frame with nothing changed: median ${floor.toFixed(1)} ms; ratio ${(median(settled) / floor).toFixed(1)}`,
+    );
     if (cdp) {
       const { profile } = await cdp.send("Profiler.stop");
       const { writeFile } = await import("node:fs/promises");

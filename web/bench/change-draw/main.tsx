@@ -14,6 +14,7 @@ import { bigDocuments, bigEvents } from "./workspaces";
 declare global {
   interface Window {
     __change?: (n: number) => Promise<number>;
+    __idle?: () => Promise<number>;
     __ready?: boolean;
   }
 }
@@ -57,6 +58,13 @@ window.__change = (n: number) =>
     const held = state!;
     state = { ...held, notes: [...(held.notes ?? []), { id: `bench-${n}`, title: `Bench ${n}` }] } as WorkspaceState;
     for (const h of [...handlers]) h();
+  });
+
+// The baseline: the next painted frame when nothing changed, timed the same way.
+window.__idle = () =>
+  new Promise((done) => {
+    const start = performance.now();
+    requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
   });
 
 createRoot(document.getElementById("root")!).render(<AppRoot api={api} />);
