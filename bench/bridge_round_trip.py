@@ -77,7 +77,7 @@ def change_doc(collection, n):
         return {"id": f"bench-{n}", "title": f"Bench {n}"}, NOTES_BADGE, None
     start = time.time() + 60
     if time.gmtime(start + 1800).tm_mday != time.gmtime().tm_mday:
-        start -= 1860  # near midnight: the event in play rather than one of tomorrow
+        start -= 1200  # near midnight: an event in play rather than one of tomorrow
     stamp = lambda t: time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime(t))
     doc = {"id": "bench-event", "co": "co-0", "title": f"Bench event {n}", "kind": "meeting",
            "start": stamp(start), "end": stamp(start + 1800)}
