@@ -48,14 +48,15 @@ WATCH = """
     return true;"""
 
 # One change, timed from its event to the first frame painted after the page shows it:
-# a new document in a collection, whose count the page shows.
+# the text at `selector` changes (or comes to hold `expect`).
 ONE_CHANGE = """
-    const [collection, n, done] = arguments;
-    const shown = () => document.querySelector('[data-testid="count-' + collection + '"]');
-    const before = shown().textContent;
+    const [collection, doc, selector, expect, done] = arguments;
+    const shown = () => (document.querySelector(selector) || {}).textContent || '';
+    const before = shown();
     const startAt = window.__bench.changes.length;
     const observer = new MutationObserver(() => {
-      if (shown().textContent === before) return;
+      const now = shown();
+      if (expect === null ? now === before : !now.includes(expect)) return;
       observer.disconnect();
       requestAnimationFrame(() => setTimeout(() => {
         const at = window.__bench.changes[startAt];
@@ -63,7 +64,25 @@ ONE_CHANGE = """
       }, 0));
     });
     observer.observe(document.body, {subtree: true, childList: true, characterData: true});
-    window.__ZARN_INTERNALS__.invoke('put_doc', {collection, doc: {id: 'bench-' + n, title: 'Bench ' + n}});"""
+    window.__ZARN_INTERNALS__.invoke('put_doc', {collection, doc});"""
+
+# What each change writes and where the opening screen (Flow) shows it: a note counts in
+# the sidebar's badge of notes to read; the title of an event of the next minutes (one event,
+# edited each time) shows as up next.
+NOTES_BADGE = '[data-nav="notes"] .zdx-nav-badge'
+
+
+def change_doc(collection, n):
+    if collection == "notes":
+        return {"id": f"bench-{n}", "title": f"Bench {n}"}, NOTES_BADGE, None
+    start = time.time() + 60
+    if time.gmtime(start + 1800).tm_mday != time.gmtime().tm_mday:
+        start -= 1200  # near midnight: an event in play rather than one of tomorrow
+    stamp = lambda t: time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime(t))
+    doc = {"id": "bench-event", "co": "co-0", "title": f"Bench event {n}", "kind": "meeting",
+           "start": stamp(start), "end": stamp(start + 1800)}
+    return doc, ".zdx-content", doc["title"]
+
 
 BURST = """
     const [collection, count, everyMs, done] = arguments;
@@ -202,7 +221,7 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
     session.execute(WATCH)
     single = []
     for n in range(6):
-        t = session.execute_async(ONE_CHANGE, collection, n)
+        t = session.execute_async(ONE_CHANGE, collection, *change_doc(collection, n))
         if t < 0:
             raise RuntimeError("a change event never arrived")
         single.append(t)
@@ -215,8 +234,7 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
     time.sleep(1.0)  # the last change reaches the screen
     cpu = (cpu_ticks(pids) - ticks) / hz / (time.monotonic() - start)
     stalls = sorted(session.execute("return window.__bench.stalls"))
-    shown = session.execute(
-        f"return document.querySelector('[data-testid=\"count-{burst_collection}\"]').textContent")
+    shown = session.execute(f"return document.querySelector('{NOTES_BADGE}').textContent")
     beats = max(1, int((time.monotonic() - start) * 100))
     p90 = stalls[int(0.9 * len(stalls))] if len(stalls) >= 10 else 0.0
     print(f"{label}: change to painted frame: median {statistics.median(single):.0f} ms, "
@@ -224,7 +242,7 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
     print(f"{label}: 5 changes a second for 10 s: app and web processes {cpu:.2f} cores "
           f"(target: under 0.5); {len(stalls)} stalls in {beats} beats of 10 ms, "
           f"p90 {p90:.0f} ms, longest {max(stalls, default=0):.0f} ms (target: p90 under 50 ms); "
-          f"the page shows {shown} {burst_collection}")
+          f"the page shows {shown} notes to read")
 
 
 def bare_window_calls(bare, answer_path, root):

@@ -43,6 +43,7 @@ void visit_state(AppState& app, StateVisitor& visit) {
     }
     visit.collection(key);
     bool agents = key == "agents";
+    if (!agents && !visit.wants(key)) continue;
     std::vector<std::string> agent_ids;
     app.store->locked([&](Connection& c) {
       std::optional<std::string> id;

@@ -17,6 +17,9 @@ class StateVisitor {
  public:
   virtual ~StateVisitor() = default;
   virtual void collection(std::string_view name) = 0;
+  // False when the visitor still holds the collection as stored: its rows are not read.
+  // The agents are always read, for the live runs.
+  virtual bool wants(std::string_view) { return true; }
   virtual void doc(std::string_view text) = 0;
   virtual void running(const json& agent_ids) = 0;
   virtual void settings(const std::map<std::string, std::string>& values) = 0;

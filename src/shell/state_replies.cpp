@@ -12,14 +12,21 @@ namespace {
 
 class SnapshotReader : public commands::StateVisitor {
  public:
-  explicit SnapshotReader(StateReplies::Snapshot& into) : into_(into) {}
+  SnapshotReader(StateReplies::Snapshot& into, const std::set<std::string>& held)
+      : into_(into), held_(held) {}
   void collection(std::string_view name) override { into_.collections.push_back({std::string(name), {}}); }
+  bool wants(std::string_view name) override {
+    if (held_.count(std::string(name)) == 0) return true;
+    into_.unchanged.insert(std::string(name));
+    return false;
+  }
   void doc(std::string_view text) override { into_.collections.back().second.emplace_back(text); }
   void running(const json& ids) override { into_.running = dump(ids); }
   void settings(const std::map<std::string, std::string>& values) override { into_.settings = values; }
 
  private:
   StateReplies::Snapshot& into_;
+  const std::set<std::string>& held_;
 };
 
 const std::vector<std::string>* docs_of(const StateReplies::Snapshot* base, size_t at,
@@ -116,6 +123,10 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
       write_settings(out, next.settings, base ? &base->settings : nullptr);
     } else {
       const auto& [key, docs] = next.collections[size_t(at)];
+      if (base != nullptr && next.unchanged.count(key) != 0) {
+        out.push_back('1');
+        continue;
+      }
       write_collection(out, docs, docs_of(base, size_t(at), key));
     }
   }
@@ -123,15 +134,68 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
   return out;
 }
 
+std::optional<std::set<std::string>> StateReplies::take_written(WorkspaceStore& store) {
+  return store.locked([&](Connection& c) -> std::optional<std::set<std::string>> {
+    std::int64_t version = 0;
+    {
+      auto q = c.prepare("PRAGMA data_version");
+      if (!q.step()) c.fail();
+      version = q.column_int64(0);
+    }
+    bool outside = version != data_version_;
+    data_version_ = version;
+    if (written_table_.empty()) {
+      // Temporary: the triggers live on this connection only and never reach the file.
+      std::string table = "zarn_written_" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+      std::string mark = " BEGIN INSERT INTO " + table;
+      c.exec(("CREATE TEMP TABLE IF NOT EXISTS " + table + " (collection TEXT);"
+              "CREATE TEMP TRIGGER IF NOT EXISTS " + table + "_i AFTER INSERT ON main.docs" + mark +
+              " VALUES (NEW.collection); END;"
+              "CREATE TEMP TRIGGER IF NOT EXISTS " + table + "_u AFTER UPDATE ON main.docs" + mark +
+              " VALUES (OLD.collection);" + mark.substr(7) + " VALUES (NEW.collection); END;"
+              "CREATE TEMP TRIGGER IF NOT EXISTS " + table + "_d AFTER DELETE ON main.docs" + mark +
+              " VALUES (OLD.collection); END;").c_str());
+      written_table_ = table;
+      return std::nullopt;
+    }
+    std::set<std::string> names;
+    std::string sql = "SELECT DISTINCT collection FROM temp." + written_table_ + "; DELETE FROM temp." +
+                      written_table_ + ";";
+    auto collect = [](void* into, int columns, char** values, char**) -> int {
+      if (columns > 0 && values[0] != nullptr) static_cast<std::set<std::string>*>(into)->insert(values[0]);
+      return 0;
+    };
+    if (sqlite3_exec(c.handle(), sql.c_str(), collect, &names, nullptr) != SQLITE_OK) c.fail();
+    if (outside) return std::nullopt;
+    return names;
+  });
+}
+
 std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen) {
+  // Collections nobody wrote since the last answer are taken from it rather than read again.
+  std::set<std::string> kept;
+  if (std::optional<std::set<std::string>> written = take_written(*app.store); written && generation_ != 0)
+    for (const auto& [name, docs] : last_.collections)
+      if (written->count(name) == 0) kept.insert(name);
   Snapshot next;
-  SnapshotReader reader(next);
-  commands::visit_state(app, reader);
+  SnapshotReader reader(next, kept);
+  try {
+    commands::visit_state(app, reader);
+  } catch (...) {
+    data_version_ = -1;  // the writes taken are not in any answer: read everything next time
+    throw;
+  }
+  for (auto& [name, docs] : next.collections) {
+    if (next.unchanged.count(name) == 0) continue;
+    for (auto& [held_name, held_docs] : last_.collections)
+      if (held_name == name) docs = std::move(held_docs);
+  }
   bool has_base = held && *held == generation_ && generation_ != 0;
   std::string reply = encode_state_reply(next, has_base ? &last_ : nullptr, generation_ + 1,
                                          has_base ? held : std::nullopt, seen);
   ++generation_;
   last_ = std::move(next);
+  last_.unchanged.clear();
   return reply;
 }
 

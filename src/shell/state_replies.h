@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,19 @@ class StateReplies {
     std::vector<std::pair<std::string, std::vector<std::string>>> collections;
     std::map<std::string, std::string> settings;
     std::string running;
+    // Collections known to be as in the base without comparing (not read again).
+    std::set<std::string> unchanged;
   };
 
  private:
+  // The collections written through the store's connection since the last
+  // look; none when another connection committed meanwhile or at the first look.
+  std::optional<std::set<std::string>> take_written(WorkspaceStore& store);
+
   std::uint64_t generation_ = 0;
   Snapshot last_;
+  std::string written_table_;
+  std::int64_t data_version_ = 0;
 };
 
 // The reply text: the parts of `next` that differ from `base` (everything when

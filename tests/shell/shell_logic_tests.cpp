@@ -2,13 +2,18 @@
 // scope, the mapping of app addresses to embedded files and the key check.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
 #include "shell/bridge_key.h"
 #include "shell/state_replies.h"
 #include "shell/web_origin.h"
+#include "store/workspace_store.h"
 
 namespace zarn::shell {
 namespace {
@@ -174,6 +179,49 @@ TEST(ShellStateReplies, OnlyWhatChangedTravels) {
     "settings":{"k":["profile","rules"],"d":{"rules":{"busyBlocks":false}}}}})"));
   EXPECT_EQ(json::parse(encode_state_reply(base, &base, 3, 2, 9))["parts"],
             json::parse(R"({"agents":1,"events":1,"running":[],"settings":1})"));
+}
+
+// Collections nobody wrote are taken from the last answer; a write through the
+// store, one rolled back, and one by another connection (another process) each
+// show as they are stored.
+TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-replies-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  AppState app{WorkspaceStore::open(dir / "zdx.sqlite3"), nullptr, Host{}};
+  auto put = [&](const char* collection, json doc) {
+    app.store->transaction([&](Connection& c) { rows::put_doc(c, collection, doc); });
+  };
+  put("notes", {{"id", "n1"}});
+  put("events", {{"id", "e1"}});
+  StateReplies replies;
+  auto parts = [&](std::uint64_t held) { return json::parse(replies.answer(app, held, 0))["parts"]; };
+  json whole = json::parse(replies.answer(app, std::nullopt, 0))["parts"];
+  EXPECT_EQ(whole["notes"], json::parse(R"([{"id":"n1"}])"));
+
+  put("notes", {{"id", "n2"}});
+  json one = parts(1);
+  EXPECT_EQ(one["notes"], json::parse(R"({"i":[0,-1],"d":[{"id":"n2"}]})"));
+  EXPECT_EQ(one["events"], 1);
+
+  EXPECT_THROW(app.store->transaction([&](Connection& c) {
+    rows::put_doc(c, "events", {{"id", "e2"}});
+    throw std::runtime_error("rolled back");
+  }), std::runtime_error);
+  EXPECT_EQ(parts(2)["events"], 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "zdx.sqlite3").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE docs SET json = '{\"id\":\"e1\",\"x\":1}' WHERE id = 'e1'",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  json outside = parts(3);
+  EXPECT_EQ(outside["events"], json::parse(R"({"i":[-1],"d":[{"id":"e1","x":1}]})"));
+  EXPECT_EQ(outside["notes"], 1);
+  // A page that lost its answer gets every collection whole, the kept ones too.
+  EXPECT_EQ(json::parse(replies.answer(app, std::nullopt, 0))["parts"]["notes"],
+            json::parse(R"([{"id":"n1"},{"id":"n2"}])"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   const undoTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const firstLoadDone = useRef(false);
   const servicePass = useRef(false);
+  const servicesComplete = useRef<readonly unknown[] | null>(null);
   const accountPass = useRef(false);
   const startedAt = useRef<number>(now());
   const lastNavAt = useRef<number>(startedAt.current);
@@ -133,8 +134,14 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
 
     const storeServiceAgents = async (state: WorkspaceState) => {
       if (servicePass.current) return;
+      // Agents and accounts that were complete at the last look still are.
+      const key = [state.agents, state.ai_accounts, basesRef.current];
+      if (servicesComplete.current?.every((k, i) => k === key[i])) return;
       const missing = ensureServiceAgents(state, now(), basesRef.current);
-      if (missing.length === 0) return;
+      if (missing.length === 0) {
+        servicesComplete.current = key;
+        return;
+      }
       servicePass.current = true;
       try {
         for (const agent of missing) await api.put("agents", agent);

@@ -183,10 +183,6 @@ export function companyShort(company: CompanyDoc | undefined): string {
   return str(company?.short) || str(company?.name) || str(company?.id);
 }
 
-/** Companies receive Busy blocks unless one of their calendar sources turned them off. */
-export function receivesBusyBlocks(workspace: Pick<WorkspaceState, "sources">, co: string): boolean {
-  return !(workspace.sources ?? []).some((s) => s && s.co === co && s.busyBlocks === false);
-}
 
 /** The runner's time slots that are on and begin with a digit, in stored order. */
 export function scheduleTimes(runner: unknown): string[] {
@@ -444,7 +440,10 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore
     mirrorStatus.set(e.id, found);
   }
   const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
-  const busyReceivers = new Map(companyList.map((c) => [c.id, receivesBusyBlocks(workspace, c.id)]));
+  // Companies receive Busy blocks unless one of their calendar sources turned them off.
+  const keepsOwn = new Set<unknown>();
+  for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
+  const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
   return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
 }
 

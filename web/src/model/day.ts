@@ -1,5 +1,5 @@
 // Today's kept events as Flow and Today read them, and what a company's prep lines say.
-import { buildWeekCore, companyShort, decorateEvent, type CardContext, type EventCard } from "./calendar";
+import { buildWeekCore, companyShort, decorateEvent, weekCoreInputs, type CardContext, type EventCard } from "./calendar";
 import { hourLabel, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
 import type { CommitmentDoc, CompanyDoc, WorkspaceState } from "./records";
@@ -59,7 +59,8 @@ export interface DayMemo {
 
 /** `todayEvents`, made again only when what it reads changed. */
 export function rememberedDay(workspace: WorkspaceState, frame: Frame, memo: DayMemo = {}): TodayEvents {
-  const key = [workspace.events, workspace.settings, workspace.companies, workspace.sources, frame.zone, frame.todayKey];
+  // The parts the week reads, so that a change to another setting or collection reuses the day.
+  const key = [...weekCoreInputs(workspace), frame.zone, frame.todayKey];
   if (memo.value && memo.key && memo.key.every((k, i) => k === key[i])) return memo.value;
   memo.key = key;
   memo.value = todayEvents(workspace, frame);

@@ -47,13 +47,21 @@ export function defaultSecurity(): SecuritySetting {
   return { lock: false, idleMinutes: 30 };
 }
 
+// Making a formatter to read the zone costs milliseconds, and every redraw asks several
+// times: the answer is read again once it is a second old, so a change of zone still shows.
+const ZONE_READ_MS = 1000;
+let readZone: { zone: string; at: number } | null = null;
+
 /** The machine's IANA zone, as the page sees it. */
 export function systemZone(): string {
+  const now = Date.now();
+  if (readZone && now - readZone.at >= 0 && now - readZone.at < ZONE_READ_MS) return readZone.zone;
+  let zone = "UTC";
   try {
-    const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
-    if (zone) return zone;
+    zone = Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC";
   } catch {
-    // fall through
+    // UTC
   }
-  return "UTC";
+  readZone = { zone, at: now };
+  return zone;
 }

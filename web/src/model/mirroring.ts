@@ -186,10 +186,18 @@ export function buildMirroringSection({ workspace, ui, frame, actions, latest, b
     writeRules(() => ({ [key]: value }));
 
   const sourcesOf = (ws: WorkspaceState, co: string) => (ws.sources ?? []).filter((s) => s && s.co === co);
+  // Each company's sources, found in one pass: companies and sources can both run to thousands.
+  const sourcesByCo = new Map<unknown, NonNullable<WorkspaceState["sources"]>>();
+  for (const s of workspace.sources ?? []) {
+    if (!s) continue;
+    const list = sourcesByCo.get(s.co);
+    if (list) list.push(s);
+    else sourcesByCo.set(s.co, [s]);
+  }
   const busyCalendars: BusyCalendarSwitch[] = companies
-    .filter((c) => c.id !== hubId && sourcesOf(workspace, c.id).length > 0)
+    .filter((c) => c.id !== hubId && sourcesByCo.has(c.id))
     .map((c) => {
-      const on = !sourcesOf(workspace, c.id).some((s) => s.busyBlocks === false);
+      const on = !sourcesByCo.get(c.id)!.some((s) => s.busyBlocks === false);
       return {
         co: c.id,
         label: companyShort(c),

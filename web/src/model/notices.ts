@@ -40,8 +40,10 @@ function instant(at: string): number | null {
  * ties and missing times by id.
  */
 export function compareItems(a: InboxItem, b: InboxItem): number {
-  const ta = instant(a.at);
-  const tb = instant(b.at);
+  return compareInstants(instant(a.at), instant(b.at), a, b);
+}
+
+function compareInstants(ta: number | null, tb: number | null, a: InboxItem, b: InboxItem): number {
   if (ta !== tb) {
     if (ta === null) return 1;
     if (tb === null) return -1;
@@ -69,10 +71,17 @@ export interface CollectOptions {
   quenbyOpen?: boolean;
 }
 
+/** What collectInboxItems reads: a reload that keeps these as the same objects gives the same items. */
+export function inboxInputs(ws: WorkspaceState | null | undefined): readonly unknown[] {
+  return [ws?.agents, ws?.proposals, ws?.roadmaps, ws?.program_updates, ws?.runs, ws?.attention, ws?.messages];
+}
+
 export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = {}): InboxItem[] {
   const items: InboxItem[] = [];
   const agents = ws.agents ?? [];
-  const agentName = (id: unknown): string => text(agents.find((a) => a.id === id)?.name);
+  // Looked up by id, the first of each id winning: agents and items can both run to thousands.
+  const agentsById = firstById(agents);
+  const agentName = (id: unknown): string => text(agentsById.get(id)?.name);
 
   for (const p of ws.proposals ?? []) {
     if (p.status !== undefined && p.status !== null && p.status !== "open") continue;
@@ -88,6 +97,7 @@ export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = 
   }
 
   const programs = ws.roadmaps ?? [];
+  const programsById = firstById(programs);
   for (const program of programs) {
     const draft = program.draft;
     if (!draft || typeof draft !== "object") continue;
@@ -104,7 +114,7 @@ export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = 
 
   for (const update of ws.program_updates ?? []) {
     if (update.status !== "draft") continue;
-    const program = programs.find((p) => p.id === update.roadmapId);
+    const program = programsById.get(update.roadmapId);
     const period = text(update.period);
     items.push({
       id: `update:${update.id}`,
@@ -175,7 +185,15 @@ export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = 
     }
   }
 
-  return items.sort(compareItems);
+  // compareItems' order, with each item's instant read once rather than at every comparison.
+  const instants = new Map(items.map((item) => [item, instant(item.at)]));
+  return items.sort((a, b) => compareInstants(instants.get(a)!, instants.get(b)!, a, b));
+}
+
+function firstById<T extends { id?: unknown }>(docs: readonly T[]): Map<unknown, T> {
+  const byId = new Map<unknown, T>();
+  for (const doc of docs) if (doc && !byId.has(doc.id)) byId.set(doc.id, doc);
+  return byId;
 }
 
 export interface NotifiedDiff {

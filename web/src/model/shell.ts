@@ -286,7 +286,9 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     actions.setUi({ cmdOpen: false, cmdQuery: "", quenbyOpen: true });
     void actions.sendToQuenby(text).catch(() => undefined);
   };
-  const entries: PaletteEntry[] = [
+  // Made only while the palette is open: with many agents and companies it is not cheap.
+  const byId = new Map<string, CompanyDoc>();
+  const paletteEntries = (): PaletteEntry[] => [
     ...companies.map((c): PaletteEntry => ({
       id: `f-${c.id}`,
       kind: "Switch",
@@ -321,7 +323,8 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     { id: "j-plan", kind: "Quenby", label: SHELL_TEXT.planAfternoon, hint: SHELL_TEXT.askQuenby, run: () => ask(SHELL_TEXT.planAfternoon) },
     { id: "j-next", kind: "Quenby", label: SHELL_TEXT.whatsNext, hint: SHELL_TEXT.askQuenby, run: () => ask(SHELL_TEXT.whatsNext) },
     ...agents.map((a): PaletteEntry => {
-      const co = typeof a.co === "string" ? companies.find((c) => c.id === a.co) : undefined;
+      if (byId.size === 0) for (const c of companies) if (!byId.has(c.id)) byId.set(c.id, c);
+      const co = typeof a.co === "string" ? byId.get(a.co) : undefined;
       const chief = a.id === "quenby" || a.base === "coordinator";
       return {
         id: `a-${a.id}`,
@@ -381,7 +384,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     userName: profileName,
     cmdOpen,
     cmdQuery,
-    cmdResults: cmdOpen ? paletteResults(entries, cmdQuery, ask) : [],
+    cmdResults: cmdOpen ? paletteResults(paletteEntries(), cmdQuery, ask) : [],
     openCmd: () => actions.setUi({ cmdOpen: true, cmdQuery: "" }),
     closeCmd: () => actions.setUi({ cmdOpen: false, cmdQuery: "" }),
     onCmdQuery: (text) => actions.setUi({ cmdQuery: text }),

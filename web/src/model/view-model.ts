@@ -20,6 +20,7 @@ import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./me
 import { buildNotesScreen, type NotesScreenModel } from "./notes-screen";
 import { buildProjectScreen, type ProjectScreenModel } from "./project";
 import { buildShellSection, type ShellSection } from "./shell";
+import { NO_CALENDAR, showsCalendar } from "./shown-sections";
 import { buildTodayModel, type TodayModel } from "./today";
 
 /** What the model may ask of the actions object. */
@@ -115,7 +116,9 @@ export function buildViewModel(
 
   const mirroring = buildMirroringSection({ workspace, ui, frame, actions, latest, bases });
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
-  const calendar = buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar });
+  const calendar = showsCalendar(ui.view)
+    ? buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar })
+    : NO_CALENDAR;
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
   // The queue shows in the chief-of-staff bar of every screen; the commitment lists only where drawn.
   const queue = buildQueueSection({ workspace, ui, dark: mode !== "light", actions, memo: env.memo && (env.memo.queue ??= {}) });

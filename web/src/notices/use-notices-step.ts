@@ -2,7 +2,7 @@
 import { useEffect, useRef } from "react";
 import type { ZarnApi } from "../bridge/api-types";
 import { effectiveRules } from "../model/defaults";
-import { collectInboxItems, diffNotified, sameIds } from "../model/notices";
+import { collectInboxItems, diffNotified, inboxInputs, sameIds, type InboxItem } from "../model/notices";
 import type { WorkspaceState } from "../model/records";
 import { postNotices } from "./post-notices";
 
@@ -12,9 +12,14 @@ import { postNotices } from "./post-notices";
  */
 export function useNoticesStep(api: ZarnApi, workspace: WorkspaceState | null, quenbyOpen: boolean, now: () => number): void {
   const running = useRef(false);
+  const made = useRef<{ key: readonly unknown[]; items: InboxItem[] } | null>(null);
   useEffect(() => {
     if (!workspace || running.current) return;
-    const items = collectInboxItems(workspace, { quenbyOpen });
+    // Made again only when a collection the items come from changed.
+    const key = [...inboxInputs(workspace), quenbyOpen];
+    if (!made.current || made.current.key.some((k, i) => k !== key[i]))
+      made.current = { key, items: collectInboxItems(workspace, { quenbyOpen }) };
+    const items = made.current.items;
     const stored = workspace.settings?.notified;
     const { fresh, seen } = diffNotified(items, stored);
     // Nothing seen and nothing stored: writing an empty list would only cost a reload.

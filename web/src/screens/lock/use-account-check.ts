@@ -11,6 +11,10 @@ export function announceAccountChange(): void {
   window.dispatchEvent(new Event(ACCOUNT_EVENT));
 }
 
+function sameCheck(a: PublishingCheck | null, b: PublishingCheck): boolean {
+  return a !== null && JSON.stringify(a) === JSON.stringify(b);
+}
+
 /**
  * Asks `accountCheck` whenever `trigger` changes (a new workspace) and on the account
  * event; a failed call reads as no account. Only the newest question's answer is kept.
@@ -29,7 +33,8 @@ export function useAccountCheck(api: ZarnApi, trigger: unknown, onFailure: Publi
     } catch {
       result = fallback.current;
     }
-    if (ticket === asked.current && result !== null) setCheck(result);
+    // The same answer keeps the held one, so that a check after every reload draws nothing again.
+    if (ticket === asked.current && result !== null) setCheck((held) => (sameCheck(held, result) ? held : result));
   }, [api]);
 
   useEffect(() => {

@@ -3,7 +3,7 @@ import { useAppServices } from "../../app/services-context";
 import { ageLabel } from "../../model/age";
 import { systemZone } from "../../model/defaults";
 import { resolveZone } from "../../model/frame";
-import { collectInboxItems } from "../../model/notices";
+import { collectInboxItems, inboxInputs } from "../../model/notices";
 import { loadNotifier, noticePermission, type NoticePermission, type Notifier } from "../../notices/post-notices";
 import { INBOX_TEXT } from "./strings";
 
@@ -24,7 +24,8 @@ function Bell() {
 /** The bell in the top bar with what is waiting, and the notice permission at its foot. */
 export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
   const { workspace, setUi, now } = useAppServices();
-  const items = useMemo(() => (workspace ? collectInboxItems(workspace, { quenbyOpen: true }) : []), [workspace]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- keyed on the collections it reads
+  const items = useMemo(() => (workspace ? collectInboxItems(workspace, { quenbyOpen: true }) : []), inboxInputs(workspace));
   const [open, setOpen] = useState(false);
   const [permission, setPermission] = useState<NoticePermission | null>(null);
   const asked = useRef(false);

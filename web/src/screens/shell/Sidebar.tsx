@@ -1,3 +1,4 @@
+import { memo } from "react";
 import type { ViewModel } from "../../model/view-model";
 import type { NavItem } from "../../model/shell";
 import { useCssVars } from "../css-vars";
@@ -25,7 +26,20 @@ function NavButton({ item }: { item: NavItem }) {
   );
 }
 
-function CompanyButton({ label, color, active, onPick }: { label: string; color: string; active: boolean; onPick(): void }) {
+interface CompanyButtonProps {
+  label: string;
+  color: string;
+  active: boolean;
+  onPick(): void;
+}
+
+// A workspace can list many companies, and every reload makes new handlers: a button is drawn
+// again only when what it shows changed. Its handler picks the same company while the label
+// and state are the same, so the one it holds is as good as the new one.
+const CompanyButton = memo(CompanyButtonDrawn, (a: CompanyButtonProps, b: CompanyButtonProps) =>
+  a.label === b.label && a.color === b.color && a.active === b.active);
+
+function CompanyButtonDrawn({ label, color, active, onPick }: CompanyButtonProps) {
   const ref = useCssVars<HTMLSpanElement>({ "--dot": color || null });
   return (
     <li>
