@@ -80,7 +80,9 @@ bool is_unsafe_header_value(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-HttpReply http_post(const HttpRequest& request) {
+namespace {
+
+HttpReply perform(const HttpRequest& request, bool post) {
   // Refused before anything is sent: libcurl would put these on the wire raw.
   for (const auto& [name, value] : request.headers)
     if (!is_header_name(name) || is_unsafe_header_value(value))
@@ -139,13 +141,19 @@ HttpReply http_post(const HttpRequest& request) {
 #endif
   set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
   set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count())));
+  if (request.stall.count() > 0) {
+    set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall.count())));
+  }
   set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
   set(curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1"));
   set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer));
   set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_data));
   set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
   set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
-  if (mime) {
+  if (!post) {
+    set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+  } else if (mime) {
     set(curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get()));
   } else {
     set(curl_easy_setopt(h, CURLOPT_POST, 1L));
@@ -168,5 +176,10 @@ HttpReply http_post(const HttpRequest& request) {
   reply.status = status;
   return reply;
 }
+
+}  // namespace
+
+HttpReply http_post(const HttpRequest& request) { return perform(request, true); }
+HttpReply http_get(const HttpRequest& request) { return perform(request, false); }
 
 }  // namespace zarn

@@ -24,6 +24,8 @@ struct HttpRequest {
   std::vector<HttpFormPart> form;  // when not empty: a multipart body
   std::chrono::milliseconds timeout{30000};
   std::size_t reply_limit = 1 << 20;
+  // When set, a transfer below one byte a second for this long is dropped.
+  std::chrono::seconds stall{0};
   // Texts that must never show in an error text (tokens, keys, secrets).
   std::vector<std::string> secrets;
 };
@@ -44,6 +46,8 @@ struct HttpReply {
 };
 
 HttpReply http_post(const HttpRequest& request);
+// The same as a GET: headers and limits as given, no body.
+HttpReply http_get(const HttpRequest& request);
 
 // A header value that would break out of its line (CR, LF or NUL).
 bool is_unsafe_header_value(std::string_view value);
