@@ -1,55 +1,20 @@
 """The agents screens and the chat in the real window, with the real agent tool against the
 loopback model stand-in."""
 
-import json
 import shutil
 import os
-import subprocess
 import tempfile
 import time
 import unittest
 
 from webdriver import wait_until
+from agent_room import TOOLS, StandIn, agent_room
 from window_case import ScreenTestCase
 from zarn_window import WEB_BUNDLE, App
-
-SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-TOOLS = os.environ.get("ZARN_AGENT_TOOLS", "")
 
 ANSWER = [[{"text": "Checking."}, {"tool_use": {"name": "mcp__zarn__get_overview", "input": {}}}],
           [{"text": "All set. The **runbook** comes first."}]]
 
-
-class StandIn:
-    """tests/fakes/model-standin.mjs on a free loopback port; its script can be changed between steps."""
-
-    def __init__(self, root):
-        self.script = os.path.join(root, "turns.json")
-        self.port_file = os.path.join(root, "port")
-        self.turns(ANSWER)
-        self.proc = subprocess.Popen(
-            ["/usr/bin/node", os.path.join(SOURCE, "tests/fakes/model-standin.mjs"), "--script", self.script,
-             "--port-file", self.port_file, "--log", os.path.join(root, "requests.jsonl")],
-            start_new_session=True)
-        wait_until(lambda: self.read_port() is not None, 30, "the model stand-in")
-        self.port = self.read_port()
-
-    def read_port(self):
-        try:
-            with open(self.port_file) as f:
-                return int(f.read())
-        except (OSError, ValueError):
-            return None
-
-    def turns(self, turns):
-        with open(self.script + ".tmp", "w") as f:
-            json.dump({"turns": turns}, f)
-        os.replace(self.script + ".tmp", self.script)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(timeout=10)
 
 
 def snapshot():
@@ -68,22 +33,9 @@ class AgentsWindowTest(ScreenTestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="zarn-agents-")
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        self.model = StandIn(self.root)
+        self.model = StandIn(self.root, ANSWER)
         self.addCleanup(self.model.stop)
-        account = os.path.join(self.root, "data", "accounts", "ai-1")
-        os.makedirs(account)
-        with open(os.path.join(account, "settings.json"), "w") as f:
-            json.dump({"env": {"ANTHROPIC_BASE_URL": f"http://127.0.0.1:{self.model.port}",
-                               "ANTHROPIC_API_KEY": "test"}}, f)
-        self.app = App(root=self.root, extra_env={
-            "ZDX_TEST_HOLD_SCHEDULER": "1",
-            "PATH": TOOLS + ":/usr/bin:/bin",
-            "ZDX_TEST_LOGIN_SHELL": "/nonexistent",
-            "ZDX_MCP_SERVER": os.path.join(SOURCE, "tests/fakes/mcp-stub.mjs"),
-            "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC": "1",
-            "DISABLE_AUTOUPDATER": "1",
-            "CLAUDE_CODE_MAX_RETRIES": "0",
-        })
+        self.app = App(root=self.root, extra_env=agent_room(self.root, self.model))
         self.addCleanup(self.app.stop)
         self.s = self.app.start()
         self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot()})["ok"])

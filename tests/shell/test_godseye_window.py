@@ -15,7 +15,7 @@ import unittest
 
 from webdriver import wait_until
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
-from test_agents_window import SOURCE, TOOLS, StandIn
+from agent_room import SOURCE, TOOLS, StandIn, agent_room
 
 HELLO_MP3 = os.path.join(SOURCE, "tests/fakes/services/hello.mp3")
 KEY = "sk-loopback-7f3a"
@@ -100,23 +100,11 @@ class GodsEyeWindowTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.voice = VoiceService()
         self.addCleanup(self.voice.stop)
-        self.model = StandIn(self.root)
-        self.model.turns([[{"text": REPLY}]])
+        self.model = StandIn(self.root, [[{"text": REPLY}]])
         self.addCleanup(self.model.stop)
-        account = os.path.join(self.root, "data", "accounts", "ai-1")
-        os.makedirs(account)
-        with open(os.path.join(account, "settings.json"), "w") as f:
-            json.dump({"env": {"ANTHROPIC_BASE_URL": f"http://127.0.0.1:{self.model.port}",
-                               "ANTHROPIC_API_KEY": "test"}}, f)
         self.app = App(root=self.root, extra_env={
+            **agent_room(self.root, self.model),
             "ZDX_TEST_ENDPOINTS": json.dumps({"voice": f"http://127.0.0.1:{self.voice.port}"}),
-            "ZDX_TEST_HOLD_SCHEDULER": "1",
-            "PATH": TOOLS + ":/usr/bin:/bin",
-            "ZDX_TEST_LOGIN_SHELL": "/nonexistent",
-            "ZDX_MCP_SERVER": os.path.join(SOURCE, "tests/fakes/mcp-stub.mjs"),
-            "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC": "1",
-            "DISABLE_AUTOUPDATER": "1",
-            "CLAUDE_CODE_MAX_RETRIES": "0",
             # No sound card under Xvfb: the spoken reply plays into a sink that keeps time.
             "GST_PLUGIN_FEATURE_RANK": "fakeaudiosink:MAX",
         })
