@@ -60,6 +60,24 @@ describe("Setup screen", () => {
     expect(screen.queryByRole("form", { name: "+ Add a company and its account" })).toBeNull();
   });
 
+  it("a reload while the user types keeps the new AI account's fields, and the add sends them", async () => {
+    const api = open(emptyWorkspace());
+    const form = await screen.findByRole("form", { name: "+ Add a Claude or Codex account" });
+    const name = within(form).getByRole("textbox", { name: "Name" }) as HTMLInputElement;
+    fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } });
+    expect(name.placeholder).toBe("Codex · Personal");
+    fireEvent.change(name, { target: { value: "Codex · Work" } });
+    // A keystroke the page holds but the screen has not taken yet, then a new workspace.
+    name.value = "Codex · Work 2";
+    await act(() => api.setSetting("ui_seen", 1));
+    await act(() => api.patch("agents", "quenby", { note: "x" }));
+    expect(screen.getByRole("form", { name: "+ Add a Claude or Codex account" })).toBe(form);
+    expect(name.value).toBe("Codex · Work 2");
+    fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
+    await screen.findByText("Terminal opened to sign in Codex · Work 2. Come back when it says Done.");
+    expect(api.ws.ai_accounts?.map((a) => [a.provider, a.label])).toEqual([["codex", "Codex · Work 2"]]);
+  });
+
   it.each([
     [1, " Its 1 project and their commitments are kept."],
     [2, " Its 2 projects and their commitments are kept."],
