@@ -60,22 +60,45 @@ describe("Setup screen", () => {
     expect(screen.queryByRole("form", { name: "+ Add a company and its account" })).toBeNull();
   });
 
-  it("a reload while the user types keeps the new AI account's fields, and the add sends them", async () => {
-    const api = open(emptyWorkspace());
-    const form = await screen.findByRole("form", { name: "+ Add a Claude or Codex account" });
-    const name = within(form).getByRole("textbox", { name: "Name" }) as HTMLInputElement;
-    fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } });
-    expect(name.placeholder).toBe("Codex · Personal");
-    fireEvent.change(name, { target: { value: "Codex · Work" } });
-    // A keystroke the page holds but the screen has not taken yet, then a new workspace.
-    name.value = "Codex · Work 2";
+  // A keystroke the page holds but the screen has not taken yet, then new workspaces: the
+  // field keeps it and the add sends it.
+  it.each([
+    {
+      form: "+ Add a Claude or Codex account",
+      field: "Name",
+      typed: "Codex · Work",
+      setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } }),
+      button: "Add and sign in",
+      toast: "Terminal opened to sign in Codex · Work 2. Come back when it says Done.",
+      stored: (ws: WorkspaceSnapshot) => ws.ai_accounts?.map((a) => `${a.provider} ${a.label}`),
+      want: ["codex Codex · Work 2"],
+    },
+    {
+      form: "+ Add a company and its account",
+      field: "Company",
+      typed: "Bolt Studio",
+      setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Reached through this AI account" }), { target: { value: "ai-1" } }),
+      button: "Add company",
+      toast: "Bolt added. Press Connect to let its calendar agent list the calendars.",
+      stored: (ws: WorkspaceSnapshot) => ws.companies?.map((c) => `${c.id} ${c.name}`),
+      want: ["bolt-studio-2 Bolt Studio 2"],
+    },
+  ])("a reload while the user types into $form keeps the text", async ({ form: label, field, typed, setUp, button, toast, stored, want }) => {
+    const ws = emptyWorkspace();
+    if (label.includes("company")) ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
+    const api = open(ws);
+    const form = await screen.findByRole("form", { name: label });
+    setUp(form);
+    const box = within(form).getByRole("textbox", { name: field }) as HTMLInputElement;
+    fireEvent.change(box, { target: { value: typed } });
+    box.value = `${typed} 2`;
     await act(() => api.setSetting("ui_seen", 1));
     await act(() => api.patch("agents", "quenby", { note: "x" }));
-    expect(screen.getByRole("form", { name: "+ Add a Claude or Codex account" })).toBe(form);
-    expect(name.value).toBe("Codex · Work 2");
-    fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
-    await screen.findByText("Terminal opened to sign in Codex · Work 2. Come back when it says Done.");
-    expect(api.ws.ai_accounts?.map((a) => [a.provider, a.label])).toEqual([["codex", "Codex · Work 2"]]);
+    expect(screen.getByRole("form", { name: label })).toBe(form);
+    expect(box.value).toBe(`${typed} 2`);
+    fireEvent.click(within(form).getByRole("button", { name: button }));
+    await screen.findByText(toast);
+    expect(stored(api.ws)).toEqual(want);
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // Step 1: the AI accounts the agents run as, and one Google account per company.
 import { useState } from "react";
-import type { CompanyForm } from "../../model/companies-editor";
+import { companyFormFrom, type CompanyForm } from "../../model/companies-editor";
 import { aiAccountForm, type AiAccountForm } from "../../model/setup-accounts";
 import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setup-section";
 import { useCssVars } from "../css-vars";
@@ -190,7 +190,7 @@ function SourceAdd({ setup }: { setup: SetupSection }) {
       aria-label={SETUP_UI.sourceAddOpen}
       onSubmit={async (e) => {
         e.preventDefault();
-        if (await setup.onAddCompany(shown)) {
+        if (await setup.onAddCompany(companyFormFrom(new FormData(e.currentTarget), shown))) {
           setForm(emptyCompany(false));
           setOpened(false);
         }
@@ -233,21 +233,22 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
       </button>
       {editing && !removal && (
         <Dialog title={SETUP_UI.editTitle(row.label)} onClose={close}>
-          <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />
-          <div className="setup-actions">
-            <button
-              type="button"
-              className="zdx-button zdx-primary"
-              onClick={async () => {
-                if (await row.onSave(editing)) close();
-              }}
-            >
-              {SETUP_UI.save}
-            </button>
-            <button type="button" className="zdx-button is-danger" onClick={() => setRemoving(true)}>
-              {SETUP_UI.remove}
-            </button>
-          </div>
+          <form
+            onSubmit={async (e) => {
+              e.preventDefault();
+              if (await row.onSave(companyFormFrom(new FormData(e.currentTarget), editing))) close();
+            }}
+          >
+            <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />
+            <div className="setup-actions">
+              <button type="submit" className="zdx-button zdx-primary">
+                {SETUP_UI.save}
+              </button>
+              <button type="button" className="zdx-button is-danger" onClick={() => setRemoving(true)}>
+                {SETUP_UI.remove}
+              </button>
+            </div>
+          </form>
         </Dialog>
       )}
       {removal && (
