@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. Sized for a small CI machine (two
 # cores): the window tests run once, in the test build; the sanitizer build
-# covers only the native tests that exercise memory; fuzzing has a fixed budget.
+# covers only the native tests that exercise memory and also carries the fuzz
+# targets, so the core is compiled twice, not three times; fuzzing has a fixed
+# budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,7 +19,8 @@ if [ -f web/package.json ]; then
 fi
 
 stage "test build"
-cmake --preset test >/dev/null
+# Line tables are all a failure's backtrace needs; full debug info only costs time here.
+cmake --preset test -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build/test -j"$jobs"
 stage "tests"
 (cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600)
@@ -26,18 +29,14 @@ stage "tests"
 # the headless host. The window, the real agent tools, the keyring and the
 # file manager (labels gui and slow) ran above; they add nothing here but time.
 stage "sanitizer build"
-cmake --preset asan >/dev/null
-cmake --build build/asan -j"$jobs" --target zarn_tests zarn-headless
+cmake --preset asan -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
+cmake --build build/asan -j"$jobs" --target zarn_tests zarn-headless fuzz_targets
 stage "sanitizer tests"
 (cd build/asan && ctest --output-on-failure -j"$jobs" --timeout 900 -LE "gui|slow" -E "^scripts\.")
 
 # Fuzz targets, each for a bounded time (FUZZ_SECONDS, 10 by default).
-if [ -f fuzz/CMakeLists.txt ]; then
-  stage "fuzzing"
-  cmake --preset fuzz >/dev/null
-  cmake --build build/fuzz -j"$jobs"
-  FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash fuzz/run.sh build/fuzz
-fi
+stage "fuzzing"
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash fuzz/run.sh build/asan
 
 stage "done"
 echo "all test suites passed"

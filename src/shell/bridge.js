@@ -16,6 +16,28 @@
   const sentence = (error) =>
     typeof error === "string" ? error : String((error && error.message) || error);
   const noAnswer = "the call ended without an answer";
+  // The native side's bound. A call nested far deeper never reaches it (WebKit drops the
+  // message and the promise would never settle), so it is refused here first.
+  const maxDepth = 512;
+  const tooDeep = "that JSON nests deeper than 512 levels";
+
+  // Whether the value's JSON text, placed `depth` levels down, opens more than maxDepth
+  // arrays and objects at once. A list instead of recursion: such a value can be deeper
+  // than the page's own stack; an object met again is walked again only when met deeper.
+  function nestsTooDeep(value, depth) {
+    const reached = new Map();
+    const todo = [value, depth];
+    while (todo.length > 0) {
+      const level = todo.pop();
+      const item = todo.pop();
+      if (item === null || typeof item !== "object") continue;
+      if (level >= maxDepth) return true;
+      if (reached.get(item) >= level) continue;
+      reached.set(item, level);
+      for (const child of Array.isArray(item) ? item : Object.values(item)) todo.push(child, level + 1);
+    }
+    return false;
+  }
 
   function send(message) {
     let sent;
@@ -114,7 +136,9 @@
   function invoke(cmd, args) {
     const name = String(cmd);
     if (name === "get_state") return loadState(false);
-    return send({ key, cmd: name, args: args === undefined ? {} : args });
+    const message = { key, cmd: name, args: args === undefined ? {} : args };
+    if (nestsTooDeep(message.args, 1)) return Promise.reject(tooDeep);
+    return send(message);
   }
 
   function listen(event, handler) {

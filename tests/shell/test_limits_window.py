@@ -32,24 +32,27 @@ class LimitsWindowTest(unittest.TestCase):
         self.assertTrue(state["ok"], state)
         self.assertTrue(self.app.pids(), "the window ended")
 
-    def test_a_deeply_nested_call_is_refused_and_the_window_lives(self):
-        answer = self.s.execute_async(
+    def nested_call(self, levels):
+        return self.s.execute_async(
             """const [levels, done] = arguments;
             let deep = [];
             for (let i = 0; i < levels; i++) deep = [deep];
             window.__ZARN_INTERNALS__.invoke('set_setting', {key: 'k', value: deep}).then(
-              () => done({ok: true}), (error) => done({ok: false, error}));""", 5000)
-        self.assertFalse(answer["ok"])
-        self.assertIn(answer["error"], [TOO_DEEP, "the call was not understood"])
-        self.still_answers()
-        # Within the bound a call goes through.
-        answer = self.s.execute_async(
-            """const done = arguments[0];
-            let deep = [];
-            for (let i = 0; i < 500; i++) deep = [deep];
-            window.__ZARN_INTERNALS__.invoke('set_setting', {key: 'k', value: deep}).then(
-              () => done({ok: true}), (error) => done({ok: false, error}));""")
-        self.assertTrue(answer["ok"], answer)
+              () => done({ok: true}), (error) => done({ok: false, error}));""", levels)
+
+    def test_a_deeply_nested_call_is_refused_and_the_window_lives(self):
+        # The call text opens two more levels (the call and its arguments) than the value.
+        for levels in (510, 5000, 58000):
+            with self.subTest(levels=levels):
+                self.assertEqual(self.nested_call(levels), {"ok": False, "error": TOO_DEEP})
+                self.still_answers()
+        # Within the bound a call goes through, and the native side keeps the same bound.
+        self.assertEqual(self.nested_call(509), {"ok": True})
+        deep = []
+        for _ in range(510):
+            deep = [deep]
+        answer = self.app.post_raw({"cmd": "set_setting", "args": {"key": "k", "value": deep}})
+        self.assertEqual(answer, {"ok": False, "error": TOO_DEEP})
 
     def test_an_overlong_call_is_refused_and_the_window_lives(self):
         answer = self.s.execute_async(

@@ -135,16 +135,9 @@ class SetupWindowTest(unittest.TestCase):
             new MutationObserver(() => document.querySelectorAll('.zdx-toast-text')
                 .forEach((t) => window.__toastsSeen.push(t.textContent)))
                 .observe(document.body, { childList: true, subtree: true, characterData: true });""")
-        # A reload between typing and the click can still empty the field (a fault not yet
-        # mended): type and add again until the account is stored.
-        for _ in range(3):
-            self.fill("form[aria-label='+ Add a Claude or Codex account'] input[type=text]", "Claude · Work")
-            self.click("Add and sign in")
-            try:
-                wait_until(lambda: self.state()["ai_accounts"], 10, "the account")
-                break
-            except AssertionError:
-                continue
+        self.fill("form[aria-label='+ Add a Claude or Codex account'] input[type=text]", "Claude · Work")
+        self.click("Add and sign in")
+        wait_until(lambda: self.state()["ai_accounts"], 30, "the account")
         wait_until(lambda: "Terminal opened to sign in Claude · Work. Come back when it says Done."
                    in s.execute("return window.__toastsSeen"), 30, "the sign-in toast")
         account = self.state()["ai_accounts"][0]

@@ -17,6 +17,16 @@ export interface CompanyForm {
   hub: boolean;
 }
 
+/** The company's text fields and account as the page holds them, over `base` (and its hub box). */
+export function companyFormFrom(fields: FormData, base: CompanyForm): CompanyForm {
+  const text = (name: string, fallback: string) => {
+    const value = fields.get(name);
+    return typeof value === "string" ? value : fallback;
+  };
+  const account = text("accountId", base.accountId ?? "");
+  return { ...base, name: text("name", base.name), role: text("role", base.role), email: text("email", base.email), accountId: account === "" ? null : account };
+}
+
 export const COMPANY_TEXT = {
   nameFirst: "Name the company first.",
   needsName: "A company needs a name.",

@@ -36,6 +36,15 @@ export interface AiAccountForm {
   email: string;
 }
 
+/** The add form's fields as the page holds them. */
+export function aiAccountForm(fields: FormData): AiAccountForm {
+  const text = (name: string) => {
+    const value = fields.get(name);
+    return typeof value === "string" ? value : "";
+  };
+  return { provider: text("provider") === "codex" ? "codex" : "claude", name: text("name"), email: text("email") };
+}
+
 /**
  * The agents a new account is given: the first Claude account goes to every agent without a
  * company and without an account whose base runs on Claude. A Codex account goes to none:

@@ -60,6 +60,47 @@ describe("Setup screen", () => {
     expect(screen.queryByRole("form", { name: "+ Add a company and its account" })).toBeNull();
   });
 
+  // A keystroke the page holds but the screen has not taken yet, then new workspaces: the
+  // field keeps it and the add sends it.
+  it.each([
+    {
+      form: "+ Add a Claude or Codex account",
+      field: "Name",
+      typed: "Codex · Work",
+      setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } }),
+      button: "Add and sign in",
+      toast: "Terminal opened to sign in Codex · Work 2. Come back when it says Done.",
+      stored: (ws: WorkspaceSnapshot) => ws.ai_accounts?.map((a) => `${a.provider} ${a.label}`),
+      want: ["codex Codex · Work 2"],
+    },
+    {
+      form: "+ Add a company and its account",
+      field: "Company",
+      typed: "Bolt Studio",
+      setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Reached through this AI account" }), { target: { value: "ai-1" } }),
+      button: "Add company",
+      toast: "Bolt added. Press Connect to let its calendar agent list the calendars.",
+      stored: (ws: WorkspaceSnapshot) => ws.companies?.map((c) => `${c.id} ${c.name}`),
+      want: ["bolt-studio-2 Bolt Studio 2"],
+    },
+  ])("a reload while the user types into $form keeps the text", async ({ form: label, field, typed, setUp, button, toast, stored, want }) => {
+    const ws = emptyWorkspace();
+    if (label.includes("company")) ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
+    const api = open(ws);
+    const form = await screen.findByRole("form", { name: label });
+    setUp(form);
+    const box = within(form).getByRole("textbox", { name: field }) as HTMLInputElement;
+    fireEvent.change(box, { target: { value: typed } });
+    box.value = `${typed} 2`;
+    await act(() => api.setSetting("ui_seen", 1));
+    await act(() => api.patch("agents", "quenby", { note: "x" }));
+    expect(screen.getByRole("form", { name: label })).toBe(form);
+    expect(box.value).toBe(`${typed} 2`);
+    fireEvent.click(within(form).getByRole("button", { name: button }));
+    await screen.findByText(toast);
+    expect(stored(api.ws)).toEqual(want);
+  });
+
   it.each([
     [1, " Its 1 project and their commitments are kept."],
     [2, " Its 2 projects and their commitments are kept."],

@@ -1,16 +1,18 @@
 // Step 1: the AI accounts the agents run as, and one Google account per company.
 import { useState } from "react";
-import type { CompanyForm } from "../../model/companies-editor";
-import type { AiAccountForm } from "../../model/setup-accounts";
+import { companyFormFrom, type CompanyForm } from "../../model/companies-editor";
+import { aiAccountForm, type AiAccountForm } from "../../model/setup-accounts";
 import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setup-section";
 import { useCssVars } from "../css-vars";
 import { Dialog } from "../common/Dialog";
 import { CompanyFields } from "./CompanyFields";
 import { SETUP_UI } from "./strings";
 
+// The fields are left to the page and read at the submit: a redraw from a reload that lands
+// while the user types never writes an older value back into them.
 function AiAccountAdd({ setup }: { setup: SetupSection }) {
   const [opened, setOpened] = useState<boolean | null>(null);
-  const [form, setForm] = useState<AiAccountForm>({ provider: "claude", name: "", email: "" });
+  const [provider, setProvider] = useState<AiAccountForm["provider"]>("claude");
   const [busy, setBusy] = useState(false);
   const open = opened ?? setup.aiAccountAddOpens;
   if (!open) {
@@ -20,11 +22,11 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
       </button>
     );
   }
-  const submit = async () => {
+  const submit = async (fields: FormData) => {
     setBusy(true);
     try {
-      if (await setup.onAddAiAccount(form)) {
-        setForm({ provider: "claude", name: "", email: "" });
+      if (await setup.onAddAiAccount(aiAccountForm(fields))) {
+        setProvider("claude");
         setOpened(false);
       }
     } finally {
@@ -37,24 +39,24 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
       aria-label={SETUP_UI.aiAddOpen}
       onSubmit={(e) => {
         e.preventDefault();
-        void submit();
+        void submit(new FormData(e.currentTarget));
       }}
     >
       <div className="setup-fields">
         <label className="setup-field">
           <span>{SETUP_UI.provider}</span>
-          <select value={form.provider} onChange={(e) => setForm({ ...form, provider: e.target.value === "codex" ? "codex" : "claude" })}>
+          <select name="provider" defaultValue="claude" onChange={(e) => setProvider(e.target.value === "codex" ? "codex" : "claude")}>
             <option value="claude">{SETUP_UI.claude}</option>
             <option value="codex">{SETUP_UI.codex}</option>
           </select>
         </label>
         <label className="setup-field">
           <span>{SETUP_UI.name}</span>
-          <input type="text" value={form.name} placeholder={SETUP_UI.namePlaceholder(form.provider)} onChange={(e) => setForm({ ...form, name: e.target.value })} />
+          <input type="text" name="name" defaultValue="" placeholder={SETUP_UI.namePlaceholder(provider)} />
         </label>
         <label className="setup-field">
           <span>{SETUP_UI.emailOptional}</span>
-          <input type="email" value={form.email} onChange={(e) => setForm({ ...form, email: e.target.value })} />
+          <input type="email" name="email" defaultValue="" />
         </label>
       </div>
       <p className="setup-note">{SETUP_UI.aiAddNote}</p>
@@ -188,7 +190,7 @@ function SourceAdd({ setup }: { setup: SetupSection }) {
       aria-label={SETUP_UI.sourceAddOpen}
       onSubmit={async (e) => {
         e.preventDefault();
-        if (await setup.onAddCompany(shown)) {
+        if (await setup.onAddCompany(companyFormFrom(new FormData(e.currentTarget), shown))) {
           setForm(emptyCompany(false));
           setOpened(false);
         }
@@ -231,21 +233,22 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
       </button>
       {editing && !removal && (
         <Dialog title={SETUP_UI.editTitle(row.label)} onClose={close}>
-          <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />
-          <div className="setup-actions">
-            <button
-              type="button"
-              className="zdx-button zdx-primary"
-              onClick={async () => {
-                if (await row.onSave(editing)) close();
-              }}
-            >
-              {SETUP_UI.save}
-            </button>
-            <button type="button" className="zdx-button is-danger" onClick={() => setRemoving(true)}>
-              {SETUP_UI.remove}
-            </button>
-          </div>
+          <form
+            onSubmit={async (e) => {
+              e.preventDefault();
+              if (await row.onSave(companyFormFrom(new FormData(e.currentTarget), editing))) close();
+            }}
+          >
+            <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />
+            <div className="setup-actions">
+              <button type="submit" className="zdx-button zdx-primary">
+                {SETUP_UI.save}
+              </button>
+              <button type="button" className="zdx-button is-danger" onClick={() => setRemoving(true)}>
+                {SETUP_UI.remove}
+              </button>
+            </div>
+          </form>
         </Dialog>
       )}
       {removal && (

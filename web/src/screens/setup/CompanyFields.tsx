@@ -12,6 +12,8 @@ export interface CompanyFieldsProps {
   showHub: boolean;
 }
 
+// The text fields and the account are left to the page (the form reads them at the save
+// with companyFormFrom): a redraw from a reload never writes an older value back.
 export function CompanyFields({ form, onChange, options, noAccountLabel, showHub }: CompanyFieldsProps) {
   const set = (change: Partial<CompanyForm>) => onChange({ ...form, ...change });
   // An account that is no longer a Claude account still shows, so a save does not move the agent by itself.
@@ -20,19 +22,19 @@ export function CompanyFields({ form, onChange, options, noAccountLabel, showHub
     <div className="setup-fields">
       <label className="setup-field">
         <span>{SETUP_UI.company}</span>
-        <input type="text" value={form.name} placeholder={SETUP_UI.companyPlaceholder} onChange={(e) => set({ name: e.target.value })} />
+        <input type="text" name="name" defaultValue={form.name} placeholder={SETUP_UI.companyPlaceholder} onChange={(e) => set({ name: e.target.value })} />
       </label>
       <label className="setup-field">
         <span>{SETUP_UI.role}</span>
-        <input type="text" value={form.role} placeholder={SETUP_UI.rolePlaceholder} onChange={(e) => set({ role: e.target.value })} />
+        <input type="text" name="role" defaultValue={form.role} placeholder={SETUP_UI.rolePlaceholder} onChange={(e) => set({ role: e.target.value })} />
       </label>
       <label className="setup-field">
         <span>{SETUP_UI.google}</span>
-        <input type="email" value={form.email} placeholder={SETUP_UI.googlePlaceholder} onChange={(e) => set({ email: e.target.value })} />
+        <input type="email" name="email" defaultValue={form.email} placeholder={SETUP_UI.googlePlaceholder} onChange={(e) => set({ email: e.target.value })} />
       </label>
       <label className="setup-field">
         <span>{SETUP_UI.through}</span>
-        <select value={form.accountId ?? ""} onChange={(e) => set({ accountId: e.target.value || null })}>
+        <select name="accountId" defaultValue={form.accountId ?? ""} onChange={(e) => set({ accountId: e.target.value || null })}>
           <option value="">{noAccountLabel}</option>
           {options.map((o) => (
             <option key={o.id} value={o.id}>
