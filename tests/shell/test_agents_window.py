@@ -38,7 +38,7 @@ class AgentsWindowTest(ScreenTestCase):
         self.app = App(root=self.root, extra_env=agent_room(self.root, self.model))
         self.addCleanup(self.app.stop)
         self.s = self.app.start()
-        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot()})["ok"])
+        self.assertTrue(self.app.import_snapshot(snapshot())["ok"])
         self.s.navigate("zarn://app/index.html")
         # The page makes the service agents on its first load; the start page may have made them
         # before the account arrived, so they are put on it here.

@@ -120,7 +120,7 @@ class GodsEyeWindowTest(unittest.TestCase):
         self.s = self.app.start()
         data = snapshot()
         data["events"] = today_events()
-        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": data})["ok"])
+        self.assertTrue(self.app.import_snapshot(data)["ok"])
         self.s.navigate("zarn://app/index.html")
         wanted = {"quenby", "plan", "notes"}
         wait_until(lambda: wanted <= {a["id"] for a in self.state()["agents"]}, 60, "the service agents")

@@ -56,7 +56,7 @@ class NotesWindowTest(unittest.TestCase):
         cls.app = App()
         try:
             cls.s = cls.app.start()
-            assert cls.app.invoke("import_snapshot", {"snapshot": workspace()})["ok"]
+            assert cls.app.import_snapshot(workspace())["ok"]
             cls.s.navigate("zarn://app/index.html")
             wait_until(lambda: cls.s.execute("""
                 const current = document.querySelector('nav [aria-current=page]');

@@ -56,7 +56,7 @@ class TourWindowTest(unittest.TestCase):
         try:
             cls.s = cls.app.start()
             snapshot, cls.change = tour_snapshot()
-            answer = cls.app.invoke("import_snapshot", {"snapshot": snapshot})
+            answer = cls.app.import_snapshot(snapshot)
             assert answer["ok"], answer
             cls.s.navigate("zarn://app/index.html")
             page_watch.install(cls.s)

@@ -336,7 +336,7 @@ class CalendarWindowTest(unittest.TestCase):
         app = App()
         try:
             s = app.start()
-            self.assertTrue(app.invoke("import_snapshot", {"snapshot": this_week_snapshot()})["ok"])
+            self.assertTrue(app.import_snapshot(this_week_snapshot())["ok"])
             # A fresh page over the imported workspace opens on the flow screen once
             # its defaults are written; navigate after that.
             s.navigate("zarn://app/index.html")

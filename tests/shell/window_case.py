@@ -16,7 +16,7 @@ FLOW_IS_CURRENT = """
 class ScreenTestCase(unittest.TestCase):
     def open_on(self, snapshot, ready=FLOW_IS_CURRENT, what="the page to open"):
         """Imports the snapshot into the started app, opens the page and waits until `ready` holds."""
-        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot})["ok"])
+        self.assertTrue(self.app.import_snapshot(snapshot)["ok"])
         self.s.navigate("zarn://app/index.html")
         wait_until(lambda: self.s.execute(ready), 30, what)
 

@@ -105,6 +105,16 @@ class App:
               (error) => done({ok: false, error, type: typeof error}));""",
             cmd, {} if args is None else args)
 
+    def import_snapshot(self, snapshot):
+        """Replaces the workspace once the page's first start has written its defaults and service
+        agents: one of those writes landing after the import would replace the snapshot's own."""
+        def settled():
+            state = self.invoke("get_state").get("value") or {}
+            return "notified" in (state.get("settings") or {}) and \
+                any(a.get("id") == "quenby" for a in state.get("agents") or [])
+        wait_until(settled, 30, "the first start's defaults")
+        return self.invoke("import_snapshot", {"snapshot": snapshot})
+
     def post_raw(self, message):
         """What the native side answers to a message sent past the bridge script:
         {"ok": True, "value": ...} for a value's JSON text, {"ok": False, "error": ...} for a
