@@ -56,7 +56,8 @@ TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
   // The tool server's way in: a row written by another program.
   std::string db = (d.path() / "home" / "zdx.sqlite3").string();
   int status = -1;
-  testing::run_shell("sqlite3 '" + db + "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+  // As the tool server does, it waits while the app holds the write lock.
+  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db + "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
                      "('requests', 'rq-1', '{\\\"id\\\":\\\"rq-1\\\",\\\"agentId\\\":\\\"notes\\\","
                      "\\\"reason\\\":\\\"new notes: Kick-off\\\"}', 0, 't')\"",
                      &status);

@@ -116,7 +116,7 @@ class NoticesWindowTest(unittest.TestCase):
             rows.append("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
                         "('proposals', '%s', '%s', 0, '2026-01-01T00:00:00+00:00');"
                         % (doc["id"], json.dumps(doc)))
-        subprocess.run([SQLITE3, app.database, "BEGIN;" + "".join(rows) + "COMMIT;"],
+        subprocess.run([SQLITE3, "-cmd", ".timeout 5000", app.database, "BEGIN;" + "".join(rows) + "COMMIT;"],
                        check=True, timeout=30)
         wait_until(lambda: os.path.exists(record) and len(open(record).readlines()) >= 4,
                    30, "the notices")

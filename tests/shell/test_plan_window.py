@@ -118,7 +118,7 @@ class PlanWindowTest(ScreenTestCase):
         sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('%s', '%s', '%s', 0, "
                "'2026-01-01T00:00:00+00:00') ON CONFLICT (collection, id) DO UPDATE SET json = excluded.json;"
                % (collection, doc["id"], text))
-        subprocess.run([SQLITE3, self.app.database, sql], check=True, timeout=30)
+        subprocess.run([SQLITE3, "-cmd", ".timeout 5000", self.app.database, sql], check=True, timeout=30)
 
     def window_origin(self):
         """Where the application's window sits on the X screen."""
