@@ -49,26 +49,26 @@ def check(ok, what):
 def main():
     host, fixture = sys.argv[1], sys.argv[2]
     with open(fixture) as f:
-        spec = json.load(f)
+        workbook = json.load(f)
     with tempfile.TemporaryDirectory(prefix="zarn-workbook-") as root:
         env = host_env(root)
-        [saved] = call(host, env, [("export_workbook", {"name": spec["name"], "sheets": spec["sheets"]})])
+        [saved] = call(host, env, [("export_workbook", {"name": workbook["name"], "sheets": workbook["sheets"]})])
         check(saved["ok"], f"export_workbook answered {saved}")
         path = saved["value"]
-        check(path == os.path.join(env["ZDX_HOME"], "exports", spec["name"]), f"saved at {path}")
+        check(path == os.path.join(env["ZDX_HOME"], "exports", workbook["name"]), f"saved at {path}")
 
         with open(path, "rb") as f:
             data = f.read()
-        [text] = call(host, env, [("read_document", {"name": spec["name"], "data": base64.b64encode(data).decode()})])
+        [text] = call(host, env, [("read_document", {"name": workbook["name"], "data": base64.b64encode(data).decode()})])
         check(text["ok"], f"read_document answered {text}")
-        for sheet in spec["sheets"]:
+        for sheet in workbook["sheets"]:
             check(sheet["name"] in text["value"], f"read_document text lacks the sheet {sheet['name']}")
             check(all(c["title"] in text["value"] for c in sheet["columns"]), f"read_document text lacks a header of {sheet['name']}")
 
         book = openpyxl.load_workbook(path)
-        check(book.sheetnames == [s["name"] for s in spec["sheets"]], f"sheets {book.sheetnames}")
+        check(book.sheetnames == [s["name"] for s in workbook["sheets"]], f"sheets {book.sheetnames}")
         dates = 0
-        for sheet in spec["sheets"]:
+        for sheet in workbook["sheets"]:
             ws = book[sheet["name"]]
             header = [c.value for c in ws[1]]
             check(header == [c["title"] for c in sheet["columns"]], f"{sheet['name']} headers {header}")
@@ -102,7 +102,7 @@ def main():
                 break
             time.sleep(0.1)
         check(os.path.exists(os.path.join(root, "opened")), "the saved workbook was not opened")
-    print(f"ok: {len(spec['sheets'])} sheets, {dates} date cells")
+    print(f"ok: {len(workbook['sheets'])} sheets, {dates} date cells")
 
 
 if __name__ == "__main__":
