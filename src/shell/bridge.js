@@ -68,6 +68,22 @@
   let loading = 0; // loads under way
   let covered = 0; // the newest change announcement a loaded workspace covers
   let waiting = 0; // the newest announcement that arrived during a load
+  // Loads go one at a time: the native side answers against the last answer it
+  // sent, so a load sent beside another would come back whole.
+  let queue = Promise.resolve();
+
+  function queueLoad() {
+    loading += 1; // a waiting load covers announcements as one under way does
+    const run = queue.then(() => {
+      loading -= 1;
+      return loadState(false);
+    });
+    queue = run.then(
+      () => {},
+      () => {},
+    );
+    return run;
+  }
 
   function rebuild(reply, base) {
     const state = {};
@@ -135,7 +151,7 @@
 
   function invoke(cmd, args) {
     const name = String(cmd);
-    if (name === "get_state") return loadState(false);
+    if (name === "get_state") return queueLoad();
     const message = { key, cmd: name, args: args === undefined ? {} : args };
     if (nestsTooDeep(message.args, 1)) return Promise.reject(tooDeep);
     return send(message);

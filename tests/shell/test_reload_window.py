@@ -31,6 +31,14 @@ AFTER = """
         sameAgents: same(a.agents, b.agents),
       });
     }, (e) => done(String(e)));"""
+# Loads sent at once: each is answered against the one before, so all keep what did not change.
+AT_ONCE = """
+    const [done] = arguments;
+    const bridge = window.__ZARN_INTERNALS__;
+    bridge.invoke('get_state', {}).then((a) => {
+      const loads = [0, 1, 2].map(() => bridge.invoke('get_state', {}));
+      return Promise.all(loads).then((all) => done(all.map((b) => b.companies === a.companies)));
+    }).catch((e) => done(String(e)));"""
 # Counts the change events handed to the page's listeners.
 LISTEN = """
     window.__changes = 0;
@@ -79,6 +87,9 @@ class ReloadWindowTest(unittest.TestCase):
         self.assertFalse(after["eventsKept"])
         self.assertEqual(after["events"], ["e0", "e2", "e1"])  # written last, sorted last
         self.assertEqual([e["title"] for e in after["state"]["events"]], ["E0", "E2", "changed elsewhere"])
+
+    def test_loads_sent_at_once_keep_what_did_not_change(self):
+        self.assertEqual(self.s.execute_async(AT_ONCE), [True, True, True])
 
     def settled(self):
         """Waits until the page has had no change event for two seconds (the first start's
