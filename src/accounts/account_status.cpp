@@ -7,12 +7,6 @@ namespace zarn {
 
 namespace {
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 }  // namespace
 
 json claude_status_result(std::string_view out) {

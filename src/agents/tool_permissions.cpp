@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "agents/agent_bases.h"
+#include "support/text.h"
 
 namespace zarn {
 
@@ -17,12 +18,6 @@ const json& list_in(const json& tools, std::string_view key) {
   if (!tools.is_object()) return none;
   auto it = tools.find(key);
   return it == tools.end() ? none : *it;
-}
-
-std::string ascii_lower(std::string text) {
-  for (auto& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 bool busy_writes_switched_off(const json& perms) {

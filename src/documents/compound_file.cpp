@@ -6,6 +6,7 @@
 #include "documents/byte_reader.h"
 #include "documents/read_failure.h"
 #include "documents/utf16_text.h"
+#include "support/text.h"
 
 namespace zarn::documents {
 
@@ -17,17 +18,6 @@ constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
 
 const char* const kDamaged = "the file is damaged";
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

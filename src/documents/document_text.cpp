@@ -11,10 +11,7 @@ namespace zarn::documents {
 
 std::string file_extension(std::string_view name) {
   auto dot = name.rfind('.');
-  std::string ext(dot == std::string_view::npos ? name : name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+  return ascii_lower(std::string(dot == std::string_view::npos ? name : name.substr(dot + 1)));
 }
 
 std::string finish_text(std::string_view text) {

@@ -43,6 +43,9 @@ struct Cell {
   }
 };
 
+// The text of an error cell as the binary formats store it, by its code byte.
+std::string_view binary_error_text(std::uint8_t code);
+
 // The cell's text in a rendered row: bars escaped, line breaks as spaces, trimmed.
 std::string sheet_cell_text(const Cell& cell);
 

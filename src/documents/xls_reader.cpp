@@ -155,20 +155,6 @@ std::string unicode_string(SegmentReader& r) {
   return out;
 }
 
-std::string_view error_code(std::uint8_t code) {
-  switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#ERROR!";
-  }
-}
-
 double rk_number(std::uint32_t rk, bool* whole) {
   double v;
   if (rk & 2) {
@@ -279,7 +265,7 @@ class XlsWorkbook : public Workbook {
           r.skip(2);
           std::uint8_t value = r.u8();
           if (r.u8() != 0) {
-            grid.add(row, col, Cell::of_text(CellKind::Error, error_code(value)));
+            grid.add(row, col, Cell::of_text(CellKind::Error, binary_error_text(value)));
           } else {
             Cell cell;
             cell.kind = CellKind::Boolean;
@@ -308,7 +294,7 @@ class XlsWorkbook : public Workbook {
                 break;
               }
               case 2:
-                grid.add(row, col, Cell::of_text(CellKind::Error, error_code(byte(2))));
+                grid.add(row, col, Cell::of_text(CellKind::Error, binary_error_text(byte(2))));
                 break;
               case 3:
                 grid.add(row, col, Cell::of_text(CellKind::Text, ""));

@@ -15,7 +15,7 @@ namespace zarn::documents {
 
 namespace {
 
-constexpr std::string_view kWorkbookPart = "xl/workbook.bin";
+constexpr std::string_view kBinaryWorkbookPart = "xl/workbook.bin";
 
 // BIFF12 record types.
 enum : std::uint32_t {
@@ -42,7 +42,7 @@ enum : std::uint32_t {
   kFrtBegin = 35,
   kFrtEnd = 36,
   kFmt = 44,
-  kXf = 47,
+  kXfEntry = 47,
   kCellRString = 62,
   kBeginSheetData = 145,
   kEndSheetData = 146,
@@ -115,21 +115,7 @@ std::string wide_string(ByteReader& r) {
   return out;
 }
 
-std::string_view error_code(std::uint8_t code) {
-  switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#ERROR!";
-  }
-}
-
-struct SheetEntry {
+struct BinarySheetEntry {
   std::string name;
   std::string part;
 };
@@ -137,9 +123,9 @@ struct SheetEntry {
 class XlsbWorkbook : public Workbook {
  public:
   explicit XlsbWorkbook(std::unique_ptr<ZipArchive> zip) : zip_(std::move(zip)) {
-    auto workbook = zip_->find(kWorkbookPart, true);
+    auto workbook = zip_->find(kBinaryWorkbookPart, true);
     if (!workbook) throw ReadFailure("it has no workbook part");
-    auto rels = read_relationships(*zip_, kWorkbookPart);
+    auto rels = read_relationships(*zip_, kBinaryWorkbookPart);
     read_records(*zip_, *workbook, [&](std::uint32_t type, std::string_view data) {
       ByteReader r(data);
       if (type == kWbProp) {
@@ -184,7 +170,7 @@ class XlsbWorkbook : public Workbook {
           in_cell_xfs = true;
         } else if (type == kEndCellXfs) {
           in_cell_xfs = false;
-        } else if (type == kXf && in_cell_xfs) {
+        } else if (type == kXfEntry && in_cell_xfs) {
           r.skip(2);
           styles_.add_style(r.u16());
         }
@@ -242,7 +228,7 @@ class XlsbWorkbook : public Workbook {
           break;
         case kCellError:
         case kFmlaError:
-          grid.add(at_row, at_col, Cell::of_text(CellKind::Error, error_code(r.u8())));
+          grid.add(at_row, at_col, Cell::of_text(CellKind::Error, binary_error_text(r.u8())));
           break;
         case kCellBool:
         case kFmlaBool: {
@@ -297,7 +283,7 @@ class XlsbWorkbook : public Workbook {
 
   std::unique_ptr<ZipArchive> zip_;
   bool date1904_ = false;
-  std::vector<SheetEntry> sheets_;
+  std::vector<BinarySheetEntry> sheets_;
   std::vector<std::string> strings_;
   DateStyles styles_;
 };

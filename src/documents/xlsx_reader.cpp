@@ -14,7 +14,7 @@ namespace zarn::documents {
 
 namespace {
 
-constexpr std::string_view kWorkbookPart = "xl/workbook.xml";
+constexpr std::string_view kXmlWorkbookPart = "xl/workbook.xml";
 
 std::optional<std::uint64_t> parse_index(std::string_view s) {
   std::uint64_t v = 0;
@@ -118,14 +118,14 @@ class StylesHandler : public XmlHandler {
   bool in_cell_xfs_ = false;
 };
 
-struct SheetEntry {
+struct XmlSheetEntry {
   std::string name;
   std::string rel_id;
 };
 
 class WorkbookHandler : public XmlHandler {
  public:
-  std::vector<SheetEntry> sheets;
+  std::vector<XmlSheetEntry> sheets;
   bool date1904 = false;
   void start(const XmlName& name, const XmlAttributes& a) override {
     if (name.local == "sheet") {
@@ -272,13 +272,13 @@ class SheetHandler : public XmlHandler {
 class XlsxWorkbook : public Workbook {
  public:
   explicit XlsxWorkbook(std::unique_ptr<ZipArchive> zip) : zip_(std::move(zip)) {
-    auto workbook = zip_->find(kWorkbookPart, true);
+    auto workbook = zip_->find(kXmlWorkbookPart, true);
     if (!workbook) throw ReadFailure("it has no workbook part");
     WorkbookHandler wb;
     parse_xml_entry(*zip_, *workbook, wb);
     date1904_ = wb.date1904;
 
-    auto rels = read_relationships(*zip_, kWorkbookPart);
+    auto rels = read_relationships(*zip_, kXmlWorkbookPart);
     for (const auto& sheet : wb.sheets) {
       auto rel = rels.find(sheet.rel_id);
       // Chart, dialog and macro sheets have other relationship types.
@@ -320,7 +320,7 @@ class XlsxWorkbook : public Workbook {
  private:
   std::unique_ptr<ZipArchive> zip_;
   bool date1904_ = false;
-  std::vector<SheetEntry> sheets_;  // name and part
+  std::vector<XmlSheetEntry> sheets_;  // name and part
   std::vector<std::string> strings_;
   DateStyles styles_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/text.h"
+#include "platform/gerror_slot.h"
 #include "support/user_error.h"
 
 namespace zarn {
@@ -12,16 +13,6 @@ namespace zarn {
 namespace {
 
 constexpr int kShowItemsTimeoutMs = 5000;
-
-struct ErrorSlot {
-  GError* error = nullptr;
-  ~ErrorSlot() { g_clear_error(&error); }
-  GError** out() { return &error; }
-  std::string text(const char* fallback) const {
-    if (error == nullptr || error->message == nullptr) return fallback;
-    return lossy_utf8(error->message);
-  }
-};
 
 std::string file_uri(const std::filesystem::path& path) {
   std::filesystem::path full = std::filesystem::absolute(path);

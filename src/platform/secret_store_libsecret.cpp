@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include "lib/app_identity.h"
+#include "platform/gerror_slot.h"
 #include "support/user_error.h"
 
 namespace zarn {
@@ -28,12 +29,6 @@ struct Unref {
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, Unref>;
-
-struct ErrorSlot {
-  GError* error = nullptr;
-  ~ErrorSlot() { g_clear_error(&error); }
-  GError** out() { return &error; }
-};
 
 struct Attributes {
   GHashTable* table;

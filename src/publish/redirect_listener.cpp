@@ -33,7 +33,7 @@ constexpr std::string_view kFailurePage =
 
 std::string system_error_text(int err) { return std::strerror(err); }
 
-struct Connection {
+struct Client {
   int fd;
   std::string line;
   Clock::time_point idle_deadline;
@@ -180,7 +180,7 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
                                       std::chrono::milliseconds wait,
                                       std::chrono::milliseconds idle_limit) {
   const Clock::time_point deadline = Clock::now() + wait;
-  std::vector<Connection> connections;
+  std::vector<Client> connections;
   auto close_all = [&] {
     for (auto& c : connections) close_fd(c.fd);
     connections.clear();
@@ -223,7 +223,7 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
       for (size_t k = first_conn; k < fds.size(); ++k) {
         if (fds[k].revents == 0) continue;
         size_t i = k - first_conn;
-        Connection& c = connections[i];
+        Client& c = connections[i];
         char piece[kReadPiece];
         ssize_t n = ::recv(c.fd, piece, sizeof piece, 0);
         if (n < 0) {
@@ -251,7 +251,7 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
         connections[i].fd = -1;
       }
       for (size_t i : finished) {
-        Connection& c = connections[i];
+        Client& c = connections[i];
         if (!outcome) {
           Outcome o = answer_request(c.fd, c.line, expected_state);
           if (o.kind != Outcome::Continue) outcome = o;
@@ -259,7 +259,7 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
         close_fd(c.fd);
         c.fd = -1;
       }
-      std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+      std::erase_if(connections, [](const Client& c) { return c.fd < 0; });
 
       if (outcome) {
         if (outcome->kind == Outcome::Code) {

@@ -20,7 +20,7 @@ namespace zarn {
 namespace {
 
 constexpr const char* kGoogleProviderId = "google.com";
-constexpr const char* kNoClient = "This build has no Google client configured.";
+constexpr const char* kNoGoogleClient = "This build has no Google client configured.";
 
 std::string read_client_secret() {
   std::optional<std::string> stored;
@@ -30,7 +30,7 @@ std::string read_client_secret() {
     throw UserError(kKeychainUnavailableText);
   }
   std::string secret = stored ? trim_white(*stored) : std::string();
-  if (secret.empty()) throw UserError(kNoClient);
+  if (secret.empty()) throw UserError(kNoGoogleClient);
   return secret;
 }
 

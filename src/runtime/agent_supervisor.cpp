@@ -10,6 +10,7 @@
 #include "runtime/run_end.h"
 #include "runtime/run_process.h"
 #include "store/records.h"
+#include "support/child_process.h"
 #include "support/ids.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -34,12 +35,6 @@ std::string task_time_text() {
                 t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, sign, off / 3600,
                 (off / 60) % 60);
   return buf;
-}
-
-// The system's reason from the spawn's sentence ("could not start <program>: <reason>").
-std::string spawn_reason(const std::string& sentence, const std::string& program) {
-  std::string prefix = "could not start " + program + ": ";
-  return sentence.rfind(prefix, 0) == 0 ? sentence.substr(prefix.size()) : sentence;
 }
 
 // A start error: recorded on the agent (when it exists) and announced.

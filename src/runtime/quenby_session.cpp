@@ -13,6 +13,7 @@
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
 #include "store/records.h"
+#include "support/child_process.h"
 #include "support/text.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -34,12 +35,6 @@ std::string codex_refusal(const json& account) {
   return opt_text(account, "label").value_or("This account") +
          " is a Codex account, and Codex cannot reach Zarn's tools without a person approving "
          "each one. Move this agent to a Claude account.";
-}
-
-// The system's reason from the spawn's sentence ("could not start <program>: <reason>").
-std::string spawn_reason(const std::string& sentence, const std::string& program) {
-  std::string prefix = "could not start " + program + ": ";
-  return sentence.rfind(prefix, 0) == 0 ? sentence.substr(prefix.size()) : sentence;
 }
 
 void kill_child(QuenbyChild& child) {

@@ -9,6 +9,7 @@
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
 #include "store/records.h"
+#include "support/text.h"
 #include "support/time_text.h"
 
 namespace zarn {
@@ -98,9 +99,7 @@ std::string time_limit_reason() {
 std::string silence_reason() { return "Stopped: no progress for " + std::to_string(6) + " minutes"; }
 
 bool is_auth_error(std::string_view error) {
-  std::string lower(error);
-  for (auto& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string lower = ascii_lower(std::string(error));
   for (auto marker : kAuthErrorMarkers)
     if (lower.find(marker) != std::string::npos) return true;
   return false;

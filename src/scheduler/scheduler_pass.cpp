@@ -3,23 +3,13 @@
 #include "scheduler/schedule_slots.h"
 #include "store/collections.h"
 #include "store/records.h"
+#include "support/text.h"
 
 namespace zarn {
 
 namespace {
 
 constexpr std::string_view kAlreadyRunning = "that agent is already running";
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::vector<json> list_or_empty(WorkspaceStore& store, std::string_view collection) {
   try {

@@ -430,4 +430,9 @@ void unset_env(std::vector<std::string>& env, std::string_view key) {
             env.end());
 }
 
+std::string spawn_reason(const std::string& sentence, const std::string& program) {
+  std::string prefix = "could not start " + program + ": ";
+  return sentence.rfind(prefix, 0) == 0 ? sentence.substr(prefix.size()) : sentence;
+}
+
 }  // namespace zarn

@@ -71,4 +71,7 @@ std::vector<std::string> current_environment();
 void set_env(std::vector<std::string>& env, std::string_view key, std::string_view value);
 void unset_env(std::vector<std::string>& env, std::string_view key);
 
+// The system's reason from a start failure's sentence ("could not start <program>: <reason>").
+std::string spawn_reason(const std::string& sentence, const std::string& program);
+
 }  // namespace zarn

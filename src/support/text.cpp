@@ -110,4 +110,20 @@ std::string first_scalars(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, std::min(i, text.size())));
 }
 
+namespace {
+char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+std::string ascii_lower(std::string text) {
+  for (char& c : text) c = lower_letter(c);
+  return text;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_letter(a[i]) != lower_letter(b[i])) return false;
+  return true;
+}
+
 }  // namespace zarn

@@ -11,6 +11,9 @@ std::string lossy_utf8(std::string_view bytes);
 // Trims Unicode White_Space from both ends (U+FEFF is not white space).
 std::string trim_white(std::string_view text);
 bool is_blank(std::string_view text);
+// ASCII letters only: for protocol words, extensions and markers, never for user text.
+std::string ascii_lower(std::string text);
+bool ascii_iequal(std::string_view a, std::string_view b);
 // The first n Unicode scalar values of UTF-8 text, never cut inside one.
 std::string first_scalars(std::string_view text, std::size_t n);
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kNotSetUp = "Voice is not set up yet: add an ElevenLabs key in Setup.";
 constexpr const char* kUnreachable = "could not reach ElevenLabs";
-constexpr const char* kNoClient = "could not start an HTTP client";
+constexpr const char* kNoHttpClient = "could not start an HTTP client";
 // Caps far above any spoken reply or transcript.
 constexpr std::size_t kAudioReplyLimit = 32 << 20;
 constexpr std::size_t kTextReplyLimit = 8 << 20;
@@ -100,9 +100,7 @@ std::string voice_error_message(std::uint16_t status, std::string_view body) {
 }
 
 RecordingType recording_type(std::string_view mime) {
-  std::string type = trim_white(mime.substr(0, mime.find(';')));
-  for (char& c : type)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string type = ascii_lower(trim_white(mime.substr(0, mime.find(';'))));
   if (type.empty()) type = "audio/webm";
   static const std::pair<const char*, const char*> kExtensions[] = {
       {"audio/mp4", "mp4"},  {"audio/x-m4a", "mp4"}, {"audio/mp3", "mp3"},
@@ -168,7 +166,7 @@ CommandValue speak(AppState& app, const CommandArgs& args) {
   request.timeout = service_limits().voice;
   request.reply_limit = kAudioReplyLimit;
   HttpReply reply = http_post(request);
-  if (reply.failure == HttpFailure::Client) throw UserError(kNoClient);
+  if (reply.failure == HttpFailure::Client) throw UserError(kNoHttpClient);
   if (reply.failure == HttpFailure::Send) throw UserError(kUnreachable);
   if (is_success(reply.status)) {
     if (!reply.ok()) throw UserError("the reply did not arrive whole");
@@ -197,7 +195,7 @@ CommandValue transcribe(AppState&, const CommandArgs& args) {
   request.timeout = service_limits().voice;
   request.reply_limit = kTextReplyLimit;
   HttpReply reply = http_post(request);
-  if (reply.failure == HttpFailure::Client) throw UserError(kNoClient);
+  if (reply.failure == HttpFailure::Client) throw UserError(kNoHttpClient);
   if (reply.failure == HttpFailure::Send) throw UserError(kUnreachable);
   std::string body = reply.ok() ? lossy_utf8(reply.body) : std::string();
   if (!is_success(reply.status))

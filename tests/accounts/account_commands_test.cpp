@@ -12,13 +12,9 @@ namespace zarn {
 namespace {
 
 using testing::call;
+using testing::read_file;
 
 std::filesystem::path fakes() { return std::filesystem::path(ZARN_SOURCE_DIR) / "tests/fakes/accounts"; }
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Accounts in a real workspace, with the fake tools on the search path.
 struct AccountWorld {

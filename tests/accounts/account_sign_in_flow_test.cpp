@@ -12,12 +12,8 @@ namespace {
 
 using testing::eventually;
 using testing::HeadlessSession;
+using testing::read_file;
 using testing::TempDir;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A headless host whose PATH starts with the fake terminal and tools; no login
 // shell is asked, so the login PATH is the process's own.

@@ -43,6 +43,11 @@ struct RealAgentRoom {
   }
 };
 
+// A model turn's tool use, as the stand-in replays it.
+inline json tool_use(const std::string& name, json input) {
+  return {{"tool_use", {{"name", name}, {"input", std::move(input)}}}};
+}
+
 inline void put_connected_account(HeadlessSession& host) {
   ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
                                     {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude"},

@@ -20,10 +20,7 @@ using testing::RealAgentRoom;
 using testing::state_after_runs;
 using testing::read_json_lines;
 using testing::source_path;
-
-json tool_use(const std::string& name, json input) {
-  return {{"tool_use", {{"name", name}, {"input", std::move(input)}}}};
-}
+using testing::tool_use;
 
 // Our command line, framing and permission answers against the real tool: a
 // turn that uses a tool the rules allow, one they deny and one that becomes

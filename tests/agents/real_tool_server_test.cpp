@@ -19,10 +19,9 @@ using testing::put_connected_account;
 using testing::RealAgentRoom;
 using testing::state_after_runs;
 using testing::source_path;
+using testing::tool_use;
 
-json tool_use(const std::string& name, json input) {
-  return {{"tool_use", {{"name", "mcp__zarn__" + name}, {"input", std::move(input)}}}};
-}
+json zarn_tool(const std::string& name, json input) { return tool_use("mcp__zarn__" + name, std::move(input)); }
 
 // A run of the chief of staff through the real agent tool, which starts the
 // tool server the development build finds in the source tree: the server's
@@ -37,11 +36,11 @@ TEST(RealToolServer, AgentRunWritesThroughTheZarnTools) {
   ModelStandIn model(
       room.dir.path(),
       {{"turns",
-        {{{{"text", "Looking."}}, tool_use("get_overview", {{"date", "2026-12-15"}})},
-         {tool_use("create_proposal", {{"text", "Move the Acme review to Thursday?"}, {"co", "acme"}})},
-         {tool_use("add_commitment",
+        {{{{"text", "Looking."}}, zarn_tool("get_overview", {{"date", "2026-12-15"}})},
+         {zarn_tool("create_proposal", {{"text", "Move the Acme review to Thursday?"}, {"co", "acme"}})},
+         {zarn_tool("add_commitment",
                    {{"items", {{{"text", "Send Ana the pricing deck"}, {"kind", "Commitment"}, {"co", "acme"}}}}})},
-         {tool_use("open_screen", {{"view", "calendar"}, {"date", "2026-12-15"}})},
+         {zarn_tool("open_screen", {{"view", "calendar"}, {"date", "2026-12-15"}})},
          {{{"text", "Filed and opened."}}}}}});
   room.use_model(model.port());
 

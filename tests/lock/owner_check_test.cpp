@@ -17,6 +17,7 @@ namespace zarn {
 namespace {
 
 using Script = ScriptedOwnerCheck::Script;
+using testing::read_file;
 using testing::TestApp;
 constexpr std::chrono::milliseconds kShortWait{200};
 
@@ -144,13 +145,6 @@ TEST(LockAvailable, TellsWhetherThePromptCanBeShown) {
 
 // ---- the polkit backend against stand-ins for pkaction and pkcheck ----
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void write_script(const std::filesystem::path& p, const std::string& body) {
   std::ofstream(p) << "#!/bin/sh\n" << body;
   std::filesystem::permissions(p, std::filesystem::perms::owner_all);
@@ -211,9 +205,9 @@ TEST(PolkitOwnerCheck, AsksAboutThisProcessWithTheReason) {
   auto backend = fake.backend();
   ASSERT_TRUE(confirm_owner_with(*backend, "publish \u201CQ3 plan\u201D for the people you named",
                                  std::chrono::seconds(30)));
-  EXPECT_EQ(read_text(fake.dir.path() / "pkaction.args"), "--action-id\napp.zarn.Zarn.confirm\n");
+  EXPECT_EQ(read_file(fake.dir.path() / "pkaction.args"), "--action-id\napp.zarn.Zarn.confirm\n");
   std::string subject = polkit_process_subject();
-  EXPECT_EQ(read_text(fake.dir.path() / "pkcheck.args"),
+  EXPECT_EQ(read_file(fake.dir.path() / "pkcheck.args"),
             "--action-id\napp.zarn.Zarn.confirm\n--process\n" + subject +
                 "\n--allow-user-interaction\n--detail\nreason\n"
                 "publish \u201CQ3 plan\u201D for the people you named\n");
@@ -250,7 +244,7 @@ TEST(PolkitOwnerCheck, UnansweredPromptIsKilledAtTheDeadline) {
   FakePolkit fake(0, "exec sleep 600");
   auto backend = fake.backend();
   EXPECT_FALSE(confirm_owner_with(*backend, "x", std::chrono::milliseconds(300)));
-  pid_t pid = std::stoi(read_text(fake.dir.path() / "pkcheck.pid"));
+  pid_t pid = std::stoi(read_file(fake.dir.path() / "pkcheck.pid"));
   EXPECT_EQ(kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
 }

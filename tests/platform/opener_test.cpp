@@ -17,12 +17,7 @@
 namespace zarn {
 namespace {
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
 
 std::string shell_quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
@@ -72,7 +67,7 @@ class GioOpener : public ::testing::Test {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string text;
     while (std::chrono::steady_clock::now() < deadline) {
-      text = read_text(log());
+      text = read_file(log());
       if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

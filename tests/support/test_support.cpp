@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -59,6 +61,11 @@ CallResult call(AppState& app, const std::string& name, const json& args) {
   if (!result.found) result.error = command_not_found_text(name);
   (void)answered;
   return result;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string run_shell(const std::string& command, int* status) {

@@ -56,6 +56,9 @@ struct CallResult {
 
 CallResult call(AppState& app, const std::string& name, const json& args = json::object());
 
+// A file's whole content; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // Runs a command line in a shell and answers its standard output.
 std::string run_shell(const std::string& command, int* status = nullptr);
 
