@@ -2,8 +2,9 @@
 # Sets up, builds and runs every test. Sized for a small CI machine (two
 # cores): the window tests run once, in the test build; the sanitizer build
 # covers only the native tests that exercise memory and also carries the fuzz
-# targets, so the core is compiled twice, not three times; fuzzing has a fixed
-# budget.
+# targets, so the core is compiled twice, not three times; both builds are unity
+# builds (a few sources per compiler run, so the shared headers are parsed a third
+# as often); fuzzing has a fixed budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,7 +21,7 @@ fi
 
 stage "test build"
 # Line tables are all a failure's backtrace needs; full debug info only costs time here.
-cmake --preset test -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+cmake --preset test -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build/test -j"$jobs"
 stage "tests"
 (cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600)
@@ -29,7 +30,7 @@ stage "tests"
 # the headless host. The window, the real agent tools, the keyring and the
 # file manager (labels gui and slow) ran above; they add nothing here but time.
 stage "sanitizer build"
-cmake --preset asan -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
+cmake --preset asan -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
 cmake --build build/asan -j"$jobs" --target zarn_tests zarn-headless fuzz_targets
 stage "sanitizer tests"
 (cd build/asan && ctest --output-on-failure -j"$jobs" --timeout 900 -LE "gui|slow" -E "^scripts\.")
