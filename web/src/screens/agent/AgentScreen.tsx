@@ -25,6 +25,7 @@ import { shownSteps } from "../../model/chat";
 import type { AgentDoc } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
 import { StepsList } from "../chat/StepsList";
+import { StateCheckbox } from "../common/StateCheckbox";
 import { AGENT_UI } from "./strings";
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -36,7 +37,7 @@ function Switches({ className, states, notes = {}, onFlip }: { className: string
       {Object.entries(states).map(([name, on]) => (
         <li key={name}>
           <label className="ab-switch">
-            <input type="checkbox" checked={on === true} onChange={() => onFlip({ ...states, [name]: !on })} />
+            <StateCheckbox checked={on === true} onFlip={(next) => onFlip({ ...states, [name]: next })} />
             <span className="ab-title">{name}</span>
           </label>
           {str(notes[name]) && <span className="ab-desc">{str(notes[name])}</span>}

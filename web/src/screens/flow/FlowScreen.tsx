@@ -4,6 +4,7 @@ import type { FlowModel, FlowStep } from "../../model/flow";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
+import { StateCheckbox } from "../common/StateCheckbox";
 import { useInFlight } from "../common/useInFlight";
 import { useCssVars } from "../css-vars";
 import { FLOW_UI } from "./strings";
@@ -13,7 +14,7 @@ function Step({ step }: { step: FlowStep }) {
   return (
     <li className={`fl-step${step.done ? " is-done" : ""}${step.current ? " is-current" : ""}`} data-step={step.index}>
       <label>
-        <input type="checkbox" checked={step.done} disabled={busy} onChange={() => run(step.onToggle)} />
+        <StateCheckbox checked={step.done} disabled={busy} onFlip={() => run(step.onToggle)} />
         <span className="fl-step-window">{step.window}</span>
         <span className="fl-step-text">{step.text}</span>
       </label>

@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
 import { IDLE_CHOICES, securitySetting } from "../../model/lock";
 import type { Settings } from "../../model/records";
+import { StateCheckbox } from "../common/StateCheckbox";
 import { PANEL_TEXT } from "./strings";
 
 export interface LockPanelProps {
@@ -31,13 +32,7 @@ export function LockPanel({ api, settings, setSetting }: LockPanelProps) {
   return (
     <section className="zdx-lock-panel" data-panel="appLock" aria-label={PANEL_TEXT.title}>
       <label className="zdx-lock-switch">
-        <input
-          type="checkbox"
-          role="switch"
-          checked={security.lock}
-          aria-checked={security.lock}
-          onChange={() => write({ lock: !security.lock })}
-        />
+        <StateCheckbox role="switch" checked={security.lock} onFlip={(lock) => write({ lock })} />
         <span>{PANEL_TEXT.toggle}</span>
       </label>
       <p className="zdx-lock-about">

@@ -1,6 +1,7 @@
 // The fields of a company as the add form and the edit dialog show them.
 import type { CompanyForm } from "../../model/companies-editor";
 import type { AccountOption } from "../../model/setup-section";
+import { StateCheckbox } from "../common/StateCheckbox";
 import { SETUP_UI } from "./strings";
 
 export interface CompanyFieldsProps {
@@ -46,7 +47,7 @@ export function CompanyFields({ form, onChange, options, noAccountLabel, showHub
       </label>
       {showHub && (
         <label className="setup-check">
-          <input type="checkbox" checked={form.hub} onChange={(e) => set({ hub: e.target.checked })} />
+          <StateCheckbox checked={form.hub} onFlip={(hub) => set({ hub })} />
           <span>{SETUP_UI.hubBox}</span>
         </label>
       )}
