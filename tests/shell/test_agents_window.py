@@ -96,6 +96,8 @@ class AgentsWindowTest(ScreenTestCase):
             "return document.querySelector(`[data-run='${arguments[0]}'] .ch-steps-toggle`)?.textContent", run["id"]),
             "▸ 1 step")
         s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]')?.click()")
+        wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark",
+                   30, "the dark theme")
         self.shot("window-chat-dark.png")
 
     def test_builder_save_and_stop_from_the_card(self):
