@@ -22,6 +22,7 @@ namespace zarn::update {
 namespace {
 
 namespace fs = std::filesystem;
+using zarn::testing::error_of;
 using zarn::testing::quoted;
 using zarn::testing::read_bytes;
 using zarn::testing::run_shell;
@@ -122,15 +123,6 @@ class UpdateEndToEnd : public ::testing::Test {
   static inline Releases* r_;
   fs::path data_;
 };
-
-std::string error_of(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const UserError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST_F(UpdateEndToEnd, InstallsTheSignedNewerReleaseAndSwitchesCurrent) {
   Updater updater = updater_for(r_->base + "/" + kNext + "/latest.json", r_->good.configured);

@@ -18,6 +18,7 @@ namespace zarn::update {
 namespace {
 
 namespace fs = std::filesystem;
+using zarn::testing::error_of;
 using zarn::testing::make_minisign_keys;
 using zarn::testing::minisign_sign;
 using zarn::testing::MinisignKeys;
@@ -28,15 +29,6 @@ fs::path fresh_dir(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string error_of(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const UserError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(UpdateVersion, ComparesByPrecedence) {
