@@ -60,3 +60,14 @@ def agent_room(root, model):
         "DISABLE_AUTOUPDATER": "1",
         "CLAUDE_CODE_MAX_RETRIES": "0",
     }
+
+
+def service_agents_on(app, account_id):
+    """Waits for the page's first load to make the service agents and puts them on the account:
+    the start page may have made them before the account arrived."""
+    wanted = {"quenby", "plan", "notes"}
+    wait_until(lambda: wanted <= {a["id"] for a in app.invoke("get_state")["value"]["agents"]}, 60,
+               "the service agents")
+    for agent_id in sorted(wanted):
+        answer = app.invoke("patch_doc", {"collection": "agents", "id": agent_id, "patch": {"accountId": account_id}})
+        assert answer["ok"], answer

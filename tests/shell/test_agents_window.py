@@ -8,7 +8,7 @@ import time
 import unittest
 
 from webdriver import wait_until
-from agent_room import TOOLS, StandIn, agent_room
+from agent_room import TOOLS, StandIn, agent_room, service_agents_on
 from window_case import ScreenTestCase
 from zarn_window import WEB_BUNDLE, App
 
@@ -40,13 +40,7 @@ class AgentsWindowTest(ScreenTestCase):
         self.s = self.app.start()
         self.assertTrue(self.app.import_snapshot(snapshot())["ok"])
         self.s.navigate("zarn://app/index.html")
-        # The page makes the service agents on its first load; the start page may have made them
-        # before the account arrived, so they are put on it here.
-        wanted = {"quenby", "plan", "notes"}
-        wait_until(lambda: wanted <= {a["id"] for a in self.state()["agents"]}, 60, "the service agents")
-        for agent_id in sorted(wanted):
-            self.assertTrue(self.app.invoke("patch_doc", {"collection": "agents", "id": agent_id,
-                                                          "patch": {"accountId": "ai-1"}})["ok"])
+        service_agents_on(self.app, "ai-1")
         self.watch_errors()
 
     def tearDown(self):

@@ -15,7 +15,7 @@ import unittest
 
 from webdriver import wait_until
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
-from agent_room import SOURCE, TOOLS, StandIn, agent_room
+from agent_room import SOURCE, TOOLS, StandIn, agent_room, service_agents_on
 
 HELLO_MP3 = os.path.join(SOURCE, "tests/fakes/services/hello.mp3")
 KEY = "sk-loopback-7f3a"
@@ -122,11 +122,7 @@ class GodsEyeWindowTest(unittest.TestCase):
         data["events"] = today_events()
         self.assertTrue(self.app.import_snapshot(data)["ok"])
         self.s.navigate("zarn://app/index.html")
-        wanted = {"quenby", "plan", "notes"}
-        wait_until(lambda: wanted <= {a["id"] for a in self.state()["agents"]}, 60, "the service agents")
-        for agent_id in sorted(wanted):
-            self.assertTrue(self.app.invoke("patch_doc", {"collection": "agents", "id": agent_id,
-                                                          "patch": {"accountId": "ai-1"}})["ok"])
+        service_agents_on(self.app, "ai-1")
         self.s.execute("""
             window.__errors = [];
             window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
