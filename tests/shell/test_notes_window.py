@@ -53,7 +53,8 @@ class NotesWindowTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.app = App()
+        # The scheduler would consume a run request before the test reads it.
+        cls.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
         try:
             cls.s = cls.app.start()
             assert cls.app.import_snapshot(workspace())["ok"]
