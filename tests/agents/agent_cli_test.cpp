@@ -4,22 +4,15 @@
 
 #include "agents/agent_bases.h"
 #include "agents/agent_command_line.h"
+#include "support/error_of.h"
 #include "support/test_support.h"
-#include "support/user_error.h"
 
 namespace zarn {
 namespace {
 
 using testing::TempDir;
 
-std::string error_of(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const UserError& e) {
-    return e.what();
-  }
-  return "";
-}
+using testing::error_of;
 
 void make_file(const std::filesystem::path& p, const std::string& text = "#!/bin/sh\n") {
   std::filesystem::create_directories(p.parent_path());

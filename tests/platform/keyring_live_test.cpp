@@ -7,11 +7,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "platform/secret_store_libsecret.h"
-#include "support/user_error.h"
+#include "support/error_of.h"
 
 namespace zarn {
 namespace {
@@ -21,14 +20,7 @@ bool env_is(const char* name, const char* value) {
   return v != nullptr && std::string(v) == value;
 }
 
-std::string failure_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const UserError& e) {
-    return e.what();
-  }
-  return "";
-}
+using testing::error_of;
 
 // Locks the default collection through the Secret Service's own Lock method.
 void lock_default_collection() {
@@ -129,23 +121,23 @@ TEST_F(KeyringLocked, LockedKeyringIsAFailureNeverMissing) {
   lock_default_collection();
   UnlockWatch watch;
   // A read never asks to unlock (the prompt would hold up the main thread).
-  EXPECT_EQ(failure_of([&] { (void)store->read(kFirebaseRefreshTokenItem); }),
+  EXPECT_EQ(error_of([&] { (void)store->read(kFirebaseRefreshTokenItem); }),
             kKeychainUnavailableText);
   // An item that does not exist cannot be told apart while locked either.
-  EXPECT_EQ(failure_of([&] { (void)store->read(kElevenLabsKeyItem); }), kKeychainUnavailableText);
+  EXPECT_EQ(error_of([&] { (void)store->read(kElevenLabsKeyItem); }), kKeychainUnavailableText);
   EXPECT_EQ(watch.requests(), 0);
-  EXPECT_EQ(failure_of([&] { store->write(kElevenLabsKeyItem, "key"); }),
+  EXPECT_EQ(error_of([&] { store->write(kElevenLabsKeyItem, "key"); }),
             kKeychainWriteFailedText);
 }
 
 TEST(KeyringNoBus, NoSecretServiceIsUnavailable) {
   if (!env_is("ZDX_TEST_KEYRING", "no-bus")) GTEST_SKIP() << "runs from its own ctest entry";
   auto store = make_libsecret_store();
-  EXPECT_EQ(failure_of([&] { (void)store->read(kFirebaseRefreshTokenItem); }),
+  EXPECT_EQ(error_of([&] { (void)store->read(kFirebaseRefreshTokenItem); }),
             kKeychainUnavailableText);
-  EXPECT_EQ(failure_of([&] { store->write(kFirebaseRefreshTokenItem, "x"); }),
+  EXPECT_EQ(error_of([&] { store->write(kFirebaseRefreshTokenItem, "x"); }),
             kKeychainUnavailableText);
-  EXPECT_EQ(failure_of([&] { store->remove(kFirebaseRefreshTokenItem); }),
+  EXPECT_EQ(error_of([&] { store->remove(kFirebaseRefreshTokenItem); }),
             kKeychainUnavailableText);
 }
 

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/user_error.h"
 
 namespace zarn::testing {
 
@@ -115,15 +114,6 @@ std::vector<std::string> list_tree(const fs::path& root) {
     out.push_back(fs::relative(it->path(), root).string());
   std::sort(out.begin(), out.end());
   return out;
-}
-
-std::string error_of(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const UserError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 }  // namespace zarn::testing

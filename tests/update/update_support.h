@@ -2,9 +2,10 @@
 // Helpers of the update tests: archives made in memory, minisign keys and
 // signatures made with the real minisign tool, and a shell's output.
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/error_of.h"
 
 namespace zarn::testing {
 
@@ -32,9 +33,6 @@ MinisignKeys make_minisign_keys(const std::filesystem::path& dir, const std::str
 // The .minisig text of file; legacy asks for the "Ed" form.
 std::string minisign_sign(const MinisignKeys& keys, const std::filesystem::path& file,
                           const std::string& trusted_comment, bool legacy = false);
-
-// The sentence fn fails with; empty when it does not fail.
-std::string error_of(const std::function<void()>& fn);
 
 // Every path under root, relative, sorted.
 std::vector<std::string> list_tree(const std::filesystem::path& root);
