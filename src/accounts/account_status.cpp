@@ -5,10 +5,6 @@
 
 namespace zarn {
 
-namespace {
-
-}  // namespace
-
 json claude_status_result(std::string_view out) {
   json report;
   try {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/text.h"
 #include "platform/gerror_slot.h"
+#include "support/text.h"
 #include "support/user_error.h"
 
 namespace zarn {
