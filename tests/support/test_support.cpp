@@ -1,10 +1,11 @@
 #include "support/test_support.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <cstdlib>
-#include <sys/wait.h>
 
 namespace zarn::testing {
 

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <thread>
 
 #include "lib/app_identity.h"
 #include "support/json.h"
-#include "support/user_error.h"
 #include "update/update_support.h"
 #include "update/update_texts.h"
 #include "update/updater.h"

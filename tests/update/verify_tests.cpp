@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 
-#include "support/user_error.h"
 #include "update/minisign.h"
 #include "update/package_extract.h"
 #include "update/semver.h"
