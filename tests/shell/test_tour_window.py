@@ -122,7 +122,6 @@ class TourWindowTest(unittest.TestCase):
 
     def shot(self, name):
         if ARTIFACTS:
-            self.s.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
             self.app.screenshot(os.path.join(ARTIFACTS, "tour", name + ".png"))
 
     def appearance(self, mode):

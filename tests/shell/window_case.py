@@ -35,9 +35,6 @@ class ScreenTestCase(unittest.TestCase):
 
     def shot(self, name):
         if ARTIFACTS:
-            # let a toast or the theme settle, and the page paint it, before the picture
+            # let a toast settle before the picture
             time.sleep(0.4)
-            self.s.execute_async("""
-                const done = arguments[0];
-                requestAnimationFrame(() => requestAnimationFrame(() => done(true)));""")
             self.app.screenshot(os.path.join(ARTIFACTS, name))

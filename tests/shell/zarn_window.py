@@ -7,7 +7,9 @@ import shutil
 import signal
 import sqlite3
 import subprocess
+import sys
 import tempfile
+import time
 
 from webdriver import Driver, wait_until
 
@@ -16,6 +18,21 @@ DRIVER = os.environ.get("ZARN_WEBDRIVER", "/usr/bin/WebKitWebDriver")
 ARTIFACTS = os.environ.get("ZARN_ARTIFACTS", "")
 WEB_BUNDLE = os.environ.get("ZARN_WEB_BUNDLE", "fallback")
 SQLITE3 = shutil.which("sqlite3") or "sqlite3"
+
+# Where the screen is checked against the page: a point of the sidebar, clear of its text.
+PROBE_POINT = (8, 300)
+# The plain colour the page has drawn at a point, with the point on the screen; null where
+# the page draws a picture there or a see-through colour, whose pixel is a blend.
+DRAWN_COLOUR = """
+    const [x, y] = arguments;
+    for (let el = document.elementFromPoint(x, y); el; el = el.parentElement) {
+      if (/^(CANVAS|IMG|SVG|VIDEO)$/i.test(el.tagName)) return null;
+      const m = /^rgba?\\((\\d+), (\\d+), (\\d+)(?:, ([\\d.]+))?\\)$/.exec(getComputedStyle(el).backgroundColor);
+      if (!m) return null;
+      if (m[4] === undefined) return [[+m[1], +m[2], +m[3]], [window.screenX + x, window.screenY + y]];
+      if (+m[4] !== 0) return null;
+    }
+    return null;"""
 
 
 def isolated_env(root, extra=None):
@@ -65,9 +82,44 @@ class App:
         """The whole X screen as a user sees it. (WebDriver's own screenshot never
         answers for a page that fits the view while the DMA-BUF renderer is off.)"""
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        if self.session is not None:
+            self.wait_for_the_screen()
         subprocess.run(["import", "-window", "root", path], check=True, timeout=60,
                        env=self.env)
         return path
+
+    def wait_for_the_screen(self, timeout=5):
+        """WebKit puts a frame on the X screen a while after the page has drawn it; on a busy
+        machine a picture taken at once still shows the theme before. Waits for the page's
+        next frames, then until the screen shows the page's colour at the probe point. The
+        picture is taken either way: it is a record, not a check."""
+        self.session.execute_async("""
+            const done = arguments[0];
+            requestAnimationFrame(() => requestAnimationFrame(() => done(true)));""")
+        drawn = self.session.execute(DRAWN_COLOUR, *PROBE_POINT)
+        if drawn is None:
+            return
+        colour, (x, y) = drawn
+        deadline = time.monotonic() + timeout
+        while True:
+            shown = self.screen_pixel(x, y)
+            if shown is not None and all(abs(a - b) <= 2 for a, b in zip(shown, colour)):
+                return
+            if time.monotonic() >= deadline:
+                print(f"the screen did not show the page's colour {colour} at {(x, y)}: {shown}", file=sys.stderr)
+                return
+            time.sleep(0.1)
+
+    def screen_pixel(self, x, y):
+        """One pixel of the X screen as 8-bit red, green and blue."""
+        out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "txt:-"],
+                             capture_output=True, text=True, timeout=60, env=self.env).stdout
+        depth = re.search(r"^# ImageMagick pixel enumeration: \d+,\d+,(\d+),", out, re.M)
+        pixel = re.search(r"^0,0: \((\d+),(\d+),(\d+)", out, re.M)
+        if not depth or not pixel:
+            return None
+        top = int(depth.group(1))
+        return [round(int(v) * 255 / top) for v in pixel.groups()]
 
     def log(self):
         with open(self.log_path, "r", errors="replace") as f:
