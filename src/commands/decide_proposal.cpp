@@ -1,9 +1,12 @@
 #include "commands/decide_proposal.h"
 
+#include <array>
+#include <set>
 #include <string>
 
 #include "lib/roadmap_repair.h"
 #include "store/records.h"
+#include "support/ids.h"
 #include "support/text.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -91,15 +94,66 @@ void roadmap_draft(WorkspaceStore& store, const json& payload, bool approve) {
   });
 }
 
+// A company's card ("co" in its payload) changes that company's rules only:
+// its rules replace the company's stored ones and every other rule stays as it
+// is now. Cards filed earlier carry every company's rules; only the card's own
+// company's are taken from them. A card without a company carries the whole list.
+void rules_change(WorkspaceStore& store, const json& payload) {
+  const json* next = opt_array(payload, "next");
+  if (next == nullptr) return;
+  auto co = opt_text(payload, "co");
+  if (!co) {
+    put_setting(store, setting_key::mirror_rules, *next);
+    return;
+  }
+  update_setting(store, setting_key::mirror_rules, [&](std::optional<json> stored) {
+    json rules = json::array();
+    std::set<std::string> ids;
+    if (stored && stored->is_array()) {
+      for (const auto& rule : *stored) {
+        if (opt_text(rule, "co") == co) continue;
+        if (auto id = opt_text(rule, "id")) ids.insert(*id);
+        rules.push_back(rule);
+      }
+    }
+    for (json rule : *next) {
+      if (opt_text(rule, "co") != co) continue;
+      // Setup removes rules by id, so an id another rule holds is made anew.
+      auto id = opt_text(rule, "id");
+      if (!id || ids.count(*id) > 0) rule["id"] = short_id("mr");
+      ids.insert(rule["id"].get<std::string>());
+      rules.push_back(std::move(rule));
+    }
+    return std::optional<json>(std::move(rules));
+  });
+}
+
+// Completing stamps today's date and its label ("Mar 3"), as the commitments
+// screen does; any done fields of the card never pass the filter.
+void stamp_completion(json& patch, std::string_view now) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (opt_text(patch, "status") != "completed" || now.size() < 10) return;
+  std::string date(now.substr(0, 10));
+  int month = std::stoi(date.substr(5, 2));
+  int day = std::stoi(date.substr(8, 2));
+  if (month < 1 || month > 12) return;
+  patch["done"] = std::string(kMonths[month - 1]) + " " + std::to_string(day);
+  patch["doneDate"] = date;
+}
+
 void commitments_change(WorkspaceStore& store, const json& payload) {
   const json* patches = opt_array(payload, "patches");
   if (patches == nullptr) return;
+  std::string now = local_now_text();
   for (const auto& entry : *patches) {
     auto id = opt_text(entry, "id");
     const json* patch = opt_object(entry, "patch");
     if (!id || patch == nullptr) continue;
+    json allowed = filter_commitment_patch(*patch);
+    stamp_completion(allowed, now);
     try {
-      patch_doc_merge(store, kCommitments, *id, filter_commitment_patch(*patch));
+      patch_doc_merge(store, kCommitments, *id, allowed);
     } catch (const std::exception&) {
     }
   }
@@ -219,8 +273,7 @@ CommandValue decide_proposal(AppState& app, const CommandArgs& args) {
     roadmap_draft(store, payload, approve);
   } else if (approve) {
     if (action == proposal_action::rules_change) {
-      if (const json* next = opt_array(payload, "next"))
-        put_setting(store, setting_key::mirror_rules, *next);
+      rules_change(store, payload);
     } else if (action == proposal_action::commitments_change) {
       commitments_change(store, payload);
     } else if (action == proposal_action::risks_add) {

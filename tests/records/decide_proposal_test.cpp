@@ -2,6 +2,8 @@
 
 #include "commands/decide_proposal.h"
 #include "records/workspace_fixture.h"
+#include "store/records.h"
+#include "support/time_text.h"
 
 namespace zarn {
 namespace {
@@ -86,6 +88,30 @@ TEST(DecideProposal, SecondDecisionAppliesNothing) {
   EXPECT_EQ(t.events.count(), 0);
   EXPECT_EQ(testing::workspace_diff(after_first, testing::workspace_of(t.app)), json::object());
   EXPECT_EQ(after_first["risks"].size(), 3u);  // the fixture's one and two new ones
+}
+
+// Completing through a card stamps the day of approval, as the commitments
+// screen does; the patch's own done fields never pass the filter.
+TEST(DecideProposal, CompletingStampsTheDayOfApproval) {
+  TestApp t;
+  testing::import_fixture(t.app, "workspace.json");
+  std::string before = local_now_text();
+  auto r = call(t.app, "decide_proposal", {{"id", "p-commit"}, {"approve", true}});
+  ASSERT_TRUE(r.ok) << r.error;
+  std::string after = local_now_text();
+  json c2 = *get_doc(*t.app.store, kCommitments, "c-2");
+  ASSERT_TRUE(c2["doneDate"].is_string());
+  std::string date = c2["doneDate"].get<std::string>();
+  EXPECT_TRUE(date == before.substr(0, 10) || date == after.substr(0, 10)) << date;
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string label = std::string(kMonths[std::stoi(date.substr(5, 2)) - 1]) + " " +
+                      std::to_string(std::stoi(date.substr(8, 2)));
+  EXPECT_EQ(c2["done"], label);
+  // The patch that only named done fields changed nothing.
+  json c1 = *get_doc(*t.app.store, kCommitments, "c-1");
+  EXPECT_FALSE(c1.contains("done"));
+  EXPECT_FALSE(c1.contains("doneDate"));
 }
 
 TEST(DecideProposal, RisksFromProposalCompactTime) {
