@@ -1,5 +1,6 @@
 // What one server process serves: the workspace, the agent, its run and, for a
 // per-company agent, the one company whose data it may read and write.
+import { readObject } from "./settings.mjs";
 import { ToolError } from "./tool-error.mjs";
 
 export const CHIEF_ID = "quenby";
@@ -60,4 +61,21 @@ export function agentName(ctx) {
   const agent = ctx.agentId ? ctx.store.getDoc("agents", ctx.agentId) : null;
   if (agent && typeof agent.name === "string" && agent.name) return agent.name;
   return ctx.isChief ? "Quenby" : ctx.agentId || "Agent";
+}
+
+// A write that belongs to the chief of staff alone.
+export function requireChief(ctx, sentence) {
+  if (!ctx.isChief) throw new ToolError(sentence);
+}
+
+// A write that belongs to the agents of one service that work for no single company.
+export function requireService(ctx, service, sentence) {
+  const agent = ctx.agentId ? ctx.store.getDoc("agents", ctx.agentId) : null;
+  const serves = agent && typeof agent.service === "string" && agent.service.toLowerCase() === service.toLowerCase();
+  if (ctx.companyId || !serves) throw new ToolError(sentence);
+}
+
+// The morning brief speaks of every company's day: a company's agent does not read it.
+export function readBrief(ctx) {
+  return ctx.companyId ? {} : readObject(ctx.store, "brief");
 }

@@ -29,8 +29,19 @@ export function commitmentView(c) {
   return out;
 }
 
-export function proposalView(p) {
-  return { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text: p.text ?? "", action: p.action ?? null, status: p.status ?? "open", payload: p.payload ?? {} };
+// A card as an agent reads it; for a company's agent (`company`), without what
+// cards filed before carried of other companies: a rules card every company's
+// rules, a move card the id of the other company's meeting.
+export function proposalView(p, company = "") {
+  let payload = p.payload ?? {};
+  if (company && p.action === "rules-change" && Array.isArray(payload.next)) {
+    payload = { ...payload, next: payload.next.filter((r) => r && r.co === company) };
+  }
+  if (company && p.action === "calendar-move" && payload.overlapWith !== undefined) {
+    const { overlapWith: _other, ...own } = payload;
+    payload = own;
+  }
+  return { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text: p.text ?? "", action: p.action ?? null, status: p.status ?? "open", payload };
 }
 
 // A commitment as the tool server first writes it. `fields` holds the record's

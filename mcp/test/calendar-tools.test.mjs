@@ -201,7 +201,7 @@ describe("the calendar tools", () => {
       ["set_calendar_reading", { co: "globex", calendar: "Work", on: false }],
       ["preview_rules", { co: "globex", rules: [] }],
     ]) {
-      assert.match((await agents.acme.call(tool, args)).error ?? "", /acme only/, tool);
+      assert.match((await agents.acme.call(tool, args)).error ?? "", /acme only|Only the chief of staff/, tool);
     }
     assert.equal(read(ws.db, (f) => f.docs("events").length), before);
   });
@@ -255,11 +255,33 @@ describe("the calendar tools", () => {
     read(ws.db, (f) => {
       const card = f.docs("proposals").find((p) => p.id === filed.proposalId);
       assert.deepEqual([card.action, card.co, card.runService, card.status], ["rules-change", "acme", "Calendar", "open"]);
-      assert.deepEqual(card.payload.next.map((r) => [r.co, r.code ?? r.id]), [["globex", "G1"], ["acme", "R1"]]);
-      assert.match(card.payload.next[1].id, /^mr-[0-9a-z]{7}$/);
+      assert.deepEqual(card.payload.next.map((r) => [r.co, r.code ?? r.id]), [["acme", "R1"]], "the company's own rules only");
+      assert.match(card.payload.next[0].id, /^mr-[0-9a-z]{7}$/);
     });
     assert.match((await agents.chief.call("preview_rules", { co: "acme", rules: [{ action: "skip", match: { after: "9am" } }] })).error, /HH:mm/);
     assert.match((await agents.chief.call("preview_rules", { co: "acme", rules: [{ co: "globex", action: "skip" }] })).error, /every rule of one call is for acme/);
+  });
+
+  test("approving one company's rules card changes that company's rules alone, with unique ids", async () => {
+    setSetting(ws.db, "mirror_rules", [{ id: "mr-g", co: "globex", code: "G1", action: "skip", priority: 1, match: { title: ["standup"] } }]);
+    // Acme's card reuses the id of Globex's rule; Globex's own agent files its card too.
+    const acmeCard = await agents.chief.call("propose_rules", { co: "acme", rules: [{ id: "mr-g", code: "A1", action: "skip", match: { title: ["lunch"] } }] });
+    const globexCard = await agents.globex.call("propose_rules", { rules: [{ code: "G2", action: "keep", match: { title: ["standup"] } }] });
+    read(ws.db, (f) => {
+      const card = f.docs("proposals").find((p) => p.id === acmeCard.proposalId);
+      assert.deepEqual(card.payload.next.map((r) => r.co), ["acme"]);
+      assert.notEqual(card.payload.next[0].id, "mr-g", "another company's rule keeps its id");
+    });
+    // Setup changes the rules between filing and approval.
+    const setupRule = { id: "mr-home", co: "home", code: "H1", action: "keep", priority: 3, match: {} };
+    setSetting(ws.db, "mirror_rules", [...read(ws.db, (f) => f.setting("mirror_rules")), setupRule]);
+    await app(ws.home, [
+      { cmd: "decide_proposal", args: { id: acmeCard.proposalId, approve: true } },
+      { cmd: "decide_proposal", args: { id: globexCard.proposalId, approve: true } },
+    ]);
+    const rules = read(ws.db, (f) => f.setting("mirror_rules"));
+    assert.deepEqual(rules.map((r) => [r.co, r.code]).sort(), [["acme", "A1"], ["globex", "G2"], ["home", "H1"]]);
+    assert.equal(new Set(rules.map((r) => r.id)).size, rules.length);
   });
 
   test("an ask rule files one question; the app stores the answer under the same key and the copy follows", async () => {
@@ -299,7 +321,8 @@ describe("the calendar tools", () => {
       const cards = read(ws.db, (f) => f.docs("proposals").filter((p) => p.action === "calendar-move"));
       assert.equal(cards.length, 1, "offered once");
       const [card] = cards;
-      assert.match(card.text, /^“Globex 1:1” on .+ overlaps Acme · Board review\. Move it to \d\d:\d\d–\d\d:\d\d the same day\?$/);
+      assert.match(card.text, /^“Globex 1:1” on .+ overlaps a meeting on another of your calendars\. Move it to \d\d:\d\d–\d\d:\d\d the same day\?$/);
+      assert.deepEqual(Object.keys(card.payload).sort(), ["end", "eventId", "start"], "nothing of Acme's meeting on Globex's card");
       const { start, end } = card.payload;
       assert.equal(Date.parse(end) - Date.parse(start), 30 * 60_000);
       assert.ok(Date.parse(start) >= Date.parse(at(3)) || Date.parse(end) <= Date.parse(at(2)), "clear of the meeting it overlapped");

@@ -69,6 +69,23 @@ describe("commitments and proposals", () => {
     assert.equal(a1.custom, "kept", "unknown keys survive");
   });
 
+  test("an approved done leaves the commitment completed on the day of approval", async () => {
+    const added = await s.agent.call("add_commitment", { items: [{ text: "Book the venue", kind: "Commitment", co: "acme" }] });
+    const id = added.added[0].id;
+    const { proposal } = await s.agent.call("propose_commitment_changes", { changes: [{ id, decision: "done" }] });
+    const host = openHost(s.ws.home);
+    const reply = await host.call("decide_proposal", { id: proposal.id, approve: true });
+    await host.close();
+    assert.equal(reply.ok, true, reply.error);
+    const { commitments } = await s.agent.call("list_commitments", { status: "completed" });
+    const done = commitments.find((c) => c.id === id);
+    // The app stamps its own local day; the host runs in this zone.
+    const timeZone = process.env.TZ ?? "UTC";
+    const today = new Date().toLocaleDateString("en-CA", { timeZone });
+    const label = new Date().toLocaleDateString("en-US", { month: "short", day: "numeric", timeZone });
+    assert.deepEqual([done.status, done.doneDate, done.done], ["completed", today, label]);
+  });
+
   test("create_proposal files review cards once and keeps the app's own actions to their tools", async () => {
     const first = await s.agent.call("create_proposal", { text: "Block time for the deck?", action: "focus-block", co: "acme",
       payload: { commitmentId: "cm-a1", start: "2026-12-16T13:00:00+00:00", end: "2026-12-16T14:00:00+00:00" } });

@@ -16,7 +16,7 @@ describe("notes and memory", () => {
     const file = readFile(s.ws.db);
     const note = file.docs("notes").find((n) => n.id === first.note.id);
     file.close();
-    assert.match(note.id, /^note-[0-9a-z]+$/);
+    assert.match(note.id, /^note-acme-[0-9a-z]+$/);
     assert.deepEqual({ ...note, sort: 0 }, { id: note.id, co: "acme", projectId: null, title: "Standup", date: "2026-12-15", text: "Line one.\nLine two.", lines: 2, analyzed: false, source: "dictation", sort: 0 });
   });
 

@@ -23,7 +23,7 @@ describe("the tool server", () => {
       list_open_commitments: {}, open_screen: { view: "today" }, get_note: { id: "note-a1" }, recall: { query: "pricing" },
       import_note: { title: "t", text: "x", source: "s" }, get_pending_notes: {},
       report_note_analysis: { noteId: "note-g1", summary: "s", decisions: [], people: [], commitments: [] },
-      get_attention_task: {}, report_attention_items: { items: [] }, get_today_context: {}, save_brief: { headlines: ["h"] },
+      get_attention_task: {}, report_attention_items: { items: [] }, get_today_context: {},
       save_playbooks: { playbooks: [] }, get_week_plan: {}, propose_meeting_link: { commitmentId: "cm-a1", eventId: "ev-a2", reason: "r" },
       get_roadmap_context: {}, set_plan_language: { roadmapId: "rm-acme", lang: "en" },
       propose_roadmap: { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: [] },

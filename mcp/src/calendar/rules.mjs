@@ -7,11 +7,17 @@ import { ToolError } from "../tool-error.mjs";
 
 const HHMM = /^([01]\d|2[0-3]):[0-5]\d$/;
 
+/** The ids of the stored rules that are not the company's own (every company's included). */
+export function otherRuleIds(stored, co) {
+  return new Set((Array.isArray(stored) ? stored : []).filter((r) => r && typeof r === "object" && r.co !== co && typeof r.id === "string").map((r) => r.id));
+}
+
 /**
- * The rules of one company as they will be stored: `co` set to the company, an id for each,
- * and a priority (stored order, after the given ones) when none is given.
+ * The rules of one company as they will be stored: `co` set to the company, an id for each (a
+ * given id that another company's rule holds is made anew, so ids stay unique), and a priority
+ * (stored order, after the given ones) when none is given.
  */
-export function normaliseRules(rules, co, makeId) {
+export function normaliseRules(rules, co, makeId, taken = new Set()) {
   const ids = new Set();
   const given = rules.map((r) => (typeof r.priority === "number" ? r.priority : null)).filter((p) => p !== null);
   let next = given.length ? Math.max(...given) + 10 : 10;
@@ -25,9 +31,9 @@ export function normaliseRules(rules, co, makeId) {
     if (match.after !== undefined && match.before !== undefined && match.after >= match.before) {
       throw new ToolError(`${what} can never match: its after time is not earlier than its before time.`);
     }
-    const id = r.id ?? makeId();
-    if (ids.has(id)) throw new ToolError(`${what} repeats the id ${id}.`);
-    ids.add(id);
+    if (r.id !== undefined && ids.has(r.id)) throw new ToolError(`${what} repeats the id ${r.id}.`);
+    if (r.id !== undefined) ids.add(r.id);
+    const id = r.id !== undefined && !taken.has(r.id) ? r.id : makeId();
     const out = { id, co, action: r.action, priority: typeof r.priority === "number" ? r.priority : (next += 10) - 10, match: { ...match } };
     if (typeof r.code === "string" && r.code.trim()) out.code = r.code.trim();
     if (typeof r.note === "string" && r.note.trim()) out.note = r.note.trim();

@@ -5,6 +5,7 @@ import { writeProposal, writeRequest } from "../proposals.mjs";
 import { isOpenProposal } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
+import { cardKind } from "../calendar/work.mjs";
 
 export const SERVICES = ["Calendar", "Notes", "Commitments", "Attention", "Today", "Plan", "Roadmap"];
 
@@ -52,10 +53,31 @@ function sameOpenCard(ctx, action, payload, text) {
         : p.text === text)) ?? null;
 }
 
+// The company a card is filed for. A card that changes a calendar is carried out by that
+// company's Calendar agent, so it takes the company of the event or commitment it names, and
+// what it names must be that company's.
+function cardCompany(ctx, action, co, payload) {
+  const company = requireCompany(ctx, co);
+  if (!cardKind({ action, payload })) return company;
+  const named = [["events", payload.eventId, "event"], ["commitments", payload.commitmentId, "commitment"]]
+    .filter(([, id]) => id)
+    .map(([collection, id, what]) => ({ id, what, co: requireDoc(ctx, collection, id, what).co ?? null }));
+  const owner = company ?? named.find((n) => n.co)?.co ?? null;
+  if (!owner) throw new ToolError(`A ${action} card changes a calendar: name its company (co), or an event or commitment of one.`);
+  for (const n of named) {
+    if (n.co !== owner && (n.what === "event" || n.co !== null)) throw new ToolError(`The ${n.what} ${n.id} is not one of ${owner}'s.`);
+  }
+  return owner;
+}
+
 function createProposal(ctx, { text, action = "review", co, yes, no, payload = {}, runAgent, runService: service }) {
   return ctx.store.transaction(() => {
-    const company = requireCompany(ctx, co);
+    // Approval runs every agent of a service, of every company: not a company agent's call.
+    if (service && ctx.companyId) {
+      throw new ToolError(`This agent works for ${ctx.companyId} only; name one of its company's agents as runAgent rather than a whole service.`);
+    }
     checkPayload(ctx, action, payload);
+    const company = cardCompany(ctx, action, co, payload);
     if (runAgent) requireDoc(ctx, "agents", runAgent, "agent");
     const existing = sameOpenCard(ctx, action, payload, text);
     if (existing) return { proposal: existing, duplicate: true };

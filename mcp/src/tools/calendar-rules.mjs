@@ -1,11 +1,12 @@
 // The chief of staff's side of calendar syncing: keep/skip rules tried and proposed, calendars
 // switched on or off for reading, and the cleanup of every block Zarn wrote.
+import { requireChief } from "../context.mjs";
 import { docId } from "../ids.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { readWindow } from "../calendar/report.mjs";
-import { normaliseRules, previewRules, replaceCompanyRules, rulableEvents } from "../calendar/rules.mjs";
+import { normaliseRules, otherRuleIds, previewRules, replaceCompanyRules, rulableEvents } from "../calendar/rules.mjs";
 import { calendarAgentOf, calendarCompany, loadCalendarState } from "../calendar/state.mjs";
 import { companyShort, sourceOf, str } from "../calendar/workspace.mjs";
 
@@ -14,7 +15,7 @@ const isOpen = (p) => p && (p.status === undefined || p.status === null || p.sta
 const words = S.list(S.text(200), 50);
 const ruleSchema = S.obj(
   {
-    id: S.id("kept when given, else made"),
+    id: S.id("kept when given and no other company's rule has it, else made"),
     co: S.id("the company; must be the one of the call"),
     code: S.text(40, "a short label shown in reasons, such as R3"),
     note: S.text(500, "the rule in words"),
@@ -39,13 +40,13 @@ const rulesArgs = S.obj({ co: S.id("the company the rules are for"), rules: S.li
 function tryRules(ctx, args) {
   const company = calendarCompany(ctx, args.co);
   const state = loadCalendarState(ctx.store);
-  const rules = normaliseRules(args.rules, company.id, () => docId("mr"));
   const current = state.frame.mirror.mirrorRules;
+  const rules = normaliseRules(args.rules, company.id, () => docId("mr"), otherRuleIds(current, company.id));
   const next = replaceCompanyRules(current, company.id, rules);
   const now = Date.now();
   const { to } = readWindow(now, state.frame.zone);
   const events = rulableEvents(state.events, company.id, state.frame.zone, now, to);
-  return { company, state, rules, next, preview: previewRules({ events, mirror: state.frame.mirror, current, next, rules }) };
+  return { company, rules, preview: previewRules({ events, mirror: state.frame.mirror, current, next, rules }) };
 }
 
 export const tools = [
@@ -66,7 +67,7 @@ export const tools = [
     inputSchema: S.obj({ ...rulesArgs.properties, text: S.text(400, "one sentence for the card; made from the preview when absent") }, ["rules"]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
-        const { company, rules, next, preview } = tryRules(ctx, args);
+        const { company, rules, preview } = tryRules(ctx, args);
         const short = companyShort(company);
         const fields = {
           action: "rules-change",
@@ -74,7 +75,8 @@ export const tools = [
           text: str(args.text).trim() || `Use ${rules.length === 1 ? "1 keep/skip rule" : `${rules.length} keep/skip rules`} for ${short}? ${preview.summary}`,
           yes: "Use these rules",
           no: "Keep the current ones",
-          payload: { next, co: company.id },
+          // The company's own rules only: approval replaces that company's and keeps the rest as it is then.
+          payload: { next: rules, co: company.id },
           runService: "Calendar",
         };
         // One waiting rules card per company: a newer set replaces the one not yet answered.
@@ -91,6 +93,7 @@ export const tools = [
     inputSchema: S.obj({ co: S.id(), calendar: S.text(300, "the calendar's id or name"), on: S.bool() }, ["calendar", "on"]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
+        requireChief(ctx, "Only the chief of staff switches a calendar on or off for reading, from the user's own answer.");
         const company = calendarCompany(ctx, args.co);
         const source = sourceOf(ctx.store.listDocs("sources"), company.id);
         const cals = Array.isArray(source?.cals) ? source.cals : [];
@@ -116,6 +119,7 @@ export const tools = [
     inputSchema: S.obj({ co: S.id("the company the user asked about; the cleanup covers every calendar") }),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
+        requireChief(ctx, "The cleanup covers every calendar; only the chief of staff asks for it.");
         const company = args.co ? calendarCompany(ctx, args.co) : null;
         const cleanup = ctx.store.getSetting("calendar_cleanup");
         if (cleanup && typeof cleanup === "object" && cleanup.on === true) return { already: "running", proposalId: null };

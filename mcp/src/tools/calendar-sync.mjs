@@ -98,15 +98,14 @@ function fileCards(ctx, company, work, state) {
   }
   for (const move of work.moves) {
     const zone = state.frame.zone;
-    const partnerCo = move.partner.co ? ctx.store.getDoc("companies", move.partner.co) : null;
-    const partner = `${partnerCo ? companyShort(partnerCo) : "Personal"} · ${str(move.partner.title)}`;
+    // The card is the company's own: the meeting it overlaps stays unnamed, as a Busy block does.
     writeProposal(ctx, {
       action: "calendar-move",
       co: company.id,
-      text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${partner}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
+      text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps a meeting on another of your calendars. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
       yes: "Move it",
       no: "Keep both",
-      payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone), overlapWith: move.partner.id },
+      payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone) },
     });
   }
   return work.asks.length + work.moves.length;

@@ -1,8 +1,8 @@
 // The user's day: attention items from chat, the morning brief and the
 // playbooks of the day's blocks.
-import { requireCompany, requireDoc, scoped, scopedCompanies } from "../context.mjs";
+import { readBrief, requireCompany, requireDoc, requireService, scoped, scopedCompanies } from "../context.mjs";
 import { byStart, isOnDay } from "../days.mjs";
-import { fnv1a } from "../hash.mjs";
+import { findKeyed } from "../keyed-ids.mjs";
 import { commitmentView, eventView, isLiveEvent, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { profileZone, readObject, today } from "../settings.mjs";
@@ -34,9 +34,8 @@ function reportAttention(ctx, { items }) {
     let known = 0;
     for (const item of items) {
       const co = requireCompany(ctx, item.co);
-      // The permalink (else channel, author and time) names a message once.
-      const id = `att-${fnv1a(item.link || `${item.channel}|${item.author}|${item.at}`)}`;
-      const stored = store.getDoc("attention", id);
+      // The permalink (else channel, author and time) names a message once for its company.
+      const { id, stored } = findKeyed(ctx, "attention", "att", co, item.link || `${item.channel}|${item.author}|${item.at}`);
       if (stored) {
         known += 1;
         continue;
@@ -82,12 +81,12 @@ function todayContext(ctx, { date }) {
     otherBlockIds: [...gaps, "wrap"].map((id) => ({ id, hasPlaybook: hasSteps(id) })),
     dueToday: commitments.filter((c) => c.dueDate === day).map(commitmentView),
     overdue: commitments.filter((c) => typeof c.dueDate === "string" && c.dueDate < day).map(commitmentView),
-    brief: readObject(store, "brief"),
+    brief: readBrief(ctx),
   };
 }
 
 function saveBrief(ctx, { date, headlines }) {
-  if (ctx.companyId) throw new ToolError("The brief covers every company; a company's own agent cannot write it.");
+  requireService(ctx, "Today", "The brief covers every company; only the Today agent writes it.");
   const brief = { date: date ?? today(ctx.store), headlines, at: localText() };
   ctx.store.transaction(() => ctx.store.putSetting("brief", brief));
   return { brief };
@@ -95,7 +94,10 @@ function saveBrief(ctx, { date, headlines }) {
 
 // Block ids a playbook may prepare: an event, "gap-" and an event, or "wrap".
 function checkBlockId(ctx, id) {
-  if (id === "wrap") return;
+  if (id === "wrap") {
+    if (ctx.companyId) throw new ToolError("The day's wrap-up covers every company; a company's own agent cannot prepare it.");
+    return;
+  }
   requireDoc(ctx, "events", id.startsWith("gap-") ? id.slice(4) : id, "block");
 }
 

@@ -1,9 +1,11 @@
 // open_screen: asks the app to show a screen (the `ui_nav` setting).
-import { requireCompany } from "../context.mjs";
+import { requireCompany, requireDoc } from "../context.mjs";
 import { S } from "../schema.mjs";
 
 const VIEWS = ["flow", "today", "calendar", "commitments", "notes", "memory", "plan",
   "companies", "project", "agents", "agent", "setup", "god"];
+
+const RECORDS = [["projectId", "projects", "project"], ["planId", "roadmaps", "program"], ["agentId", "agents", "agent"], ["eventId", "events", "event"]];
 
 export const tools = [
   {
@@ -23,6 +25,8 @@ export const tools = [
       const { view, ...params } = args;
       if (params.focus) requireCompany(ctx, params.focus);
       if (params.calView && params.calView !== "hub") requireCompany(ctx, params.calView);
+      // Every record the screen opens is one the agent may read.
+      for (const [key, collection, what] of RECORDS) if (params[key]) requireDoc(ctx, collection, params[key], what);
       const nav = { at: Date.now(), view, params };
       ctx.store.transaction(() => ctx.store.putSetting("ui_nav", nav));
       return { ok: true, nav };

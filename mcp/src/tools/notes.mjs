@@ -1,7 +1,7 @@
 // Meeting notes: importing them, their analysis by the notes agent, and
 // reading them back (one note, or what was said across notes).
 import { requireCompany, requireDoc, scoped } from "../context.mjs";
-import { fnv1a } from "../hash.mjs";
+import { findKeyed } from "../keyed-ids.mjs";
 import { commitmentView, newCommitment, numberedLines, words } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { today } from "../settings.mjs";
@@ -53,10 +53,9 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
   return store.transaction(() => {
     const company = requireCompany(ctx, co);
     if (projectId) requireDoc(ctx, "projects", projectId, "project");
-    // One source's note keeps one id, so importing it again changes nothing.
-    const id = `note-${fnv1a(`${source}|${externalId ?? `${title}|${date ?? ""}`}`)}`;
-    const existing = store.getDoc("notes", id);
-    if (existing) return { imported: false, note: { id, title: existing.title ?? title } };
+    // One company's note from one source keeps one id, so importing it again changes nothing.
+    const { id, stored } = findKeyed(ctx, "notes", "note", company, `${source}|${externalId ?? `${title}|${date ?? ""}`}`);
+    if (stored) return { imported: false, note: { id, title: stored.title ?? title } };
     const day = date ?? today(store);
     const now = Date.now();
     const note = {

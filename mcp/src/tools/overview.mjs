@@ -1,5 +1,5 @@
 // Reads of the whole workspace: the overview and the event search.
-import { scoped, scopedCompanies } from "../context.mjs";
+import { readBrief, scoped, scopedCompanies } from "../context.mjs";
 import { byStart, eventDate, isOnDay, sortByStart } from "../days.mjs";
 import { commitmentView, companyView, eventView, isLiveEvent, isOpenProposal, OPEN_COMMITMENT, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -18,7 +18,7 @@ function overview(ctx, { date }) {
     .sort(byStart);
   const commitments = scoped(ctx, store.listDocs("commitments")).filter((c) => OPEN_COMMITMENT.has(c.status));
   const visible = commitments.filter((c) => !(typeof c.snoozedUntil === "string" && c.snoozedUntil > now));
-  const brief = readObject(store, "brief");
+  const brief = readBrief(ctx);
   const proposals = scoped(ctx, store.listDocs("proposals")).filter(isOpenProposal);
   return {
     date: day,
@@ -27,7 +27,7 @@ function overview(ctx, { date }) {
     meetings: events.filter((e) => e.kind !== "focus" && e.kind !== "busy" && e.kind !== "hub").map(eventView),
     focusBlocks: events.filter((e) => e.kind === "focus").map(eventView),
     openProposals: proposals.length,
-    proposals: proposals.slice(-LISTED).reverse().map(proposalView),
+    proposals: proposals.slice(-LISTED).reverse().map((p) => proposalView(p, ctx.companyId)),
     commitments: {
       dueToday: visible.filter((c) => c.dueDate === day && c.status !== "candidate").map(commitmentView),
       overdue: visible.filter((c) => typeof c.dueDate === "string" && c.dueDate < now && c.status !== "candidate").map(commitmentView),
