@@ -22,6 +22,7 @@ target_compile_options(zarn_headless_next PRIVATE ${ZARN_WARNINGS})
 target_link_libraries(zarn_headless_next PRIVATE zarn_core)
 
 add_executable(zarn_update_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/test_support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/update/update_support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/update/update_e2e_tests.cpp)
 target_include_directories(zarn_update_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

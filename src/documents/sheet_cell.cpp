@@ -1,5 +1,6 @@
 #include "documents/sheet_cell.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -90,8 +91,8 @@ std::string float_text(double value) {
     return std::to_string(static_cast<long long>(value));
   }
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.6f", value);
-  std::string s = buf;
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+  std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
   if (s.find('.') != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();

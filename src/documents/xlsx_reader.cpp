@@ -8,6 +8,7 @@
 #include "documents/ooxml_parts.h"
 #include "documents/ooxml_text.h"
 #include "documents/read_failure.h"
+#include "documents/xml_scan.h"
 #include "documents/xml_stream.h"
 
 namespace zarn::documents {
@@ -293,8 +294,12 @@ class XlsxWorkbook : public Workbook {
       if (has_type(rel, "styles")) styles_part = rel.target;
     }
     if (auto index = zip_->find(strings_part, true)) {
-      SharedStringsHandler handler(strings_);
-      parse_xml_entry(*zip_, *index, handler);
+      SharedStringsHandler fast(strings_);
+      if (!scan_plain_xml_entry(*zip_, *index, fast)) {
+        strings_.clear();
+        SharedStringsHandler handler(strings_);
+        parse_xml_entry(*zip_, *index, handler);
+      }
     }
     if (auto index = zip_->find(styles_part, true)) {
       StylesHandler handler(styles_);
@@ -311,6 +316,13 @@ class XlsxWorkbook : public Workbook {
   void read_sheet(std::size_t index, SheetGrid& grid) override {
     auto entry = zip_->find(sheets_.at(index).rel_id, true);
     if (!entry) throw ReadFailure("a sheet part is missing");
+    // Most sheets take the fast path; the rest are read again from the grid as given.
+    SheetGrid scanned = grid;
+    SheetHandler fast(strings_, styles_, date1904_, scanned);
+    if (scan_plain_xml_entry(*zip_, *entry, fast)) {
+      grid = std::move(scanned);
+      return;
+    }
     SheetHandler handler(strings_, styles_, date1904_, grid);
     parse_xml_entry(*zip_, *entry, handler);
   }

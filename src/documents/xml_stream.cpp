@@ -22,19 +22,19 @@ XmlName XmlName::of(const char* expat_name) {
 }
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view local) const {
-  for (const char** a = list_; *a != nullptr; a += 2) {
-    if (XmlName::of(a[0]).local == local) return std::string_view(a[1]);
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (list_[i].name.local == local) return list_[i].value;
   }
   return std::nullopt;
 }
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view ns_suffix,
                                                    std::string_view local) const {
-  for (const char** a = list_; *a != nullptr; a += 2) {
-    XmlName n = XmlName::of(a[0]);
+  for (std::size_t i = 0; i < count_; ++i) {
+    const XmlName& n = list_[i].name;
     if (n.local == local && n.ns.size() >= ns_suffix.size() &&
         n.ns.substr(n.ns.size() - ns_suffix.size()) == ns_suffix)
-      return std::string_view(a[1]);
+      return list_[i].value;
   }
   return std::nullopt;
 }
@@ -58,7 +58,11 @@ void XmlParser::fail(std::exception_ptr error) {
 void XmlParser::on_start(void* self, const char* name, const char** attributes) {
   auto* p = static_cast<XmlParser*>(self);
   try {
-    p->handler_.start(XmlName::of(name), XmlAttributes(attributes));
+    auto& list = p->attributes_;
+    list.clear();
+    for (const char** a = attributes; *a != nullptr; a += 2)
+      list.push_back({XmlName::of(a[0]), std::string_view(a[1])});
+    p->handler_.start(XmlName::of(name), XmlAttributes(list.data(), list.size()));
   } catch (...) {
     p->fail(std::current_exception());
   }

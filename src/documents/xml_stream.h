@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "documents/zip_archive.h"
 
@@ -15,16 +16,22 @@ struct XmlName {
   static XmlName of(const char* expat_name);
 };
 
-// An element's attributes as expat gives them, looked up by local name
-// (and, where two vocabularies share one, by namespace too).
+struct XmlAttribute {
+  XmlName name;
+  std::string_view value;
+};
+
+// An element's attributes, looked up by local name (and, where two
+// vocabularies share one, by namespace too).
 class XmlAttributes {
  public:
-  explicit XmlAttributes(const char** list) : list_(list) {}
+  XmlAttributes(const XmlAttribute* list, std::size_t count) : list_(list), count_(count) {}
   std::optional<std::string_view> get(std::string_view local) const;
   std::optional<std::string_view> get(std::string_view ns_suffix, std::string_view local) const;
 
  private:
-  const char** list_;
+  const XmlAttribute* list_;
+  std::size_t count_;
 };
 
 class XmlHandler {
@@ -55,6 +62,7 @@ class XmlParser {
   void fail(std::exception_ptr error);
 
   XmlHandler& handler_;
+  std::vector<XmlAttribute> attributes_;  // reused from element to element
   void* parser_;
   std::exception_ptr error_;
 };

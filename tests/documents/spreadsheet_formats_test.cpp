@@ -112,6 +112,19 @@ TEST(SpreadsheetFormats, XlsxCellKinds) {
   EXPECT_EQ(r1904.text, "## One\n\n| 1904-01-01 |");
 }
 
+// A sheet part beyond the fast path's plain XML (here a comment) reads the same through expat.
+TEST(SpreadsheetFormats, XlsxSheetWithCommentsReadsAlike) {
+  const std::string sheet = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c>"
+                            "<c r=\"B1\"><v>2.5</v></c></row>";
+  std::string commented = sheet;
+  commented.insert(commented.find("<c r=\"B1\""), "<!-- a note -->");
+  const auto plain = read_doc("p.xlsx", xlsx(sheet, "", ""));
+  const auto with_comment = read_doc("c.xlsx", xlsx(commented, "", ""));
+  ASSERT_TRUE(plain.ok) << plain.text;
+  EXPECT_EQ(plain.text, "## One\n\n| a & b | 2.5 |\n| --- | --- |");
+  EXPECT_EQ(with_comment.text, plain.text);
+}
+
 TEST(SpreadsheetFormats, EmptyAndUnreadableSheets) {
   EXPECT_EQ(read_doc("e.xlsx", xlsx("<row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" t=\"s\"><v>0</v></c></row>"))
                 .text,

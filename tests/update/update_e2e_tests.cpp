@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using zarn::testing::error_of;
 using zarn::testing::quoted;
 using zarn::testing::read_bytes;
-using zarn::testing::run_shell;
+using zarn::testing::run_checked;
 using zarn::testing::write_bytes;
 
 constexpr const char* kNext = "0.2.1";
@@ -56,16 +56,16 @@ class UpdateEndToEnd : public ::testing::Test {
 
     const std::string script = std::string(ZARN_SOURCE_DIR) + "/scripts/package.sh";
     const fs::path out0 = r->root / "served" / kAppVersion;
-    r->first = run_shell(script + " --build " + quoted(ZARN_BINARY_DIR) + " --out " + quoted(out0) +
+    r->first = run_checked(script + " --build " + quoted(ZARN_BINARY_DIR) + " --out " + quoted(out0) +
                          " --key " + quoted(r->good.secret) + " --base-url " +
                          quoted(r->base + "/" + kAppVersion));
     r->first = r->first.string().substr(0, r->first.string().find('\n'));
     // The next release: the same tree with the headless host of version 0.2.1.
     const fs::path tree1 = r->root / "tree-next";
-    run_shell("cp -a " + quoted(out0 / "tree") + " " + quoted(tree1));
-    run_shell("strip -o " + quoted(tree1 / "bin/zarn-headless") + " " + quoted(ZARN_NEXT_HEADLESS));
+    run_checked("cp -a " + quoted(out0 / "tree") + " " + quoted(tree1));
+    run_checked("strip -o " + quoted(tree1 / "bin/zarn-headless") + " " + quoted(ZARN_NEXT_HEADLESS));
     const fs::path out1 = r->root / "served" / kNext;
-    std::string next = run_shell(script + " --tree " + quoted(tree1) + " --version " + kNext +
+    std::string next = run_checked(script + " --tree " + quoted(tree1) + " --version " + kNext +
                                  " --out " + quoted(out1) + " --key " + quoted(r->good.secret) +
                                  " --base-url " + quoted(r->base + "/" + kNext));
     r->next = next.substr(0, next.find('\n'));
@@ -80,7 +80,7 @@ class UpdateEndToEnd : public ::testing::Test {
   void SetUp() override {
     data_ = r_->root / ("data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(data_);
-    run_shell(std::string(ZARN_SOURCE_DIR) + "/scripts/install-user.sh " + quoted(r_->first) + " " +
+    run_checked(std::string(ZARN_SOURCE_DIR) + "/scripts/install-user.sh " + quoted(r_->first) + " " +
               kAppVersion + " " + quoted(data_) + " >/dev/null");
   }
 
@@ -109,7 +109,7 @@ class UpdateEndToEnd : public ::testing::Test {
     return *u;
   }
 
-  std::string version_of(const fs::path& program) { return run_shell(quoted(program) + " --version"); }
+  std::string version_of(const fs::path& program) { return run_checked(quoted(program) + " --version"); }
 
   void expect_install_unchanged() {
     EXPECT_EQ(fs::read_symlink(data_ / "current"), fs::path("versions") / kAppVersion);

@@ -1,5 +1,7 @@
 #include "update/update_support.h"
 
+#include "support/test_support.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <glib.h>
@@ -70,24 +72,16 @@ std::string quoted(const std::string& text) {
   return out;
 }
 
-std::string run_shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
+std::string run_checked(const std::string& command) {
+  int status = -1;
+  std::string out = run_shell(command, &status);
   EXPECT_EQ(status, 0) << command << "\n" << out;
   return out;
 }
 
 MinisignKeys make_minisign_keys(const fs::path& dir, const std::string& name) {
   MinisignKeys keys{dir / (name + ".key"), dir / (name + ".pub"), ""};
-  run_shell("minisign -G -W -f -p " + quoted(keys.pub) + " -s " + quoted(keys.secret) +
+  run_checked("minisign -G -W -f -p " + quoted(keys.pub) + " -s " + quoted(keys.secret) +
             " </dev/null >/dev/null");
   std::string pub = read_bytes(keys.pub);
   gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(pub.data()), pub.size());
@@ -100,7 +94,7 @@ std::string minisign_sign(const MinisignKeys& keys, const fs::path& file,
                           const std::string& trusted_comment, bool legacy) {
   fs::path sig = file.string() + ".minisig";
   fs::remove(sig);
-  run_shell(std::string("minisign -S -q") + (legacy ? " -l" : "") + " -s " + quoted(keys.secret) +
+  run_checked(std::string("minisign -S -q") + (legacy ? " -l" : "") + " -s " + quoted(keys.secret) +
             " -t " + quoted(trusted_comment) + " -x " + quoted(sig) + " -m " + quoted(file) +
             " </dev/null");
   return read_bytes(sig);

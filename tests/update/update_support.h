@@ -22,7 +22,7 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Runs a shell command line; answers its standard output and fails the
 // test when it exits with another status than 0.
-std::string run_shell(const std::string& command);
+std::string run_checked(const std::string& command);
 std::string quoted(const std::string& text);
 
 struct MinisignKeys {

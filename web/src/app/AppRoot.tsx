@@ -213,6 +213,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       starting = first !== null;
       if (!first) return;
       accept(first);
+      // The screen opens from the first load; the user may move on before the second lands.
+      const opening = openingUiState(first);
+      setUiState((current) => ({ ...opening, toast: current.toast }));
       let wrote = true;
       try {
         wrote = await ensureDefaultSettings(api, first, { zone: systemZone(), nowMs: now(), bases: basesRef.current });
@@ -229,9 +232,11 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
         if (!second) return;
         accept(second);
       }
-      // A toast from the first start (a default that could not be written) stays up.
+      // The second load may open another screen (companies written meanwhile), but never
+      // over one the user picked since the first.
       const opened = second;
-      setUiState((current) => ({ ...openingUiState(opened), toast: current.toast }));
+      const reopened = openingUiState(opened).view;
+      setUiState((current) => (current.view === opening.view && reopened !== current.view ? { ...current, view: reopened } : current));
       firstLoadDone.current = true;
       afterLoad(opened);
     });

@@ -97,6 +97,27 @@ describe("AppRoot loading", () => {
     expect(again.control.loads).toBe(2);
   });
 
+  it("opens from the first load, and a slow second load keeps the screen the user picked", async () => {
+    const { api, inner, control } = flaky(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
+    let release = () => {};
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    api.getState = async () => {
+      control.loads += 1;
+      if (control.loads > 1) await gate;
+      return inner.getState();
+    };
+    show(api);
+    await waitFor(() => expect(view()).toBe("flow"));
+    fireEvent.click(within(screen.getByRole("navigation")).getByRole("button", { name: /Agents/ }));
+    expect(view()).toBe("agents");
+    await act(async () => release());
+    await waitFor(() => expect(control.loads).toBeGreaterThan(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(view()).toBe("agents");
+  });
+
   it("redraws from every change event", async () => {
     const api = memoryApi(emptyWorkspace());
     show(api);
