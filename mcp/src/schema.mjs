@@ -46,6 +46,10 @@ function fail(path, what) {
   throw new ToolError(`The argument ${path || "list"} ${what}.`);
 }
 
+// A key of the schema's own, never one that Object.prototype carries
+// ("constructor", "toString").
+const own = (object, key) => (object && Object.hasOwn(object, key) ? object[key] : undefined);
+
 // Throws a ToolError naming the first argument that does not fit the schema.
 export function checkValue(schema, value, path = "") {
   if (!schema) return;
@@ -76,13 +80,13 @@ export function checkValue(schema, value, path = "") {
     value.forEach((item, i) => checkValue(schema.items, item, `${path}[${i}]`));
   }
   if (typeOf(value) === "object") {
-    const props = schema.properties ?? {};
     for (const key of schema.required ?? []) {
-      if (value[key] === undefined) fail(path ? `${path}.${key}` : key, "is required");
+      if (own(value, key) === undefined) fail(path ? `${path}.${key}` : key, "is required");
     }
     for (const [key, item] of Object.entries(value)) {
       const sub = path ? `${path}.${key}` : key;
-      if (props[key]) checkValue(props[key], item, sub);
+      const known = own(schema.properties, key);
+      if (known) checkValue(known, item, sub);
       else if (schema.additionalProperties === false) fail(sub, "is not known to this tool");
       else if (typeof schema.additionalProperties === "object") checkValue(schema.additionalProperties, item, sub);
       else checkValue({}, item, sub);

@@ -1,6 +1,7 @@
 // The workspace file the app writes: documents in `docs`, settings in
 // `settings`, each as compact JSON text. Every statement takes its values as
-// parameters; every read-modify-write runs inside `transaction`.
+// parameters; every read-modify-write runs inside `transaction`. Every write
+// goes through canonicalJson, which refuses what the app could not read back.
 import Database from "better-sqlite3";
 import { canonicalJson, isObject } from "./json-text.mjs";
 import { utcText } from "./times.mjs";
