@@ -65,6 +65,32 @@ describe("the tool server", () => {
     assert.match((await s.agent.call("no_such_tool")).error, /no tool no_such_tool/);
   });
 
+  test("impossible days and times are refused as Dec 32 and 25:00 are", async () => {
+    const at = (start) => ({ text: "Block it?", action: "focus-block", payload: { start, end: "2026-12-16T11:00:00+01:00" } });
+    const attention = (when) => ({ items: [{ channel: "c", author: "a", at: when, text: "t" }] });
+    const cases = [
+      ["create_proposal", at("2026-12-32T10:00:00+01:00"), /time with its offset/],
+      ["create_proposal", at("2026-12-15T25:00:00+01:00"), /time with its offset/],
+      ["create_proposal", at("2026-02-30T10:00:00+01:00"), /time with its offset/],
+      ["create_proposal", at("2026-12-15T24:00:00Z"), /time with its offset/],
+      ["create_proposal", at("2027-02-29T10:00:00+01:00"), /time with its offset/],
+      ["create_proposal", at("0000-12-15T10:00:00+01:00"), /time with its offset/],
+      ["create_proposal", at("2026-12-15T10:00:00+24:00"), /time with its offset/],
+      ["report_attention_items", attention("2027-02-29"), /time with its offset/],
+      ["report_attention_items", attention("2026-04-31T09:00:00Z"), /time with its offset/],
+      ["open_screen", { view: "calendar", date: "2027-02-29" }, /date YYYY-MM-DD/],
+      ["open_screen", { view: "calendar", date: "0000-01-01" }, /date YYYY-MM-DD/],
+      ["add_commitment", { items: [{ text: "t", kind: "Commitment", dueDate: "2026-06-31" }] }, /date YYYY-MM-DD/],
+    ];
+    for (const [tool, args, expected] of cases) {
+      assert.match((await s.agent.call(tool, args)).error ?? "", expected, JSON.stringify(args));
+    }
+    // Days that exist still pass: Feb 29 of a leap year, the last second of a day.
+    assert.equal((await s.agent.call("open_screen", { view: "calendar", date: "2028-02-29" })).ok, true);
+    const late = await s.agent.call("report_attention_items", attention("2026-12-15T23:59:59.5+14:00"));
+    assert.equal(late.added, 1, late.error);
+  });
+
   test("open_screen writes the navigation request", async () => {
     const before = Date.now();
     const answer = await s.agent.call("open_screen", { view: "calendar", date: "2026-12-15", focus: "acme" });

@@ -2,12 +2,11 @@
 // with an offset is that instant; one without is wall-clock time in the zone (a date alone is
 // midnight there).
 
+import { timeParts } from "../times.mjs";
 import { zonedMs, zonedText } from "../zone-time.mjs";
 
 export const DAY_MS = 86_400_000;
 
-const WITH_OFFSET = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2}(?:\.\d{1,9})?)?(?:Z|[+-]\d{2}:\d{2})$/i;
-const LOCAL = /^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?$/;
 const WEEKDAYS = { Mon: 1, Tue: 2, Wed: 3, Thu: 4, Fri: 5, Sat: 6, Sun: 7 };
 
 const formats = new Map();
@@ -70,25 +69,15 @@ export function zonedInstant(year, month, day, hour, minute, second, millis, zon
   return zonedMs(`${pad(year, 4)}-${pad(month)}-${pad(day)}`, `${pad(hour)}:${pad(minute)}`, zone) + second * 1000 + millis;
 }
 
-/** Milliseconds of a time text, or null when it does not read. */
+/** Milliseconds of a time text, or null when it does not read or names no real moment. */
 export function parseInstant(text, zone) {
-  if (typeof text !== "string" || text === "") return null;
-  if (WITH_OFFSET.test(text)) {
+  const p = timeParts(text);
+  if (p === null) return null;
+  if (p.offset !== null) {
     const ms = Date.parse(text.toUpperCase());
     return Number.isFinite(ms) ? ms : null;
   }
-  const m = LOCAL.exec(text);
-  if (!m) return null;
-  const [year, month, day] = [Number(m[1]), Number(m[2]), Number(m[3])];
-  const hour = m[4] === undefined ? 0 : Number(m[4]);
-  const minute = m[5] === undefined ? 0 : Number(m[5]);
-  const second = m[6] === undefined ? 0 : Number(m[6]);
-  const millis = m[7] === undefined ? 0 : Number(m[7].padEnd(3, "0").slice(0, 3));
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return null;
-  // Reject dates such as 31 April, which Date.UTC would roll into May.
-  const check = new Date(Date.UTC(year, month - 1, day));
-  if (check.getUTCDate() !== day) return null;
-  return zonedInstant(year, month, day, hour, minute, second, millis, zone);
+  return zonedInstant(p.year, p.month, p.day, p.hour, p.minute, p.second, p.millis, zone);
 }
 
 /** "HH:mm" and ISO weekday of a time text's wall clock in the zone, or null when it does not read. */
