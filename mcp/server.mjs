@@ -63,6 +63,7 @@ async function main() {
   const { Server, StdioServerTransport, types, store: storeModule } = await importModules();
   const { makeContext } = await import("./src/context.mjs");
   const { loadTools, listTools, callTool } = await import("./src/registry.mjs");
+  const { guardCalls, transportProblem, wholeLines } = await import("./src/stdio-guard.mjs");
 
   let store;
   try {
@@ -79,13 +80,23 @@ async function main() {
   server.setRequestHandler(types.CallToolRequestSchema, async (request) =>
     callTool(tools, ctx, request.params.name, request.params.arguments, log));
 
-  await server.connect(new StdioServerTransport());
-  const close = () => {
+  const close = (code = 0) => {
     try { store.close(); } catch { /* closing at exit */ }
-    process.exit(0);
+    process.exit(code);
   };
-  process.stdin.on("end", close);
-  process.on("SIGTERM", close);
+  // The transport closes itself only after a fault it reported; nothing more
+  // would reach the server, so it stops.
+  server.onerror = (err) => log(transportProblem(err));
+  server.onclose = () => close(1);
+  const input = wholeLines(process.stdin, (sentence) => {
+    log(sentence);
+    close(1);
+  });
+  const transport = new StdioServerTransport(input, process.stdout);
+  await server.connect(transport);
+  guardCalls(transport);
+  process.stdin.on("end", () => close(0));
+  process.on("SIGTERM", () => close(0));
 }
 
 main().catch((err) => stop(`it stopped: ${err && err.message}`));

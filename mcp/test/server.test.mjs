@@ -1,6 +1,6 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { connect, readFile, useWorkspace } from "./support/workspace.mjs";
+import { connect, rawServer, readFile, useWorkspace } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
 
 describe("the tool server", () => {
@@ -89,6 +89,41 @@ describe("the tool server", () => {
     assert.equal((await s.agent.call("open_screen", { view: "calendar", date: "2028-02-29" })).ok, true);
     const late = await s.agent.call("report_attention_items", attention("2026-12-15T23:59:59.5+14:00"));
     assert.equal(late.added, 1, late.error);
+  });
+
+  test("arguments that are not an object get one sentence; null stands for none", async () => {
+    const server = rawServer(s.ws.db);
+    try {
+      await server.start();
+      for (const args of ["today", 7, [{ view: "today" }], true]) {
+        const reply = await server.request("tools/call", { name: "open_screen", arguments: args });
+        assert.equal(reply.result?.isError, true, JSON.stringify(reply));
+        assert.deepEqual(reply.result.content, [{ type: "text", text: "The arguments of a tool call must be an object of named values." }]);
+      }
+      const none = await server.request("tools/call", { name: "get_overview", arguments: null });
+      assert.equal(none.result?.isError, undefined, JSON.stringify(none));
+    } finally {
+      await server.close();
+    }
+  });
+
+  test("a message over the transport's buffer ends the server with a sentence, never mute", async () => {
+    const server = rawServer(s.ws.db);
+    await server.start();
+    // A long message within the buffer is read and answered.
+    const long = await server.request("tools/call", { name: "import_note", arguments: { title: "t", source: "s", text: "x".repeat(9 * 1024 * 1024) } });
+    assert.match(long.result?.content?.[0]?.text ?? "", /text is longer than 200000 characters/);
+    const huge = JSON.stringify({ jsonrpc: "2.0", id: 99, method: "tools/call",
+      params: { name: "import_note", arguments: { title: "t", source: "s", text: "x".repeat(11 * 1024 * 1024) } } });
+    server.child.stdin.write(`${huge}\n`);
+    let timer;
+    const mute = new Promise((r) => { timer = setTimeout(() => r(null), 60000); });
+    const ended = await Promise.race([server.exited, mute]);
+    clearTimeout(timer);
+    if (!ended) server.child.kill();
+    assert.ok(ended, "the server neither answered nor stopped");
+    assert.equal(ended.code, 1);
+    assert.match(ended.err, /zarn tool server: a message longer than 10 MiB arrived, more than it reads at once; it stops\.\n$/);
   });
 
   test("open_screen writes the navigation request", async () => {

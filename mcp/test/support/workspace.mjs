@@ -118,3 +118,41 @@ export function useWorkspace(hooks, snapshot, agent = {}) {
   });
   return holder;
 }
+
+// The tool server as a bare child process spoken to in JSON-RPC lines, for
+// what a well-behaved client never sends. `request` answers the reply of that
+// id; `exited` the exit code and everything written to standard error.
+export function rawServer(db, { agentId = "quenby", companyId = "" } = {}) {
+  const child = spawn(process.execPath, [SERVER], {
+    env: { PATH: process.env.PATH, ZDX_DB: db, ZDX_AGENT_ID: agentId, ZDX_RUN_ID: "run-raw", ZDX_COMPANY_ID: companyId, TZ: process.env.TZ ?? "UTC" },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  child.stdin.on("error", () => {}); // a server that stopped closes the pipe under a long write
+  let err = "";
+  child.stderr.on("data", (c) => { err += c; });
+  const exited = new Promise((r) => child.on("exit", (code) => r({ code, err })));
+  const waiting = new Map();
+  let buffer = "";
+  child.stdout.on("data", (chunk) => {
+    buffer += chunk;
+    const lines = buffer.split("\n");
+    buffer = lines.pop();
+    for (const line of lines) {
+      const message = JSON.parse(line);
+      waiting.get(message.id)?.(message);
+      waiting.delete(message.id);
+    }
+  });
+  let next = 0;
+  const request = (method, params) => {
+    next += 1;
+    const answer = new Promise((r) => waiting.set(next, r));
+    child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", id: next, method, params })}\n`);
+    return answer;
+  };
+  const start = async () => {
+    await request("initialize", { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "raw", version: "1" } });
+    child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", method: "notifications/initialized" })}\n`);
+  };
+  return { child, request, start, exited, close: () => { child.stdin.end(); return exited; } };
+}
