@@ -33,14 +33,16 @@ export function scopedCompanies(ctx) {
   return ctx.companyId ? all.filter((c) => c.id === ctx.companyId) : all;
 }
 
-// The company a write names, checked: a per-company agent may name only its own
-// (and gets it when it names none); others may name any company that exists, or none.
-export function requireCompany(ctx, co) {
+// The company a write (or, with use "read", a read) names, checked: a
+// per-company agent may name only its own (and gets it when it names none);
+// others may name any company that exists, or none.
+export function requireCompany(ctx, co, use = "write") {
   if (co === undefined || co === null || co === "") {
     return ctx.companyId || null;
   }
   if (ctx.companyId && co !== ctx.companyId) {
-    throw new ToolError(`This agent works for ${ctx.companyId} only and cannot write for ${co}.`);
+    const what = use === "read" ? `read what belongs to ${co}` : `write for ${co}`;
+    throw new ToolError(`This agent works for ${ctx.companyId} only and cannot ${what}.`);
   }
   if (!ctx.store.getDoc("companies", co)) {
     throw new ToolError(`There is no company ${co} in the workspace.`);

@@ -147,4 +147,23 @@ describe("the tool server", () => {
       await agent.close();
     }
   });
+
+  test("a company agent refused another company's read is told it cannot read, a write that it cannot write", async () => {
+    const agent = await connect(s.ws.db, { agentId: "cal-acme", companyId: "acme" });
+    const cannotRead = /^This agent works for acme only and cannot read what belongs to globex\.$/;
+    const cannotWrite = /^This agent works for acme only and cannot write for globex\.$/;
+    const cases = [
+      ["get_calendar_task", { co: "globex" }, cannotRead],
+      ["get_calendar_watch", { co: "globex" }, cannotRead],
+      ["preview_rules", { co: "globex", rules: [] }, cannotRead],
+      ["report_calendar_watch", { co: "globex", events: [] }, cannotWrite],
+      ["report_calendar_events", { co: "globex", events: [] }, cannotWrite],
+      ["add_commitment", { items: [{ text: "t", kind: "Commitment", co: "globex" }] }, cannotWrite],
+    ];
+    try {
+      for (const [tool, args, expected] of cases) assert.match((await agent.call(tool, args)).error ?? "", expected, tool);
+    } finally {
+      await agent.close();
+    }
+  });
 });

@@ -15,9 +15,9 @@ export function loadCalendarState(store) {
   };
 }
 
-/** The company whose calendar a call is about: the agent's own, or the one it names. */
-export function calendarCompany(ctx, co) {
-  const id = requireCompany(ctx, co);
+/** The company whose calendar a call is about: the agent's own, or the one it names; `use` as requireCompany's. */
+export function calendarCompany(ctx, co, use = "write") {
+  const id = requireCompany(ctx, co, use);
   if (!id) throw new ToolError("Name the company (co) whose calendar this is about.");
   const company = ctx.store.getDoc("companies", id);
   if (!company) throw new ToolError(`There is no company ${id} in the workspace.`);

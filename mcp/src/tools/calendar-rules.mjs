@@ -36,9 +36,9 @@ const ruleSchema = S.obj(
 );
 const rulesArgs = S.obj({ co: S.id("the company the rules are for"), rules: S.list(ruleSchema, 100) }, ["rules"]);
 
-/** The proposed rules checked, and what they would change over the next two weeks. */
-function tryRules(ctx, args) {
-  const company = calendarCompany(ctx, args.co);
+/** The proposed rules checked, and what they would change over the next two weeks; `use` as calendarCompany's. */
+function tryRules(ctx, args, use) {
+  const company = calendarCompany(ctx, args.co, use);
   const state = loadCalendarState(ctx.store);
   const current = state.frame.mirror.mirrorRules;
   const rules = normaliseRules(args.rules, company.id, () => docId("mr"), otherRuleIds(current, company.id));
@@ -56,7 +56,7 @@ export const tools = [
       "Try the full set of keep/skip rules for one company on its real meetings of the next two weeks, without writing anything: what each rule decides and which meetings change.",
     inputSchema: rulesArgs,
     handler: (ctx, args) => {
-      const { company, preview } = tryRules(ctx, args);
+      const { company, preview } = tryRules(ctx, args, "read");
       return { company: company.id, ...preview };
     },
   },

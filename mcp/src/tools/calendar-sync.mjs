@@ -138,7 +138,7 @@ export const tools = [
       "Start of a calendar check: the company, the calendars to read and the time window. List every event of those calendars in the window, recurring ones expanded, then call report_calendar_events.",
     inputSchema: S.obj({ co: S.id("the company; a calendar agent's own by default") }),
     handler: (ctx, args) => {
-      const company = calendarCompany(ctx, args.co);
+      const company = calendarCompany(ctx, args.co, "read");
       const state = loadCalendarState(ctx.store);
       const zone = state.frame.zone;
       const { from, to } = readWindow(Date.now(), zone);

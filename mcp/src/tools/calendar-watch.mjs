@@ -18,7 +18,7 @@ export const tools = [
     description: "The calendars and the window (the next two days) the calendar watch looks at.",
     inputSchema: S.obj({ co: S.id() }),
     handler: (ctx, args) => {
-      const company = calendarCompany(ctx, args.co);
+      const company = calendarCompany(ctx, args.co, "read");
       const state = loadCalendarState(ctx.store);
       const zone = state.frame.zone;
       const { from, to } = watchWindow(Date.now());
