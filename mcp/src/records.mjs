@@ -79,10 +79,27 @@ export function numberedLines(text) {
   return String(text ?? "").split(/\r\n|\n|\r/).map((line, i) => ({ n: i + 1, text: line }));
 }
 
-// Words of a text for loose matching: lower case, accents dropped.
+// Scripts written without spaces between words, and whose words are short.
+const DENSE = /[\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}\p{sc=Hangul}\p{sc=Thai}\p{sc=Lao}\p{sc=Khmer}\p{sc=Myanmar}]/u;
+const wordBreaker = new Intl.Segmenter("und", { granularity: "word" });
+
+// Words of a text for loose matching, in any script: lower case, accents
+// dropped; a run of a script without spaces is cut into words by the
+// platform's word breaker (会議で予算 gives 会議, で, 予算).
 export function words(text) {
-  return String(text ?? "").toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "")
-    .match(/[a-z0-9]+/g) ?? [];
+  const runs = String(text ?? "").toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").normalize("NFC")
+    .match(/[\p{L}\p{N}\p{M}]+/gu) ?? [];
+  return runs.flatMap((run) => (DENSE.test(run)
+    ? [...wordBreaker.segment(run)].filter((s) => s.isWordLike).map((s) => s.segment)
+    : [run]));
+}
+
+// The words of a question worth looking for: three letters or more, or two in
+// a script without spaces; all of them when none is that long ("AI", "ИИ").
+export function searchWords(text) {
+  const all = [...new Set(words(text))];
+  const long = all.filter((w) => w.length > 2 || (w.length === 2 && DENSE.test(w)));
+  return long.length > 0 ? long : all;
 }
 
 export function byName(list, name) {

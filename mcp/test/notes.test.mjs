@@ -72,4 +72,28 @@ describe("notes and memory", () => {
       await acme.close();
     }
   });
+
+  test("recall finds what was said in any script, short words and words without spaces too", async () => {
+    const chief = await connect(s.ws.db);
+    try {
+      const text = "Agenda.\n来週の会議で予算を決める。\nБюджет утвердили в пятницу.\nИИ поможет с отчётом.\nWe ship the AI pilot.";
+      assert.equal((await chief.call("import_note", { title: "Mixed", text, source: "test", externalId: "mixed", co: "acme" })).imported, true);
+      const cases = [
+        ["予算", 2],
+        ["会議の予算は？", 2],
+        ["бюджет", 3],
+        ["Когда утвердили бюджет?", 3],
+        ["ИИ", 4],
+        ["AI", 5],
+      ];
+      for (const [query, line] of cases) {
+        const answer = await chief.call("recall", { query });
+        assert.equal(answer.error, undefined, `${query}: ${answer.error}`);
+        assert.deepEqual([answer.matches[0]?.title, answer.matches[0]?.line], ["Mixed", line], query);
+      }
+      assert.equal((await chief.call("recall", { query: "?!" })).error, "Ask with at least one word.");
+    } finally {
+      await chief.close();
+    }
+  });
 });

@@ -2,7 +2,7 @@
 // reading them back (one note, or what was said across notes).
 import { requireCompany, requireDoc, scoped } from "../context.mjs";
 import { findKeyed } from "../keyed-ids.mjs";
-import { commitmentView, newCommitment, numberedLines, words } from "../records.mjs";
+import { commitmentView, newCommitment, numberedLines, searchWords, words } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { today } from "../settings.mjs";
 import { dateLabel } from "../times.mjs";
@@ -31,8 +31,8 @@ function getNote(ctx, { id, title }) {
 
 // Notes lines that share the most words with the question, best first.
 function recall(ctx, { query, co, limit = 12 }) {
-  const wanted = [...new Set(words(query).filter((w) => w.length > 2))];
-  if (wanted.length === 0) throw new ToolError("Ask with at least one word of three letters or more.");
+  const wanted = searchWords(query);
+  if (wanted.length === 0) throw new ToolError("Ask with at least one word.");
   const hits = [];
   for (const note of scoped(ctx, ctx.store.listDocs("notes"))) {
     if (co && note.co !== co) continue;
