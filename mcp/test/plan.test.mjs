@@ -2,6 +2,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
+import { freeWindows } from "../src/tools/plan.mjs";
 
 // Next week, so that no window is cut short by the clock.
 function nextMonday() {
@@ -41,6 +42,48 @@ describe("the week plan", () => {
     assert.equal(week.freeWindows.length, 6);
     assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]), [["cm-deck", `${monday}T12:00:00+00:00`, `${monday}T13:00:00+00:00`]]);
     assert.deepEqual(week.maybeCovered.map((c) => [c.id, c.meetings.map((m) => m.id)]), [["cm-deck", ["ev-pricing"]]]);
+  });
+
+  test("focus blocks start on whole minutes: from the next quarter hour today, at a meeting's end later", async () => {
+    const day = "2026-12-15";
+    const at = (hhmmss, zone = "Z") => Date.parse(`${day}T${hhmmss}${zone}`);
+    const rules = { workStart: "08:00", workEnd: "18:00" };
+    const cases = [
+      // [now, meetings, first two window starts]
+      [at("09:07:15"), [], ["09:15:00"]],
+      [at("09:00:00"), [], ["09:00:00"]],
+      [at("06:00:00"), [[at("08:00:00"), at("10:50:30")]], ["10:51:00"]],
+      [at("09:07:15"), [[at("09:30:00"), at("11:20:59.500")]], ["11:21:00"]],
+    ];
+    for (const [now, meetings, starts] of cases) {
+      const busy = meetings.map(([start, end]) => ({ start, end }));
+      const windows = freeWindows([day], busy, rules, "UTC", now);
+      assert.deepEqual(windows.map((w) => new Date(w.start).toISOString().slice(11, 19)), starts, new Date(now).toISOString());
+    }
+    // A zone half an hour off UTC keeps its quarter hours.
+    const kolkata = freeWindows([day], [], rules, "Asia/Kolkata", at("09:07:15", "+05:30"));
+    assert.equal(kolkata[0].start, at("09:15:00", "+05:30"));
+  });
+
+  test("a meeting that ends at odd seconds leaves a draft on the next whole minute", async () => {
+    const tuesday = plus(monday, 1);
+    const file = await makeWorkspace({
+      ...fixture(),
+      events: [
+        { id: "ev-full", co: "globex", title: "All day", start: `${monday}T08:00:00+00:00`, end: `${monday}T18:00:00+00:00`, kind: "meeting" },
+        { id: "ev-odd", co: "globex", title: "Runs over", start: `${tuesday}T08:00:00+00:00`, end: `${tuesday}T09:07:15+00:00`, kind: "meeting" },
+      ],
+      commitments: [{ id: "cm-odd", co: "acme", status: "confirmed", kind: "Commitment", text: "Write the brief", dueDate: tuesday, sort: 1 }],
+    });
+    const agent = await connect(file.db, { agentId: "plan" });
+    try {
+      const week = await agent.call("get_week_plan", { weekOf: tuesday });
+      assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]),
+        [["cm-odd", `${tuesday}T09:08:00+00:00`, `${tuesday}T10:08:00+00:00`]]);
+    } finally {
+      await agent.close();
+      file.cleanup();
+    }
   });
 
   test("a meeting link approved in the app covers the commitment", async () => {

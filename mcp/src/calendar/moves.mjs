@@ -2,10 +2,9 @@
 // that overlaps a kept meeting of another company is offered the nearest free slot of the same
 // length on the same day, inside working hours.
 import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules } from "./mirror.mjs";
-import { parseInstant, startOfDay } from "./time.mjs";
+import { parseInstant, SLOT_STEP_MS, startOfDay, stepUp } from "./time.mjs";
 import { isCopy, isPlaceable } from "./workspace.mjs";
 
-const STEP_MS = 15 * 60_000;
 const HHMM = /^([01]\d|2[0-3]):([0-5]\d)$/;
 
 /** Whether the calendar view counts an event as kept (it draws overlaps among those only). */
@@ -53,10 +52,10 @@ export function proposeMoves({ target, events, proposals, frame, now, to }) {
     if (!partner) continue;
     const length = mine.en - mine.s;
     const day = startOfDay(mine.s, zone);
-    const first = Math.max(day + workStart * 60_000, Math.ceil(now / STEP_MS) * STEP_MS);
+    const first = Math.max(day + workStart * 60_000, stepUp(now));
     const last = day + workEnd * 60_000 - length;
     let best = null;
-    for (let s = first; s <= last; s += STEP_MS) {
+    for (let s = first; s <= last; s += SLOT_STEP_MS) {
       if (s === mine.s || !free(s, s + length, e)) continue;
       if (best === null || Math.abs(s - mine.s) < Math.abs(best - mine.s)) best = s;
     }

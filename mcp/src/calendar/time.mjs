@@ -6,6 +6,12 @@ import { timeParts } from "../times.mjs";
 import { zonedMs, zonedText } from "../zone-time.mjs";
 
 export const DAY_MS = 86_400_000;
+export const MINUTE_MS = 60_000;
+// Slots the engine offers from the clock start on the quarter hour.
+export const SLOT_STEP_MS = 15 * MINUTE_MS;
+
+/** The first instant at or after ms on a whole step (every zone's offset is whole quarter hours). */
+export const stepUp = (ms, step = SLOT_STEP_MS) => Math.ceil(ms / step) * step;
 
 const WEEKDAYS = { Mon: 1, Tue: 2, Wed: 3, Thu: 4, Fri: 5, Sat: 6, Sun: 7 };
 

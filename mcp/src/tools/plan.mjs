@@ -1,5 +1,6 @@
 // The week plan: free windows between meetings in working hours, a draft of
 // focus blocks for open commitments, and meetings that may already cover one.
+import { MINUTE_MS, stepUp } from "../calendar/time.mjs";
 import { requireDoc, scoped } from "../context.mjs";
 import { byStart } from "../days.mjs";
 import { writeProposal } from "../proposals.mjs";
@@ -13,17 +14,19 @@ import { weekday, zonedMs, zonedText } from "../zone-time.mjs";
 const FOCUS_MINUTES = 60;
 const HHMM = /^\d{2}:\d{2}$/;
 
-function freeWindows(days, busy, rules, zone, nowMs) {
+// Windows start on whole minutes: today's from the next quarter hour, as the
+// engine's own slots do, the others at working start or a meeting's end.
+export function freeWindows(days, busy, rules, zone, nowMs) {
   const start = HHMM.test(rules.workStart) ? rules.workStart : "08:00";
   const end = HHMM.test(rules.workEnd) ? rules.workEnd : "18:00";
   const windows = [];
   for (const day of days) {
-    let from = Math.max(zonedMs(day, start, zone), nowMs);
+    let from = Math.max(zonedMs(day, start, zone), stepUp(nowMs));
     const until = zonedMs(day, end, zone);
     for (const b of busy) {
       if (b.end <= from || b.start >= until) continue;
       if (b.start > from) windows.push({ start: from, end: b.start });
-      from = Math.max(from, b.end);
+      from = Math.max(from, stepUp(b.end, MINUTE_MS));
     }
     if (until > from) windows.push({ start: from, end: until });
   }
