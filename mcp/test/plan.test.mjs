@@ -65,7 +65,7 @@ describe("the week plan", () => {
     assert.equal(kolkata[0].start, at("09:15:00", "+05:30"));
   });
 
-  test("a meeting that ends at odd seconds leaves a draft on the next whole minute", async () => {
+  test("a meeting that ends at odd seconds leaves a draft on the next whole minute, whose title can be filed", async () => {
     const tuesday = plus(monday, 1);
     const file = await makeWorkspace({
       ...fixture(),
@@ -73,13 +73,17 @@ describe("the week plan", () => {
         { id: "ev-full", co: "globex", title: "All day", start: `${monday}T08:00:00+00:00`, end: `${monday}T18:00:00+00:00`, kind: "meeting" },
         { id: "ev-odd", co: "globex", title: "Runs over", start: `${tuesday}T08:00:00+00:00`, end: `${tuesday}T09:07:15+00:00`, kind: "meeting" },
       ],
-      commitments: [{ id: "cm-odd", co: "acme", status: "confirmed", kind: "Commitment", text: "Write the brief", dueDate: tuesday, sort: 1 }],
+      // The draft's title is cut at 120 characters, never inside one.
+      commitments: [{ id: "cm-odd", co: "acme", status: "confirmed", kind: "Commitment", text: `${"x".repeat(112)}🎉🎉`, dueDate: tuesday, sort: 1 }],
     });
     const agent = await connect(file.db, { agentId: "plan" });
     try {
       const week = await agent.call("get_week_plan", { weekOf: tuesday });
       assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]),
         [["cm-odd", `${tuesday}T09:08:00+00:00`, `${tuesday}T10:08:00+00:00`]]);
+      const [{ title, start, end }] = week.draft;
+      assert.equal(title, `Focus: ${"x".repeat(112)}🎉`);
+      assert.equal((await agent.call("create_proposal", { text: "Block it?", action: "focus-block", payload: { commitmentId: "cm-odd", title, start, end } })).error, undefined);
     } finally {
       await agent.close();
       file.cleanup();

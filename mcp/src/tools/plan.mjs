@@ -73,7 +73,7 @@ function weekPlan(ctx, { weekOf }) {
     }
     const start = slot.start;
     slot.start += FOCUS_MINUTES * 60000;
-    draft.push({ commitmentId: c.id, co: c.co ?? null, text: c.text ?? "", title: `Focus: ${c.text ?? ""}`.slice(0, 120), start: zonedText(start, zone), end: zonedText(start + FOCUS_MINUTES * 60000, zone) });
+    draft.push({ commitmentId: c.id, co: c.co ?? null, text: c.text ?? "", title: Array.from(`Focus: ${c.text ?? ""}`).slice(0, 120).join(""), start: zonedText(start, zone), end: zonedText(start + FOCUS_MINUTES * 60000, zone) });
   }
 
   const meetings = scoped(ctx, events).filter((e) => (e.kind ?? "meeting") === "meeting" && timeMs(e.start) >= Date.now()).sort(byStart);
