@@ -22,6 +22,17 @@ export function headlessBinary() {
   return found;
 }
 
+// Calls visit with each JSON message the stream writes, one a line.
+function onJsonLines(stream, visit) {
+  let buffer = "";
+  stream.on("data", (chunk) => {
+    buffer += chunk;
+    const lines = buffer.split("\n");
+    buffer = lines.pop();
+    for (const line of lines) visit(JSON.parse(line));
+  });
+}
+
 // zarn-headless on a data folder: `call` sends one command and answers its
 // reply; `changes` counts the change events it sent.
 export function openHost(home) {
@@ -31,21 +42,14 @@ export function openHost(home) {
   });
   const waiting = new Map();
   const host = { changes: 0, onChange: null };
-  let buffer = "";
   let next = 0;
-  child.stdout.on("data", (chunk) => {
-    buffer += chunk;
-    const lines = buffer.split("\n");
-    buffer = lines.pop();
-    for (const line of lines) {
-      const message = JSON.parse(line);
-      if (message.event === "zdx:changed") {
-        host.changes += 1;
-        host.onChange?.();
-      } else if (waiting.has(message.id)) {
-        waiting.get(message.id)(message);
-        waiting.delete(message.id);
-      }
+  onJsonLines(child.stdout, (message) => {
+    if (message.event === "zdx:changed") {
+      host.changes += 1;
+      host.onChange?.();
+    } else if (waiting.has(message.id)) {
+      waiting.get(message.id)(message);
+      waiting.delete(message.id);
     }
   });
   const ended = new Promise((r) => child.on("exit", r));
@@ -132,16 +136,9 @@ export function rawServer(db, { agentId = "quenby", companyId = "" } = {}) {
   child.stderr.on("data", (c) => { err += c; });
   const exited = new Promise((r) => child.on("exit", (code) => r({ code, err })));
   const waiting = new Map();
-  let buffer = "";
-  child.stdout.on("data", (chunk) => {
-    buffer += chunk;
-    const lines = buffer.split("\n");
-    buffer = lines.pop();
-    for (const line of lines) {
-      const message = JSON.parse(line);
-      waiting.get(message.id)?.(message);
-      waiting.delete(message.id);
-    }
+  onJsonLines(child.stdout, (message) => {
+    waiting.get(message.id)?.(message);
+    waiting.delete(message.id);
   });
   let next = 0;
   const request = (method, params) => {
