@@ -391,20 +391,29 @@ class Scanner {
     for (std::size_t k = 0; k < raw_.size(); ++k)
       for (std::size_t j = 0; j < k; ++j)
         if (raw_[j].first == raw_[k].first) throw NeedsFullParser{};
-    // Every value decoded into one string first, so views into it stay put.
+    // Values that need no decoding are views into the buffer; the rest are decoded into
+    // one string, which never grows past what is reserved (decoding only shortens), so
+    // views into it stay put.
+    std::size_t raw_size = 0;
+    for (const auto& [key, raw] : raw_) raw_size += raw.size();
     values_.clear();
-    spans_.clear();
+    values_.reserve(raw_size);
+    decoded_.clear();
     for (const auto& [key, raw] : raw_) {
-      const std::size_t at = values_.size();
-      values_.append(decode_text(raw, true, scratch_));
-      spans_.emplace_back(at, values_.size() - at);
+      const std::string_view d = decode_text(raw, true, scratch_);
+      if (d.data() == raw.data()) {
+        decoded_.push_back(raw);
+      } else {
+        const std::size_t at = values_.size();
+        values_.append(d);
+        decoded_.push_back(std::string_view(values_).substr(at));
+      }
     }
-    const auto value_of = [&](std::size_t k) {
-      return std::string_view(values_).substr(spans_[k].first, spans_[k].second);
-    };
+    const auto value_of = [&](std::size_t k) { return decoded_[k]; };
     // Namespace declarations hold for the element's own names too.
     for (std::size_t k = 0; k < raw_.size(); ++k) {
       const std::string_view key = raw_[k].first, value = value_of(k);
+      if (key[0] != 'x') continue;
       const bool is_default = key == "xmlns";
       if (!is_default && key.substr(0, 6) != "xmlns:") continue;
       const std::string_view prefix = is_default ? std::string_view() : key.substr(6);
@@ -417,7 +426,7 @@ class Scanner {
     attributes_.clear();
     for (std::size_t k = 0; k < raw_.size(); ++k) {
       const std::string_view key = raw_[k].first;
-      if (key == "xmlns" || key.substr(0, 6) == "xmlns:") continue;
+      if (key[0] == 'x' && (key == "xmlns" || key.substr(0, 6) == "xmlns:")) continue;
       const auto [prefix, local] = split(key);
       const std::string_view ns = namespace_of(resolve(prefix, false));
       for (const auto& other : attributes_)
@@ -445,7 +454,7 @@ class Scanner {
   std::vector<std::pair<std::string_view, std::string_view>> raw_;
   std::vector<XmlAttribute> attributes_;
   std::string values_;
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // each value's place in values_
+  std::vector<std::string_view> decoded_;  // each attribute's value
   std::string scratch_;
 };
 
