@@ -88,7 +88,12 @@ std::string save_export(const std::filesystem::path& folder, std::string_view na
   std::filesystem::path full = std::filesystem::absolute(folder / *file_name, ec);
   if (ec) full = folder / *file_name;
   std::string path_text = lossy_utf8(full.string());
-  opener().open_path(full);
+  try {
+    opener().open_path(full);
+  } catch (const UserError& refused) {
+    // The file is there all the same: the sentence says where.
+    throw UserError(std::string(refused.what()) + ", but it is saved at " + path_text);
+  }
   return path_text;
 }
 

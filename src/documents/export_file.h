@@ -20,7 +20,7 @@ std::string error_text(const std::error_code& error);
 // Writes the bytes under the cleaned name in the folder (made on demand),
 // opens the file in its default application and answers its full path.
 // Throws UserError: a name that cannot be used, a system error, or the
-// opener's text (the file then stays written).
+// opener's text followed by where the file stays written.
 std::string save_export(const std::filesystem::path& folder, std::string_view name,
                         std::string_view bytes);
 

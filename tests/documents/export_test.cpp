@@ -280,7 +280,9 @@ TEST_F(ExportTest, FailingOpenerLeavesTheFile) {
   opener->fail_with("No application is registered as handling this file");
   auto r = testing::call(t.app, "export_file", {{"name", "page.html"}, {"contents", "<p>x</p>"}});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "No application is registered as handling this file");
+  // The one sentence the user sees says where the written file is.
+  EXPECT_EQ(r.error, "No application is registered as handling this file, but it is saved at " +
+                         std::filesystem::absolute(exports() / "page.html").string());
   EXPECT_EQ(read_bytes(exports() / "page.html"), "<p>x</p>");
 }
 

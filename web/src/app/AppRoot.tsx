@@ -337,9 +337,10 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     [],
   );
 
-  const cover = useWindowCovers(api, workspace, now);
+  const { cover, locked } = useWindowCovers(api, workspace, now);
   const services = useMemo(() => ({ api, toast, now, settings: workspace?.settings, workspace, setUi }), [api, toast, now, workspace, setUi]);
-  useNoticesStep(api, firstLoadDone.current ? workspace : null, ui.quenbyOpen === true, now);
+  // Banners would show what the lock hides: they wait, still fresh, until it is lifted.
+  useNoticesStep(api, firstLoadDone.current && !locked ? workspace : null, ui.quenbyOpen === true, now);
   const updateOffer = useUpdateOffer(toast);
 
   if (loadError !== null) return <ErrorPage message={loadError} />;

@@ -1,6 +1,7 @@
 import { BASE_AGENTS, findBase, type AgentBase } from "../agents/bases";
 import { newAgentDoc } from "../agents/new-agent";
 import type { AgentDoc, AiAccountDoc, WorkspaceSnapshot } from "../model/records";
+import { runnableAccountId } from "../model/setup";
 
 /** The built-in services: fixed agent id and the base it is made from. */
 export const SERVICE_AGENTS: readonly { id: string; base: string }[] = [
@@ -12,11 +13,6 @@ export const SERVICE_AGENTS: readonly { id: string; base: string }[] = [
   { id: "plan", base: "plan" },
   { id: "roadmap", base: "roadmap" },
 ];
-
-function firstAccountFor(provider: string, accounts: AiAccountDoc[]): string | null {
-  const wanted = provider === "codex" ? "codex" : "claude";
-  return accounts.find((a) => (a.provider === "codex" ? "codex" : "claude") === wanted && typeof a.id === "string")?.id ?? null;
-}
 
 /**
  * The agent documents the workspace is missing: absent service agents, then a calendar
@@ -36,7 +32,7 @@ export function ensureServiceAgents(
     if (agents.some((a) => a.id === service.id)) continue;
     const base = findBase(service.base, bases);
     if (!base) continue;
-    made.push(newAgentDoc(base, { id: service.id, accountId: firstAccountFor(base.provider ?? "claude", accounts) }, nowMs));
+    made.push(newAgentDoc(base, { id: service.id, accountId: runnableAccountId({ ai_accounts: accounts }) }, nowMs));
   }
 
   const watchBase = findBase("calwatch", bases);

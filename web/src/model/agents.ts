@@ -5,6 +5,7 @@ import { DateTime } from "luxon";
 import { BASE_AGENTS, findBase, type AgentBase } from "../agents/bases";
 import { newAgentDoc } from "../agents/new-agent";
 import { randomBase36, type RandomSource } from "./ids";
+import { runnableAccountId } from "./setup";
 import type { AgentConfig, AgentDoc, AiAccountDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
 
 export const DEFAULT_SKILLS_OFF: readonly string[] = ["Draft decline notes", "Draft a reply"];
@@ -250,11 +251,11 @@ export function agentGroups(agents: readonly (AgentDoc | null | undefined)[]): A
   };
 }
 
-/** A blank agent on the chief of staff's account, else the first AI account. */
+/** A blank agent on the chief of staff's account, else the first account a run can use. */
 export function newBlankAgent(ws: Pick<WorkspaceState, "agents" | "ai_accounts">, nowMs: number, random?: RandomSource, bases: readonly AgentBase[] = BASE_AGENTS): AgentDoc {
   const blank = findBase("blank", bases) ?? { id: "blank" };
   const chief = (ws.agents ?? []).find((a) => a?.id === "quenby");
-  const accountId = str(chief?.accountId) || str((ws.ai_accounts ?? []).find((a) => typeof a?.id === "string")?.id) || null;
+  const accountId = runnableAccountId(ws, str(chief?.accountId));
   return {
     ...newAgentDoc(blank, { id: `custom-${randomBase36(8, random)}`, name: AGENT_TEXT.blankName, accountId }, nowMs),
     service: "Custom",

@@ -5,8 +5,8 @@ import type { DecisionCard } from "./queue";
 import type { AgentDoc, CompanyDoc, MessageDoc, RunDoc, RunStep, WorkspaceState } from "./records";
 
 export const CHAT_TEXT = {
-  ambiguous: (handle: string, labels: string[], company: string) =>
-    `“@${handle}” could be ${labels.join(", ")}. Add the company, like @${handle}-${company}.`,
+  ambiguous: (handle: string, labels: string[], suggestion: string | null) =>
+    `“@${handle}” could be ${labels.join(", ")}.${suggestion ? ` Add the company, like @${suggestion}.` : ""}`,
   unknown: (handle: string, handles: string[]) =>
     handles.length ? `No agent called “@${handle}”. There is ${handles.map((h) => `@${h}`).join(", ")}.` : `No agent called “@${handle}”.`,
   sayWhat: (label: string) => `Say what the ${label} should do.`,
@@ -35,42 +35,80 @@ const SHOWN_STEPS = new Set(["tool", "denied", "asked"]);
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
-/** Lower case, every run of other characters than a–z and 0–9 as "-", no "-" at either end. */
+/**
+ * Lower case, every run of characters other than letters, marks and digits (of any script,
+ * as person ids keep them) as "-", no "-" at either end. Agents' handles and the suggestion
+ * of an ambiguous one go through it, so what the hint names is what the parser reaches.
+ */
 export function handleSlug(text: string): string {
-  return text.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-+|-+$/g, "");
+  return foldHandle(text).replace(/[^\p{L}\p{M}\p{N}]+/gu, "-").replace(/^-+|-+$/g, "");
 }
+
+// One form for composed and decomposed letters (a typed "ボ" may come either way).
+const foldHandle = (text: string): string => text.normalize("NFC").toLowerCase();
 
 export function agentHandles(agent: AgentDoc, companies: readonly CompanyDoc[]): string[] {
   const name = str(agent.name);
   const own = [str(agent.base), str(agent.service), name, name.replace(/\s*agent$/i, "")].map(handleSlug);
-  const co = str(agent.co) ? companies.find((c) => c.id === agent.co) : undefined;
-  const coSlug = co ? handleSlug(companyShortName(co)) : "";
-  const all = co && coSlug ? [...own, ...own.map((h) => (h ? `${h}-${coSlug}` : ""))] : own;
+  const coSlug = companySlug(agent, companies);
+  const all = coSlug ? [...own, ...own.map((h) => (h ? `${h}-${coSlug}` : ""))] : own;
   return [...new Set(all.filter((h) => h !== ""))];
+}
+
+function companySlug(agent: AgentDoc, companies: readonly CompanyDoc[]): string {
+  const co = str(agent.co) ? companies.find((c) => c.id === agent.co) : undefined;
+  return co ? handleSlug(companyShortName(co)) : "";
 }
 
 export type ChatAddress =
   | { kind: "quenby"; text: string }
   | { kind: "agent"; agent: AgentDoc; label: string; text: string }
-  | { kind: "ambiguous"; handle: string; labels: string[] }
+  | { kind: "ambiguous"; handle: string; labels: string[]; suggestion: string | null }
   | { kind: "unknown"; handle: string; handles: string[] };
 
-const ADDRESS = /^@([A-Za-z0-9_-]+)([\s\S]*)$/;
+const ADDRESS = /^@([\p{L}\p{M}\p{N}_-]+)([\s\S]*)$/u;
 
 const isChief = (a: AgentDoc) => a.base === "coordinator" || a.service === "Coordinator";
+
+/** Who a handle reaches: the chief of staff, or the agents whose handles include it. */
+function reach(handle: string, handles: ReadonlyMap<AgentDoc, string[]>): "quenby" | AgentDoc[] {
+  if (handle === "quenby") return "quenby";
+  const matches: AgentDoc[] = [];
+  for (const [agent, own] of handles) {
+    if (!own.includes(handle)) continue;
+    if (isChief(agent)) return "quenby";
+    matches.push(agent);
+  }
+  return matches;
+}
+
+/** A handle that reaches this agent alone: the typed one with the company, else its shortest. */
+function workingHandle(agent: AgentDoc, typed: string, handles: ReadonlyMap<AgentDoc, string[]>, companies: readonly CompanyDoc[]): string | null {
+  const coSlug = companySlug(agent, companies);
+  const own = [...(handles.get(agent) ?? [])].sort((a, b) => a.length - b.length);
+  const tried = coSlug ? [`${typed}-${coSlug}`, ...own] : own;
+  return tried.find((h) => {
+    const found = reach(h, handles);
+    return found !== "quenby" && found.length === 1 && found[0] === agent;
+  }) ?? null;
+}
 
 export function parseChatAddress(line: string, ws: Pick<WorkspaceState, "agents" | "companies">): ChatAddress {
   const trimmed = line.trim();
   const m = ADDRESS.exec(trimmed);
   if (!m) return { kind: "quenby", text: trimmed };
-  const handle = m[1]!.toLowerCase();
+  const handle = foldHandle(m[1]!);
   const text = m[2]!.trim();
   const companies = ws.companies ?? [];
   const agents = (ws.agents ?? []).filter((a): a is AgentDoc => !!a && typeof a.id === "string");
-  if (handle === "quenby" || agents.some((a) => isChief(a) && agentHandles(a, companies).includes(handle))) return { kind: "quenby", text };
-  const matches = agents.filter((a) => agentHandles(a, companies).includes(handle));
+  const handles = new Map(agents.map((a) => [a, agentHandles(a, companies)]));
+  const matches = reach(handle, handles);
+  if (matches === "quenby") return { kind: "quenby", text };
   if (matches.length === 1) return { kind: "agent", agent: matches[0]!, label: agentLabel(matches[0]!, companies), text };
-  if (matches.length > 1) return { kind: "ambiguous", handle, labels: matches.map((a) => agentLabel(a, companies)).sort() };
+  if (matches.length > 1) {
+    const labelled = matches.map((a) => ({ agent: a, label: agentLabel(a, companies) })).sort((a, b) => (a.label < b.label ? -1 : a.label > b.label ? 1 : 0));
+    return { kind: "ambiguous", handle, labels: labelled.map((l) => l.label), suggestion: workingHandle(labelled[0]!.agent, handle, handles, companies) };
+  }
   const known = agents
     .filter((a) => a.id !== "quenby")
     .map((a) => handleSlug(str(a.name).replace(/\s*agent$/i, "")))
@@ -79,11 +117,7 @@ export function parseChatAddress(line: string, ws: Pick<WorkspaceState, "agents"
 }
 
 export function chatAddressError(address: ChatAddress): string {
-  if (address.kind === "ambiguous") {
-    const first = address.labels[0] ?? "";
-    const dot = first.lastIndexOf("·");
-    return CHAT_TEXT.ambiguous(address.handle, address.labels, handleSlug(dot >= 0 ? first.slice(dot + 1) : first));
-  }
+  if (address.kind === "ambiguous") return CHAT_TEXT.ambiguous(address.handle, address.labels, address.suggestion);
   if (address.kind === "unknown") return CHAT_TEXT.unknown(address.handle, address.handles);
   return "";
 }

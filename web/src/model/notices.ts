@@ -130,7 +130,8 @@ export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = 
   const newest = newestFinishedRuns(ws.runs ?? []);
   const failedAgents = new Set<string>();
   for (const [agentId, run] of newest) {
-    if (run.status !== "error") continue;
+    // A deleted agent's failure has no screen to open and nothing left to fix.
+    if (run.status !== "error" || !agentsById.has(agentId)) continue;
     failedAgents.add(agentId);
     items.push({
       id: `run:${run.id}`,

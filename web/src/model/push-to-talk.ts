@@ -89,12 +89,21 @@ export interface PushToTalkDeps {
   onState(state: VoiceState, ready: boolean): void;
 }
 
+/**
+ * The cycle. Its state is read from what runs (a recording, a transcription or send, a
+ * playback), so the end of one step never relabels another that still runs.
+ */
 export class PushToTalk {
   state: VoiceState = "off";
   ready = false;
   private held = false;
   private starting = false;
   private recording = false;
+  /** Releases not yet through: from the release until the line is sent (or found empty). */
+  private working = 0;
+  /** The playback under way, by number: a stopped one that ends late changes nothing. */
+  private playing = 0;
+  private plays = 0;
   private pending: string | null = null;
   private spokenId: string | null = null;
   private closed = false;
@@ -108,11 +117,9 @@ export class PushToTalk {
       (status) => {
         if (this.closed) return;
         this.ready = status?.ready === true;
-        this.set(this.ready ? "listening" : "off");
+        this.update();
       },
-      () => {
-        if (!this.closed) this.set("off");
-      },
+      () => undefined,
     );
   }
 
@@ -120,7 +127,9 @@ export class PushToTalk {
   heard(message: { id: string; text?: unknown } | null): void {
     if (this.closed || !this.ready || !message || message.id === this.spokenId) return;
     this.spokenId = message.id;
-    const text = typeof message.text === "string" ? message.text : "";
+    const text = typeof message.text === "string" ? message.text.trim() : "";
+    // An empty reply has nothing to say.
+    if (!text) return;
     this.deps.speak(text).then(
       (audio) => {
         if (this.closed) return;
@@ -128,9 +137,7 @@ export class PushToTalk {
         else void this.play(audio);
       },
       (failure) => {
-        if (this.closed) return;
-        this.deps.toast(stripError(failure));
-        this.settle();
+        if (!this.closed) this.deps.toast(stripError(failure));
       },
     );
   }
@@ -143,26 +150,22 @@ export class PushToTalk {
     }
     if (this.held || this.starting || this.recording) return;
     this.held = true;
-    this.deps.player.stop();
+    this.stopPlayback();
     this.starting = true;
     try {
       await this.deps.recorder.start();
       this.starting = false;
-      this.recording = true;
       if (this.closed || !this.held) {
-        this.recording = false;
         await this.deps.recorder.stop();
-        if (!this.closed) this.set("listening");
         // A release during the start still plays a reply held back meanwhile.
         if (!this.closed && !this.held) this.playPending();
         return;
       }
-      this.set("hearing");
+      this.recording = true;
+      this.update();
     } catch (failure) {
       this.starting = false;
-      this.recording = false;
       if (this.closed) return;
-      this.set("listening");
       this.deps.toast(stripError(failure));
     }
   }
@@ -176,28 +179,26 @@ export class PushToTalk {
       return;
     }
     this.recording = false;
-    this.set("thinking");
+    this.working += 1;
+    this.update();
     try {
       const recording = await this.deps.recorder.stop();
       if (this.closed) return;
       if (!recording || recording.ms < MIN_PRESS_MS) {
-        if (!this.playPending()) this.settle();
+        this.done();
+        this.playPending();
         return;
       }
       this.pending = null;
       const text = await this.deps.transcribe(recording.audioBase64, recording.mime);
       if (this.closed) return;
-      if (typeof text !== "string" || !text.trim()) {
-        this.settle();
-        return;
-      }
-      await this.deps.send(text.trim());
+      if (typeof text === "string" && text.trim()) await this.deps.send(text.trim());
       // From here the shown state follows the chief of staff's typing flag.
-      if (!this.closed) this.settle();
+      if (!this.closed) this.done();
     } catch (failure) {
       if (this.closed) return;
       this.deps.toast(stripError(failure));
-      this.settle();
+      this.done();
     }
   }
 
@@ -210,6 +211,11 @@ export class PushToTalk {
     this.deps.player.stop();
   }
 
+  private done(): void {
+    this.working -= 1;
+    this.update();
+  }
+
   private playPending(): boolean {
     const audio = this.pending;
     if (audio === null) return false;
@@ -219,17 +225,32 @@ export class PushToTalk {
   }
 
   private async play(audio: string): Promise<void> {
-    this.set("speaking");
+    const turn = ++this.plays;
+    this.playing = turn;
+    this.update();
     await this.deps.player.play(audio);
-    if (!this.closed && this.state === "speaking") this.set("listening");
+    if (this.playing !== turn) return;
+    this.playing = 0;
+    this.update();
   }
 
-  /** Back to listening, unless a new recording has started meanwhile. */
-  private settle(): void {
-    if (this.state !== "hearing") this.set(this.ready ? "listening" : "off");
+  private stopPlayback(): void {
+    this.playing = 0;
+    this.deps.player.stop();
+    this.update();
   }
 
-  private set(state: VoiceState): void {
+  private update(): void {
+    if (this.closed) return;
+    const state: VoiceState = !this.ready
+      ? "off"
+      : this.recording
+        ? "hearing"
+        : this.playing
+          ? "speaking"
+          : this.working
+            ? "thinking"
+            : "listening";
     this.state = state;
     this.deps.onState(state, this.ready);
   }

@@ -77,6 +77,15 @@ export function claudeAccounts(workspace: Pick<WorkspaceState, "ai_accounts">): 
   return (workspace.ai_accounts ?? []).filter((a) => a && typeof a.id === "string" && !isCodex(a));
 }
 
+/**
+ * The account a new agent is set to: `preferred` when runs can use it, else the first account
+ * they can use, else none. Runs refuse Codex accounts, so no agent starts on one.
+ */
+export function runnableAccountId(workspace: Pick<WorkspaceState, "ai_accounts">, preferred?: string | null): string | null {
+  const usable = claudeAccounts(workspace);
+  return usable.find((a) => a.id === preferred)?.id ?? usable[0]?.id ?? null;
+}
+
 /** The calendar agent of a company (base "calendar"); its watch shares the service but is not meant. */
 export function calendarAgentOf(workspace: Pick<WorkspaceState, "agents">, co: string): AgentDoc | undefined {
   const agents = (workspace.agents ?? []).filter((a) => a && a.co === co);

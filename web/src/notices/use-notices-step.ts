@@ -8,7 +8,7 @@ import { postNotices } from "./post-notices";
 
 /**
  * One step at a time; a change that arrives during a step is picked up by the next change.
- * `workspace` is null until the first load has finished.
+ * `workspace` is null until the first load has finished, and while the lock is up.
  */
 export function useNoticesStep(api: ZarnApi, workspace: WorkspaceState | null, quenbyOpen: boolean, now: () => number): void {
   const running = useRef(false);

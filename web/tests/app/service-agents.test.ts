@@ -50,7 +50,7 @@ describe("ensureServiceAgents", () => {
     expect(ensureServiceAgents(ws, NOW, TEST_BASES).map((a) => a.id)).toEqual(ids);
   });
 
-  it("makes each agent from its base, with the first account of the base's provider", () => {
+  it("makes each agent from its base, with the first account its runs can use", () => {
     const bases = TEST_BASES.map((b) => (b.id === "roadmap" ? { ...b, provider: "codex" } : b));
     const ws = workspace({
       ai_accounts: [
@@ -65,7 +65,8 @@ describe("ensureServiceAgents", () => {
       id: "commit", name: "Commitments agent", service: "Commitments", co: null, base: "commitments", baseVersion: 3,
       accountId: "ai-claude1", status: "running", createdAt: "2027-03-03T09:00:00.000Z", config: {}, sort: NOW,
     });
-    expect(made.find((a) => a.id === "roadmap")?.accountId).toBe("ai-codex");
+    // Runs refuse Codex accounts, even for a base that names Codex.
+    expect(made.find((a) => a.id === "roadmap")?.accountId).toBe("ai-claude1");
     expect(made.find((a) => a.id === "calw-acme")).toMatchObject({ base: "calwatch", co: "acme", accountId: "ai-claude2", name: "Calendar watch" });
   });
 

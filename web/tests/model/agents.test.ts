@@ -104,6 +104,17 @@ describe("builder writes", () => {
     expect(upgradeOffer({ ...doc, baseVersion: 3 }, BASE_AGENTS)).toBeNull();
   });
 
+  // Runs refuse Codex accounts: a new agent is never set to one.
+  it.each([
+    { case: "the chief of staff's Claude account", chief: "ai-2", accounts: [{ id: "ai-1" }, { id: "ai-2", provider: "claude" }], want: "ai-2" },
+    { case: "a Codex account listed first", chief: null, accounts: [{ id: "cx", provider: "codex" }, { id: "ai-1", provider: "claude" }], want: "ai-1" },
+    { case: "a chief of staff on Codex", chief: "cx", accounts: [{ id: "cx", provider: "codex" }, { id: "ai-1" }], want: "ai-1" },
+    { case: "only Codex accounts", chief: "cx", accounts: [{ id: "cx", provider: "codex" }], want: null },
+  ])("a blank agent's account: $case", ({ chief, accounts, want }) => {
+    const state = ws({ agents: [{ id: "quenby", accountId: chief }], ai_accounts: accounts });
+    expect(newBlankAgent(state, 0, () => 0.5, BASE_AGENTS).accountId).toBe(want);
+  });
+
   it("offers the accounts a run can use: Codex only when the agent already has it", () => {
     const state = ws({
       ai_accounts: [

@@ -55,13 +55,38 @@ describe("@-addressing", () => {
 
   it("says what went wrong, in the user's words", () => {
     expect(chatAddressError(parseChatAddress("@calendar-acme x", state))).toBe(
-      "“@calendar-acme” could be Calendar agent · ACME, Calendar watch · ACME. Add the company, like @calendar-acme-acme.",
+      "“@calendar-acme” could be Calendar agent · ACME, Calendar watch · ACME. Add the company, like @calendar-agent-acme.",
     );
     expect(chatAddressError(parseChatAddress("@robot", state))).toBe("No agent called “@robot”. There is @calendar, @calendar-watch, @notes, @plan.");
     expect(chatAddressError(parseChatAddress("@robot", ws({ agents: [AGENTS[0]!] })))).toBe("No agent called “@robot”.");
     expect(chatAddress("@plan fit the week", state)).toMatchObject({ text: "→ Plan agent", known: true });
     expect(chatAddress("@quenby hi", state)).toBeNull();
     expect(chatAddress("hello", state)).toBeNull();
+  });
+
+  // The suggestion of an ambiguous handle is itself a handle that reaches one agent, and a
+  // company named in any script can be addressed.
+  const TOKYO = { ...COMPANIES.bolt, id: "tokyo", name: "東京ラボ", short: "東京ラボ" };
+  const wide = ws({
+    agents: [...AGENTS, { id: "cal-tokyo", name: "Calendar agent", service: "Calendar", base: "calendar", co: "tokyo" }, { id: "calw-tokyo", name: "Calendar watch", service: "Calendar", base: "calwatch", co: "tokyo" }],
+    companies: [ACME, COMPANIES.bolt, TOKYO],
+  });
+  it.each([
+    ["@calendar-acme x", "“@calendar-acme” could be Calendar agent · ACME, Calendar watch · ACME. Add the company, like @calendar-agent-acme."],
+    ["@calendar x", "“@calendar” could be Calendar agent · ACME, Calendar agent · Bolt, Calendar agent · 東京ラボ, Calendar watch · ACME, Calendar watch · 東京ラボ. Add the company, like @calendar-agent-acme."],
+    ["@calendar-agent x", "“@calendar-agent” could be Calendar agent · ACME, Calendar agent · Bolt, Calendar agent · 東京ラボ. Add the company, like @calendar-agent-acme."],
+    ["@calendar-東京ラボ x", "“@calendar-東京ラボ” could be Calendar agent · 東京ラボ, Calendar watch · 東京ラボ. Add the company, like @calendar-agent-東京ラボ."],
+  ])("the hint for %s names a handle that works", (line, message) => {
+    const address = parseChatAddress(line, wide);
+    expect(chatAddressError(address)).toBe(message);
+    const suggested = /like (@\S+)\.$/.exec(message)![1]!;
+    expect(parseChatAddress(`${suggested} go`, wide)).toMatchObject({ kind: "agent", text: "go" });
+  });
+
+  it("reaches an agent of a company whose name is not in Latin letters", () => {
+    expect(parseChatAddress("@calendar-agent-東京ラボ check Friday", wide)).toMatchObject({ kind: "agent", agent: { id: "cal-tokyo" }, text: "check Friday" });
+    expect(parseChatAddress("@calendar-watch-東京ラボ", wide)).toMatchObject({ kind: "agent", agent: { id: "calw-tokyo" } });
+    expect(chatAddress("@calendar-agent-東京ラボ go", wide)).toMatchObject({ text: "→ Calendar agent · 東京ラボ", known: true });
   });
 
   it("Enter: nothing, the chief of staff, a toast, or a run with the stored line", () => {

@@ -47,6 +47,17 @@ describe("inbox items", () => {
     expect(collectInboxItems(w).map((i) => i.id)).toEqual(["message:m1"]);
   });
 
+  it("takes failed runs of existing agents only", () => {
+    const w = ws({
+      agents: [{ id: "a1", name: "Scout" }],
+      runs: [
+        { id: "r1", agentId: "a1", status: "error", endedAt: "2027-03-03T06:00:00Z" },
+        { id: "r2", agentId: "deleted", agent: "Old helper", status: "error", endedAt: "2027-03-03T07:00:00Z" },
+      ],
+    });
+    expect(collectInboxItems(w).map((i) => [i.id, i.go])).toEqual([["run:r1", { view: "agent", agentId: "a1" }]]);
+  });
+
   it.each([
     ["  a \t b  ", "a b"],
     ["x".repeat(120), "x".repeat(120)],

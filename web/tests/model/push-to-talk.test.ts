@@ -146,6 +146,56 @@ describe("push-to-talk", () => {
     expect(t.talk.state).toBe("listening");
   });
 
+  it("keeps the label of what still runs when another step ends", async () => {
+    // A reply that plays while the line is being sent is still "speaking" once the send is done.
+    const sent = deferred<void>();
+    const r = rig();
+    (r.talk as unknown as { deps: { send: () => Promise<void> } }).deps.send = () => sent.promise;
+    await r.talk.open(null);
+    await r.talk.keyDown(false);
+    const up = r.talk.keyUp();
+    await flush();
+    r.talk.heard({ id: "m2", text: "On it." });
+    await flush();
+    expect(r.talk.state).toBe("speaking");
+    sent.resolve();
+    await up;
+    expect(r.talk.state).toBe("speaking");
+    r.endPlayback();
+    await flush();
+    expect(r.talk.state).toBe("listening");
+
+    // A speech that fails while a recording is transcribed leaves it "thinking".
+    const heard = deferred<string>();
+    const t = rig({ speak: async () => Promise.reject(new Error("offline")) });
+    (t.talk as unknown as { deps: { transcribe: () => Promise<string> } }).deps.transcribe = () => heard.promise;
+    await t.talk.open(null);
+    await t.talk.keyDown(false);
+    const released = t.talk.keyUp();
+    await flush();
+    t.talk.heard({ id: "m3", text: "hi" });
+    await flush();
+    expect(t.log).toEqual(["toast offline"]);
+    expect(t.talk.state).toBe("thinking");
+    heard.resolve("");
+    await released;
+    expect(t.talk.state).toBe("listening");
+  });
+
+  it("does not speak an empty reply", async () => {
+    const speak = vi.fn(async (text: string) => `mp3:${text}`);
+    const r = rig({ speak });
+    await r.talk.open(null);
+    r.talk.heard({ id: "m4", text: " \n " });
+    r.talk.heard({ id: "m5" });
+    await flush();
+    expect(speak).not.toHaveBeenCalled();
+    expect(r.talk.state).toBe("listening");
+    r.talk.heard({ id: "m6", text: "Done." });
+    await flush();
+    expect(speak).toHaveBeenCalledWith("Done.");
+  });
+
   it("follows the chief of staff's typing flag while listening", () => {
     expect(shownVoiceState("listening", true, true)).toBe("thinking");
     expect(shownVoiceState("speaking", true, true)).toBe("speaking");

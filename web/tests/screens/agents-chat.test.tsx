@@ -60,6 +60,19 @@ describe("the chat panel", () => {
     await waitFor(() => expect(send).toHaveBeenCalledWith("what is next?"));
   });
 
+  it.each([
+    { line: "what is next?", fail: "sendToQuenby" as const },
+    { line: "@plan fit Friday", fail: "put" as const },
+  ])("a line whose send fails stays in the input: $line", async ({ line, fail }) => {
+    const { api, runAgent } = await open("chat");
+    vi.spyOn(api, fail).mockRejectedValue(new Error("the workspace could not be written"));
+    type(line);
+    enter();
+    await screen.findByText("the workspace could not be written");
+    await waitFor(() => expect(input().value).toBe(line));
+    expect(runAgent).not.toHaveBeenCalled();
+  });
+
   it("shows replies, run steps and errors as text; Stop stops the running agent", async () => {
     const { stopAgent } = await open("chat", (ws) => {
       ws.messages!.push({ id: "m-x", from: "quenby", text: `**Heads up** ${HOSTILE}`, at: NOW.toUTC().toISO()! });

@@ -84,6 +84,30 @@ describe("voice panel", () => {
     expect(toasts[1]).toBe("The ElevenLabs key was removed.");
   });
 
+  // Typing a character: the page's text plus one more, as a keystroke leaves it.
+  const typeInto = (field: HTMLInputElement, text: string) => fireEvent.change(field, { target: { value: field.value + text } });
+
+  it("stores the voice id as typed, before and after a reload, and lets an emptied field be retyped", async () => {
+    const api = { ...memoryApi(emptyWorkspace()), voiceStatus: async () => ({ ready: true, voiceId: "v-default", model: "eleven_v3" }) };
+    const stored: unknown[] = [];
+    const setSetting = vi.fn(async (_key: string, value: unknown) => void stored.push((value as { voiceId?: string }).voiceId));
+    const panel = (voiceId: string) => <VoicePanel api={api} settings={{ voice: { voiceId } }} setSetting={setSetting} toast={() => undefined} inShell />;
+    const { rerender } = render(panel("v0"));
+    const field = (await screen.findByDisplayValue("v0")) as HTMLInputElement;
+    // Two keystrokes before the reload of the first lands.
+    typeInto(field, "a");
+    typeInto(field, "b");
+    expect(stored).toEqual(["v0a", "v0ab"]);
+    rerender(panel("v0a"));
+    typeInto(field, "c");
+    fireEvent.change(field, { target: { value: "" } });
+    rerender(panel(""));
+    expect(field.value).toBe("");
+    typeInto(field, "x");
+    expect(stored).toEqual(["v0a", "v0ab", "v0abc", "", "x"]);
+    expect(field.value).toBe("x");
+  });
+
   it("stays hidden outside the desktop shell", () => {
     const { container } = render(<VoicePanel api={memoryApi(emptyWorkspace())} settings={{}} setSetting={async () => undefined} toast={() => undefined} inShell={false} />);
     expect(container.innerHTML).toBe("");

@@ -12,12 +12,27 @@ import { useAppLock } from "./use-app-lock";
 // The name the first start writes into the profile is no name of a person.
 const DEFAULT_PROFILE_NAME = "You";
 
-/** The cover to draw instead of the shell, or null; `workspace` is null until the first load. */
-export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, now: () => number): ReactNode {
+export interface WindowCovers {
+  /** What to draw instead of the shell, or null. */
+  cover: ReactNode;
+  /** The lock is up or not yet decided: nothing of the workspace may show, banners included. */
+  locked: boolean;
+}
+
+/** The covers over the window; `workspace` is null until the first load. */
+export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, now: () => number): WindowCovers {
   const lock = useAppLock(api, workspace ? securitySetting(workspace.settings) : null, now);
   const { check, refresh } = useAccountCheck(api, workspace);
-  if (lock.phase === "checking") return <LockPending />;
-  if (lock.phase === "locked" || lock.phase === "unlocking") {
+  return { cover: coverOf(), locked: lock.held };
+
+  function coverOf(): ReactNode {
+    if (lock.phase === "checking") return <LockPending />;
+    if (lock.phase === "locked" || lock.phase === "unlocking") return lockScreen();
+    if (check && signInRequired(check, now())) return <SignInScreen api={api} check={check} recheck={() => void refresh()} />;
+    return null;
+  }
+
+  function lockScreen(): ReactNode {
     const name = workspace?.settings?.profile?.name;
     return (
       <LockScreen
@@ -28,6 +43,4 @@ export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, 
       />
     );
   }
-  if (check && signInRequired(check, now())) return <SignInScreen api={api} check={check} recheck={() => void refresh()} />;
-  return null;
 }

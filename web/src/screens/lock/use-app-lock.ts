@@ -40,6 +40,8 @@ async function askAvailable(api: ZarnApi): Promise<boolean> {
 
 export interface AppLock {
   phase: ReturnType<typeof lockStep>["phase"];
+  /** Locked, or loaded with the start lock not yet decided: nothing of the workspace may leave the page. */
+  held: boolean;
   refused: boolean;
   /** Asks the device owner; true when the lock was lifted. */
   unlock(): Promise<boolean>;
@@ -54,6 +56,7 @@ export function useAppLock(api: ZarnApi, security: Security | null, now: () => n
   const started = useRef(false);
   const pending = useRef(false);
   const [available, setAvailable] = useState(false);
+  const [decided, setDecided] = useState(false);
 
   const unlock = useCallback(async () => {
     if (pending.current) return false;
@@ -76,6 +79,7 @@ export function useAppLock(api: ZarnApi, security: Security | null, now: () => n
   useLayoutEffect(() => {
     if (!security || started.current) return;
     started.current = true;
+    setDecided(true);
     if (!startLockDue(security, readUnlockedAt(), now())) return;
     dispatch({ type: "start-due" });
     void askAvailable(api).then((yes) => {
@@ -118,5 +122,6 @@ export function useAppLock(api: ZarnApi, security: Security | null, now: () => n
     };
   }, [idle, minutes]);
 
-  return { phase: state.phase, refused: state.refused, unlock };
+  const held = state.phase !== "unlocked" || (loaded && !decided);
+  return { phase: state.phase, held, refused: state.refused, unlock };
 }

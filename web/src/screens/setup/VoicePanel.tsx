@@ -79,7 +79,9 @@ export function VoicePanel({ api, settings, setSetting, toast, inShell = inDeskt
         <div className="zdx-voice-fields">
           <label>
             <span>{T.voice}</span>
-            <input type="text" value={shown.voiceId} onChange={(e) => write({ voiceId: e.target.value.trim() })} />
+            {/* Left to the page, like the Setup forms: a redraw from a reload never writes an
+                older id back into it, and an emptied field stays empty. */}
+            <input type="text" defaultValue={shown.voiceId} onChange={(e) => write({ voiceId: e.target.value.trim() })} />
           </label>
           <label>
             <span>{T.model}</span>
