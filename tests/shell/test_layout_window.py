@@ -7,12 +7,11 @@ import os
 import time
 import unittest
 
-import page_watch
+from tour_case import TourCase
 from tour_workspace import tour_snapshot
 from webdriver import wait_until
-from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+from zarn_window import ARTIFACTS, WEB_BUNDLE
 
-KEYS = {"Enter": "\ue007", "Control": "\ue009", "Escape": "\ue00c"}
 LONG_ROLE = "Product advisor to the founders, pricing and packaging in every market they sell in"
 LONG_EPIC = "Database cut-over to the managed cluster in every region without a minute of downtime"
 
@@ -46,57 +45,14 @@ def layout_snapshot():
 
 
 @unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
-class LayoutWindowTest(unittest.TestCase):
+class LayoutWindowTest(TourCase):
 
     @classmethod
-    def setUpClass(cls):
-        cls.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
-        try:
-            cls.s = cls.app.start()
-            answer = cls.app.import_snapshot(layout_snapshot())
-            assert answer["ok"], answer
-            cls.s.navigate("zarn://app/index.html")
-            page_watch.install(cls.s)
-            wait_until(lambda: cls.s.execute("return !!document.querySelector('main[data-view=flow] .fl-block')"),
-                       30, "Flow to open")
-        except BaseException:
-            cls.app.cleanup()
-            raise
-        cls.nav_at = int(time.time() * 1000)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.cleanup()
+    def snapshot(cls):
+        return layout_snapshot()
 
     def setUp(self):
         self.appearance("light")
-
-    def tearDown(self):
-        self.assertEqual(page_watch.problems(self.s), [])
-
-    # Ways in.
-    def ui_nav(self, view, **params):
-        type(self).nav_at = max(self.nav_at + 1, int(time.time() * 1000))
-        answer = self.app.invoke("set_setting", {"key": "ui_nav", "value": {"at": self.nav_at, "view": view,
-                                                                            "params": params}})
-        self.assertTrue(answer["ok"], answer)
-
-    def sidebar(self, view):
-        self.assertTrue(self.s.execute("""
-            const b = document.querySelector('nav [data-nav="' + arguments[0] + '"]');
-            if (b) b.click();
-            return !!b;""", view), view)
-
-    def keys(self, *values, modifier=None):
-        actions = []
-        if modifier:
-            actions.append({"type": "keyDown", "value": KEYS[modifier]})
-        for v in values:
-            actions += [{"type": "keyDown", "value": KEYS.get(v, v)}, {"type": "keyUp", "value": KEYS.get(v, v)}]
-        if modifier:
-            actions.append({"type": "keyUp", "value": KEYS[modifier]})
-        self.s.call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
-        self.s.call("DELETE", "/actions")
 
     def present(self, selector):
         return self.s.execute("return !!document.querySelector(arguments[0])", selector)
