@@ -360,10 +360,20 @@ export function layoutLabels(requests: readonly LabelRequest[], size: CanvasSize
   return placed;
 }
 
-/** Where an agent's name and status start in the orbit, outwards from its ring, and how wide they may run before the canvas edge. */
-export function orbitLabelAnchor(agent: Pick<OrbitAgent, "x" | "ring">, you: Point, size: Pick<CanvasSize, "width">) {
+/**
+ * Where an agent's name and status start in the orbit, outwards from its ring, and how wide
+ * they may run: up to the canvas edge, or to the ring of the next agent on that side that
+ * stands level with them, whichever comes first.
+ */
+export function orbitLabelAnchor(agents: readonly Pick<OrbitAgent, "x" | "y" | "ring">[], i: number, you: Point, size: Pick<CanvasSize, "width">) {
+  const agent = agents[i]!;
   const right = agent.x >= you.x;
   const x = agent.x + (right ? 1 : -1) * (agent.ring + 10);
-  const room = right ? size.width - EDGE - x : x - EDGE;
+  let room = right ? size.width - EDGE - x : x - EDGE;
+  agents.forEach((other, j) => {
+    if (j === i || Math.abs(other.y - agent.y) > other.ring + REACH_DOWN) return;
+    const gap = right ? other.x - other.ring - SIDE_GAP - x : x - (other.x + other.ring + SIDE_GAP);
+    if (gap >= 0) room = Math.min(room, gap);
+  });
   return { x, align: right ? ("left" as const) : ("right" as const), max: Math.max(40, room) };
 }

@@ -92,9 +92,20 @@ describe("label texts", () => {
     expect(fitText(text, max, "title", measure)).toBe(cut);
   });
 
-  it("gives the orbit's labels the room up to the canvas edge on their side", () => {
+  it.each<[string, number, { x: number; align: "left" | "right"; max: number }]>([
+    ["left of You, up to the canvas edge", 0, { x: 70, align: "right", max: 62 }],
+    ["right of You, up to the canvas edge", 1, { x: 1130, align: "left", max: 142 }],
+    ["right of You, up to the next ring level with it", 2, { x: 680, align: "left", max: 800 - 30 - 14 - 680 }],
+    ["past a ring behind it and one well below", 3, { x: 840, align: "left", max: 1280 - 8 - 840 }],
+  ])("gives an orbit label the room %s", (_name, i, anchor) => {
     const you = { x: 640, y: 400 };
-    expect(orbitLabelAnchor({ x: 100, ring: 20 }, you, { width: 1280 })).toEqual({ x: 70, align: "right", max: 62 });
-    expect(orbitLabelAnchor({ x: 1100, ring: 20 }, you, { width: 1280 })).toEqual({ x: 1130, align: "left", max: 142 });
+    const agents = [
+      { x: 100, y: 300, ring: 20 },
+      { x: 1100, y: 300, ring: 20 },
+      { x: 640, y: 660, ring: 30 },
+      { x: 800, y: 640, ring: 30 },
+      { x: 1000, y: 740, ring: 20 },
+    ];
+    expect(orbitLabelAnchor(agents, i, you, { width: 1280 })).toEqual(anchor);
   });
 });

@@ -362,7 +362,7 @@ export class GodsEyeCanvas {
         ctx.arc(a.x, a.y, r, 0, Math.PI * 2);
         ctx.stroke();
       }
-      const anchor = orbitLabelAnchor(a, you, this.size);
+      const anchor = orbitLabelAnchor(agents, i, you, this.size);
       ctx.textAlign = anchor.align;
       ctx.globalAlpha = this.fadeIn;
       ctx.fillStyle = GOD_COLOURS.text;
