@@ -271,3 +271,109 @@ export function layoutOrbit(model: SceneModel, size: CanvasSize, resting: Map<st
   });
   return { you, agents };
 }
+
+// ---------------------------------------------------------------- shape labels
+
+/** Width of a text as drawn: "title" in the label's bold face, "line" in its small one. */
+export type MeasureText = (text: string, face: "title" | "line") => number;
+
+export interface LabelRequest {
+  id: string;
+  title: string;
+  line: string;
+  /** The shape's centre and half its height; labels stand beyond the shape on its side of the river. */
+  cx: number;
+  cy: number;
+  half: number;
+  above: boolean;
+}
+
+export interface ShapeLabel {
+  id: string;
+  /** Centre of the label; y is the title's baseline, the line sits LINE_GAP below it. */
+  x: number;
+  y: number;
+  width: number;
+  title: string;
+  line: string;
+}
+
+export const LINE_GAP = 15;
+// How far a label reaches above its title's baseline and below its line's baseline.
+const REACH_UP = 12;
+const REACH_DOWN = LINE_GAP + 4;
+const STEP = 36;
+const SIDE_GAP = 14;
+const EDGE = 8;
+const MAX_LABEL = 380;
+
+/** The text cut at the end with an ellipsis so that it is at most `max` wide. */
+export function fitText(text: string, max: number, face: "title" | "line", measure: MeasureText): string {
+  if (measure(text, face) <= max) return text;
+  const chars = Array.from(text);
+  let lo = 0;
+  let hi = chars.length;
+  while (lo < hi) {
+    const mid = Math.ceil((lo + hi) / 2);
+    if (measure(`${chars.slice(0, mid).join("").trimEnd()}…`, face) <= max) lo = mid;
+    else hi = mid - 1;
+  }
+  return `${chars.slice(0, lo).join("").trimEnd()}…`;
+}
+
+function clash(a: ShapeLabel, b: ShapeLabel): boolean {
+  return Math.abs(a.x - b.x) < (a.width + b.width) / 2 + SIDE_GAP && Math.abs(a.y - b.y) < REACH_UP + REACH_DOWN + 4;
+}
+
+/**
+ * The labels of the shapes, from left to right: each beyond its shape, cut to fit the canvas,
+ * kept inside the drawing band, and moved further out (or, with no room left there, back
+ * towards the river) until it overlaps no earlier label.
+ */
+export function layoutLabels(requests: readonly LabelRequest[], size: CanvasSize, measure: MeasureText): ShapeLabel[] {
+  const max = Math.max(40, Math.min(MAX_LABEL, size.width - 2 * EDGE));
+  const lowest = size.top + REACH_UP + 2;
+  const highest = Math.max(lowest, size.bottom - REACH_DOWN);
+  const placed: ShapeLabel[] = [];
+  for (const r of [...requests].sort((a, b) => a.cx - b.cx)) {
+    const title = fitText(r.title, max, "title", measure);
+    const line = fitText(r.line, max, "line", measure);
+    const width = Math.max(measure(title, "title"), measure(line, "line"));
+    const x = Math.max(EDGE + width / 2, Math.min(size.width - EDGE - width / 2, r.cx));
+    const out = r.above ? -1 : 1;
+    const first = Math.max(lowest, Math.min(highest, r.cy + out * (r.half + 22)));
+    const candidates: number[] = [];
+    for (let k = 0; ; k += 1) {
+      const y = first + out * STEP * k;
+      if (y < lowest || y > highest) break;
+      candidates.push(y);
+    }
+    for (let k = 1; ; k += 1) {
+      const y = first - out * STEP * k;
+      if (y < lowest || y > highest) break;
+      candidates.push(y);
+    }
+    const label = { id: r.id, x, y: first, width, title, line };
+    const free = candidates.find((y) => !placed.some((p) => clash({ ...label, y }, p)));
+    placed.push({ ...label, y: free ?? first });
+  }
+  return placed;
+}
+
+/**
+ * Where an agent's name and status start in the orbit, outwards from its ring, and how wide
+ * they may run: up to the canvas edge, or to the ring of the next agent on that side that
+ * stands level with them, whichever comes first.
+ */
+export function orbitLabelAnchor(agents: readonly Pick<OrbitAgent, "x" | "y" | "ring">[], i: number, you: Point, size: Pick<CanvasSize, "width">) {
+  const agent = agents[i]!;
+  const right = agent.x >= you.x;
+  const x = agent.x + (right ? 1 : -1) * (agent.ring + 10);
+  let room = right ? size.width - EDGE - x : x - EDGE;
+  agents.forEach((other, j) => {
+    if (j === i || Math.abs(other.y - agent.y) > other.ring + REACH_DOWN) return;
+    const gap = right ? other.x - other.ring - SIDE_GAP - x : x - (other.x + other.ring + SIDE_GAP);
+    if (gap >= 0) room = Math.min(room, gap);
+  });
+  return { x, align: right ? ("left" as const) : ("right" as const), max: Math.max(40, room) };
+}

@@ -262,6 +262,17 @@ export function sceneCaption(model: SceneModel, scene: string, focus: string | n
   };
 }
 
+/**
+ * The line under a shape's title on the canvas: its company, how far a forming or at-risk
+ * shape has come, and its detail. An epic's detail names its share done already, so the
+ * program axis does not say it twice.
+ */
+export function shapeLabelLine(shape: SceneShape, companyShort: string, axis: SceneAxis): string {
+  const moving = shape.status === "forming" || shape.status === "risk";
+  const pct = moving && axis !== "program" ? `${Math.round(shape.progress * 100)}% · ` : "";
+  return `${companyShort} · ${pct}${shape.meta}`;
+}
+
 /** What the particles are built from: a change here rebuilds them, anything else only lays out again. */
 export function censusKey(model: SceneModel): string {
   const shapes = model.shapes.map((s) => `${s.id}:${s.n}:${s.status}`).join(",");

@@ -63,4 +63,32 @@ describe("the Plan screen", () => {
     expect(api.ws.risks!.find((r) => r.title === "Vendor slips")).toMatchObject({ roadmapId: "rm-tvplat", impact: "high", likelihood: "medium", status: "open", source: "you" });
     await waitFor(() => expect(document.querySelector('[data-tab="risks"] .pl-mark')!.textContent).toBe("2"));
   });
+
+  it("holds sprint settings typed beyond their limits to them instead of refusing the form", async () => {
+    const api = await openPlan("create");
+    fireEvent.click(await screen.findByRole("button", { name: "Sprint settings" }));
+    const dialog = await screen.findByRole("dialog", { name: "Sprint settings" });
+    const cases: [string, string][] = [
+      ["Weeks per sprint", "9"],
+      ["Number of sprints", "30"],
+      ["Points per sprint", "-5"],
+    ];
+    for (const [label, value] of cases) fireEvent.change(within(dialog).getByLabelText(label), { target: { value } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save the cadence" }));
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Sprint settings" })).toBeNull());
+    expect(api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")).toMatchObject({ weeks: 6, count: 24, capacity: 1 });
+  });
+
+  it("answers the global keys although it has no chief-of-staff bar", async () => {
+    await openPlan("overview");
+    expect(screen.queryByRole("complementary", { name: "Quenby" })).toBeNull();
+    act(() => void fireEvent.keyDown(window, { key: "j", ctrlKey: true }));
+    const panel = await screen.findByRole("complementary", { name: "Quenby" });
+    expect(within(panel).getByRole("textbox")).toBeTruthy();
+    act(() => void fireEvent.keyDown(window, { key: "j", ctrlKey: true }));
+    await waitFor(() => expect(screen.queryByRole("complementary", { name: "Quenby" })).toBeNull());
+    act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+    await screen.findByRole("dialog", { name: "Command palette" });
+  });
 });
+

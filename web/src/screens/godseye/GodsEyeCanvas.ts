@@ -1,7 +1,7 @@
 // The God's eye renderer: measures its canvas, rebuilds the particles when the census changes,
 // and draws one frame per display refresh.
-import { censusKey, GOD_COLOURS, type SceneModel, type SceneName } from "../../model/godseye";
-import { axisT, riverPoint, type CanvasSize, type ShapeOutline } from "../../model/godseye-geometry";
+import { censusKey, GOD_COLOURS, shapeLabelLine, type SceneModel, type SceneName } from "../../model/godseye";
+import { axisT, fitText, layoutLabels, LINE_GAP, orbitLabelAnchor, riverPoint, type CanvasSize, type ShapeLabel, type ShapeOutline } from "../../model/godseye-geometry";
 import { buildParticles, emptyField, layoutField, stepField, type ParticleField } from "./particles";
 
 export interface CanvasHost {
@@ -9,6 +9,10 @@ export interface CanvasHost {
   cancelFrame(id: number): void;
   pixelRatio(): number;
 }
+
+const TITLE_FONT = "600 13px 'DM Sans', sans-serif";
+const LINE_FONT = "11px 'DM Sans', sans-serif";
+const AGENT_FONT = "600 12px 'DM Sans', sans-serif";
 
 const browserHost: CanvasHost = {
   requestFrame: (cb) => requestAnimationFrame(cb),
@@ -40,6 +44,8 @@ export class GodsEyeCanvas {
   private census = "";
   private field: ParticleField = emptyField();
   private outlines = new Map<string, ShapeOutline>();
+  /** The shape labels as last laid out, and for which focus; cleared with every new layout. */
+  private labels: { focus: string | null; list: ShapeLabel[] } | null = null;
   private frame: number | null = null;
   private last = 0;
   private fadeIn = 0;
@@ -56,6 +62,10 @@ export class GodsEyeCanvas {
     this.ctx = ctx;
     this.model = model;
     this.rebuild();
+    // Labels measured before the page's fonts arrived are measured again with them.
+    void (typeof document !== "undefined" ? document.fonts?.ready : undefined)?.then(() => {
+      this.labels = null;
+    });
   }
 
   setModel(model: SceneModel): void {
@@ -63,6 +73,7 @@ export class GodsEyeCanvas {
     this.model = model;
     if (censusKey(model) !== this.census) this.rebuild();
     else layoutField(this.field, model, this.size, this.outlines);
+    this.labels = null;
     if (axisChanged) this.fadeIn = 0;
   }
 
@@ -82,6 +93,7 @@ export class GodsEyeCanvas {
     this.canvas.height = Math.round(this.size.height * this.ratio);
     this.outlines.clear();
     layoutField(this.field, this.model, this.size, this.outlines);
+    this.labels = null;
   }
 
   start(): void {
@@ -108,6 +120,7 @@ export class GodsEyeCanvas {
     field.particles = buildParticles(this.model, this.size);
     this.field = field;
     layoutField(field, this.model, this.size, this.outlines);
+    this.labels = null;
   }
 
   /** One frame: step the particles and draw. */
@@ -212,8 +225,6 @@ export class GodsEyeCanvas {
 
   private drawShapes(): void {
     const { ctx, field, scene, focus } = this;
-    const placedLabels: { x: number; y: number; w: number; above: boolean }[] = [];
-    const order = [...field.placed].sort((a, b) => a.cx - b.cx);
     for (const placed of field.placed) {
       const { shape, outline } = placed;
       const dim = scene === "company" && focus && shape.co !== focus ? 0.15 : 1;
@@ -237,32 +248,47 @@ export class GodsEyeCanvas {
       }
     }
     if (field.river < 0.5) return;
-    const short = new Map(this.model.companies.map((c) => [c.id, c.short]));
     ctx.textAlign = "center";
-    for (const placed of order) {
-      const { shape, outline } = placed;
-      if (scene === "company" && focus && shape.co !== focus) continue;
-      const pct = shape.status === "forming" || shape.status === "risk" ? `${Math.round(shape.progress * 100)}% · ` : "";
-      const line = `${short.get(shape.co) ?? shape.co} · ${pct}${shape.meta}`;
-      ctx.font = "600 13px 'DM Sans', sans-serif";
-      const w = Math.max(ctx.measureText(shape.title).width, ctx.measureText(line).width * 0.85);
-      const sign = placed.above ? -1 : 1;
-      let y = placed.cy + sign * (outline.height / 2 + 22);
-      for (const other of placedLabels) {
-        if (other.above === placed.above && Math.abs(other.x - placed.cx) < (other.w + w) / 2 + 14 && Math.abs(other.y - y) < 30) y += sign * 36;
-      }
-      y = Math.max(this.size.top + 14, Math.min(this.size.bottom - 6, y));
-      const x = Math.max(w / 2 + 8, Math.min(this.size.width - w / 2 - 8, placed.cx));
-      placedLabels.push({ x, y, w, above: placed.above });
+    for (const label of this.shapeLabels()) {
+      const shape = this.model.shapes.find((sh) => sh.id === label.id);
       ctx.globalAlpha = field.river * this.fadeIn;
+      ctx.font = TITLE_FONT;
       ctx.fillStyle = GOD_COLOURS.text;
-      ctx.fillText(shape.title, x, y);
-      ctx.font = "11px 'DM Sans', sans-serif";
-      ctx.fillStyle = shape.status === "risk" ? GOD_COLOURS.risk : GOD_COLOURS.muted;
-      ctx.fillText(line, x, y + 15);
+      ctx.fillText(label.title, label.x, label.y);
+      ctx.font = LINE_FONT;
+      ctx.fillStyle = shape?.status === "risk" ? GOD_COLOURS.risk : GOD_COLOURS.muted;
+      ctx.fillText(label.line, label.x, label.y + LINE_GAP);
     }
     ctx.globalAlpha = 1;
   }
+
+  /** The labels of the shapes shown, laid out once per layout (in the company scene, the focused company's only). */
+  private shapeLabels(): ShapeLabel[] {
+    const focus = this.scene === "company" ? this.focus : null;
+    if (this.labels && this.labels.focus === focus) return this.labels.list;
+    const { ctx, model } = this;
+    const short = new Map(model.companies.map((c) => [c.id, c.short]));
+    const requests = this.field.placed
+      .filter((p) => !focus || p.shape.co === focus)
+      .map((p) => ({
+        id: p.shape.id,
+        title: p.shape.title,
+        line: shapeLabelLine(p.shape, short.get(p.shape.co) ?? p.shape.co, model.axis),
+        cx: p.cx,
+        cy: p.cy,
+        half: p.outline.height / 2,
+        above: p.above,
+      }));
+    const list = layoutLabels(requests, this.size, (text, face) => {
+      ctx.font = face === "title" ? TITLE_FONT : LINE_FONT;
+      return ctx.measureText(text).width;
+    });
+    this.labels = { focus, list };
+    return list;
+  }
+
+  /** Measures in the font already set on the context (the orbit's labels set theirs before cutting). */
+  private readonly measure = (text: string) => this.ctx.measureText(text).width;
 
   private drawLayers(): void {
     const { ctx, field } = this;
@@ -336,15 +362,15 @@ export class GodsEyeCanvas {
         ctx.arc(a.x, a.y, r, 0, Math.PI * 2);
         ctx.stroke();
       }
-      const out = a.x >= you.x ? 1 : -1;
-      ctx.textAlign = out > 0 ? "left" : "right";
+      const anchor = orbitLabelAnchor(agents, i, you, this.size);
+      ctx.textAlign = anchor.align;
       ctx.globalAlpha = this.fadeIn;
       ctx.fillStyle = GOD_COLOURS.text;
-      ctx.font = "600 12px 'DM Sans', sans-serif";
-      ctx.fillText(agent.name, a.x + out * (a.ring + 10), a.y - 2);
+      ctx.font = AGENT_FONT;
+      ctx.fillText(fitText(agent.name, anchor.max, "title", this.measure), anchor.x, a.y - 2);
       ctx.fillStyle = agent.stale ? GOD_COLOURS.risk : GOD_COLOURS.muted;
-      ctx.font = "11px 'DM Sans', sans-serif";
-      ctx.fillText(agent.status, a.x + out * (a.ring + 10), a.y + 12);
+      ctx.font = LINE_FONT;
+      ctx.fillText(fitText(agent.status, anchor.max, "line", this.measure), anchor.x, a.y + 12);
     });
     ctx.globalAlpha = 1;
   }

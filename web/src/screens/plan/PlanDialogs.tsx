@@ -234,8 +234,11 @@ function Cadence({ plan, close }: Props) {
   const set = (key: keyof typeof form) => (e: { target: { value: string } }) => setForm({ ...form, [key]: e.target.value });
   return (
     <Dialog title={U.cadence.title} line={U.cadence.line} onClose={close}>
+      {/* The limits only guide the arrows: what is typed beyond them is held to them on
+          saving, not refused by the browser. */}
       <form
         className="pl-form"
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
           void plan.saveCadence(form).then((ok) => ok && close());

@@ -29,8 +29,8 @@ export function CommandPalette({ vm }: { vm: ViewModel }) {
             <li key={entry.id} role="option" aria-selected={index === 0}>
               <button type="button" className={`zdx-palette-entry${index === 0 ? " is-first" : ""}`} onClick={entry.run}>
                 <span className="zdx-palette-kind">{entry.kind}</span>
-                <span className="zdx-palette-label">{entry.label}</span>
-                <span className="zdx-palette-hint">{entry.hint}</span>
+                <span className="zdx-palette-label" title={entry.label}>{entry.label}</span>
+                <span className="zdx-palette-hint" title={entry.hint}>{entry.hint}</span>
               </button>
             </li>
           ))}

@@ -1,6 +1,6 @@
 // The frame around every screen: sidebar, top bar, focus banner and page head, with the
 // palette and the event drawer over it. Views no screen draws yet show the page head only.
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import type { Actions } from "../../app/actions";
 import type { ZarnApi } from "../../bridge/api-types";
 import type { UiState } from "../../app/ui-state";
@@ -33,6 +33,32 @@ export interface ShellProps {
   actions: Actions;
   /** The bridge, for the panels of the Setup screen. */
   api?: ZarnApi;
+}
+
+/** Which screen is open: another view, or the same view on another agent or project. */
+function openedScreen(ui: UiState): string {
+  if (ui.view === "agent") return `agent:${ui.agentId ?? ""}`;
+  if (ui.view === "project") return `project:${ui.projectId ?? ""}`;
+  return String(ui.view);
+}
+
+/** The scrolling column of the screens. It stays mounted across views, so a newly opened
+ * screen would otherwise start where the last one was scrolled to. */
+function ScreenColumn({ ui, children }: { ui: UiState; children: ReactNode }) {
+  const ref = useRef<HTMLElement>(null);
+  const opened = openedScreen(ui);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (el) {
+      el.scrollTop = 0;
+      el.scrollLeft = 0;
+    }
+  }, [opened]);
+  return (
+    <main ref={ref} className="zdx-content" data-view={String(ui.view)}>
+      {children}
+    </main>
+  );
 }
 
 export function Shell({ vm, ui, actions, api }: ShellProps) {
@@ -71,10 +97,10 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
               </button>
             </div>
           )}
-          <main className="zdx-content" data-view={String(vm.ui.view)}>
+          <ScreenColumn ui={ui}>
             {vm.showHead && vm.head && <PageHead head={vm.head} />}
             {screen}
-          </main>
+          </ScreenColumn>
           {/* Below the scrolling content, so it never covers the end of a long column. */}
           <ChatDock vm={vm} actions={actions} />
         </div>
@@ -94,9 +120,9 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
             <kbd>{SHELL_UI.paletteHint}</kbd>
           </button>
         </div>
-        <main className="zdx-content" data-view={String(vm.ui.view)}>
-          {shown}
-        </main>
+        <ScreenColumn ui={ui}>{shown}</ScreenColumn>
+        {/* No dock on this screen, but the chief-of-staff key still opens the panel. */}
+        {ui.quenbyOpen === true && <ChatDock vm={vm} actions={actions} />}
       </div>
     );
   }
