@@ -39,5 +39,6 @@ export default defineConfig({
     restoreMocks: true,
     // A loaded machine (CI builds in parallel) must not turn slow renders into failures.
     testTimeout: 30000,
+    setupFiles: ["tests/setup.ts"],
   },
 });
