@@ -75,6 +75,19 @@ describe("company cards", () => {
     expect(later.cards[0]!.meetings).toBe(1);
   });
 
+  it.each([
+    ["a snoozed confirmed one", { status: "confirmed", snoozedUntil: "2026-09-17" }, "2 open · 1 waiting", "2 open"],
+    ["a snoozed waiting one", { status: "waiting", snoozedUntil: "2026-09-20" }, "2 open · 1 waiting", "2 open"],
+    ["one snoozed until today", { status: "confirmed", snoozedUntil: "2026-09-16" }, "3 open · 1 waiting", "3 open"],
+    ["a waiting one due back today", { status: "waiting", snoozedUntil: "2026-09-16" }, "2 open · 2 waiting", "2 open"],
+  ])("count live commitments only: %s", (_name, fields, counts, projectOpen) => {
+    const ws = workspace();
+    ws.commitments = [...ws.commitments!, { id: "c9", co: "tv", project: "mig", ...fields }];
+    const [tv] = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW }).cards;
+    expect(tv!.counts).toBe(counts);
+    expect(tv!.projects[0]!.line).toBe(`${projectOpen} · last touched Mon 14 Sep`);
+  });
+
   it("picking a swatch patches the four colours and toasts", async () => {
     const ws = workspace();
     const act = actions();
