@@ -5,7 +5,7 @@ import { companyShort } from "./calendar";
 import { isLiveCandidate, lastTouchedLabel, meetingsBetween } from "./companies";
 import { LOCALE, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
-import { COMMITMENT_STATUS_LABEL, NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteWriteActions } from "./notes";
+import { COMMITMENT_STATUS_LABEL, NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "./records";
 
 export interface ProjectActions extends NoteWriteActions {
@@ -113,8 +113,8 @@ export interface ProjectScreenModel {
   notes: ProjectNoteRow[];
   decisions: string[];
   people: { name: string; initials: string }[];
-  /** Writes a pasted note for this project; false when the notes are empty. */
-  addNote(title: string, text: string): Promise<boolean>;
+  /** Writes a pasted note for this project; false when the notes are empty. The form holds `attempt` across its retries. */
+  addNote(title: string, text: string, attempt?: NoteAttempt): Promise<boolean>;
 }
 
 export interface ProjectInput {
@@ -206,7 +206,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, rando
     people: (Array.isArray(project?.people) ? project.people : [])
       .filter((p): p is string => typeof p === "string")
       .map((name) => ({ name, initials: initials(name) })),
-    addNote: async (title, text) => {
+    addNote: async (title, text, attempt) => {
       if (!project) return false;
       if (text.trim() === "") {
         actions.toast(NOTES_TEXT.emptyPaste);
@@ -218,7 +218,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, rando
         nowMs,
         random,
       );
-      await saveNote(note, actions, NOTES_TEXT.pastedToast);
+      await saveNote(note, actions, NOTES_TEXT.pastedToast, attempt);
       return true;
     },
   };

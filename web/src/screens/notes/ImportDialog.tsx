@@ -1,6 +1,6 @@
 // "+ Import notes": a file or pasted text, the meeting's title, date, company and project.
 import { useRef, useState, type ChangeEvent } from "react";
-import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader } from "../../model/notes";
+import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes";
 import type { NotesScreenModel } from "../../model/notes-screen";
 import { useReadTurns } from "../common/useReadTurns";
 import { NOTES_UI } from "./strings";
@@ -27,6 +27,8 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
   const [file, setFile] = useState<FileState>({ kind: "none" });
   const input = useRef<HTMLInputElement>(null);
   const reads = useReadTurns();
+  // What an earlier press stored when its run request failed: a retry keeps that note.
+  const attempt = useRef<NoteAttempt>({});
 
   const onFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const chosen = event.target.files?.[0];
@@ -59,7 +61,7 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
 
   const save = async () => {
     try {
-      const saved = await model.saveImport({ title, date, co, projectId, text, readingName: file.kind === "reading" ? file.name : null });
+      const saved = await model.saveImport({ title, date, co, projectId, text, readingName: file.kind === "reading" ? file.name : null, attempt: attempt.current });
       if (saved) onClose();
     } catch {
       // the guarded write has toasted its sentence
