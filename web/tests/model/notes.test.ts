@@ -164,6 +164,7 @@ describe("a retry after the run request failed", () => {
       request: vi.fn(async () => null),
       remove: vi.fn(async () => undefined),
       sendToQuenby: vi.fn(async () => undefined),
+      offerUndo: vi.fn(),
     };
     act.request.mockRejectedValueOnce(new Error("The workspace store is busy."));
     return act;

@@ -97,10 +97,10 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
                 {model.commitments.map((c) => (
                   <li key={c.id} className="prj-commitment">
                     <span className="prj-commitment-text">{c.text}</span>
-                    {c.evidence && <q className="prj-evidence">{c.evidence}</q>}
+                    {typeof c.evidence === "string" && c.evidence && <q className="prj-evidence">{c.evidence}</q>}
                     <span className="prj-commitment-meta">
-                      {c.status}
-                      {c.due && ` · ${c.due}`}
+                      {c.statusLabel}
+                      {c.dueLabel && ` · ${c.dueLabel}`}
                     </span>
                   </li>
                 ))}
