@@ -14,6 +14,7 @@ import {
   type ReadableFile,
 } from "../../src/model/notes";
 import { modelFrame } from "../../src/model/frame";
+import { spyActions } from "../fixtures/model";
 import { buildNotesScreen } from "../../src/model/notes-screen";
 import { buildProjectScreen } from "../../src/model/project";
 import type { NoteDoc, WorkspaceState } from "../../src/model/records";
@@ -156,16 +157,7 @@ describe("the list", () => {
 describe("a retry after the run request failed", () => {
   // The request fails on the first press and goes through on the second.
   function flaky() {
-    const act = {
-      setUi: vi.fn(),
-      toast: vi.fn(),
-      put: vi.fn(async () => null),
-      patch: vi.fn(async () => undefined),
-      request: vi.fn(async () => null),
-      remove: vi.fn(async () => undefined),
-      sendToQuenby: vi.fn(async () => undefined),
-      offerUndo: vi.fn(),
-    };
+    const act = spyActions();
     act.request.mockRejectedValueOnce(new Error("The workspace store is busy."));
     return act;
   }
