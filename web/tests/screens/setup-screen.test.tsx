@@ -108,6 +108,22 @@ describe("Setup screen", () => {
     expect(ask.textContent).toContain(`Copies already written on Acme Corp’s own calendar stay there.${tail}`);
   });
 
+  it("a second press after a failed sign-in signs in the account the first press added", async () => {
+    const api = open(withCompany(0));
+    const signIn = vi.spyOn(api, "signIn").mockRejectedValueOnce(new Error("Terminal could not be opened."));
+    fireEvent.click(await screen.findByRole("button", { name: "+ Add a Claude or Codex account" }));
+    const form = screen.getByRole("form", { name: "+ Add a Claude or Codex account" });
+    fireEvent.change(within(form).getByPlaceholderText("Claude · Personal"), { target: { value: "Claude · Home" } });
+    fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
+    await screen.findByText("Terminal could not be opened.");
+    await waitFor(() => expect((within(form).getByRole("button", { name: "Add and sign in" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
+    await screen.findByText("Terminal opened to sign in Claude · Home. Come back when it says Done.");
+    const added = api.ws.ai_accounts!.filter((a) => a.label === "Claude · Home");
+    expect(added).toHaveLength(1);
+    expect(signIn.mock.calls).toEqual([[added[0]!.id], [added[0]!.id]]);
+  });
+
   it("Sign in opens the terminal for the account and says so", async () => {
     const api = open(withCompany(0));
     const signIn = vi.spyOn(api, "signIn");
