@@ -15,7 +15,7 @@ describe("God's eye scene model", () => {
     godsEyeToday(workspace, nowMs, "UTC");
   });
   bench("program axis from nothing", () => {
-    godsEyeProgram(workspace, nowMs);
+    godsEyeProgram(workspace, nowMs, "UTC");
   });
   const memo = createSceneMemo();
   let tick = 0;

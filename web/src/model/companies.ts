@@ -3,6 +3,7 @@
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { companyPalettes, firstHexColour } from "./colours";
+import { isSnoozed } from "./commitments";
 import { LOCALE, durationLabel, type Frame } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import { isBusyTitle } from "./mirror";
@@ -56,14 +57,19 @@ export function meetingsBetween(events: readonly EventDoc[], fromMs: number, toM
   return out.sort((a, b) => a.startMs - b.startMs);
 }
 
-/** A candidate counts until its snooze date; only then is it live. */
+/** A candidate that is not snoozed. */
 export function isLiveCandidate(c: CommitmentDoc, todayKey: string): boolean {
-  return c.status === "candidate" && !(typeof c.snoozedUntil === "string" && c.snoozedUntil > todayKey);
+  return c.status === "candidate" && !isSnoozed(c, todayKey);
 }
 
-/** Live candidates and confirmed ones. */
+/** Live candidates and confirmed ones: a snoozed commitment counts again once its day comes. */
 export function isOpenCommitment(c: CommitmentDoc, todayKey: string): boolean {
-  return c.status === "confirmed" || isLiveCandidate(c, todayKey);
+  return (c.status === "confirmed" || c.status === "candidate") && !isSnoozed(c, todayKey);
+}
+
+/** A waiting commitment that is not snoozed. */
+export function isLiveWaiting(c: CommitmentDoc, todayKey: string): boolean {
+  return c.status === "waiting" && !isSnoozed(c, todayKey);
 }
 
 /** The project's `last`, else the date of its newest note as "ccc d LLL", else "—". */
@@ -194,7 +200,7 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
     const { week, minutes, today } = meetings.get(c.id) ?? NO_MEETINGS;
     const owed = commitments.filter((x) => x.co === c.id);
     const open = owed.filter((x) => isOpenCommitment(x, frame.todayKey)).length;
-    const waiting = owed.filter((x) => x.status === "waiting").length;
+    const waiting = owed.filter((x) => isLiveWaiting(x, frame.todayKey)).length;
     const first = today[0];
     return {
       id: c.id,

@@ -8,7 +8,7 @@ const MINUTE_MS = 60000;
 
 export function godsEyeModel(ws: WorkspaceState, axis: string, nowMs: number, systemZone: string): SceneModel {
   const minute = Math.floor(nowMs / MINUTE_MS) * MINUTE_MS;
-  return axis === "program" ? godsEyeProgram(ws, minute) : godsEyeToday(ws, minute, systemZone);
+  return axis === "program" ? godsEyeProgram(ws, minute, systemZone) : godsEyeToday(ws, minute, systemZone);
 }
 
 export interface SceneMemo {

@@ -1,6 +1,6 @@
 // The program axis of God's eye: every program's dimensions as epics placed on its sprints.
 import { DateTime } from "luxon";
-import { countLabel } from "./frame";
+import { countLabel, resolveZone } from "./frame";
 import { loosePieces, sceneAgents, sceneCompanies, sceneDims, shapeSize, UNSORTED, type SceneModel, type SceneShape } from "./godseye";
 import { programCount, programWeeks, sprintNumber } from "./plan-sprints";
 import type { RoadmapDoc, RoadmapTask, WorkspaceState } from "./records";
@@ -49,7 +49,9 @@ function epicShapes(p: RoadmapDoc, co: string): SceneShape[] {
   return out;
 }
 
-export function godsEyeProgram(ws: WorkspaceState, nowMs: number): SceneModel {
+export function godsEyeProgram(ws: WorkspaceState, nowMs: number, systemZone: string): SceneModel {
+  // A program starts at midnight of its first day in the profile's zone.
+  const zone = resolveZone(ws.settings?.profile?.timeZone, systemZone);
   const companies = sceneCompanies(ws);
   const known = new Set(companies.map((c) => c.id));
   const agents = sceneAgents(ws, companies);
@@ -61,7 +63,7 @@ export function godsEyeProgram(ws: WorkspaceState, nowMs: number): SceneModel {
   let now = 0;
   const first = programs[0];
   if (first) {
-    const start = typeof first.start === "string" ? DateTime.fromISO(first.start) : null;
+    const start = typeof first.start === "string" ? DateTime.fromISO(first.start, { zone }) : null;
     const weeks = start && start.isValid ? (nowMs - start.toMillis()) / WEEK_MS : 0;
     now = Math.min(count - 1, Math.max(0, weeks / Math.max(1, programWeeks(first))));
   }

@@ -16,6 +16,7 @@ import {
   shortDate,
   sortNotes,
   type FoundCommitment,
+  type NoteAttempt,
   type NoteWriteActions,
 } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceState } from "./records";
@@ -66,6 +67,8 @@ export interface ImportFields {
   text: string;
   /** The file being read, when one is. */
   readingName: string | null;
+  /** Held by the dialog, so that a retry keeps what an earlier press stored. */
+  attempt?: NoteAttempt;
 }
 
 export interface NotesScreenModel {
@@ -198,7 +201,7 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random 
         nowMs,
         random,
       );
-      await saveNote(note, actions, NOTES_TEXT.importedToast);
+      await saveNote(note, actions, NOTES_TEXT.importedToast, fields.attempt);
       return true;
     },
   };

@@ -245,11 +245,26 @@ export interface NoteWriteActions {
   request(fields: { service: string; reason: string }): Promise<unknown>;
 }
 
-/** Writes a new note, then asks the Notes agent to read it, then toasts. */
-export async function saveNote(note: NoteDoc, actions: NoteWriteActions, toastText: (title: string) => string): Promise<void> {
-  const title = str(note.title);
-  await actions.put("notes", note);
+/** Kept by a form across its presses: the note an earlier press stored before its request failed. */
+export interface NoteAttempt {
+  stored?: NoteDoc;
+}
+
+/**
+ * Writes a new note, then asks the Notes agent to read it, then toasts. A retry after a failed
+ * request keeps the note the first press stored: the same document again, written only when
+ * the fields changed, never a second note.
+ */
+export async function saveNote(note: NoteDoc, actions: NoteWriteActions, toastText: (title: string) => string, attempt: NoteAttempt = {}): Promise<void> {
+  const earlier = attempt.stored;
+  const doc = earlier ? { ...note, id: earlier.id, sort: earlier.sort } : note;
+  if (!earlier || JSON.stringify(earlier) !== JSON.stringify(doc)) {
+    await actions.put("notes", doc);
+    attempt.stored = doc;
+  }
+  const title = str(doc.title);
   await actions.request({ service: "Notes", reason: NOTES_TEXT.requestReason(title) });
+  attempt.stored = undefined;
   actions.toast(toastText(title));
 }
 

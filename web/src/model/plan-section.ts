@@ -196,6 +196,11 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     return writer.edit(id, change);
   };
   const fire = (change: (p: RoadmapDoc) => Edit) => void edit(change).catch(() => undefined);
+  // The placeholder owns no team or register: its edits would land on real people.
+  const refusedOnPlaceholder = () => {
+    if (!planReal) actions.toast(T.createFirst);
+    return !planReal;
+  };
   const agent = roadmapAgent(workspace);
   const agentNow = () => roadmapAgent(latest());
   const ask = (reason: string, toast: string) => {
@@ -427,10 +432,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
 
     contextDocs,
     addContext: async (form) => {
-      if (!planReal) {
-        actions.toast(T.createFirst);
-        return false;
-      }
+      if (refusedOnPlaceholder()) return false;
       if (!form.text.trim()) {
         actions.toast(P.pasteFirst);
         return false;
@@ -462,12 +464,16 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     chooseLanguage: async (code) => {
       actions.setUi({ planLangOpen: false });
       if (!planReal) return;
+      // Without a language the dialog stands in front of the first draft; with one it only changes it.
+      const stored = (latest().roadmaps ?? []).find((r) => r && r.id === id) ?? program;
+      const beforeDraft = stored.lang !== "en" && stored.lang !== "es";
       try {
         await patch("roadmaps", id, { lang: code });
       } catch {
         return;
       }
       actions.toast(P.languageSet(name, languageName(code, "en")));
+      if (!beforeDraft) return;
       const now = latest();
       const p = (now.roadmaps ?? []).find((r) => r && r.id === id) ?? program;
       if (roadmapAgent(now) && contextDocsOf(now.program_docs ?? [], id).length > 0 && !p.draft) requestDraft();
@@ -501,6 +507,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     teamRows,
     unowned,
     addPerson: async (form) => {
+      if (refusedOnPlaceholder()) return false;
       if (!form.name.trim()) {
         actions.toast(P.namePerson);
         return false;
@@ -523,6 +530,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       return true;
     },
     editPerson: async (pid, form) => {
+      if (refusedOnPlaceholder()) return false;
       if (!form.name.trim()) {
         actions.toast(P.personNeedsName);
         return false;
@@ -536,6 +544,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       return true;
     },
     removePerson: (pid) => {
+      if (refusedOnPlaceholder()) return;
       const who = personName(pid) ?? "";
       void (async () => {
         try {
@@ -543,17 +552,14 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
         } catch {
           return;
         }
-        if (planReal) await edit((p) => ({ program: withoutOwner(p, pid), toast: "" }), true);
+        await edit((p) => ({ program: withoutOwner(p, pid), toast: "" }), true);
         actions.toast(P.personRemoved(who));
       })();
     },
 
     riskRows,
     logRisk: async (form) => {
-      if (!planReal) {
-        actions.toast(T.createFirst);
-        return false;
-      }
+      if (refusedOnPlaceholder()) return false;
       if (!form.title.trim()) {
         actions.toast(P.sayRisk);
         return false;
@@ -581,7 +587,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       return true;
     },
     askRisks: () => {
-      if (!agentNow()) return;
+      if (refusedOnPlaceholder() || !agentNow()) return;
       ask(P.risksReason(name), P.risksAsked);
     },
     setRiskStatus: (rid, status) => void patch("risks", rid, { status }).catch(() => undefined),

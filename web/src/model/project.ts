@@ -5,10 +5,11 @@ import { companyShort } from "./calendar";
 import { isLiveCandidate, lastTouchedLabel, meetingsBetween } from "./companies";
 import { LOCALE, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
-import { COMMITMENT_STATUS_LABEL, NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteWriteActions } from "./notes";
-import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "./records";
+import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "./commitments";
+import { NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
+import type { CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "./records";
 
-export interface ProjectActions extends NoteWriteActions {
+export interface ProjectActions extends NoteWriteActions, CommitmentActions {
   setUi(patch: Record<string, unknown>): void;
 }
 
@@ -74,14 +75,6 @@ export interface ProjectMeetingRow {
   onOpen(): void;
 }
 
-export interface ProjectCommitmentRow {
-  id: string;
-  text: string;
-  evidence: string;
-  status: string;
-  due: string;
-}
-
 export interface ProjectNoteRow {
   id: string;
   title: string;
@@ -109,12 +102,13 @@ export interface ProjectScreenModel {
   focusLabel: string;
   onFocus(): void;
   meetings: ProjectMeetingRow[];
-  commitments: ProjectCommitmentRow[];
+  /** Other than dismissed ones, snoozed ones included, with the cards' status and due labels. */
+  commitments: CommitmentCard[];
   notes: ProjectNoteRow[];
   decisions: string[];
   people: { name: string; initials: string }[];
-  /** Writes a pasted note for this project; false when the notes are empty. */
-  addNote(title: string, text: string): Promise<boolean>;
+  /** Writes a pasted note for this project; false when the notes are empty. The form holds `attempt` across its retries. */
+  addNote(title: string, text: string, attempt?: NoteAttempt): Promise<boolean>;
 }
 
 export interface ProjectInput {
@@ -123,6 +117,10 @@ export interface ProjectInput {
   frame: Frame;
   actions: ProjectActions;
   nowMs: number;
+  /** Whether the dark colours are drawn, for the cards of commitments without a company. */
+  dark?: boolean;
+  /** The newest loaded workspace, for the cards' actions. */
+  latest?: () => WorkspaceState;
   random?: RandomSource;
 }
 
@@ -138,16 +136,14 @@ export function nextMeetingLabel(projectId: string, workspace: Pick<WorkspaceSta
     : PROJECT_TEXT.nextLater(title, at.toFormat("ccc d"), at.toFormat("HH:mm"));
 }
 
-export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, random }: ProjectInput): ProjectScreenModel {
+export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark = false, latest = () => workspace, random }: ProjectInput): ProjectScreenModel {
   const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
   const project = projects.find((p) => p.id === ui.projectId) ?? projects[0];
   const tab = PROJECT_TEXT.tabs.some(([id]) => id === ui.projectTab) ? String(ui.projectTab) : "overview";
   const company: CompanyDoc | undefined = project ? (workspace.companies ?? []).find((c) => c && c.id === project.co) : undefined;
   const id = project?.id ?? "";
   const notes = sortNotes((workspace.notes ?? []).filter((n): n is NoteDoc => !!n && !!project && n.projectId === id));
-  const commitments = (workspace.commitments ?? []).filter(
-    (c): c is CommitmentDoc => !!c && !!project && c.project === id && c.status !== "dismissed",
-  );
+  const commitments = project ? projectCommitmentCards(workspace, id, commitmentContext({ workspace, frame, dark, actions, latest })) : [];
   const short = company ? companyShort(company) : "";
   const weekFrom = frame.weekStart.toMillis();
   const weekTo = frame.weekStart.plus({ weeks: 1 }).toMillis();
@@ -187,13 +183,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, rando
       if (company) actions.setUi({ focus: company.id });
     },
     meetings,
-    commitments: commitments.map((c) => ({
-      id: c.id,
-      text: str(c.text),
-      evidence: str(c.evidence),
-      status: COMMITMENT_STATUS_LABEL[String(c.status)] ?? str(c.status),
-      due: str(c.due),
-    })),
+    commitments,
     notes: notes.map((n) => ({
       id: n.id,
       title: str(n.title),
@@ -206,7 +196,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, rando
     people: (Array.isArray(project?.people) ? project.people : [])
       .filter((p): p is string => typeof p === "string")
       .map((name) => ({ name, initials: initials(name) })),
-    addNote: async (title, text) => {
+    addNote: async (title, text, attempt) => {
       if (!project) return false;
       if (text.trim() === "") {
         actions.toast(NOTES_TEXT.emptyPaste);
@@ -218,7 +208,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, rando
         nowMs,
         random,
       );
-      await saveNote(note, actions, NOTES_TEXT.pastedToast);
+      await saveNote(note, actions, NOTES_TEXT.pastedToast, attempt);
       return true;
     },
   };

@@ -33,8 +33,9 @@ export interface QueueSection {
 }
 
 export const QUEUE_TEXT = {
-  // One sentence for the Today line and the end of the chat alike.
+  // The end of the chat with nothing open; Today has its own line (`quiet`).
   empty: "Nothing is waiting for your OK. The agents keep working; you hear from them when it matters.",
+  quiet: "Agents keep working in the background. You hear from them only when it matters.",
   headline: (n: number) => (n === 1 ? `${n} change from your agents` : `${n} changes from your agents`),
   allQuiet: "All quiet",
   waits: (names: string) => `${names}. Each one waits for you — nothing happens on its own.`,
@@ -106,7 +107,7 @@ export async function decideProposal(entry: Pick<ProposalDoc, "id" | "action">, 
 }
 
 export function okTexts(entries: readonly Pick<QueueEntry, "agent">[]): { okHeadline: string; okSub: string } {
-  if (entries.length === 0) return { okHeadline: QUEUE_TEXT.allQuiet, okSub: QUEUE_TEXT.empty };
+  if (entries.length === 0) return { okHeadline: QUEUE_TEXT.allQuiet, okSub: QUEUE_TEXT.quiet };
   const names = entries.slice(0, 3).map((e) => e.agent);
   return { okHeadline: QUEUE_TEXT.headline(entries.length), okSub: QUEUE_TEXT.waits(names.join(", ")) };
 }

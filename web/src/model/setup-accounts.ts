@@ -67,23 +67,56 @@ export interface AddAccountDeps {
   bases: readonly AgentBase[];
 }
 
-/** Adds the account, gives it its agents and opens the terminal to sign in. True when all of it went through. */
-export async function addAiAccount(form: AiAccountForm, deps: AddAccountDeps): Promise<boolean> {
+/** Kept by the add form across its presses: the account an earlier press added before a later step failed. */
+export interface AccountAttempt {
+  stored?: AiAccountDoc;
+  /** The workspace as the first press found it, before that account existed. */
+  before?: WorkspaceState;
+}
+
+/** The account an earlier press added, while it is still there and of the provider asked for. */
+function earlierAccount(attempt: AccountAttempt, ws: WorkspaceState, provider: string): AiAccountDoc | null {
+  const id = attempt.stored?.id;
+  const held = id ? (ws.ai_accounts ?? []).find((a) => a && a.id === id) : undefined;
+  return held && (held.provider ?? "claude") === provider ? held : null;
+}
+
+/**
+ * Adds the account, gives it its agents and opens the terminal to sign in. True when all of it
+ * went through. A retry after a later step failed carries on with the account the first press
+ * added (relabelled when the fields changed) instead of adding a second one.
+ */
+export async function addAiAccount(form: AiAccountForm, deps: AddAccountDeps, attempt: AccountAttempt = {}): Promise<boolean> {
   const name = form.name.trim();
   if (name === "") {
     deps.act.toast(ACCOUNT_TEXT.nameFirst);
     return false;
   }
+  const now = deps.latest();
+  const earlier = earlierAccount(attempt, now, form.provider);
   // Read before the account exists, so "the first Claude account" means what was there at the click.
-  const before = deps.latest();
+  const before = (earlier && attempt.before) || now;
   try {
     const email = form.email.trim();
-    const account = await deps.api.addAiAccount(form.provider, name, email === "" ? null : email);
+    const wanted = { label: name, email: email === "" ? null : email };
+    let account: AiAccountDoc;
+    if (earlier) {
+      account = earlier;
+      if (earlier.label !== wanted.label || (earlier.email ?? null) !== wanted.email) {
+        await deps.act.patch("ai_accounts", earlier.id, wanted);
+        account = { ...earlier, ...wanted };
+      }
+    } else {
+      account = await deps.api.addAiAccount(form.provider, name, wanted.email);
+      Object.assign(attempt, { stored: account, before });
+    }
     const withAccount: WorkspaceState = { ...before, ai_accounts: [...(before.ai_accounts ?? []).filter((a) => a.id !== account.id), account] };
     for (const agentId of assignmentsForNewAccount(withAccount, account, deps.bases)) {
       await deps.act.patch("agents", agentId, { accountId: account.id });
     }
     await deps.api.signIn(account.id);
+    delete attempt.stored;
+    delete attempt.before;
     deps.act.toast(ACCOUNT_TEXT.opened(name));
     return true;
   } catch (failure) {

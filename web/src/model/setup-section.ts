@@ -17,7 +17,7 @@ import {
   type SourceRow,
   type StepTab,
 } from "./setup";
-import { addAiAccount, planEditAiAccount, removeAiAccount, removeAiAccountChoice, ACCOUNT_TEXT, type AccountApi, type AiAccountEdit, type AiAccountForm, type RemoveAccountChoice } from "./setup-accounts";
+import { addAiAccount, planEditAiAccount, removeAiAccount, removeAiAccountChoice, ACCOUNT_TEXT, type AccountApi, type AccountAttempt, type AiAccountEdit, type AiAccountForm, type RemoveAccountChoice } from "./setup-accounts";
 import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, removeCompanyText, type CompanyForm } from "./companies-editor";
 import { runPlan } from "./setup-plans";
 import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleCountMemo, type RuleGroup, type RuleRow } from "./setup-rules";
@@ -116,7 +116,8 @@ export interface SetupSection {
   sourceAddOpens: boolean;
   aiAccountAddOpens: boolean;
   onAddCompany(form: CompanyForm): Promise<boolean>;
-  onAddAiAccount(form: AiAccountForm): Promise<boolean>;
+  /** The form holds `attempt` across its presses, so a retry never adds a second account. */
+  onAddAiAccount(form: AiAccountForm, attempt?: AccountAttempt): Promise<boolean>;
   ruleGroups: SetupRuleGroup[];
   hasRules: boolean;
   onWriteRulesWithQuenby(): Promise<void>;
@@ -259,7 +260,7 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
     sourceAddOpens: !hasCompanies && aiCount > 0,
     aiAccountAddOpens: aiCount === 0,
     onAddCompany: (form) => runPlan(planAddCompany(latest(), form, { nowMs, zone: systemZone, bases }), actions),
-    onAddAiAccount: (form) => addAiAccount(form, accountDeps),
+    onAddAiAccount: (form, attempt) => addAiAccount(form, accountDeps, attempt),
     ruleGroups,
     hasRules: ruleGroups.length > 0,
     onWriteRulesWithQuenby: async () => {

@@ -137,7 +137,7 @@ export function buildViewModel(
   if (env.memo && !env.memo.companies) env.memo.companies = {};
   const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
   const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo?.companies }) : null;
-  const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark: mode !== "light", latest }) : null;
   const dayOf = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
   const dark = mode !== "light";
   const flow =

@@ -13,6 +13,8 @@ function actions() {
     put: vi.fn(async () => null),
     patch: vi.fn(async () => undefined),
     request: vi.fn(async () => null),
+    offerUndo: vi.fn(),
+    sendToQuenby: vi.fn(async () => null),
   };
 }
 
@@ -75,6 +77,19 @@ describe("company cards", () => {
     expect(later.cards[0]!.meetings).toBe(1);
   });
 
+  it.each([
+    ["a snoozed confirmed one", { status: "confirmed", snoozedUntil: "2026-09-17" }, "2 open · 1 waiting", "2 open"],
+    ["a snoozed waiting one", { status: "waiting", snoozedUntil: "2026-09-20" }, "2 open · 1 waiting", "2 open"],
+    ["one snoozed until today", { status: "confirmed", snoozedUntil: "2026-09-16" }, "3 open · 1 waiting", "3 open"],
+    ["a waiting one due back today", { status: "waiting", snoozedUntil: "2026-09-16" }, "2 open · 2 waiting", "2 open"],
+  ])("count live commitments only: %s", (_name, fields, counts, projectOpen) => {
+    const ws = workspace();
+    ws.commitments = [...ws.commitments!, { id: "c9", co: "tv", project: "mig", ...fields }];
+    const [tv] = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW }).cards;
+    expect(tv!.counts).toBe(counts);
+    expect(tv!.projects[0]!.line).toBe(`${projectOpen} · last touched Mon 14 Sep`);
+  });
+
   it("picking a swatch patches the four colours and toasts", async () => {
     const ws = workspace();
     const act = actions();
@@ -129,7 +144,7 @@ describe("the project screen", () => {
     });
     expect(model.meetings.map((m) => `${m.day} ${m.time} ${m.title}`)).toEqual(["Mon 14 09:00 Kickoff", "Wed 16 08:00 Stand-up", "Wed 16 14:00 Review", "Fri 18 10:00 Demo"]);
     expect(model.commitments.map((c) => c.id)).toEqual(["c1", "c2", "c3"]);
-    expect(model.commitments[0]).toMatchObject({ evidence: "I'll send the plan", status: "needs your decision", due: "Fri" });
+    expect(model.commitments[0]).toMatchObject({ evidence: "I'll send the plan", statusLabel: "needs your decision", dueLabel: "Due Fri" });
     expect(model.notes.map((n) => n.line)).toEqual(["Sep 14 · 12 lines · evidence-linked", "Sep 2 · 3 lines · evidence-linked"]);
     expect(model.people.map((p) => p.initials)).toEqual(["AM", "OB", "Z"]);
 
@@ -137,6 +152,23 @@ describe("the project screen", () => {
     expect(late.next).toBe("no meeting left this week");
     const tomorrow = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-17T12:00:00Z"), systemZone: "UTC" }), actions: actions(), nowMs: NOW });
     expect(tomorrow.next).toBe("Demo · Fri 18 10:00");
+  });
+
+  it("labels its commitments as the commitment cards do", () => {
+    const ws = workspace();
+    ws.commitments = [
+      { id: "w1", project: "mig", status: "waiting", owner: "Ana", since: "Sep 9" },
+      { id: "w2", project: "mig", status: "waiting" },
+      { id: "d1", project: "mig", status: "confirmed", due: "Wed", dueDate: "2026-09-16" },
+      { id: "d2", project: "mig", status: "completed", done: "Sep 15" },
+    ];
+    const model = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: frameAt(ws), actions: actions(), nowMs: NOW });
+    expect(model.commitments.map((c) => [c.id, c.statusLabel, c.dueLabel])).toEqual([
+      ["w1", "waiting on Ana", "Since Sep 9"],
+      ["w2", "waiting on someone", ""],
+      ["d1", "on your list", "Due today"],
+      ["d2", "done", "Done Sep 15"],
+    ]);
   });
 
   it("falls back to the first project, the stored fields and the chosen tab; none gives the placeholder", () => {

@@ -144,6 +144,7 @@ describe("the program axis", () => {
         { id: "t4", dim: "d2", pts: 2, status: "done", sprint: "S2" },
       ]),
       DateTime.fromISO("2026-09-22T12:00", { zone: "UTC" }).toMillis(),
+      "UTC",
     );
     expect(model.shapes.map((s) => [s.id, s.at, s.status, s.progress, s.n])).toEqual([
       ["ep-p1-d1", 2, "forming", 0.75, 9],
@@ -154,9 +155,27 @@ describe("the program axis", () => {
     expect([model.t0, model.t1, model.nowLabel, model.dayLabel]).toEqual([-0.5, 5.5, "now · S3", "Platform · 2 epics"]);
   });
 
+  it("reads the program's start in the profile's zone, whatever the machine's", () => {
+    const inLosAngeles = (tasks: object[]) => {
+      const w = program(tasks);
+      return { ...w, settings: { ...w.settings, profile: { timeZone: "America/Los_Angeles" } } } as WorkspaceState;
+    };
+    const ws1 = inLosAngeles([{ id: "t1", dim: "d1", pts: 1, status: "planned", sprint: "S1" }]);
+    // 20:00 on 7 September in Los Angeles: four hours short of the first sprint's halfway mark
+    // there, though already past it in UTC and further east.
+    const now = Date.parse("2026-09-08T03:00:00Z");
+    for (const systemZone of ["UTC", "Pacific/Kiritimati", "America/Los_Angeles"]) {
+      const model = godsEyeProgram(ws1, now, systemZone);
+      expect([systemZone, model.nowLabel, model.now.toFixed(4)]).toEqual([systemZone, "now · S1", (((6 + 20 / 24) / 7) / 2).toFixed(4)]);
+    }
+    // without a profile zone, the machine's
+    expect(godsEyeProgram(program([{ id: "t1", dim: "d1", status: "planned" }]), now, "America/Los_Angeles").nowLabel).toBe("now · S1");
+    expect(godsEyeProgram(program([{ id: "t1", dim: "d1", status: "planned" }]), now, "UTC").nowLabel).toBe("now · S2");
+  });
+
   it("is empty without roadmaps or without tasks", () => {
-    expect(godsEyeProgram(ws(), 0)).toMatchObject({ empty: true, now: 0, t1: 0.5, dayLabel: "0 programs · 0 epics" });
-    expect(godsEyeProgram(program([]), 0).empty).toBe(true);
+    expect(godsEyeProgram(ws(), 0, "UTC")).toMatchObject({ empty: true, now: 0, t1: 0.5, dayLabel: "0 programs · 0 epics" });
+    expect(godsEyeProgram(program([]), 0, "UTC").empty).toBe(true);
   });
 });
 

@@ -10,9 +10,14 @@ import {
   sortNotes,
   stripCaptionTimings,
   titleFromFileName,
+  type NoteAttempt,
   type ReadableFile,
 } from "../../src/model/notes";
-import type { NoteDoc } from "../../src/model/records";
+import { modelFrame } from "../../src/model/frame";
+import { spyActions } from "../fixtures/model";
+import { buildNotesScreen } from "../../src/model/notes-screen";
+import { buildProjectScreen } from "../../src/model/project";
+import type { NoteDoc, WorkspaceState } from "../../src/model/records";
 
 function fakeFile(name: string, content: string | Uint8Array, size?: number): ReadableFile & { reads: number } {
   const bytes = typeof content === "string" ? new TextEncoder().encode(content) : content;
@@ -146,5 +151,56 @@ describe("the list", () => {
     expect(noteBadge({ id: "n", analyzed: true }, [{ id: "c" }, { id: "e" }], true).text).toBe("2 commitments");
     expect(noteBadge({ id: "n", analyzed: false }, [], true)).toEqual({ text: "Reading now", reading: true });
     expect(noteBadge({ id: "n" }, [], false).text).toBe("Waiting for the Notes agent");
+  });
+});
+
+describe("a retry after the run request failed", () => {
+  // The request fails on the first press and goes through on the second.
+  function flaky() {
+    const act = spyActions();
+    act.request.mockRejectedValueOnce(new Error("The workspace store is busy."));
+    return act;
+  }
+  const ws = { companies: [], projects: [], notes: [], settings: { profile: { timeZone: "UTC" } } } as unknown as WorkspaceState;
+  const frame = modelFrame(ws, {}, { nowMs: Date.UTC(2026, 8, 16, 10), systemZone: "UTC" });
+  const fields = { title: "Sync", date: "2026-09-16", co: "personal", projectId: "", text: "Ana: ship it", readingName: null };
+  let seed = 0;
+  const random = () => (seed = (seed + 0.137) % 1);
+
+  it.each([
+    ["the import dialog", async (act: ReturnType<typeof flaky>, attempt: NoteAttempt) => {
+      const model = buildNotesScreen({ workspace: ws, ui: {}, frame, actions: act, nowMs: 1, random });
+      return model.saveImport({ ...fields, attempt });
+    }],
+    ["the project's paste form", async (act: ReturnType<typeof flaky>, attempt: NoteAttempt) => {
+      const withProject = { ...ws, projects: [{ id: "prj-1", co: null, name: "P" }] } as unknown as WorkspaceState;
+      const model = buildProjectScreen({ workspace: withProject, ui: {}, frame, actions: act, nowMs: 1, random });
+      return model.addNote("Sync", "Ana: ship it", attempt);
+    }],
+  ])("in %s stores the note once and asks again", async (_where, press) => {
+    const act = flaky();
+    const attempt: NoteAttempt = {};
+    await expect(press(act, attempt)).rejects.toThrow("The workspace store is busy.");
+    // The model is built again for the second press, as a redraw does.
+    expect(await press(act, attempt)).toBe(true);
+    expect(act.put).toHaveBeenCalledTimes(1);
+    expect(act.request).toHaveBeenCalledTimes(2);
+    expect(act.toast).toHaveBeenCalledTimes(1);
+    // once through, the next press is a new note
+    expect(await press(act, attempt)).toBe(true);
+    expect(act.put).toHaveBeenCalledTimes(2);
+    const [first, second] = act.put.mock.calls.map((c) => (c as unknown as [string, NoteDoc])[1].id);
+    expect(first).not.toBe(second);
+  });
+
+  it("writes the same note again, not a second one, when the fields changed before the retry", async () => {
+    const act = flaky();
+    const attempt: NoteAttempt = {};
+    const model = buildNotesScreen({ workspace: ws, ui: {}, frame, actions: act, nowMs: 1, random: () => 0.1 });
+    await expect(model.saveImport({ ...fields, attempt })).rejects.toThrow();
+    const again = buildNotesScreen({ workspace: ws, ui: {}, frame, actions: act, nowMs: 2, random: () => 0.9 });
+    expect(await again.saveImport({ ...fields, title: "Sync two", attempt })).toBe(true);
+    const docs = act.put.mock.calls.map((c) => (c as unknown as [string, NoteDoc])[1]);
+    expect(docs.map((d) => [d.id, d.title, d.sort])).toEqual([[docs[0]!.id, "Sync", 1], [docs[0]!.id, "Sync two", 1]]);
   });
 });

@@ -55,6 +55,27 @@ describe("the Plan section", () => {
     expect(actions.toast.mock.calls.every(([t]) => t === "Create a program first.")).toBe(true);
   });
 
+  it("refuses the team and risk edits on the placeholder, even with a Roadmap agent and people", async () => {
+    const { plan, actions } = section(
+      ws({ agents: [{ id: "roadmap", service: "Roadmap" }], people: [{ id: "pe-1", name: "Ana" }] }),
+    );
+    expect(plan.planReal).toBe(false);
+    const refused: [string, () => unknown][] = [
+      ["add someone", () => plan.addPerson({ name: "Bo", role: "Lead", capacity: "8" })],
+      ["edit someone", () => plan.editPerson("pe-1", { name: "Ana B", role: "", capacity: "8" })],
+      ["remove someone", () => plan.removePerson("pe-1")],
+      ["ask for risks", () => plan.askRisks()],
+      ["log a risk", () => plan.logRisk({ title: "x", mitigation: "", impact: "high", likelihood: "medium", owner: "" })],
+    ];
+    for (const [what, run] of refused) {
+      actions.toast.mockClear();
+      await run();
+      await settle();
+      expect([what, actions.toast.mock.calls]).toEqual([what, [["Create a program first."]]]);
+    }
+    expect([actions.put.mock.calls, actions.patch.mock.calls, actions.remove.mock.calls, actions.request.mock.calls]).toEqual([[], [], [], []]);
+  });
+
   it("builds each edit on the last write until a reload shows it, so two edits in a row keep both", async () => {
     const { plan, build, puts } = section(ws({ roadmaps: [program()] }));
     plan.onNext("T-01");
@@ -136,6 +157,19 @@ describe("writes from the shown copy", () => {
     expect(order).toEqual(["put program_docs", "request new context for Alpha: Constraints", "patch roadmaps", "request draft a plan for Alpha"]);
     expect(await s.plan.addContext({ title: "x", kind: "goals", text: " " })).toBe(false);
     expect(s.actions.toast).toHaveBeenLastCalledWith("Paste the document or choose a file first.");
+  });
+
+  it("drafts after the language only when the program had none; a change of language only patches it", async () => {
+    const agents = [{ id: "roadmap", service: "Roadmap" }];
+    const docs = [{ id: "pd-1", roadmapId: "rm-a", text: "x" }];
+    for (const [had, requests] of [[undefined, ["draft a plan for Alpha"]], ["en", []]] as const) {
+      const s = section(ws({ roadmaps: [program({ lang: had })], agents, program_docs: docs }), { planTab: "context" });
+      await s.plan.chooseLanguage("es");
+      await settle();
+      expect(s.actions.patch).toHaveBeenCalledWith("roadmaps", "rm-a", { lang: "es" });
+      expect(s.actions.toast.mock.calls[0]).toEqual(["Alpha will be planned in Spanish. You can change it in Context."]);
+      expect([had, s.actions.request.mock.calls.map(([r]) => r.reason)]).toEqual([had, requests]);
+    }
   });
 });
 

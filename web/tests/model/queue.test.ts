@@ -68,7 +68,7 @@ describe("queue section", () => {
     Array.from({ length: n }, (_, i): ProposalDoc => ({ id: `p${i}`, agent: `Agent ${i}`, agentId: `a${i}`, text: `  Change ${i}  \nwhy`, sort: n - i }));
 
   it.each([
-    [0, QUEUE_TEXT.allQuiet, QUEUE_TEXT.empty],
+    [0, "All quiet", "Agents keep working in the background. You hear from them only when it matters."],
     [1, "1 change from your agents", "Agent 0. Each one waits for you — nothing happens on its own."],
     [4, "4 changes from your agents", "Agent 0, Agent 1, Agent 2. Each one waits for you — nothing happens on its own."],
   ])("with %i open says %s", (n, headline, sub) => {

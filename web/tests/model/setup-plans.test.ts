@@ -4,7 +4,7 @@ import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
 import { planAddCompany, planEditCompany, planRemoveCompany, type CompanyForm } from "../../src/model/companies-editor";
 import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
-import { addAiAccount, removeAiAccount } from "../../src/model/setup-accounts";
+import { addAiAccount, removeAiAccount, type AccountAttempt } from "../../src/model/setup-accounts";
 import { runPlan } from "../../src/model/setup-plans";
 import { TEST_BASES } from "../fixtures/bases";
 import { COMPANIES } from "../fixtures/workspace";
@@ -167,6 +167,27 @@ describe("AI account cascades", () => {
     await addAiAccount({ provider: "codex", name: "Codex · Home", email: "" }, deps);
     expect(h.api.ws.agents?.map((a) => a.accountId)).toEqual([null, null, null, "ai-x"]);
     expect(signIn).toHaveBeenCalledTimes(3);
+  });
+
+  it("a retry after a failed sign-in signs in the account the first press added, without adding another", async () => {
+    const h = harness(withAgents());
+    const signIn = vi.spyOn(h.api, "signIn").mockRejectedValueOnce(new Error("Terminal could not be opened."));
+    const added = vi.spyOn(h.api, "addAiAccount");
+    const deps = { api: h.api, act: h.act, latest: h.latest, bases: TEST_BASES };
+    const attempt: AccountAttempt = {};
+    expect(await addAiAccount({ provider: "claude", name: "Claude · Work", email: "" }, deps, attempt)).toBe(false);
+    expect(h.toast).toHaveBeenLastCalledWith("Terminal could not be opened.");
+    // typed again with an e-mail before the second press
+    expect(await addAiAccount({ provider: "claude", name: "Claude · Work", email: "me@x.test" }, deps, attempt)).toBe(true);
+    expect(added).toHaveBeenCalledTimes(1);
+    const [account] = h.api.ws.ai_accounts ?? [];
+    expect(h.api.ws.ai_accounts).toHaveLength(1);
+    expect(account).toMatchObject({ label: "Claude · Work", email: "me@x.test" });
+    expect(signIn.mock.calls).toEqual([[account!.id], [account!.id]]);
+    expect(h.api.ws.agents?.map((a) => a.accountId)).toEqual([account!.id, account!.id, null, "ai-x"]);
+    // once through, the next press adds a new account
+    expect(await addAiAccount({ provider: "claude", name: "Second", email: "" }, deps, attempt)).toBe(true);
+    expect(h.api.ws.ai_accounts).toHaveLength(2);
   });
 
   it("refuses a blank name and toasts a failed add as its sentence", async () => {

@@ -12,7 +12,6 @@ import {
   sourceRows,
 } from "../../src/model/setup";
 import { mirrorRuleGroups, withoutMirrorRule } from "../../src/model/setup-rules";
-import { newNoteDoc, newProjectDoc, todayIsEmpty } from "../../src/model/setup-forms";
 import { DateTime } from "luxon";
 import { COMPANIES, ws } from "../fixtures/workspace";
 import { meetingOf, ZONE } from "../fixtures/model";
@@ -163,31 +162,5 @@ describe("rules panel", () => {
     expect(withoutMirrorRule(rules, { ...rules[1]! }).map((r) => r.id)).toEqual(["r-late", "r-1on1", "r-bolt"]);
     const bare = [{ code: "x" }, { code: "y" }, { code: "x" }];
     expect(withoutMirrorRule(bare, { code: "x" })).toEqual([{ code: "y" }, { code: "x" }]);
-  });
-});
-
-describe("shared add forms", () => {
-  const fixed = () => 0.5;
-
-  it("a project and a note as the forms write them", () => {
-    expect(newProjectDoc("acme", "  Platform  ", 99, fixed)).toEqual({
-      id: "prj-iiiiiii", co: "acme", name: "Platform", kind: "Project", people: [], decisions: [], sort: 99,
-    });
-    expect(newProjectDoc("acme", "  ", 99)).toBeNull();
-    const today = DateTime.fromISO("2027-03-04T09:00", { zone: ZONE, locale: "en-US" });
-    expect(newNoteDoc({ id: "prj-1", co: "acme" }, " ", "one\r\ntwo\nthree", today, 5, fixed)).toEqual({
-      id: "note-iiiiiii", projectId: "prj-1", co: "acme", title: "Notes · Mar 4", date: "2027-03-04",
-      text: "one\r\ntwo\nthree", lines: 3, analyzed: false, source: "pasted", sort: 5,
-    });
-    expect(newNoteDoc({ id: "prj-1" }, "Call", "  \n ", today, 5)).toBeNull();
-  });
-
-  it("Today is empty while only Busy blocks and hub copies start today, in the profile's zone", () => {
-    const frame = { zone: ZONE, todayKey: "2027-03-04" };
-    const at = (start: string, fields = {}) => ({ id: start, start, kind: "meeting", title: "Standup", ...fields });
-    expect(todayIsEmpty([at("2027-03-04T10:00:00-05:00", { kind: "busy" }), at("2027-03-04T11:00:00-05:00", { kind: "hub" }), at("2027-03-04T12:00:00-05:00", { title: "Busy" })], frame)).toBe(true);
-    // 02:00 UTC on the 5th is still the 4th in New York
-    expect(todayIsEmpty([at("2027-03-05T02:00:00Z")], frame)).toBe(false);
-    expect(todayIsEmpty([at("2027-03-05T10:00:00-05:00")], frame)).toBe(true);
   });
 });

@@ -124,6 +124,16 @@ describe("the Today model's other states", () => {
     expect(empty.act.toast).toHaveBeenCalledWith("Checking every calendar now.");
   });
 
+  it("is empty while only Busy blocks and hub copies start today, in the profile's zone", () => {
+    const only = (events: object[]) => todayAt("09:00", zone, {}, (w) => (w.events = events as never)).vm.today!.empty;
+    const local = (hhmm: string, fields: object) => ({ id: hhmm, co: "acme", kind: "meeting", title: "Standup", start: `${DAY}T${hhmm}:00`, end: `${DAY}T${hhmm.slice(0, 3)}59:00`, ...fields });
+    expect(only([local("10:00", { kind: "busy" }), local("11:00", { kind: "hub" })])).not.toBeNull();
+    expect(only([local("12:00", {})])).toBeNull();
+    // 23:30 in the zone, written in UTC: the next day there for zones behind UTC
+    const late = DateTime.fromISO(`${DAY}T23:30`, { zone }).toUTC().toISO()!;
+    expect(only([{ id: "x", co: "acme", kind: "meeting", title: "Late", start: late, end: late }])).toBeNull();
+  });
+
   it("a day across the autumn clock change counts its real hours", () => {
     const { vm } = model(
       dayWorkspace((w) => {

@@ -64,6 +64,34 @@ describe("the notes screen", () => {
     expect(item.querySelector("img")).toBeNull();
   });
 
+  it("a second press after the run request failed asks again for the note the first stored", async () => {
+    const { api } = await open(/Meeting notes/);
+    const put = api.put as unknown as ReturnType<typeof vi.fn<(collection: string, doc: unknown) => Promise<unknown>>>;
+    const inner = put.getMockImplementation()!;
+    let failed = false;
+    put.mockImplementation(async (collection: string, doc: unknown) => {
+      if (collection === "requests" && !failed) {
+        failed = true;
+        throw new Error("The workspace store is busy.");
+      }
+      return inner(collection, doc);
+    });
+    const notes = api.ws.notes!.length;
+    fireEvent.click(await screen.findByRole("button", { name: "+ Import notes" }));
+    const dialog = screen.getByRole("dialog");
+    fireEvent.change(within(dialog).getByLabelText("Meeting title"), { target: { value: "Retry check" } });
+    fireEvent.change(within(dialog).getByLabelText("Notes"), { target: { value: "Ana: I will send the deck." } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save & analyse →" }));
+    await screen.findByText("The workspace store is busy.");
+    expect(screen.getByRole("dialog")).toBe(dialog);
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save & analyse →" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(api.ws.notes!.filter((n) => n.title === "Retry check")).toHaveLength(1);
+    expect(api.ws.notes!.length).toBe(notes + 1);
+    const requests = ((api.ws as { requests?: { reason?: string }[] }).requests ?? []).map((r) => r.reason);
+    expect(requests).toEqual(["new notes: Retry check"]);
+  });
+
   it("refuses to save while a file is read, empty notes, and a file the reader refuses", async () => {
     let finish: (text: string) => void = () => undefined;
     const { api } = await open(/Meeting notes/);

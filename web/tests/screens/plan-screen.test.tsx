@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { DateTime } from "luxon";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
@@ -89,6 +89,37 @@ describe("the Plan screen", () => {
     await waitFor(() => expect(screen.queryByRole("complementary", { name: "Quenby" })).toBeNull());
     act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
     await screen.findByRole("dialog", { name: "Command palette" });
+  });
+
+  it("lands only the newest file read in the context dialog, and never over an edit", async () => {
+    const api = await openPlan("context");
+    const reads: ((text: string) => void)[] = [];
+    api.readDocument = vi.fn(() => new Promise<string>((resolve) => reads.push(resolve)));
+    fireEvent.click(await screen.findByRole("button", { name: "+ Add context" }));
+    const dialog = await screen.findByRole("dialog", { name: "What should the plan be built from?" });
+    const text = () => (within(dialog).getByLabelText("Text") as HTMLTextAreaElement).value;
+    const choose = (name: string) =>
+      fireEvent.change(within(dialog).getByLabelText("Choose a file"), { target: { files: [new File([new Uint8Array([0x50, 0x4b])], name)] } });
+
+    // a read that finishes after the user typed leaves the typing alone
+    choose("first.docx");
+    await within(dialog).findByText("Reading first.docx…");
+    await waitFor(() => expect(reads.length).toBe(1));
+    fireEvent.change(within(dialog).getByLabelText("Text"), { target: { value: "typed by hand" } });
+    await act(async () => reads[0]!("from the first file"));
+    expect(text()).toBe("typed by hand");
+    expect(within(dialog).getByText("Excel, Word, Markdown, CSV or text.")).toBeTruthy();
+
+    // the first of two files finishing last does not replace the second
+    choose("second.docx");
+    await waitFor(() => expect(reads.length).toBe(2));
+    choose("third.docx");
+    await waitFor(() => expect(reads.length).toBe(3));
+    await act(async () => reads[2]!("from the third file"));
+    await within(dialog).findByText("third.docx — 1 lines read. Edit them below before adding.");
+    await act(async () => reads[1]!("from the second file"));
+    expect(text()).toBe("from the third file");
+    expect(within(dialog).getByText("third.docx — 1 lines read. Edit them below before adding.")).toBeTruthy();
   });
 });
 

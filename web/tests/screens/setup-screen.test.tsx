@@ -1,14 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { DateTime } from "luxon";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
 import type { WorkspaceSnapshot } from "../../src/model/records";
-import { CompaniesEmpty, TodayEmpty } from "../../src/screens/common/EmptyStates";
-import { NoteAdd } from "../../src/screens/common/NoteAdd";
-import { ProjectAdd } from "../../src/screens/common/ProjectAdd";
 import { TEST_BASES } from "../fixtures/bases";
 import { COMPANIES } from "../fixtures/workspace";
 
@@ -112,6 +108,22 @@ describe("Setup screen", () => {
     expect(ask.textContent).toContain(`Copies already written on Acme Corp’s own calendar stay there.${tail}`);
   });
 
+  it("a second press after a failed sign-in signs in the account the first press added", async () => {
+    const api = open(withCompany(0));
+    const signIn = vi.spyOn(api, "signIn").mockRejectedValueOnce(new Error("Terminal could not be opened."));
+    fireEvent.click(await screen.findByRole("button", { name: "+ Add a Claude or Codex account" }));
+    const form = screen.getByRole("form", { name: "+ Add a Claude or Codex account" });
+    fireEvent.change(within(form).getByPlaceholderText("Claude · Personal"), { target: { value: "Claude · Home" } });
+    fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
+    await screen.findByText("Terminal could not be opened.");
+    await waitFor(() => expect((within(form).getByRole("button", { name: "Add and sign in" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
+    await screen.findByText("Terminal opened to sign in Claude · Home. Come back when it says Done.");
+    const added = api.ws.ai_accounts!.filter((a) => a.label === "Claude · Home");
+    expect(added).toHaveLength(1);
+    expect(signIn.mock.calls).toEqual([[added[0]!.id], [added[0]!.id]]);
+  });
+
   it("Sign in opens the terminal for the account and says so", async () => {
     const api = open(withCompany(0));
     const signIn = vi.spyOn(api, "signIn");
@@ -168,49 +180,5 @@ describe("Setup screen", () => {
     await screen.findByText("Setup complete. Your day is already arranged.");
     expect(api.ws.settings?.profile?.onboarded).toBe(true);
     expect(document.querySelector(".zdx-content")?.getAttribute("data-view")).toBe("today");
-  });
-});
-
-describe("shared add forms and empty states", () => {
-  const spy = () => ({ setUi: vi.fn(), toast: vi.fn(), put: vi.fn(async () => null), request: vi.fn(async () => null) });
-
-  it("projectAdd writes the project and opens it", async () => {
-    const act_ = spy();
-    render(<ProjectAdd co="acme" act={act_} nowMs={NOW} />);
-    fireEvent.click(screen.getByRole("button", { name: "+ Add project" }));
-    fireEvent.change(screen.getByRole("textbox", { name: "Project name" }), { target: { value: " Platform " } });
-    fireEvent.click(screen.getByRole("button", { name: "Add" }));
-    await waitFor(() => expect(act_.setUi).toHaveBeenCalled());
-    const [collection, doc] = act_.put.mock.calls[0] as unknown as [string, { id: string; name: string; co: string; sort: number }];
-    expect([collection, doc.name, doc.co, doc.sort]).toEqual(["projects", "Platform", "acme", NOW]);
-    expect(act_.setUi).toHaveBeenCalledWith({ view: "project", projectId: doc.id, projectTab: "overview" });
-  });
-
-  it("noteAdd needs text, then writes the note and asks the Notes agent", async () => {
-    const act_ = spy();
-    const today = DateTime.fromMillis(NOW, { zone: "UTC", locale: "en-US" });
-    render(<NoteAdd project={{ id: "prj-1", co: "acme" }} act={act_} today={today} nowMs={NOW} />);
-    fireEvent.click(screen.getByRole("button", { name: "+ Add meeting notes" }));
-    fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
-    await waitFor(() => expect(act_.toast).toHaveBeenCalledWith("Paste the notes first."));
-    fireEvent.change(screen.getByRole("textbox", { name: "Notes or transcript" }), { target: { value: "a\nb" } });
-    fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
-    await waitFor(() => expect(act_.toast).toHaveBeenLastCalledWith("“Notes · Mar 3” added. The Notes agent is reading it now."));
-    expect(act_.request).toHaveBeenCalledWith({ service: "Notes", reason: "new notes: Notes · Mar 3" });
-  });
-
-  it("the empty states lead to Setup or start a calendar check", async () => {
-    const act_ = spy();
-    render(
-      <>
-        <CompaniesEmpty act={act_} />
-        <TodayEmpty hasCompanies act={act_} />
-      </>,
-    );
-    fireEvent.click(screen.getByRole("button", { name: "Open Setup" }));
-    expect(act_.setUi).toHaveBeenCalledWith({ view: "setup", setupStep: 0 });
-    fireEvent.click(screen.getByRole("button", { name: "Run a calendar check" }));
-    await waitFor(() => expect(act_.toast).toHaveBeenCalledWith("Checking every calendar now."));
-    expect(act_.request).toHaveBeenCalledWith({ service: "Calendar", reason: "you asked from Today" });
   });
 });

@@ -1,7 +1,8 @@
 // "+ Import notes": a file or pasted text, the meeting's title, date, company and project.
 import { useRef, useState, type ChangeEvent } from "react";
-import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader } from "../../model/notes";
+import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes";
 import type { NotesScreenModel } from "../../model/notes-screen";
+import { useReadTurns } from "../common/useReadTurns";
 import { NOTES_UI } from "./strings";
 
 type FileState =
@@ -25,22 +26,23 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
   const [text, setText] = useState("");
   const [file, setFile] = useState<FileState>({ kind: "none" });
   const input = useRef<HTMLInputElement>(null);
-  // A later choice wins over a read still under way.
-  const readTurn = useRef(0);
+  const reads = useReadTurns();
+  // What an earlier press stored when its run request failed: a retry keeps that note.
+  const attempt = useRef<NoteAttempt>({});
 
   const onFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const chosen = event.target.files?.[0];
     if (!chosen) return;
-    const turn = (readTurn.current += 1);
+    const current = reads.begin();
     setFile({ kind: "reading", name: chosen.name });
     try {
       const read = stripCaptionTimings(chosen.name, await readFileText(chosen, readDocument));
-      if (turn !== readTurn.current) return;
+      if (!current()) return;
       setText(read);
       setTitle((t) => (t.trim() === "" ? titleFromFileName(chosen.name) : t));
       setFile({ kind: "read", name: chosen.name, lines: countLines(read) });
     } catch (failure) {
-      if (turn !== readTurn.current) return;
+      if (!current()) return;
       const message = failure instanceof Error ? failure.message : String(failure);
       setFile({ kind: "failed", message });
       toast(message);
@@ -59,7 +61,7 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
 
   const save = async () => {
     try {
-      const saved = await model.saveImport({ title, date, co, projectId, text, readingName: file.kind === "reading" ? file.name : null });
+      const saved = await model.saveImport({ title, date, co, projectId, text, readingName: file.kind === "reading" ? file.name : null, attempt: attempt.current });
       if (saved) onClose();
     } catch {
       // the guarded write has toasted its sentence
@@ -126,7 +128,7 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
           onChange={(e) => {
             setText(e.target.value);
             if (file.kind !== "none") {
-              readTurn.current += 1;
+              reads.outdate();
               setFile({ kind: "none" });
             }
           }}

@@ -7,6 +7,7 @@ import { PROGRAM_TEXT } from "../../model/plan-text";
 import { DIMENSION_COLOURS, sprintIds } from "../../model/roadmap-edit";
 import { Dialog, Field } from "./parts";
 import { readFileText } from "../../model/notes";
+import { useReadTurns } from "../common/useReadTurns";
 import { PLAN_UI } from "./strings";
 
 export type DialogState =
@@ -317,15 +318,19 @@ function AddContext({ plan, close }: Props) {
   const [text, setText] = useState("");
   const [file, setFile] = useState<{ name: string; state: "reading" | "read" | "failed"; line: string } | null>(null);
   const input = useRef<HTMLInputElement>(null);
+  const reads = useReadTurns();
   const choose = async (chosen: File | undefined) => {
     if (!chosen) return;
+    const current = reads.begin();
     setFile({ name: chosen.name, state: "reading", line: U.context.reading(chosen.name) });
     try {
       const read = await readFileText(chosen, plan.readDocument);
+      if (!current()) return;
       setText(read);
       setTitle((t) => t || fileTitle(chosen.name));
       setFile({ name: chosen.name, state: "read", line: U.context.read(chosen.name, lineCount(read)) });
     } catch (failure) {
+      if (!current()) return;
       const reason = failure instanceof Error ? failure.message : String(failure);
       plan.toast(reason);
       setFile(null);
@@ -369,6 +374,7 @@ function AddContext({ plan, close }: Props) {
             value={text}
             onChange={(e) => {
               setText(e.target.value);
+              reads.outdate();
               setFile(null);
               setReason(null);
             }}

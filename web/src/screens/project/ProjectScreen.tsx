@@ -1,14 +1,17 @@
 // One project: head, tabs, what to know when switching in, meetings, commitments, notes,
 // decisions and people.
-import { useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
+import type { NoteAttempt } from "../../model/notes";
 import { PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
 import { useCssVars } from "../css-vars";
 
 /** "+ Add meeting notes": a title and the pasted notes for this project. */
-export function NoteAdd({ onAdd }: { onAdd(title: string, text: string): Promise<boolean> }) {
+export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt: NoteAttempt): Promise<boolean> }) {
   const [open, setOpen] = useState(false);
   const [title, setTitle] = useState("");
   const [text, setText] = useState("");
+  // What an earlier press stored when its run request failed: a retry keeps that note.
+  const attempt = useRef<NoteAttempt>({});
   if (!open) {
     return (
       <button type="button" className="zdx-button" onClick={() => setOpen(true)}>
@@ -19,7 +22,7 @@ export function NoteAdd({ onAdd }: { onAdd(title: string, text: string): Promise
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     try {
-      if (await onAdd(title, text)) {
+      if (await onAdd(title, text, attempt.current)) {
         setTitle("");
         setText("");
         setOpen(false);
@@ -94,10 +97,10 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
                 {model.commitments.map((c) => (
                   <li key={c.id} className="prj-commitment">
                     <span className="prj-commitment-text">{c.text}</span>
-                    {c.evidence && <q className="prj-evidence">{c.evidence}</q>}
+                    {typeof c.evidence === "string" && c.evidence && <q className="prj-evidence">{c.evidence}</q>}
                     <span className="prj-commitment-meta">
-                      {c.status}
-                      {c.due && ` · ${c.due}`}
+                      {c.statusLabel}
+                      {c.dueLabel && ` · ${c.dueLabel}`}
                     </span>
                   </li>
                 ))}

@@ -1,7 +1,7 @@
 // Step 1: the AI accounts the agents run as, and one Google account per company.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { companyFormFrom, type CompanyForm } from "../../model/companies-editor";
-import { aiAccountForm, type AiAccountForm } from "../../model/setup-accounts";
+import { aiAccountForm, type AccountAttempt, type AiAccountForm } from "../../model/setup-accounts";
 import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setup-section";
 import { useCssVars } from "../css-vars";
 import { Dialog } from "../common/Dialog";
@@ -14,6 +14,8 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
   const [opened, setOpened] = useState<boolean | null>(null);
   const [provider, setProvider] = useState<AiAccountForm["provider"]>("claude");
   const [busy, setBusy] = useState(false);
+  // The account an earlier press added when its sign-in failed: a retry signs that one in.
+  const attempt = useRef<AccountAttempt>({});
   const open = opened ?? setup.aiAccountAddOpens;
   if (!open) {
     return (
@@ -25,7 +27,7 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
   const submit = async (fields: FormData) => {
     setBusy(true);
     try {
-      if (await setup.onAddAiAccount(aiAccountForm(fields))) {
+      if (await setup.onAddAiAccount(aiAccountForm(fields), attempt.current)) {
         setProvider("claude");
         setOpened(false);
       }
