@@ -1,9 +1,13 @@
 // The memory graph of the large workspace, and its force layout over 2,000 nodes: a first
-// layout (300 ticks) against a relayout with remembered positions (80 ticks).
+// layout (300 ticks) against a relayout with remembered positions (80 ticks); and one tick
+// over the large workspace's graph (about 15,000 nodes), d3-force's objects against the
+// flat arrays the layout runs on.
 import { stubActions } from "./stub-actions";
+import { forceCenter, forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
 import { bench, describe } from "vitest";
-import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
-import { memoryLayout } from "../src/model/memory-layout";
+import { memoryGraph, nodeRadius, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
+import { startForces } from "../src/model/memory-forces";
+import { layoutJob, memoryLayout } from "../src/model/memory-layout";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
 import { bigWorkspace } from "./big-workspace";
 
@@ -32,6 +36,35 @@ describe("memory graph", () => {
   bench("memoryGraph over 20,000 documents", () => {
     memoryGraph(workspace);
   });
+});
+
+// Both from the same positions, some way into a first layout.
+interface D3Node extends SimulationNodeDatum {
+  node: MemoryNode;
+}
+const bigJob = layoutJob(built.nodes, built.edges, new Map());
+const flat = startForces(bigJob.input);
+for (let t = 0; t < 5; t += 1) flat.tick();
+const d3Nodes: D3Node[] = built.nodes.map((node, i) => ({ node, x: flat.x[i]!, y: flat.y[i]! }));
+const d3Links = Array.from(bigJob.input.source, (s, i) => ({ source: d3Nodes[s]!, target: d3Nodes[bigJob.input.target[i]!]! }));
+const isCompany = (n: D3Node) => n.node.kind === "company";
+const d3Simulation = forceSimulation(d3Nodes)
+  .stop()
+  .alpha(0.9)
+  .force("link", forceLink<D3Node, { source: D3Node; target: D3Node }>(d3Links).distance((l) => (isCompany(l.source) || isCompany(l.target) ? 120 : 64)).strength(0.5))
+  .force("charge", forceManyBody<D3Node>().strength((n) => (isCompany(n) ? -700 : -180)))
+  .force("collide", forceCollide<D3Node>((n) => nodeRadius(n.node) + 12))
+  .force("x", forceX<D3Node>(0).strength(0.04))
+  .force("y", forceY<D3Node>(0).strength(0.06))
+  .force("center", forceCenter(0, 0));
+
+describe(`one layout tick over the large workspace's ${built.nodes.length} nodes`, () => {
+  bench("d3-force's simulation (baseline)", () => {
+    d3Simulation.tick();
+  }, { iterations: 5 });
+  bench("the flat arrays", () => {
+    flat.tick();
+  }, { iterations: 5 });
 });
 
 describe("memory layout, 2,000 nodes", () => {
