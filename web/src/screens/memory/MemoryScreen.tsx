@@ -251,13 +251,17 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const searching = visible.matches !== null;
 
   // What the view shows; of that, what is drawn already, the rest following frame by frame.
-  const bounds = viewBounds(view, width, HEIGHT);
-  const inView = visible.nodes.filter((n) => {
-    const at = positions.get(n.id);
-    return at !== undefined && pointInView(at, bounds);
-  });
+  // Typing and hovering leave these alone: they are built again only when the view moves,
+  // the layout lands or more nodes are mounted.
+  const inView = useMemo(() => {
+    const bounds = viewBounds(view, width, HEIGHT);
+    return visible.nodes.filter((n) => {
+      const at = positions.get(n.id);
+      return at !== undefined && pointInView(at, bounds);
+    });
+  }, [visible.nodes, positions, view, width]);
   const [mounted, setMounted] = useState<ReadonlySet<string>>(NOTHING_MOUNTED);
-  const drawnNodes = inView.filter((n) => mounted.has(n.id));
+  const drawnNodes = useMemo(() => inView.filter((n) => mounted.has(n.id)), [inView, mounted]);
   useEffect(() => {
     if (drawnNodes.length === inView.length && mounted.size === drawnNodes.length) return;
     return nextFrame(() => {
@@ -273,21 +277,25 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       setMounted(next);
     });
   });
-  const waiting = new Set<string>();
-  if (drawnNodes.length < inView.length) for (const n of inView) if (!mounted.has(n.id)) waiting.add(n.id);
-  const drawnEdges = visible.edges.filter((e) => {
-    const a = positions.get(e.from);
-    const b = positions.get(e.to);
-    return a !== undefined && b !== undefined && !waiting.has(e.from) && !waiting.has(e.to) && lineInView(a, b, bounds);
-  });
-
-  const litEdges: MemoryEdge[] = [];
-  const plain: string[] = [];
-  for (const e of drawnEdges) {
-    if (focus !== null && (e.from === focus || e.to === focus)) litEdges.push(e);
-    else plain.push(segment(positions.get(e.from)!, positions.get(e.to)!));
-  }
-  const plainPath = plain.join("");
+  const drawnEdges = useMemo(() => {
+    const bounds = viewBounds(view, width, HEIGHT);
+    const waiting = new Set<string>();
+    if (drawnNodes.length < inView.length) for (const n of inView) if (!mounted.has(n.id)) waiting.add(n.id);
+    return visible.edges.filter((e) => {
+      const a = positions.get(e.from);
+      const b = positions.get(e.to);
+      return a !== undefined && b !== undefined && !waiting.has(e.from) && !waiting.has(e.to) && lineInView(a, b, bounds);
+    });
+  }, [visible.edges, positions, view, width, inView, drawnNodes, mounted]);
+  const { litEdges, plainPath } = useMemo(() => {
+    const lit: MemoryEdge[] = [];
+    const plain: string[] = [];
+    for (const e of drawnEdges) {
+      if (focus !== null && (e.from === focus || e.to === focus)) lit.push(e);
+      else plain.push(segment(positions.get(e.from)!, positions.get(e.to)!));
+    }
+    return { litEdges: lit, plainPath: plain.join("") };
+  }, [drawnEdges, focus, positions]);
   const plainStyle = plainEdgeStyle(focus !== null, searching);
 
   const modelNow = useRef(model);
