@@ -141,6 +141,11 @@ def measure(label, session):
         return
 
     session.execute(WATCH)
+    time.sleep(2)
+    still, _ = gap(session)
+    print(f"{label}: the drawn graph standing for 2 s: longest frame gap {still:.0f} ms; ratio to the baseline {still / idle:.1f}")
+
+    session.execute(WATCH)
     typed = session.execute_async(TYPE, TYPED)
     keys = [t[0] for t in typed]
     type_gap, _ = gap(session)
