@@ -3,12 +3,12 @@
 // over the large workspace's graph (about 15,000 nodes), d3-force's objects against the
 // flat arrays the layout runs on.
 import { stubActions } from "./stub-actions";
-import { forceCenter, forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
 import { bench, describe } from "vitest";
-import { memoryGraph, nodeRadius, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
+import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
 import { startForces } from "../src/model/memory-forces";
 import { layoutJob, memoryLayout } from "../src/model/memory-layout";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { d3MemorySimulation, type D3Node } from "../tests/fixtures/d3-memory-layout";
 import { bigWorkspace } from "./big-workspace";
 
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: "Europe/Berlin" })));
@@ -39,24 +39,12 @@ describe("memory graph", () => {
 });
 
 // Both from the same positions, some way into a first layout.
-interface D3Node extends SimulationNodeDatum {
-  node: MemoryNode;
-}
 const bigJob = layoutJob(built.nodes, built.edges, new Map());
 const flat = startForces(bigJob.input);
 for (let t = 0; t < 5; t += 1) flat.tick();
 const d3Nodes: D3Node[] = built.nodes.map((node, i) => ({ node, x: flat.x[i]!, y: flat.y[i]! }));
 const d3Links = Array.from(bigJob.input.source, (s, i) => ({ source: d3Nodes[s]!, target: d3Nodes[bigJob.input.target[i]!]! }));
-const isCompany = (n: D3Node) => n.node.kind === "company";
-const d3Simulation = forceSimulation(d3Nodes)
-  .stop()
-  .alpha(0.9)
-  .force("link", forceLink<D3Node, { source: D3Node; target: D3Node }>(d3Links).distance((l) => (isCompany(l.source) || isCompany(l.target) ? 120 : 64)).strength(0.5))
-  .force("charge", forceManyBody<D3Node>().strength((n) => (isCompany(n) ? -700 : -180)))
-  .force("collide", forceCollide<D3Node>((n) => nodeRadius(n.node) + 12))
-  .force("x", forceX<D3Node>(0).strength(0.04))
-  .force("y", forceY<D3Node>(0).strength(0.06))
-  .force("center", forceCenter(0, 0));
+const d3Simulation = d3MemorySimulation(d3Nodes, d3Links, 0.9);
 
 describe(`one layout tick over the large workspace's ${built.nodes.length} nodes`, () => {
   bench("d3-force's simulation (baseline)", () => {

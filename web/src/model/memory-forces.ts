@@ -109,6 +109,25 @@ class FlatQuadtree {
     for (let i = 0; i < n; ++i) this.add(px, py, i);
   }
 
+  /** The bounds being narrowed (x0, y0, x1, y1) and the midpoints of the last halving. */
+  private box = new Float64Array(6);
+
+  /** Narrows the bounds to the quarter that holds (x, y), and says which quarter it is. */
+  private halve(x: number, y: number): number {
+    const box = this.box;
+    const xm = (box[0]! + box[2]!) / 2;
+    const ym = (box[1]! + box[3]!) / 2;
+    box[4] = xm;
+    box[5] = ym;
+    const right = x >= xm;
+    if (right) box[0] = xm;
+    else box[2] = xm;
+    const bottom = y >= ym;
+    if (bottom) box[1] = ym;
+    else box[3] = ym;
+    return ((bottom ? 1 : 0) << 1) | (right ? 1 : 0);
+  }
+
   private add(px: Float64Array, py: Float64Array, d: number) {
     const x = px[d]!;
     const y = py[d]!;
@@ -118,24 +137,17 @@ class FlatQuadtree {
       this.root = leaf;
       return;
     }
-    let x0 = this.x0;
-    let y0 = this.y0;
-    let x1 = this.x1;
-    let y1 = this.y1;
+    const box = this.box;
+    box[0] = this.x0;
+    box[1] = this.y0;
+    box[2] = this.x1;
+    box[3] = this.y1;
     let node = this.root;
     let parent = 0;
     let i = 0;
     while (node > 0) {
-      const xm = (x0 + x1) / 2;
-      const ym = (y0 + y1) / 2;
-      const right = x >= xm;
-      if (right) x0 = xm;
-      else x1 = xm;
-      const bottom = y >= ym;
-      if (bottom) y0 = ym;
-      else y1 = ym;
       parent = node;
-      i = ((bottom ? 1 : 0) << 1) | (right ? 1 : 0);
+      i = this.halve(x, y);
       node = this.child[(parent - 1) * 4 + i]!;
       if (node === 0) {
         this.child[(parent - 1) * 4 + i] = leaf;
@@ -157,16 +169,8 @@ class FlatQuadtree {
       if (parent) this.child[(parent - 1) * 4 + i] = made;
       else this.root = made;
       parent = made;
-      const xm = (x0 + x1) / 2;
-      const ym = (y0 + y1) / 2;
-      const right = x >= xm;
-      if (right) x0 = xm;
-      else x1 = xm;
-      const bottom = y >= ym;
-      if (bottom) y0 = ym;
-      else y1 = ym;
-      i = ((bottom ? 1 : 0) << 1) | (right ? 1 : 0);
-      j = ((yp >= ym ? 1 : 0) << 1) | (xp >= xm ? 1 : 0);
+      i = this.halve(x, y);
+      j = ((yp >= box[5]! ? 1 : 0) << 1) | (xp >= box[4]! ? 1 : 0);
     } while (i === j);
     this.child[(parent - 1) * 4 + j] = node;
     this.child[(parent - 1) * 4 + i] = leaf;
@@ -193,6 +197,21 @@ class QuadStack {
     this.b[at * 4 + 1] = y0;
     this.b[at * 4 + 2] = x1;
     this.b[at * 4 + 3] = y1;
+  }
+
+  /** The children of internal quadrant q with their halves, so that child 0 is visited first. */
+  children(child: Int32Array, q: number, x0: number, y0: number, x1: number, y1: number) {
+    const xm = (x0 + x1) / 2;
+    const ym = (y0 + y1) / 2;
+    const base = (q - 1) * 4;
+    const c3 = child[base + 3]!;
+    const c2 = child[base + 2]!;
+    const c1 = child[base + 1]!;
+    const c0 = child[base]!;
+    if (c3) this.push(c3, xm, ym, x1, y1);
+    if (c2) this.push(c2, x0, ym, xm, y1);
+    if (c1) this.push(c1, xm, y0, x1, ym);
+    if (c0) this.push(c0, x0, y0, xm, ym);
   }
 }
 
@@ -359,17 +378,7 @@ export function startForces(input: ForceInput): ForceRun {
           continue;
         }
         if (!isLeaf) {
-          const xm = (x0 + x1) / 2;
-          const ym = (y0 + y1) / 2;
-          const base = (q - 1) * 4;
-          const c3 = tree.child[base + 3]!;
-          const c2 = tree.child[base + 2]!;
-          const c1 = tree.child[base + 1]!;
-          const c0 = tree.child[base]!;
-          if (c3) stack.push(c3, xm, ym, x1, y1);
-          if (c2) stack.push(c2, x0, ym, xm, y1);
-          if (c1) stack.push(c1, xm, y0, x1, ym);
-          if (c0) stack.push(c0, x0, y0, xm, ym);
+          stack.children(tree.child, q, x0, y0, x1, y1);
           continue;
         }
         if (head !== i || tree.next[head] !== -1) {
@@ -452,17 +461,7 @@ export function startForces(input: ForceInput): ForceRun {
         const x1 = stack.b[at * 4 + 2]!;
         const y1 = stack.b[at * 4 + 3]!;
         if (x0 > xi + r || x1 < xi - r || y0 > yi + r || y1 < yi - r) continue;
-        const xm = (x0 + x1) / 2;
-        const ym = (y0 + y1) / 2;
-        const base = (q - 1) * 4;
-        const c3 = tree.child[base + 3]!;
-        const c2 = tree.child[base + 2]!;
-        const c1 = tree.child[base + 1]!;
-        const c0 = tree.child[base]!;
-        if (c3) stack.push(c3, xm, ym, x1, y1);
-        if (c2) stack.push(c2, x0, ym, xm, y1);
-        if (c1) stack.push(c1, xm, y0, x1, ym);
-        if (c0) stack.push(c0, x0, y0, xm, ym);
+        stack.children(tree.child, q, x0, y0, x1, y1);
       }
     }
   };

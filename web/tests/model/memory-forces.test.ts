@@ -1,11 +1,11 @@
 // The flat-array forces must be d3-force's simulation exactly: the same positions, bit for
 // bit, after every tick, for a first layout, a relayout from remembered positions, and points
 // that start on top of each other (d3's random jiggle and its chains of coincident points).
-import { forceCenter, forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
 import { describe, expect, it } from "vitest";
-import { nodeRadius, type MemoryEdge, type MemoryKind, type MemoryNode } from "../../src/model/memory-graph";
+import type { MemoryEdge, MemoryKind, MemoryNode } from "../../src/model/memory-graph";
 import { layoutJob, type Point } from "../../src/model/memory-layout";
 import { startForces } from "../../src/model/memory-forces";
+import { d3MemorySimulation, type D3Node } from "../fixtures/d3-memory-layout";
 
 function crowd(total: number): { nodes: MemoryNode[]; edges: MemoryEdge[] } {
   const kinds: MemoryKind[] = ["project", "series", "note", "person", "decision", "commitment"];
@@ -18,25 +18,11 @@ function crowd(total: number): { nodes: MemoryNode[]; edges: MemoryEdge[] } {
   return { nodes, edges };
 }
 
-interface D3Node extends SimulationNodeDatum {
-  node: MemoryNode;
-}
-
-/** The layout's forces as d3-force builds them. */
+/** The layout's forces as d3-force builds them, from the same start. */
 function d3Layout(nodes: MemoryNode[], edges: MemoryEdge[], start: ReadonlyMap<string, Point>, alpha: number) {
   const laid: D3Node[] = nodes.map((node) => ({ node, ...start.get(node.id) }));
   const byId = new Map(laid.map((n) => [n.node.id, n]));
-  const links = edges.map((e) => ({ source: byId.get(e.from)!, target: byId.get(e.to)! }));
-  const company = (n: D3Node) => n.node.kind === "company";
-  const simulation = forceSimulation(laid)
-    .stop()
-    .alpha(alpha)
-    .force("link", forceLink<D3Node, { source: D3Node; target: D3Node }>(links).distance((l) => (company(l.source) || company(l.target) ? 120 : 64)).strength(0.5))
-    .force("charge", forceManyBody<D3Node>().strength((n) => (company(n) ? -700 : -180)))
-    .force("collide", forceCollide<D3Node>((n) => nodeRadius(n.node) + 12))
-    .force("x", forceX<D3Node>(0).strength(0.04))
-    .force("y", forceY<D3Node>(0).strength(0.06))
-    .force("center", forceCenter(0, 0));
+  const simulation = d3MemorySimulation(laid, edges.map((e) => ({ source: byId.get(e.from)!, target: byId.get(e.to)! })), alpha);
   return { laid, tick: () => simulation.tick() };
 }
 
