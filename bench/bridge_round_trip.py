@@ -6,6 +6,7 @@ run: a whole get_state through the bridge, and a bare WebKitGTK window answering
 a message with the same JSON text (WebKit's own cost of carrying it). Prints
 figures only."""
 
+import contextlib
 import json
 import os
 import re
@@ -138,6 +139,22 @@ def answer_text(headless, data_dir, path):
     with open(path, "w", encoding="utf-8") as f:
         f.write(line.strip()[len(prefix):-1])
     return os.path.getsize(path)
+
+
+@contextlib.contextmanager
+def events_window(prefix):
+    """The window over the 20,200-event workspace, once its first loads are done."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+    os.makedirs(app.data_dir, exist_ok=True)
+    events_workspace(app.database)
+    session = app.start()
+    try:
+        wait_until_settled(app)
+        yield session
+    finally:
+        app.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def events_workspace(path, events=20200, companies=10):

@@ -5,15 +5,12 @@ measured in the same run: a click on the item of the screen already shown (the s
 event, a redraw of the same screen and a painted frame). Prints figures only."""
 
 import os
-import shutil
 import statistics
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
 sys.path.insert(0, os.path.dirname(__file__))
-from bridge_round_trip import events_workspace, wait_until_settled  # noqa: E402
-from zarn_window import App  # noqa: E402
+from bridge_round_trip import events_window  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
 VIEWS = ["today", "calendar", "commitments", "notes", "memory", "plan", "companies", "agents", "setup", "flow"]
@@ -44,13 +41,7 @@ def timed(session, view):
 
 
 def main():
-    root = tempfile.mkdtemp(prefix="zarn-screen-bench-")
-    app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
-    os.makedirs(app.data_dir, exist_ok=True)
-    events_workspace(app.database)
-    session = app.start()
-    try:
-        wait_until_settled(app)
+    with events_window("zarn-screen-bench-") as session:
         timed(session, "flow")
         baseline = []
         for _ in range(ROUNDS + 1):
@@ -68,9 +59,6 @@ def main():
             print(f"{view}: click to painted screen: median {med:.1f} ms, max {max(t[0] for t in times):.1f} ms "
                   f"over {len(times)} switches (target: under 100 ms), of which model and React {commit:.1f} ms; "
                   f"ratio to the baseline {med / floor:.2f}")
-    finally:
-        app.cleanup()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

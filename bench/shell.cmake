@@ -37,3 +37,13 @@ add_custom_target(bench-screens
   DEPENDS zarn
   USES_TERMINAL
   VERBATIM)
+
+# The Memory screen's longest frame gap, graph drawing and search typing on the 20,200-event
+# and the tour-sized workspaces: `--target bench-memory`.
+add_custom_target(bench-memory
+  COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
+          dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
+          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/memory_frames.py
+  DEPENDS zarn
+  USES_TERMINAL
+  VERBATIM)

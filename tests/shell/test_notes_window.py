@@ -226,6 +226,8 @@ class NotesWindowTest(unittest.TestCase):
                                                          "value": {"at": now_ms, "view": "memory"}})["ok"])
         wait_until(lambda: self.s.execute("return document.querySelectorAll('.mem-node').length") >= 4,
                    30, "the memory graph")
+        # The layout ran in its worker, which the zarn: scheme served under the content policy.
+        self.assertEqual(self.s.execute("return document.querySelector('.mem-svg').dataset.layout"), "worker")
         self.s.execute("document.querySelector('.mem-node[data-node=\"pr:prj-mig\"]').dispatchEvent(new MouseEvent('click', {bubbles: true}))")
         wait_until(lambda: "Ask Quenby about this" in self.s.execute("return document.body.innerText"),
                    30, "the detail panel")

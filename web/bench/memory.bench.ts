@@ -1,10 +1,14 @@
 // The memory graph of the large workspace, and its force layout over 2,000 nodes: a first
-// layout (300 ticks) against a relayout with remembered positions (80 ticks).
+// layout (300 ticks) against a relayout with remembered positions (80 ticks); and one tick
+// over the large workspace's graph (about 15,000 nodes), d3-force's objects against the
+// flat arrays the layout runs on.
 import { stubActions } from "./stub-actions";
 import { bench, describe } from "vitest";
 import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
-import { memoryLayout } from "../src/model/memory-layout";
+import { startForces } from "../src/model/memory-forces";
+import { layoutJob, memoryLayout } from "../src/model/memory-layout";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { d3MemorySimulation, type D3Node } from "../tests/fixtures/d3-memory-layout";
 import { bigWorkspace } from "./big-workspace";
 
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: "Europe/Berlin" })));
@@ -32,6 +36,23 @@ describe("memory graph", () => {
   bench("memoryGraph over 20,000 documents", () => {
     memoryGraph(workspace);
   });
+});
+
+// Both from the same positions, some way into a first layout.
+const bigJob = layoutJob(built.nodes, built.edges, new Map());
+const flat = startForces(bigJob.input);
+for (let t = 0; t < 5; t += 1) flat.tick();
+const d3Nodes: D3Node[] = built.nodes.map((node, i) => ({ node, x: flat.x[i]!, y: flat.y[i]! }));
+const d3Links = Array.from(bigJob.input.source, (s, i) => ({ source: d3Nodes[s]!, target: d3Nodes[bigJob.input.target[i]!]! }));
+const d3Simulation = d3MemorySimulation(d3Nodes, d3Links, 0.9);
+
+describe(`one layout tick over the large workspace's ${built.nodes.length} nodes`, () => {
+  bench("d3-force's simulation (baseline)", () => {
+    d3Simulation.tick();
+  }, { iterations: 5 });
+  bench("the flat arrays", () => {
+    flat.tick();
+  }, { iterations: 5 });
 });
 
 describe("memory layout, 2,000 nodes", () => {

@@ -28,6 +28,8 @@ export async function notesAreaChecks(page, { check, shoot }) {
   await page.locator(".mem-node").first().waitFor({ timeout: WAIT_MS });
   const nodes = await page.locator(".mem-node").count();
   check("the memory graph draws the sample workspace", nodes > 20, `${nodes} nodes`);
+  const laidBy = await svg.getAttribute("data-layout");
+  check("the memory layout runs in its worker", laidBy === "worker", String(laidBy));
   await shoot(page, "memory-light.png");
   await page.getByRole("searchbox", { name: "Find a person, project, decision…" }).fill("migration");
   const dimmed = await page.locator(".mem-node").evaluateAll((els) => ({

@@ -138,10 +138,16 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
     const title = str(e.title);
     const id = `se:${e.co}:${keyOf(title)}`;
-    const node: MemoryNode = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
-    if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
-    addNode(node);
-    addEdge(id, `co:${e.co}`, "held at");
+    const held = byId.get(id);
+    if (held) held.weight += 1;
+    else {
+      const node: MemoryNode = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
+      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
+      byId.set(id, node);
+      nodes.push(node);
+      // Only a new series can lack its "held at" link: no other step makes that link.
+      if (byId.has(`co:${e.co}`)) edges.push({ from: id, to: `co:${e.co}`, verb: "held at" });
+    }
     if (typeof e.project === "string" && e.project) addEdge(id, `pr:${e.project}`, "about");
   }
   for (const n of workspace.notes ?? []) {
@@ -211,21 +217,44 @@ export interface VisibleGraph {
 }
 
 export function visibleGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>, query: string): VisibleGraph {
-  const kindCounts = new Map<MemoryKind, number>(MEMORY_KINDS.map((k) => [k.kind, 0]));
+  const shown = shownGraph(graph, company, hiddenKinds);
+  return { ...shown, matches: searchMatches(shown.nodes, query) };
+}
+
+/** The company-filtered graph without the hidden kinds, and the count of each kind. */
+export function shownGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>): Omit<VisibleGraph, "matches"> {
+  const counts = new Map<MemoryKind, number>();
+  const add = (kind: MemoryKind) => counts.set(kind, (counts.get(kind) ?? 0) + 1);
+  const kindCounts = () => new Map<MemoryKind, number>(MEMORY_KINDS.map((k) => [k.kind, counts.get(k.kind) ?? 0]));
+  if (company === null && hiddenKinds.size === 0) {
+    // Every edge of the graph joins two of its nodes.
+    for (const n of graph.nodes) add(n.kind);
+    return { nodes: graph.nodes, edges: graph.edges, kindCounts: kindCounts() };
+  }
   const nodes: MemoryNode[] = [];
   const ids = new Set<string>();
   for (const n of graph.nodes) {
     if (company !== null && n.co !== company) continue;
-    kindCounts.set(n.kind, (kindCounts.get(n.kind) ?? 0) + 1);
+    add(n.kind);
     if (hiddenKinds.has(n.kind)) continue;
     nodes.push(n);
     ids.add(n.id);
   }
   const edges = graph.edges.filter((e) => ids.has(e.from) && ids.has(e.to));
-  const q = normalizeName(query);
-  const matches = q === "" ? null : new Set(nodes.filter((n) => normalizeName(`${n.label} ${n.detail ?? ""}`).includes(q)).map((n) => n.id));
-  return { nodes, edges, kindCounts, matches };
+  return { nodes, edges, kindCounts: kindCounts() };
 }
+
+/** The ids whose normalised "{label} {detail}" holds the normalised query; null for no query. */
+export function searchMatches(nodes: readonly MemoryNode[], query: string, texts?: (n: MemoryNode) => string): Set<string> | null {
+  const q = normalizeName(query);
+  if (q === "") return null;
+  const text = texts ?? searchText;
+  const out = new Set<string>();
+  for (const n of nodes) if (text(n).includes(q)) out.add(n.id);
+  return out;
+}
+
+export const searchText = (n: MemoryNode) => normalizeName(`${n.label} ${n.detail ?? ""}`);
 
 /** The focus and its neighbours. */
 export function focusSet(edges: readonly MemoryEdge[], focus: string | null): Set<string> | null {
@@ -248,7 +277,12 @@ export function nodeOpacity(id: string, focused: Set<string> | null, matches: Se
 
 export function edgeStyle(edge: MemoryEdge, focus: string | null, searching: boolean): { width: number; opacity: number; highlighted: boolean } {
   if (focus !== null && (edge.from === focus || edge.to === focus)) return { width: 1.8, opacity: 0.9, highlighted: true };
-  return { width: 1, opacity: focus !== null ? 0.25 : searching ? 0.35 : 0.9, highlighted: false };
+  return plainEdgeStyle(focus !== null, searching);
+}
+
+/** The style of every edge that does not touch the focus. */
+export function plainEdgeStyle(focused: boolean, searching: boolean): { width: number; opacity: number; highlighted: boolean } {
+  return { width: 1, opacity: focused ? 0.25 : searching ? 0.35 : 0.9, highlighted: false };
 }
 
 export function nodeRadius(node: Pick<MemoryNode, "kind" | "weight">): number {
@@ -277,7 +311,12 @@ const DAY_MS = 86_400_000;
 export function pulses(node: MemoryNode, nowMs: number, noteSort: (id: string) => number | null, createdAt: (id: string) => number | null): boolean {
   if (!node.ref) return false;
   const at = node.kind === "note" ? noteSort(node.ref.id) : node.kind === "commitment" ? createdAt(node.ref.id) : null;
-  return at !== null && Number.isFinite(at) && at >= nowMs - 2 * DAY_MS && at <= nowMs + DAY_MS;
+  return at !== null && pulsesAt(at, nowMs);
+}
+
+/** Whether a note or commitment of that moment pulses now. */
+export function pulsesAt(at: number, nowMs: number): boolean {
+  return Number.isFinite(at) && at >= nowMs - 2 * DAY_MS && at <= nowMs + DAY_MS;
 }
 
 // ---------------------------------------------------------------- pan and zoom
@@ -328,4 +367,36 @@ export function fitTransform(points: readonly { x: number; y: number; r?: number
 export function centreOn(t: ViewTransform, x: number, y: number, width: number, height: number): ViewTransform {
   const k = Math.max(t.k, 1.5);
   return { k, x: width / 2 - x * k, y: height / 2 - y * k };
+}
+
+/** A part of the graph's plane: what the drawing shows, widened by what marks reach into it. */
+export interface ViewBounds {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+// The widest mark reaches 26 past its centre (a company's ring); a label runs up to about
+// 180 to the right of its node.
+const MARK_REACH = 30;
+const LABEL_REACH = 180;
+
+/** The plane the drawing of that size shows under the transform, widened so edge marks still draw. */
+export function viewBounds(t: ViewTransform, width: number, height: number): ViewBounds {
+  return {
+    x0: -t.x / t.k - MARK_REACH - LABEL_REACH,
+    y0: -t.y / t.k - MARK_REACH,
+    x1: (width - t.x) / t.k + MARK_REACH,
+    y1: (height - t.y) / t.k + MARK_REACH,
+  };
+}
+
+export function pointInView(p: { x: number; y: number }, v: ViewBounds): boolean {
+  return p.x >= v.x0 && p.x <= v.x1 && p.y >= v.y0 && p.y <= v.y1;
+}
+
+/** Whether a line's bounding box meets the view: a line that may cross it is drawn. */
+export function lineInView(a: { x: number; y: number }, b: { x: number; y: number }, v: ViewBounds): boolean {
+  return Math.max(a.x, b.x) >= v.x0 && Math.min(a.x, b.x) <= v.x1 && Math.max(a.y, b.y) >= v.y0 && Math.min(a.y, b.y) <= v.y1;
 }

@@ -1,14 +1,15 @@
-// The memory graph's force layout: the simulation is stopped at once and ticked by hand a
-// bounded number of times, so a settled picture costs nothing.
-import { forceCenter, forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY, type SimulationNodeDatum } from "d3-force";
+// The memory graph's force layout: d3-force's simulation, stopped at once and ticked by hand a
+// bounded number of times, so a settled picture costs nothing. The ticks run over flat arrays
+// (memory-forces.ts), which a worker can take over whole.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "./memory-graph";
+import { startForces, type ForceInput } from "./memory-forces";
 
 export interface Point {
   x: number;
   y: number;
 }
 
-export interface LaidNode extends SimulationNodeDatum {
+export interface LaidNode {
   node: MemoryNode;
   r: number;
   x: number;
@@ -33,10 +34,70 @@ export function layoutKey(nodes: readonly MemoryNode[], edges: readonly MemoryEd
   return `${edges.length}|${nodes.map((n) => n.id).join("\u0000")}`;
 }
 
-interface SimLink {
-  source: LaidNode;
-  target: LaidNode;
-  edge: MemoryEdge;
+/** A layout's whole input as flat arrays, with the edges it kept and its number of ticks. */
+export interface LayoutJob {
+  input: ForceInput;
+  ticks: number;
+  /** The index of each kept edge in the edges given. */
+  edgeAt: Int32Array;
+}
+
+export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutJob {
+  const n = nodes.length;
+  const x = new Float64Array(n);
+  const y = new Float64Array(n);
+  const charge = new Float64Array(n);
+  const radius = new Float64Array(n);
+  const index = new Map<string, number>();
+  let known = 0;
+  nodes.forEach((node, i) => {
+    index.set(node.id, i);
+    const at = remembered.get(node.id);
+    if (at) known += 1;
+    x[i] = at ? at.x : NaN;
+    y[i] = at ? at.y : NaN;
+    const company = node.kind === "company";
+    charge[i] = company ? -700 : -180;
+    radius[i] = nodeRadius(node) + 12;
+  });
+  const source: number[] = [];
+  const target: number[] = [];
+  const distance: number[] = [];
+  const kept: number[] = [];
+  edges.forEach((edge, k) => {
+    const s = index.get(edge.from);
+    const t = index.get(edge.to);
+    if (s === undefined || t === undefined) return;
+    source.push(s);
+    target.push(t);
+    distance.push(nodes[s]!.kind === "company" || nodes[t]!.kind === "company" ? 120 : 64);
+    kept.push(k);
+  });
+  const { ticks, alpha } = layoutTicks(n, known);
+  return {
+    input: {
+      x,
+      y,
+      charge,
+      radius,
+      source: Int32Array.from(source),
+      target: Int32Array.from(target),
+      distance: Float64Array.from(distance),
+      strength: 0.5,
+      alpha,
+      towardX: 0.04,
+      towardY: 0.06,
+    },
+    ticks,
+    edgeAt: Int32Array.from(kept),
+  };
+}
+
+/** The positioned nodes and links of a job from its nodes, edges and finished positions. */
+export function laidOut(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], job: LayoutJob, x: Float64Array, y: Float64Array): MemoryLayout {
+  const laid: LaidNode[] = nodes.map((node, i) => ({ node, r: nodeRadius(node), x: x[i]!, y: y[i]! }));
+  const links = Array.from(job.edgeAt, (k, i) => ({ source: laid[job.input.source[i]!]!, target: laid[job.input.target[i]!]!, edge: edges[k]! }));
+  return { nodes: laid, links, ticks: job.ticks };
 }
 
 /** A layout under way: `step` runs ticks until the budget is spent and says whether all are done. */
@@ -47,56 +108,23 @@ export interface LayoutRun {
 
 /**
  * Sets up the simulation, stopped, from the remembered positions. The ticks can be run in
- * slices so that a large graph never holds the page for the whole layout; the result is the
- * same however they are sliced.
+ * slices; the result is the same however they are sliced.
  */
 export function startMemoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutRun {
-  let known = 0;
-  const laid: LaidNode[] = nodes.map((node) => {
-    const at = remembered.get(node.id);
-    if (at) known += 1;
-    const entry = { node, r: nodeRadius(node) } as LaidNode;
-    if (at) {
-      entry.x = at.x;
-      entry.y = at.y;
-    }
-    return entry;
-  });
-  const index = new Map(laid.map((n) => [n.node.id, n]));
-  const links: SimLink[] = [];
-  for (const edge of edges) {
-    const source = index.get(edge.from);
-    const target = index.get(edge.to);
-    if (source && target) links.push({ source, target, edge });
-  }
-  const { ticks, alpha } = layoutTicks(laid.length, known);
-  const isCompany = (n: LaidNode) => n.node.kind === "company";
-  const simulation = forceSimulation<LaidNode>(laid)
-    .stop()
-    .alpha(alpha)
-    .force(
-      "link",
-      forceLink<LaidNode, SimLink>(links)
-        .distance((l) => (isCompany(l.source) || isCompany(l.target) ? 120 : 64))
-        .strength(0.5),
-    )
-    .force("charge", forceManyBody<LaidNode>().strength((n) => (isCompany(n) ? -700 : -180)))
-    .force("collide", forceCollide<LaidNode>((n) => n.r + 12))
-    .force("x", forceX<LaidNode>(0).strength(0.04))
-    .force("y", forceY<LaidNode>(0).strength(0.06))
-    .force("center", forceCenter(0, 0));
+  const job = layoutJob(nodes, edges, remembered);
+  const run = startForces(job.input);
   let done = 0;
   return {
     step(budgetMs, clock) {
       const until = clock() + budgetMs;
-      while (done < ticks) {
-        simulation.tick();
+      while (done < job.ticks) {
+        run.tick();
         done += 1;
         if (clock() >= until) break;
       }
-      return done >= ticks;
+      return done >= job.ticks;
     },
-    result: () => ({ nodes: laid, links, ticks }),
+    result: () => laidOut(nodes, edges, job, run.x, run.y),
   };
 }
 

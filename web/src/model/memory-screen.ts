@@ -6,8 +6,10 @@ import {
   KIND_INFO,
   MEMORY_KINDS,
   memoryGraph,
-  pulses,
-  visibleGraph,
+  pulsesAt,
+  searchMatches,
+  searchText,
+  shownGraph,
   type MemoryGraph,
   type MemoryKind,
   type MemoryNode,
@@ -43,14 +45,46 @@ export interface MemoryLayoutMemo {
   /** Every position the layouts so far have given, by node id. */
   remembered: Map<string, { x: number; y: number }>;
   /** The last finished layout and the key of the graph it laid out. */
-  laid?: { key: string; positions: Map<string, { x: number; y: number; r: number }> };
+  laid?: LaidPositions;
+  /** The layout under way, which a return to the screen waits for. */
+  pending?: { key: string; result: Promise<LaidPositions>; cancel(): void };
+}
+
+export interface LaidPositions {
+  key: string;
+  positions: Map<string, { x: number; y: number; r: number }>;
+  /** Where the layout ran: in a worker, or in the page where none could start. */
+  by?: "worker" | "page";
+}
+
+interface Held<T> {
+  key: readonly unknown[];
+  value: T;
 }
 
 export interface MemoryMemo {
-  workspace?: WorkspaceState;
-  graph?: MemoryGraph;
-  visible?: { key: readonly unknown[]; value: VisibleGraph };
+  /** Keyed on the collections the graph reads, so a reload that leaves them keeps it. */
+  graph?: Held<MemoryGraph>;
+  shown?: Held<Shown>;
+  texts?: Held<Map<MemoryNode, string>>;
+  matches?: Held<Set<string> | null>;
+  visible?: Held<VisibleGraph>;
+  pulses?: Held<{ id: string; at: number }[]>;
   layout?: MemoryLayoutMemo;
+}
+
+interface Shown extends Omit<VisibleGraph, "matches"> {
+  byId?: Map<string, MemoryNode>;
+}
+
+const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+function held<T>(memo: MemoryMemo | undefined, slot: "graph" | "shown" | "texts" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
+  const kept = memo?.[slot] as Held<T> | undefined;
+  if (kept && sameKey(kept.key, key)) return kept.value;
+  const value = make();
+  if (memo) (memo as Record<string, unknown>)[slot] = { key, value };
+  return value;
 }
 
 export interface KindToggle {
@@ -134,30 +168,27 @@ function openTarget(node: MemoryNode): Record<string, unknown> | null {
 }
 
 export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: MemoryInput): MemoryScreenModel {
-  let graph: MemoryGraph;
-  if (memo && memo.workspace === workspace && memo.graph) graph = memo.graph;
-  else {
-    graph = memoryGraph(workspace);
-    if (memo) {
-      memo.workspace = workspace;
-      memo.graph = graph;
-    }
-  }
-  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const { companies: allCompanies, projects, events, notes, commitments } = workspace;
+  const graph = held(memo, "graph", [allCompanies, projects, events, notes, commitments], () => memoryGraph(workspace));
+  const companies = (allCompanies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const storedCo = typeof ui.memoryCo === "string" ? ui.memoryCo : focus ?? "all";
   const company = storedCo !== "all" && companies.some((c) => c.id === storedCo) ? storedCo : null;
   const hidden = new Set(Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : []);
   const query = typeof ui.memoryQuery === "string" ? ui.memoryQuery : "";
-  const visibleKey = [graph, company, [...hidden].sort().join(","), query];
-  let visible: VisibleGraph;
-  if (memo?.visible && memo.visible.key.every((k, i) => k === visibleKey[i])) visible = memo.visible.value;
-  else {
-    visible = visibleGraph(graph, company, hidden, query);
-    if (memo) memo.visible = { key: visibleKey, value: visible };
-  }
-  const ids = new Set(visible.nodes.map((n) => n.id));
-  const selected = typeof ui.memorySelected === "string" && ids.has(ui.memorySelected) ? ui.memorySelected : null;
+  const shown: Shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
+  // Each node's search text is normalised once per graph, not once per keystroke.
+  const texts = held(memo, "texts", [graph], () => new Map<MemoryNode, string>());
+  const matches = held(memo, "matches", [shown, query], () =>
+    searchMatches(shown.nodes, query, (n) => {
+      let text = texts.get(n);
+      if (text === undefined) texts.set(n, (text = searchText(n)));
+      return text;
+    }),
+  );
+  const visible = held(memo, "visible", [shown, matches], () => ({ nodes: shown.nodes, edges: shown.edges, kindCounts: shown.kindCounts, matches }));
+  const byId = () => (shown.byId ??= new Map(shown.nodes.map((n) => [n.id, n])));
+  const selected = typeof ui.memorySelected === "string" && byId().has(ui.memorySelected) ? ui.memorySelected : null;
   const select = (id: string | null) => actions.setUi({ memorySelected: id });
 
   const running = new Set(workspace.running ?? []);
@@ -165,24 +196,33 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const ringed = new Set(
     companies.filter((c) => agents.some((a) => a && a.co === c.id && (a.busy === true || running.has(a.id)))).map((c) => `co:${c.id}`),
   );
-  const created = new Map<string, number | null>();
-  for (const c of workspace.commitments ?? []) if (c && typeof c.id === "string") created.set(c.id, parseInstant(c.createdAt, frame.zone));
-  const noteSort = new Map<string, number>();
-  for (const n of workspace.notes ?? []) if (n && typeof n.id === "string" && typeof n.sort === "number") noteSort.set(n.id, n.sort);
-  const pulsing = new Set(
-    visible.nodes.filter((n) => pulses(n, frame.nowMs, (id) => noteSort.get(id) ?? null, (id) => created.get(id) ?? null)).map((n) => n.id),
-  );
+  // The notes and commitments shown with the moment each may pulse from; the moment moves on
+  // every redraw, so only these few are looked at again.
+  const candidates = held(memo, "pulses", [shown, notes, commitments, frame.zone], () => {
+    const created = new Map<string, number | null>();
+    for (const c of commitments ?? []) if (c && typeof c.id === "string") created.set(c.id, parseInstant(c.createdAt, frame.zone));
+    const noteSort = new Map<string, number>();
+    for (const n of notes ?? []) if (n && typeof n.id === "string" && typeof n.sort === "number") noteSort.set(n.id, n.sort);
+    const out: { id: string; at: number }[] = [];
+    for (const n of shown.nodes) {
+      if (!n.ref || (n.kind !== "note" && n.kind !== "commitment")) continue;
+      const at = n.kind === "note" ? noteSort.get(n.ref.id) : created.get(n.ref.id);
+      if (typeof at === "number" && Number.isFinite(at)) out.push({ id: n.id, at });
+    }
+    return out;
+  });
+  const pulsing = new Set<string>();
+  for (const c of candidates) if (pulsesAt(c.at, frame.nowMs)) pulsing.add(c.id);
 
   const companyColours = new Map(companies.map((c) => [c.id, typeof c.color === "string" ? c.color : ""]));
-  const byId = new Map(visible.nodes.map((n) => [n.id, n]));
   let detail: MemoryDetail | null = null;
-  const node = selected ? byId.get(selected) : undefined;
+  const node = selected ? byId().get(selected) : undefined;
   if (node) {
     const co = node.co ? companies.find((c) => c.id === node.co) : undefined;
     const groups = new Map<MemoryKind, NeighbourGroup["items"]>();
     for (const e of visible.edges) {
       const other = e.from === node.id ? e.to : e.to === node.id ? e.from : null;
-      const n = other ? byId.get(other) : undefined;
+      const n = other ? byId().get(other) : undefined;
       if (!n) continue;
       const list = groups.get(n.kind) ?? [];
       list.push({ id: n.id, label: n.label, verb: e.verb, onPick: () => select(n.id) });

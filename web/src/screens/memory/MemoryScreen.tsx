@@ -1,27 +1,45 @@
 // The memory graph: filters, the force-laid drawing with pan and zoom, and the detail panel.
-// The layout runs only when the visible ids or the edge count change; hover, search and
-// selection change emphasis alone.
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+// The layout runs only when the visible ids or the edge count change, away from the page;
+// hover, search and selection change emphasis alone. Only what the view shows is drawn, and a
+// large picture fills in over a few frames.
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import {
   KIND_INFO,
   centreOn,
   edgeStyle,
   fitTransform,
   focusSet,
+  lineInView,
   nodeLabel,
   nodeOpacity,
+  plainEdgeStyle,
+  pointInView,
+  viewBounds,
   wheelZoom,
   zoomAround,
+  type MemoryEdge,
   type MemoryNode,
   type ViewTransform,
 } from "../../model/memory-graph";
-import { layoutKey, startMemoryLayout, type Point } from "../../model/memory-layout";
+import { layoutKey, type Point } from "../../model/memory-layout";
 import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory-screen";
 import { applyCssVars, useCssVars, type CssVars } from "../css-vars";
+import { layoutFor, type Laid, type Positions } from "./layout-runner";
 
 const HEIGHT = 560;
-const LAYOUT_SLICE_MS = 12;
-const NO_POSITIONS = new Map<string, Point & { r: number }>();
+// Nodes first drawn in one frame: a frame's worth of SVG for the engine to build and paint.
+const MOUNT_PER_FRAME = 200;
+const NO_POSITIONS: Positions = new Map();
+const NOTHING_MOUNTED: ReadonlySet<string> = new Set();
+
+const nextFrame = (run: () => void): (() => void) => {
+  if (typeof requestAnimationFrame === "function") {
+    const id = requestAnimationFrame(run);
+    return () => cancelAnimationFrame(id);
+  }
+  const id = setTimeout(run, 16);
+  return () => clearTimeout(id);
+};
 
 function useSvgVars<T extends SVGElement>(vars: CssVars) {
   const ref = useRef<T>(null);
@@ -50,7 +68,7 @@ interface NodeMarkProps {
   onPick(id: string): void;
 }
 
-function NodeMark({ node, at, r, fill, outline, opacity, label, ringed, pulsing, selected, onHover, onPick }: NodeMarkProps) {
+const NodeMark = memo(function NodeMark({ node, at, r, fill, outline, opacity, label, ringed, pulsing, selected, onHover, onPick }: NodeMarkProps) {
   const ref = useSvgVars<SVGGElement>({ "--node": fill, "--node-outline": outline || null });
   return (
     <g
@@ -77,7 +95,14 @@ function NodeMark({ node, at, r, fill, outline, opacity, label, ringed, pulsing,
       )}
     </g>
   );
-}
+});
+
+// The edges that are not lit all look alike: one path draws them, rather than an element each.
+const EdgePath = memo(function EdgePath({ d, width, opacity }: { d: string; width: number; opacity: number }) {
+  return d === "" ? null : <path className="mem-edge" d={d} strokeWidth={width} opacity={opacity} />;
+});
+
+const segment = (a: Point, b: Point) => `M${a.x},${a.y}L${b.x},${b.y}`;
 
 function DetailPanel({ detail }: { detail: MemoryDetail }) {
   return (
@@ -133,8 +158,6 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   // Positions by node id, kept in the model's memo so a return to the screen reuses them.
   const own = useRef<MemoryLayoutMemo>({ remembered: new Map<string, Point>() });
   const store = model.layout ?? own.current;
-  const remembered = useRef(store.remembered);
-  remembered.current = store.remembered;
 
   useLayoutEffect(() => {
     const el = box.current;
@@ -147,47 +170,28 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => observer.disconnect();
   }, []);
 
-  // The layout runs again only when the visible ids or the edge count change. A large graph
-  // is laid out in slices between frames, so the page answers while it runs; the slices end
-  // with the last tick.
-  const key = layoutKey(visible.nodes, visible.edges);
-  const [laid, setLaid] = useState<{ key: string; positions: Map<string, Point & { r: number }> } | null>(() =>
-    store.laid && store.laid.key === key ? store.laid : null,
-  );
+  // The layout runs again only when the visible ids or the edge count change, in a worker
+  // where the page has one; the picture shows once its last tick is done.
+  const key = useMemo(() => layoutKey(visible.nodes, visible.edges), [visible.nodes, visible.edges]);
+  const [laid, setLaid] = useState<Laid | null>(() => (store.laid && store.laid.key === key ? store.laid : null));
   const storeNow = useRef(store);
   storeNow.current = store;
   const graphNow = useRef(visible);
   graphNow.current = visible;
-  useLayoutEffect(() => {
+  useEffect(() => {
     // Back on a graph laid out before: its positions stand, no new layout.
     const kept = storeNow.current.laid;
     if (kept && kept.key === key) {
       setLaid((shown) => (shown === kept ? shown : kept));
       return;
     }
+    let live = true;
     const { nodes, edges } = graphNow.current;
-    const run = startMemoryLayout(nodes, edges, remembered.current);
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let cancelled = false;
-    const slice = () => {
-      if (cancelled) return;
-      if (!run.step(LAYOUT_SLICE_MS, () => performance.now())) {
-        timer = setTimeout(slice, 0);
-        return;
-      }
-      const out = new Map<string, Point & { r: number }>();
-      for (const n of run.result().nodes) {
-        remembered.current.set(n.node.id, { x: n.x, y: n.y });
-        out.set(n.node.id, { x: n.x, y: n.y, r: n.r });
-      }
-      const done = { key, positions: out };
-      storeNow.current.laid = done;
-      setLaid(done);
-    };
-    slice();
+    void layoutFor(storeNow.current, key, nodes, edges).then((done) => {
+      if (live) setLaid(done);
+    });
     return () => {
-      cancelled = true;
-      clearTimeout(timer);
+      live = false;
     };
   }, [key]);
   const positions = laid?.positions ?? NO_POSITIONS;
@@ -243,8 +247,60 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   };
 
   const focus = hover ?? selected;
-  const focused = focusSet(visible.edges, focus);
+  const focused = useMemo(() => focusSet(visible.edges, focus), [visible.edges, focus]);
   const searching = visible.matches !== null;
+
+  // What the view shows; of that, what is drawn already, the rest following frame by frame.
+  // Typing and hovering leave these alone: they are built again only when the view moves,
+  // the layout lands or more nodes are mounted.
+  const inView = useMemo(() => {
+    const bounds = viewBounds(view, width, HEIGHT);
+    return visible.nodes.filter((n) => {
+      const at = positions.get(n.id);
+      return at !== undefined && pointInView(at, bounds);
+    });
+  }, [visible.nodes, positions, view, width]);
+  const [mounted, setMounted] = useState<ReadonlySet<string>>(NOTHING_MOUNTED);
+  const drawnNodes = useMemo(() => inView.filter((n) => mounted.has(n.id)), [inView, mounted]);
+  useEffect(() => {
+    if (drawnNodes.length === inView.length && mounted.size === drawnNodes.length) return;
+    return nextFrame(() => {
+      const next = new Set<string>();
+      let added = 0;
+      for (const n of inView) {
+        if (mounted.has(n.id)) next.add(n.id);
+        else if (added < MOUNT_PER_FRAME) {
+          next.add(n.id);
+          added += 1;
+        }
+      }
+      setMounted(next);
+    });
+  });
+  const drawnEdges = useMemo(() => {
+    const bounds = viewBounds(view, width, HEIGHT);
+    const waiting = new Set<string>();
+    if (drawnNodes.length < inView.length) for (const n of inView) if (!mounted.has(n.id)) waiting.add(n.id);
+    return visible.edges.filter((e) => {
+      const a = positions.get(e.from);
+      const b = positions.get(e.to);
+      return a !== undefined && b !== undefined && !waiting.has(e.from) && !waiting.has(e.to) && lineInView(a, b, bounds);
+    });
+  }, [visible.edges, positions, view, width, inView, drawnNodes, mounted]);
+  const { litEdges, plainPath } = useMemo(() => {
+    const lit: MemoryEdge[] = [];
+    const plain: string[] = [];
+    for (const e of drawnEdges) {
+      if (focus !== null && (e.from === focus || e.to === focus)) lit.push(e);
+      else plain.push(segment(positions.get(e.from)!, positions.get(e.to)!));
+    }
+    return { litEdges: lit, plainPath: plain.join("") };
+  }, [drawnEdges, focus, positions]);
+  const plainStyle = plainEdgeStyle(focus !== null, searching);
+
+  const modelNow = useRef(model);
+  modelNow.current = model;
+  const pick = useCallback((id: string) => modelNow.current.onSelect(id), []);
 
   return (
     <section className="mem" aria-label="Memory">
@@ -273,21 +329,22 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
             height={HEIGHT}
             role="img"
             aria-label={model.foot}
+            data-layout={laid?.by}
             onPointerDown={onPointerDown}
             onPointerMove={onPointerMove}
             onPointerUp={onPointerUp}
             onPointerCancel={() => (drag.current = null)}
           >
             <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
-              {visible.edges.map((e) => {
-                const a = positions.get(e.from);
-                const b = positions.get(e.to);
-                if (!a || !b) return null;
+              <EdgePath d={plainPath} width={plainStyle.width} opacity={plainStyle.opacity} />
+              {litEdges.map((e) => {
+                const a = positions.get(e.from)!;
+                const b = positions.get(e.to)!;
                 const style = edgeStyle(e, focus, searching);
                 return (
                   <line
                     key={`${e.from}|${e.to}|${e.verb}`}
-                    className={`mem-edge${style.highlighted ? " is-lit" : ""}`}
+                    className="mem-edge is-lit"
                     x1={a.x}
                     y1={a.y}
                     x2={b.x}
@@ -297,9 +354,8 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
                   />
                 );
               })}
-              {visible.nodes.map((n) => {
-                const at = positions.get(n.id);
-                if (!at) return null;
+              {drawnNodes.map((n) => {
+                const at = positions.get(n.id)!;
                 const own = n.co ? model.companyColours.get(n.co) ?? "" : "";
                 return (
                   <NodeMark
@@ -315,7 +371,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
                     pulsing={model.pulsing.has(n.id)}
                     selected={n.id === selected}
                     onHover={setHover}
-                    onPick={model.onSelect}
+                    onPick={pick}
                   />
                 );
               })}

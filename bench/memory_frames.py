@@ -1,0 +1,188 @@
+"""The Memory screen in the real window: how long the page goes without painting a frame
+(the longest main-thread task shows as the longest gap between frames) on a first visit to
+the screen, while its graph is laid out and drawn, while typing in the search field and on a
+return to the finished graph; and how long until the laid-out graph is drawn. Two
+workspaces: 20,200 events of 10 companies (about 20,000 nodes), and the tour workspace with
+400 more meetings, 300 notes and 200 commitments (about 1,000 nodes). The baseline, measured
+in the same run: the longest gap while the Flow screen stands idle. Prints figures only."""
+
+import datetime
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
+sys.path.insert(0, os.path.dirname(__file__))
+from bridge_round_trip import events_window, wait_until_settled  # noqa: E402
+from tour_workspace import tour_snapshot  # noqa: E402
+from zarn_window import App  # noqa: E402
+
+SETTLE_LIMIT_S = float(os.environ.get("ZARN_BENCH_MEMORY_LIMIT_S", "300"))
+TYPED = "oren pas"
+
+# Every frame's distance from the one before; the long-task observer where the engine has one.
+WATCH = """
+    if (!window.__frames) {
+      const w = window.__frames = {max: 0, last: performance.now(), long: 0, observer: false};
+      const loop = () => {
+        const now = performance.now();
+        w.max = Math.max(w.max, now - w.last);
+        w.last = now;
+        requestAnimationFrame(loop);
+      };
+      requestAnimationFrame(loop);
+      if ((PerformanceObserver.supportedEntryTypes || []).includes('longtask')) {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) w.long = Math.max(w.long, e.duration);
+        }).observe({type: 'longtask'});
+        w.observer = true;
+      }
+    }
+    window.__frames.max = 0;
+    window.__frames.long = 0;
+    window.__frames.last = performance.now();"""
+
+READ = "return [window.__frames.max, window.__frames.observer ? window.__frames.long : -1]"
+
+# From the click to the first frame painted with the screen in the page.
+SWITCH = """
+    const [view, done] = arguments;
+    const button = document.querySelector('nav [data-nav="' + view + '"]');
+    if (!button) { done(-1); return; }
+    const start = performance.now();
+    button.click();
+    const drawn = () => {
+      if (!document.querySelector('main[data-view="' + view + '"]')) { requestAnimationFrame(drawn); return; }
+      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+    };
+    drawn();"""
+
+# Each character typed into the search field, to the frame painted after it.
+TYPE = """
+    const [text, done] = arguments;
+    const input = document.querySelector('.mem-search');
+    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    const times = [];
+    let i = 0;
+    const next = () => {
+      if (i >= text.length) { done(times); return; }
+      const start = performance.now();
+      set.call(input, text.slice(0, ++i));
+      input.dispatchEvent(new Event('input', {bubbles: true}));
+      // React draws a typed character before the event returns: the rest is style, layout and paint.
+      const drawn = performance.now() - start;
+      requestAnimationFrame(() => setTimeout(() => { times.push([performance.now() - start, drawn]); next(); }, 0));
+    };
+    next();"""
+
+
+def tour_with_more(now):
+    """The tour workspace with 400 more meetings, 300 notes and 200 commitments."""
+    snapshot, _ = tour_snapshot(now)
+    companies = [c["id"] for c in snapshot["companies"]]
+    projects = [(p["id"], p["co"]) for p in snapshot["projects"]]
+    names = ["Oren Pask", "Lia Tamsin", "Tobin Ashe", "Mara Velt", "Ivo Senn", "Pia Lund", "Kai Borr"]
+    day = now.date()
+    for i in range(400):
+        co = companies[i % len(companies)]
+        start = datetime.datetime.combine(day - datetime.timedelta(days=i % 60), datetime.time(8 + i % 9, 0),
+                                          datetime.timezone.utc)
+        snapshot["events"].append({"id": f"ev-more-{i}", "co": co, "calendarId": f"cal-{co}", "externalId": f"x-more-{i}",
+                                   "title": f"Review {i % 120}", "kind": "meeting", "people": 4,
+                                   "start": start.isoformat(), "end": (start + datetime.timedelta(minutes=30)).isoformat(),
+                                   "status": "confirmed", "response": "accepted", "sort": 1000 + i})
+    for i in range(300):
+        pid, co = projects[i % len(projects)]
+        snapshot["notes"].append({"id": f"nt-more-{i}", "projectId": pid, "co": co, "title": f"Review {i % 120}",
+                                  "date": (day - datetime.timedelta(days=i % 60)).isoformat(), "text": "Notes.",
+                                  "lines": 1, "analyzed": True, "source": "paste", "summary": f"Summary {i}",
+                                  "decisions": [f"Decision {i}"], "people": [names[i % 7], names[(i + 3) % 7]],
+                                  "sort": 1000 + i})
+    for i in range(200):
+        pid, co = projects[i % len(projects)]
+        snapshot["commitments"].append({"id": f"cm-more-{i}", "co": co, "project": pid, "noteId": f"nt-more-{i}",
+                                        "status": "confirmed", "kind": "Follow-up" if i % 2 else "Commitment",
+                                        "owner": names[i % 7] if i % 2 else None, "text": f"Send item {i}.",
+                                        "dueDate": day.isoformat(), "source": "Review", "createdAt": now.isoformat(),
+                                        "sort": 1000 + i})
+    return snapshot
+
+
+def gap(session):
+    return session.execute(READ)
+
+
+def measure(label, session):
+    session.execute_async(SWITCH, "flow")
+    session.execute(WATCH)
+    time.sleep(2)
+    idle, _ = gap(session)
+    print(f"{label}: baseline: longest frame gap with Flow idle for 2 s: {idle:.0f} ms")
+
+    session.execute(WATCH)
+    painted = session.execute_async(SWITCH, "memory")
+    start = time.monotonic()
+    drawn = None
+    while time.monotonic() - start < SETTLE_LIMIT_S:
+        if session.execute("return document.querySelectorAll('.mem-node').length") > 0:
+            drawn = time.monotonic() - start
+            break
+        time.sleep(0.1)
+    time.sleep(1)
+    first_gap, first_long = gap(session)
+    drawn_text = f"{drawn:.1f} s" if drawn is not None else f"not within {SETTLE_LIMIT_S:.0f} s"
+    long_text = f", longest task {first_long:.0f} ms" if first_long >= 0 else ""
+    print(f"{label}: first visit: painted frame {painted:.0f} ms after the click, graph drawn after {drawn_text}; "
+          f"longest frame gap {first_gap:.0f} ms{long_text} (target: under 50 ms); ratio to the baseline {first_gap / idle:.1f}")
+    if drawn is None:
+        return
+
+    session.execute(WATCH)
+    time.sleep(2)
+    still, _ = gap(session)
+    print(f"{label}: the drawn graph standing for 2 s: longest frame gap {still:.0f} ms; ratio to the baseline {still / idle:.1f}")
+
+    session.execute(WATCH)
+    typed = session.execute_async(TYPE, TYPED)
+    keys = [t[0] for t in typed]
+    type_gap, _ = gap(session)
+    print(f"{label}: typing {len(TYPED)} characters in the search field: {sum(keys):.0f} ms in all, each key to its frame "
+          f"median {statistics.median(keys):.0f} ms, max {max(keys):.0f} ms, of which model and React median "
+          f"{statistics.median(t[1] for t in typed):.0f} ms; longest frame gap {type_gap:.0f} ms (target: under 50 ms)")
+    session.execute_async(TYPE, "")
+
+    back = []
+    session.execute(WATCH)
+    for _ in range(3):
+        session.execute_async(SWITCH, "flow")
+        back.append(session.execute_async(SWITCH, "memory"))
+    back_gap, _ = gap(session)
+    print(f"{label}: back to the finished graph: painted frame median {statistics.median(back):.0f} ms, "
+          f"max {max(back):.0f} ms (target: under 100 ms); longest frame gap {back_gap:.0f} ms")
+
+
+def main():
+    only = sys.argv[1:] or ["events", "tour"]
+    if "events" in only:
+        with events_window("zarn-memory-bench-") as session:
+            measure("20,200 events", session)
+    if "tour" in only:
+        root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
+        app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+        session = app.start()
+        try:
+            answer = app.import_snapshot(tour_with_more(datetime.datetime.now(datetime.timezone.utc)))
+            assert answer["ok"], answer
+            session.navigate("zarn://app/index.html")
+            wait_until_settled(app)
+            measure("tour workspace and 900 more", session)
+        finally:
+            app.cleanup()
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

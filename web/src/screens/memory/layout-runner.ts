@@ -1,0 +1,75 @@
+// Runs a memory layout in a worker, or where the page has none, in slices between frames.
+// A run outlives the screen: a return to it while the layout is still under way waits for
+// the same run instead of starting again.
+import { nodeRadius, type MemoryEdge, type MemoryNode } from "../../model/memory-graph";
+import { layoutJob, startMemoryLayout, type Point } from "../../model/memory-layout";
+import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
+
+export type Positions = Map<string, Point & { r: number }>;
+export type Laid = LaidPositions;
+
+const SLICE_MS = 8;
+
+type Done = (x: Float64Array, y: Float64Array, by: "worker" | "page") => void;
+
+function sliced(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>, done: Done) {
+  const run = startMemoryLayout(nodes, edges, remembered);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const slice = () => {
+    if (!run.step(SLICE_MS, () => performance.now())) {
+      timer = setTimeout(slice, 0);
+      return;
+    }
+    const laid = run.result().nodes;
+    done(Float64Array.from(laid, (n) => n.x), Float64Array.from(laid, (n) => n.y), "page");
+  };
+  timer = setTimeout(slice, 0);
+  return () => clearTimeout(timer);
+}
+
+function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>, done: Done) {
+  let worker: Worker;
+  try {
+    worker = new Worker(new URL("./layout-worker.ts", import.meta.url), { type: "module" });
+  } catch {
+    return null;
+  }
+  let stop = () => worker.terminate();
+  const { input, ticks } = layoutJob(nodes, edges, remembered);
+  worker.onmessage = (event: MessageEvent<{ x: Float64Array; y: Float64Array }>) => {
+    worker.terminate();
+    done(event.data.x, event.data.y, "worker");
+  };
+  // A worker that cannot load leaves the layout to the page.
+  worker.onerror = (event) => {
+    event.preventDefault();
+    worker.terminate();
+    stop = sliced(nodes, edges, remembered, done);
+  };
+  worker.postMessage({ input, ticks }, [input.x.buffer, input.y.buffer, input.charge.buffer, input.radius.buffer, input.source.buffer, input.target.buffer, input.distance.buffer]);
+  return () => stop();
+}
+
+/** The finished layout of `key` once it is there; a run for another key is dropped. */
+export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): Promise<Laid> {
+  if (store.pending?.key === key) return store.pending.result;
+  store.pending?.cancel();
+  let cancel = () => {};
+  const result = new Promise<Laid>((resolve) => {
+    const done: Done = (x, y, by) => {
+      const positions: Positions = new Map();
+      nodes.forEach((n, i) => {
+        store.remembered.set(n.id, { x: x[i]!, y: y[i]! });
+        positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) });
+      });
+      const laid = { key, positions, by };
+      store.laid = laid;
+      if (store.pending?.key === key) store.pending = undefined;
+      resolve(laid);
+    };
+    const run = typeof Worker === "undefined" ? null : inWorker(nodes, edges, store.remembered, done);
+    cancel = run ?? sliced(nodes, edges, store.remembered, done);
+  });
+  store.pending = { key, result, cancel: () => cancel() };
+  return result;
+}

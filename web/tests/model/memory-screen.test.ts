@@ -1,0 +1,60 @@
+// The memory screen's model on a redraw: what it reuses, and what it builds again.
+import { describe, expect, it } from "vitest";
+import { modelFrame } from "../../src/model/frame";
+import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
+import type { WorkspaceState } from "../../src/model/records";
+
+const nowMs = Date.parse("2026-09-16T09:00:00Z");
+const actions = { setUi: () => undefined, sendToQuenby: async () => undefined };
+
+function workspace(): WorkspaceState {
+  return {
+    companies: [{ id: "tv", name: "Tolvane" }, { id: "du", name: "Dunsey" }],
+    projects: [{ id: "mig", co: "tv", name: "Platform migration", people: ["Oren Pask"] }],
+    events: [{ id: "e1", co: "tv", kind: "meeting", title: "Weekly sync", start: "2026-09-14T09:00:00+02:00" }],
+    notes: [{ id: "n1", co: "tv", projectId: "mig", title: "Weekly sync", date: "2026-09-14", sort: nowMs - 3_600_000, people: ["Lia Tamsin"] }],
+    commitments: [{ id: "c1", co: "du", text: "Send the deck", status: "confirmed", createdAt: "2026-09-01T10:00:00Z" }],
+    agents: [],
+    runs: [],
+    running: [],
+    settings: {},
+  } as unknown as WorkspaceState;
+}
+
+function build(ws: WorkspaceState, ui: Record<string, unknown>, memo: MemoryMemo, at = nowMs) {
+  return buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs: at, systemZone: "UTC" }), actions, memo });
+}
+
+describe("the memory screen's memo", () => {
+  it("keeps the graph through a reload that left what it reads, and builds it again when a note changes", () => {
+    const memo: MemoryMemo = {};
+    const ws = workspace();
+    const before = build(ws, {}, memo).visible;
+    // A reload in which only agents and runs changed.
+    const reloaded = { ...ws, agents: [{ id: "a", co: "tv" }], runs: [{ id: "r" }] } as unknown as WorkspaceState;
+    expect(build(reloaded, {}, memo).visible).toBe(before);
+    const withNote = { ...reloaded, notes: [...reloaded.notes, { id: "n2", co: "du", title: "Intro", date: "2026-09-15" }] } as WorkspaceState;
+    const after = build(withNote, {}, memo).visible;
+    expect(after).not.toBe(before);
+    expect(after.nodes.map((n) => n.id)).toContain("no:n2");
+  });
+
+  it("searching keeps the shown nodes and edges, so the layout's key stands; only the matches change", () => {
+    const memo: MemoryMemo = {};
+    const ws = workspace();
+    const plain = build(ws, {}, memo).visible;
+    const searched = build(ws, { memoryQuery: "lia" }, memo).visible;
+    expect(searched.nodes).toBe(plain.nodes);
+    expect(searched.edges).toBe(plain.edges);
+    expect([...searched.matches!]).toEqual(["pe:lia-tamsin"]);
+    expect(build(ws, {}, memo).visible.matches).toBeNull();
+  });
+
+  it("a moment later finds the same pulses without reading the notes again, and they stop two days on", () => {
+    const memo: MemoryMemo = {};
+    const ws = workspace();
+    expect([...build(ws, {}, memo).pulsing]).toEqual(["no:n1"]);
+    expect([...build(ws, {}, memo, nowMs + 1000).pulsing]).toEqual(["no:n1"]);
+    expect([...build(ws, {}, memo, nowMs + 2 * 86_400_000).pulsing]).toEqual([]);
+  });
+});
