@@ -3,6 +3,7 @@
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { isLiveCandidate, lastTouchedLabel, meetingsBetween } from "./companies";
+import { setCompanyFocus } from "./company-focus";
 import { LOCALE, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
 import { COMMITMENT_STATUS_LABEL, NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteWriteActions } from "./notes";
@@ -184,7 +185,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, rando
     next: project ? nextMeetingLabel(id, workspace, frame) : PROJECT_TEXT.noMeetingLeft,
     focusLabel: PROJECT_TEXT.focusOn(short),
     onFocus: () => {
-      if (company) actions.setUi({ focus: company.id });
+      if (company) setCompanyFocus(actions, null, company);
     },
     meetings,
     commitments: commitments.map((c) => ({

@@ -2,6 +2,7 @@
 // lines, focus, the command palette and the page heads.
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
+import { setCompanyFocus } from "./company-focus";
 import { FOREST, lightDarkPair } from "./colours";
 import { hourLabel, type Frame } from "./frame";
 import { isOpenProposal } from "./queue";
@@ -126,8 +127,6 @@ export const SHELL_TEXT = {
     setup: "Setup",
   },
   allCompanies: "All companies",
-  focused: (short: string) => `Focused on ${short}`,
-  showingAll: "Showing all companies",
   banner: (name: string) => `Focused on ${name} — the other companies are dimmed and their items are held.`,
   runnerTitle: "Runner · this Mac",
   runnerLine: (last: string, next: string) => `Last check ${last} · next ${next}`,
@@ -248,15 +247,8 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
 
   const go = (target: ViewId, extra: Record<string, unknown> = {}) =>
     actions.setUi({ view: target, cmdOpen: false, cmdQuery: "", ...extra });
-  const focusOn = (co: CompanyDoc) => {
-    actions.setUi({ focus: co.id });
-    actions.toast(SHELL_TEXT.focused(companyShort(co)));
-  };
-  const clearFocus = () => {
-    if (focusId === null) return;
-    actions.setUi({ focus: null });
-    actions.toast(SHELL_TEXT.showingAll);
-  };
+  const focusOn = (co: CompanyDoc) => setCompanyFocus(actions, focusId, co);
+  const clearFocus = () => setCompanyFocus(actions, focusId, null);
 
   const candidateCount = (workspace.commitments ?? []).filter(
     (c) => c && c.status === "candidate" && !(typeof c.snoozedUntil === "string" && c.snoozedUntil > frame.todayKey),

@@ -7,7 +7,7 @@ import { clockLabel, companyOf, companyPrep, eventCard, minutesBetween, todayEve
 import { countLabel, durationLabel, hourLabel, LOCALE, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
 import type { AttentionDoc, WorkspaceState } from "./records";
-import { SHELL_TEXT } from "./shell";
+import { setCompanyFocus } from "./company-focus";
 
 export const TODAY_TEXT = {
   gap: (min: number) => `${min} min`,
@@ -172,11 +172,7 @@ export function buildTodayModel(input: TodayInput): TodayModel {
           deep: str(toCo.deep),
           gap: gap > 0 ? TODAY_TEXT.gap(gap) : TODAY_TEXT.backToBack,
           checklist: companyPrep(toCo, commitments),
-          onSwitch: () => {
-            // As focusing from the sidebar does.
-            actions.setUi({ focus: toCo.id });
-            actions.toast(SHELL_TEXT.focused(companyShort(toCo)));
-          },
+          onSwitch: () => setCompanyFocus(actions, null, toCo),
         });
       }
     }
