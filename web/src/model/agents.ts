@@ -183,6 +183,8 @@ export interface AgentCard {
   live: boolean;
   name: string;
   account: string;
+  /** Its account is chosen and signed in; only then does the builder say so. */
+  signedIn: boolean;
   base: string;
   reach: string;
   blurb: string;
@@ -205,6 +207,7 @@ export function agentCard(ws: Pick<WorkspaceState, "companies" | "ai_accounts" |
     live: status === AGENT_TEXT.runningNow,
     name: agentLabel(agent, companies),
     account: str(account?.label) || AGENT_TEXT.noAccount,
+    signedIn: account?.status === "connected",
     base: baseLabel(agent, bases),
     reach: co ? AGENT_TEXT.reachCompany(companyShortName(co)) : AGENT_TEXT.reachHub,
     blurb: str(agentBase(agent, bases)?.blurb),
@@ -225,6 +228,7 @@ export function chiefPlaceholder(bases: readonly AgentBase[] = BASE_AGENTS): Age
     live: false,
     name: str(coordinator?.name) || "Quenby",
     account: AGENT_TEXT.noAccount,
+    signedIn: false,
     base: AGENT_TEXT.placeholderBase,
     reach: AGENT_TEXT.reachHub,
     blurb: str(coordinator?.blurb),

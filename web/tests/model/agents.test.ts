@@ -68,9 +68,9 @@ describe("the agent card", () => {
 
   it("names the company, the account, the base version and the reach", () => {
     const card = agentCard(state, { id: "cal", name: "Calendar agent", base: "calendar", baseVersion: 4, co: "acme", accountId: "ai-1", config: { improvements: "x" } }, BASE_AGENTS);
-    expect(card).toMatchObject({ name: "Calendar agent · Acme", account: "Claude · Studio", base: "Calendar v4", reach: "Acme’s calendar and mail", edits: "1 edit on top of the base", last: "—", next: "—" });
+    expect(card).toMatchObject({ name: "Calendar agent · Acme", account: "Claude · Studio", signedIn: true, base: "Calendar v4", reach: "Acme’s calendar and mail", edits: "1 edit on top of the base", last: "—", next: "—" });
     const custom = agentCard(state, { id: "c", name: "Mine", accountId: "nope" }, BASE_AGENTS);
-    expect(custom).toMatchObject({ account: "No account yet", base: "Custom", reach: "your hub and the sources you approved", edits: "Base as shipped" });
+    expect(custom).toMatchObject({ account: "No account yet", signedIn: false, base: "Custom", reach: "your hub and the sources you approved", edits: "Base as shipped" });
   });
 });
 

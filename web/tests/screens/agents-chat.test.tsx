@@ -91,6 +91,20 @@ describe("the agents screens", () => {
     expect(await screen.findByRole("button", { name: "Upgrade to v3" })).toBeTruthy();
   });
 
+  it("the builder says signed in only with a signed-in account, and a missing account in the warning colour", async () => {
+    await open("agents");
+    fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
+    const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
+    const note = () => builder.querySelector('[data-section="account"] .ab-note')?.textContent;
+    expect(note()).toMatch(/^Signed in on /);
+    fireEvent.change(within(builder).getByRole("combobox", { name: "Runs as" }), { target: { value: "" } });
+    await screen.findByText("Account changed. The next run uses it.");
+    await waitFor(() => expect(note()).toBe("Pick the account it runs as first."));
+    const status = builder.querySelector(".ab-head .ag-status") as HTMLElement;
+    expect(status.textContent).toBe("Needs an account");
+    expect(status.classList.contains("is-warn")).toBe(true);
+  });
+
   it("Save writes the whole skills map and the schedule over the newest config; the default model drops it", async () => {
     const { api } = await open("agents");
     fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));

@@ -14,6 +14,7 @@ export const AGENT_UI = {
   save: "Save changes",
   runsAs: "Runs as",
   reach: (reach: string) => `Signed in on this Mac · reaches only ${reach}`,
+  notSignedIn: (reach: string) => `Not signed in · reaches only ${reach}`,
   model: "Model",
   recent: "Recent runs",
   deleteAgent: "Delete this agent",
