@@ -151,15 +151,26 @@ describe("sign-in screen", () => {
 describe("account chip", () => {
   it("signs out from its menu and toasts", async () => {
     let check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", signedInAt: new Date(NOW - 2 * 3_600_000).toISOString() }, configured: true };
+    // After a sign-in the native side always remembers one, so signing out raises the sign-in screen.
     const publishSignOut = vi.fn(async () => {
-      check = { state: "none", account: null, everSignedIn: false, configured: true };
+      check = { state: "none", account: null, everSignedIn: true, configured: true };
     });
     show(workspaceApi({}, { accountCheck: async () => check, publishSignOut }));
     fireEvent.click(await screen.findByRole("button", { name: "Account · ada@x.io" }));
     expect(screen.getByText("Signed in 2h ago")).toBeTruthy();
     fireEvent.click(screen.getByRole("menuitem", { name: "Sign out" }));
-    await screen.findByText("Signed out. Published links keep working until you withdraw them.");
+    await screen.findByRole("dialog", { name: /sign/i });
+    // The toast is still drawn, over the cover.
+    expect(screen.getByText("Signed out. Published links keep working until you withdraw them.")).toBeTruthy();
     expect(publishSignOut).toHaveBeenCalledTimes(1);
-    await screen.findByRole("button", { name: "Sign in" });
+  });
+
+  it("shows the initial when the photo cannot be drawn", async () => {
+    const check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", photo: "data:image/png;base64,broken" }, configured: true };
+    show(workspaceApi({}, { accountCheck: async () => check }));
+    const chip = await screen.findByRole("button", { name: "Account · ada@x.io" });
+    fireEvent.error(chip.querySelector("img.zdx-user-photo") as HTMLImageElement);
+    expect(chip.querySelector("img")).toBeNull();
+    expect(chip.querySelector(".zdx-user-initial")?.textContent).toBe("A");
   });
 });

@@ -12,22 +12,31 @@ import { useAppLock } from "./use-app-lock";
 // The name the first start writes into the profile is no name of a person.
 const DEFAULT_PROFILE_NAME = "You";
 
+export interface WindowCover {
+  node: ReactNode;
+  /** Toasts are drawn above the sign-in screen (signing out raises it with its own toast); the lock hides them. */
+  toasts: boolean;
+}
+
 /** The cover to draw instead of the shell, or null; `workspace` is null until the first load. */
-export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, now: () => number): ReactNode {
+export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, now: () => number): WindowCover | null {
   const lock = useAppLock(api, workspace ? securitySetting(workspace.settings) : null, now);
   const { check, refresh } = useAccountCheck(api, workspace);
-  if (lock.phase === "checking") return <LockPending />;
+  if (lock.phase === "checking") return { node: <LockPending />, toasts: false };
   if (lock.phase === "locked" || lock.phase === "unlocking") {
     const name = workspace?.settings?.profile?.name;
-    return (
-      <LockScreen
-        name={typeof name === "string" && name !== DEFAULT_PROFILE_NAME ? name.trim() : ""}
-        waiting={lock.phase === "unlocking"}
-        refused={lock.refused}
-        onUnlock={() => void lock.unlock()}
-      />
-    );
+    return {
+      node: (
+        <LockScreen
+          name={typeof name === "string" && name !== DEFAULT_PROFILE_NAME ? name.trim() : ""}
+          waiting={lock.phase === "unlocking"}
+          refused={lock.refused}
+          onUnlock={() => void lock.unlock()}
+        />
+      ),
+      toasts: false,
+    };
   }
-  if (check && signInRequired(check, now())) return <SignInScreen api={api} check={check} recheck={() => void refresh()} />;
+  if (check && signInRequired(check, now())) return { node: <SignInScreen api={api} check={check} recheck={() => void refresh()} />, toasts: true };
   return null;
 }
