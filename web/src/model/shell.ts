@@ -8,6 +8,7 @@ import { hourLabel, type Frame } from "./frame";
 import { isOpenProposal } from "./queue";
 import type { AgentDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
 import { parseInstant } from "./zone-clock";
+import { slotLabelIn } from "./slot-label";
 
 export interface ShellActions {
   setUi(patch: Record<string, unknown>): void;
@@ -195,7 +196,7 @@ export function paletteResults(entries: readonly PaletteEntry[], query: string, 
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
-function runnerLine(workspace: WorkspaceState, frame: Frame, calendarAgents: AgentDoc[]): string {
+function runnerLine(workspace: WorkspaceState, frame: Frame, systemZone: string, calendarAgents: AgentDoc[]): string {
   const ids = new Set(calendarAgents.map((a) => a.id));
   let newest: number | null = null;
   for (const run of workspace.runs ?? []) {
@@ -206,7 +207,7 @@ function runnerLine(workspace: WorkspaceState, frame: Frame, calendarAgents: Age
   const last = newest === null ? "—" : DateTime.fromMillis(newest, { zone: frame.zone }).toFormat("HH:mm");
   const times = calendarAgents.map((a) => str(a.next)).filter((n) => /^\d{2}:\d{2}$/.test(n)).sort();
   const next = times[0] ?? (calendarAgents[0] && str(calendarAgents[0].next) ? str(calendarAgents[0].next) : "—");
-  return SHELL_TEXT.runnerLine(last, next);
+  return SHELL_TEXT.runnerLine(last, slotLabelIn(next, frame.nowMs, systemZone, frame.zone));
 }
 
 export interface ShellInput {
@@ -218,8 +219,10 @@ export interface ShellInput {
   /** Starts a calendar check (the palette's Run entry). */
   onRunCheck(): Promise<void>;
 }
+  /** The machine's zone, in which the scheduler writes its slot labels. */
+  systemZone: string;
 
-export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck }: ShellInput): ShellSection {
+export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck, systemZone }: ShellInput): ShellSection {
   const settings = workspace.settings ?? {};
   const view = str(ui.view) as ViewId;
   const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
@@ -371,7 +374,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     allCompaniesActive: !focusCo,
     onFocusAll: clearFocus,
     staleNote,
-    runnerLine: runnerLine(workspace, frame, calendarAgents),
+    runnerLine: runnerLine(workspace, frame, systemZone, calendarAgents),
     userInitial: profileName.charAt(0).toUpperCase(),
     userName: profileName,
     cmdOpen,

@@ -115,7 +115,7 @@ export function buildViewModel(
   const bases = env.bases ?? [];
 
   const mirroring = buildMirroringSection({ workspace, ui, frame, actions, latest, bases });
-  const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
+  const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck, systemZone: env.systemZone });
   const calendar = showsCalendar(ui.view)
     ? buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar })
     : NO_CALENDAR;
