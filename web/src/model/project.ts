@@ -4,7 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { isLiveCandidate, lastTouchedLabel, meetingsBetween } from "./companies";
 import { setCompanyFocus } from "./company-focus";
-import { LOCALE, shownWeekStart, type Frame } from "./frame";
+import { LOCALE, countLabel, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
 import { COMMITMENT_STATUS_LABEL, NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteWriteActions } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "./records";
@@ -35,7 +35,7 @@ export const PROJECT_TEXT = {
   meetingsThisWeek: "Meetings this week",
   commitments: "Commitments",
   notes: "Notes",
-  noteLine: (date: string, lines: number) => `${date} · ${lines} lines · evidence-linked`,
+  noteLine: (date: string, lines: number) => `${date} · ${countLabel(lines, "line")} · evidence-linked`,
   analyzeAgain: "Analyze again",
   decisions: "Decisions",
   people: "People",

@@ -122,7 +122,7 @@ export function removeAiAccountChoice(ws: WorkspaceState, account: AiAccountDoc)
     agents.length === 0
       ? []
       : (ws.ai_accounts ?? []).filter((a) => a && typeof a.id === "string" && a.id !== account.id && isCodex(a) === isCodex(account));
-  const names = agents.map((a) => agentLabel(a, companies)).join(", ");
+  const names = [...new Set(agents.map((a) => agentLabel(a, companies)))].join(", ");
   return {
     title: ACCOUNT_TEXT.removeTitle(label),
     text: ACCOUNT_TEXT.removeText + (agents.length > 0 ? ACCOUNT_TEXT.agentsRun(agents.length, names) : ""),

@@ -118,7 +118,9 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 /** "Berlin (Central European Summer Time)". */
 export function zoneLabel(frame: Pick<Frame, "now" | "city">): string {
-  return `${frame.city} (${frame.now.toFormat("ZZZZ")})`;
+  const name = frame.now.toFormat("ZZZZ");
+  // "UTC (UTC)" says one thing twice.
+  return name === frame.city ? name : `${frame.city} (${name})`;
 }
 
 /** The brief's headlines when it was written for today. */
