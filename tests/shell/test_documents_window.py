@@ -246,7 +246,7 @@ class DocumentsWindowTest(unittest.TestCase):
         self.nav("setup", {})
         self.wait_text("as me@example.com")
         panel = s.execute("return document.querySelector('[data-panel=publishing]').innerText")
-        self.assertIn("Nothing else leaves this Mac", panel)
+        self.assertIn("Nothing else leaves this computer", panel)
         self.assertNotIn("unavailable", panel)
         self.shot_panel("window-publishing-panel-light.png")
 
@@ -281,7 +281,7 @@ class DocumentsWindowTest(unittest.TestCase):
         s.execute("document.querySelector('[data-tab=updates]').click()")
         self.click_text("Publish the page")
         self.set_value("[role=dialog] textarea", "Dana@Example.com; kim@example.com")
-        self.wait_text("2 people · Touch ID before it goes")
+        self.wait_text("2 people · polkit confirmation before it goes")
         self.shot("window-publish-dialog-light.png")
         self.click_text("Publish", "[role=dialog]")
         wait_until(lambda: s.execute("return !document.querySelector('[role=dialog]')"), 30, "the dialog to close")

@@ -1,4 +1,5 @@
 // Shared links: the addresses a publication is for, its record, and which links are live.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { DateTime } from "luxon";
 import { countLabel, LOCALE } from "./frame";
 import { isLivePublication } from "./program-delete";
@@ -17,7 +18,7 @@ export function parseAddresses(text: string): string[] {
 }
 
 export function countLine(n: number): string {
-  return `${plural(n, "person", "people")} · Touch ID before it goes`;
+  return `${plural(n, "person", "people")} · ${W.ownerCheck} before it goes`;
 }
 
 export function linkDays(value: unknown): number {

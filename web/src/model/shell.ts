@@ -1,5 +1,6 @@
 // The shell section of the screen model: zoom, colours, navigation, the sidebar's counts and
 // lines, focus, the command palette and the page heads.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { setCompanyFocus } from "./company-focus";
@@ -7,8 +8,8 @@ import { FOREST, lightDarkPair } from "./colours";
 import { hourLabel, type Frame } from "./frame";
 import { isOpenProposal } from "./queue";
 import type { AgentDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
-import { parseInstant } from "./zone-clock";
 import { slotLabelIn } from "./slot-label";
+import { parseInstant } from "./zone-clock";
 
 export interface ShellActions {
   setUi(patch: Record<string, unknown>): void;
@@ -129,7 +130,7 @@ export const SHELL_TEXT = {
   },
   allCompanies: "All companies",
   banner: (name: string) => `Focused on ${name} — the other companies are dimmed and their items are held.`,
-  runnerTitle: "Runner · this Mac",
+  runnerTitle: `Runner · ${W.thisComputer}`,
   runnerLine: (last: string, next: string) => `Last check ${last} · next ${next}`,
   staleSince: (who: string, last: string) => `${who} stale since ${last}`,
   aCalendar: "A calendar",
@@ -218,9 +219,9 @@ export interface ShellInput {
   actions: ShellActions;
   /** Starts a calendar check (the palette's Run entry). */
   onRunCheck(): Promise<void>;
-}
   /** The machine's zone, in which the scheduler writes its slot labels. */
   systemZone: string;
+}
 
 export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck, systemZone }: ShellInput): ShellSection {
   const settings = workspace.settings ?? {};

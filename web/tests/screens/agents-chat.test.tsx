@@ -24,13 +24,13 @@ async function open(view: "agents" | "chat", edit?: (ws: ReturnType<typeof sampl
     fireEvent.click(within(sidebar).getByRole("button", { name: /Agents/ }));
     await screen.findByText("Calendar service");
   } else {
-    fireEvent.click(await screen.findByRole("button", { name: "Open Quenby (⌘J)" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Open Quenby (Ctrl+J)" }));
     await screen.findByRole("button", { name: "Close Quenby" });
   }
   return { api, runAgent, stopAgent };
 }
 
-const input = () => screen.getByRole("textbox", { name: "Ask Quenby… (⌘J to toggle)" }) as HTMLInputElement;
+const input = () => screen.getByRole("textbox", { name: "Ask Quenby… (Ctrl+J to toggle)" }) as HTMLInputElement;
 const type = (text: string) => fireEvent.change(input(), { target: { value: text } });
 const enter = () => fireEvent.keyDown(input(), { key: "Enter" });
 const agentDoc = (api: ReturnType<typeof memoryApi>, id: string) => api.ws.agents?.find((a) => a.id === id);

@@ -53,7 +53,7 @@ describe("start lock", () => {
     await act(async () => available.resolve(true));
     await waitFor(() => expect(screen.getByRole("dialog", { name: "Zarn is locked" })).toBeTruthy());
     expect(unlock).toHaveBeenCalledWith("open Zarn");
-    expect(screen.getByRole("button", { name: "Waiting for Touch ID…" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Waiting for polkit confirmation…" })).toHaveProperty("disabled", true);
     expect(seen).not.toContain(true);
     await act(async () => answer.resolve(true));
     await waitFor(() => expect(navShown()).toBe(true));
@@ -125,7 +125,7 @@ describe("sign-in screen", () => {
     show(workspaceApi({}, { accountCheck: async () => check, publishSignIn }));
     await screen.findByRole("dialog", { name: "Sign in to Zarn" });
     expect(screen.getByText("Sign in again.")).toBeTruthy();
-    expect(screen.getByText(/That sign-in has lapsed for ada@x\.io\. Your workspace is untouched on this Mac\./)).toBeTruthy();
+    expect(screen.getByText(/That sign-in has lapsed for ada@x\.io\. Your workspace is untouched on this computer\./)).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
     await waitFor(() => expect(navShown()).toBe(true));
     expect(publishSignIn).toHaveBeenCalledTimes(1);
