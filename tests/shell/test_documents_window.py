@@ -192,6 +192,7 @@ class DocumentsWindowTest(unittest.TestCase):
             wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == mode, 30, mode)
             # Signed in as a sign-in leaves it, with Google's photo address, which the content policy refuses.
             self.assertTrue(self.store_refresh_token())
+            self.invoke_ok("set_setting", {"key": "account_ever", "value": True})
             self.invoke_ok("set_setting", {"key": "publishing_account", "value": {
                 "email": "ada@example.com", "name": "Ada", "photo": "https://lh3.googleusercontent.com/a/x=s96-c",
                 "signedInAt": "2026-01-05T09:00:00+00:00"}})
