@@ -194,7 +194,13 @@ export interface AgentCard {
   color: string;
 }
 
-export function agentCard(ws: Pick<WorkspaceState, "companies" | "ai_accounts" | "running">, agent: AgentDoc, bases: readonly AgentBase[] = BASE_AGENTS): AgentCard {
+/** `slotLabel` moves the scheduler's `next` label into the zone the screen shows. */
+export function agentCard(
+  ws: Pick<WorkspaceState, "companies" | "ai_accounts" | "running">,
+  agent: AgentDoc,
+  bases: readonly AgentBase[] = BASE_AGENTS,
+  slotLabel: (label: string) => string = (label) => label,
+): AgentCard {
   const companies = ws.companies ?? [];
   const live = Array.isArray(ws.running) && ws.running.includes(agent.id);
   const status = agentStatusLabel(agent, live);
@@ -213,7 +219,7 @@ export function agentCard(ws: Pick<WorkspaceState, "companies" | "ai_accounts" |
     blurb: str(agentBase(agent, bases)?.blurb),
     edits: AGENT_TEXT.edits(countAgentEdits(agent, bases)),
     last: str(agent.last) || AGENT_TEXT.dash,
-    next: str(agent.next) || AGENT_TEXT.dash,
+    next: slotLabel(str(agent.next)) || AGENT_TEXT.dash,
     color: str(co?.color),
   };
 }

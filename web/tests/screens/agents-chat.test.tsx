@@ -6,6 +6,8 @@ import { BASE_AGENTS } from "../../src/agents/bases";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
+import { systemZone } from "../../src/model/defaults";
+import { slotLabelIn } from "../../src/model/slot-label";
 
 const NOW = DateTime.fromISO("2026-09-16T11:00", { zone: "Europe/Berlin" });
 const HOSTILE = `<img src=x onerror="window.__hit=1">`;
@@ -119,7 +121,8 @@ describe("the agents screens", () => {
     await api.patch("agents", "commit", { config: { ...agentDoc(api, "commit")!.config, allowTools: ["mcp__x__y"] } });
     await new Promise((resolve) => setTimeout(resolve, 100));
     fireEvent.click(within(builder).getByRole("button", { name: "Save changes" }));
-    await screen.findByText("Saved. The 18:00 run picks up your changes.");
+    // The sample's 18:00 is the machine's slot (this process's zone), shown in the profile's.
+    await screen.findByText(`Saved. The ${slotLabelIn("18:00", NOW.toMillis(), systemZone(), "Europe/Berlin")} run picks up your changes.`);
     expect(agentDoc(api, "commit")?.config).toEqual({
       improvements: "Treat anything said in a hiring panel as confidential.",
       allowTools: ["mcp__x__y"],

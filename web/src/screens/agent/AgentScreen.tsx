@@ -63,7 +63,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
   const draft = drafts[agent.id];
   const shown = shownConfig(agent, draft, vm.bases);
   const base = agentBase(agent, vm.bases);
-  const card = agentCard(vm.ws, agent, vm.bases);
+  const card = agentCard(vm.ws, agent, vm.bases, vm.slotLabel);
   const offer = upgradeOffer(agent, vm.bases);
   const [asking, setAsking] = useState(false);
   const mcpInput = str(vm.ui.mcpInput);
@@ -91,7 +91,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
       delete rest[agent.id];
       return { drafts: rest };
     });
-    actions.toast(AGENT_TEXT.saved(str(fresh.next)));
+    actions.toast(AGENT_TEXT.saved(vm.slotLabel(str(fresh.next))));
   };
 
   const add = () => {
