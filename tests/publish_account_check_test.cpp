@@ -63,7 +63,7 @@ TEST_F(TokenRefreshTest, FailuresOfTheWayThere) {
   keyring->set_failure(MemorySecretStore::Failure::Locked);
   TokenRefresh got = refresh();
   EXPECT_EQ(got.kind, TokenRefresh::Failed);
-  EXPECT_EQ(got.text, "no refresh token in the Keychain");
+  EXPECT_EQ(got.text, "no refresh token in the keyring");
   EXPECT_TRUE(firebase.requests().empty());
   keyring->set_failure(MemorySecretStore::Failure::None);
   keyring->seed(kFirebaseRefreshTokenItem, kRefreshToken);

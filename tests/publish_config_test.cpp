@@ -57,7 +57,7 @@ TEST_F(PublishingConfig, MissingFactsGiveTheirSentences) {
   json no_key = kBuild;
   no_key["apiKey"] = "";
   EXPECT_EQ(sentence(no_key),
-            "Publishing does not know the project yet. Check the project id and web API key in Setup.");
+            "Publishing does not know the project yet. Check the project id and web API key in the build settings (see README).");
   json no_region = kBuild;
   no_region.erase("region");
   EXPECT_EQ(load_publishing_config(store(), no_region)["region"], "us-central1");
@@ -94,7 +94,7 @@ TEST_F(PublishingConfig, StatusReportsWithoutWriting) {
   if (defaults["apiKey"] == "") {
     EXPECT_EQ(r.value["configured"], false);
     EXPECT_EQ(r.value["missing"],
-              "Publishing does not know the project yet. Check the project id and web API key in Setup.");
+              "Publishing does not know the project yet. Check the project id and web API key in the build settings (see README).");
   }
   EXPECT_EQ(t.events.count(), 0);
 }
@@ -106,10 +106,10 @@ TEST_F(PublishingConfig, ClientSecretIsStoredTrimmedEvenWhenEmpty) {
   EXPECT_EQ(keyring->peek(kGoogleClientSecretItem), "");
 
   keyring->set_failure(MemorySecretStore::Failure::Unavailable);
-  EXPECT_EQ(run("set_publishing_secret", {{"secret", "x"}}).error, "the Keychain is not available");
+  EXPECT_EQ(run("set_publishing_secret", {{"secret", "x"}}).error, "the keyring is not available");
   keyring->set_failure(MemorySecretStore::Failure::WriteFails);
   CallResult r = run("set_publishing_secret", {{"secret", "GOCSPX-new"}});
-  EXPECT_EQ(r.error, "could not write to the Keychain");
+  EXPECT_EQ(r.error, "could not write to the keyring");
   EXPECT_EQ(r.error.find("GOCSPX"), std::string::npos);
   EXPECT_EQ(t.events.count(), 0);
 }

@@ -73,7 +73,7 @@ TEST_F(PublishTest, PromptNamesTheTitle) {
 TEST_F(PublishTest, NothingLeavesWithoutTheOwner) {
   using Script = ScriptedOwnerCheck::Script;
   for (Script script : {Script::No, Script::Never, Script::LateYes, Script::Dropped})
-    EXPECT_EQ(publish(json{{"title", "x"}}, script).error, "Publishing needs your Touch ID.");
+    EXPECT_EQ(publish(json{{"title", "x"}}, script).error, "Publishing needs your polkit confirmation.");
   EXPECT_EQ(publish(json{{"title", "x"}}, Script::Throws).error, "the check did not finish");
   // A prompt that finds no authentication agent is a no, with its sentence.
   EXPECT_EQ(publish(json{{"title", "x"}}, Script::CannotEvaluate).error, kNoOwnerAgentText);
@@ -142,7 +142,7 @@ TEST_F(PublishTest, RefreshOutcomesBeforeAnyCall) {
   EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error, "That sign-in has expired. Sign in again to publish.");
   EXPECT_FALSE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error,
-            "Could not reach Google: no refresh token in the Keychain");
+            "Could not reach Google: no refresh token in the keyring");
 
   keyring->seed(kFirebaseRefreshTokenItem, "rt-stored");
   firebase.route("/v1/token", [](const FakeRequest&) { return FakeReply{503, "<html>busy</html>", "text/html"}; });

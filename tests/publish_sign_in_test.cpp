@@ -374,8 +374,8 @@ TEST_F(SignInTest, RefusedBeforeTheBrowser) {
   std::vector<Case> cases = {
       {std::nullopt, MemorySecretStore::Failure::None, false, "This build has no Google client configured."},
       {"   ", MemorySecretStore::Failure::None, false, "This build has no Google client configured."},
-      {kClientSecret, MemorySecretStore::Failure::Locked, false, "the Keychain is not available"},
-      {kClientSecret, MemorySecretStore::Failure::Unavailable, false, "the Keychain is not available"},
+      {kClientSecret, MemorySecretStore::Failure::Locked, false, "the keyring is not available"},
+      {kClientSecret, MemorySecretStore::Failure::Unavailable, false, "the keyring is not available"},
       {kClientSecret, MemorySecretStore::Failure::None, true, "could not open your browser"},
   };
   for (const auto& c : cases) {
@@ -398,7 +398,7 @@ TEST_F(SignInTest, TokenThatCannotBeStored) {
   Browser browser(*opener, [](Visit& v) { http_exchange(v.port, "/?code=c&state=" + v.state); });
   keyring->set_failure(MemorySecretStore::Failure::WriteFails);
   CallResult r = run("publish_sign_in");
-  EXPECT_EQ(r.error, "could not write to the Keychain");
+  EXPECT_EQ(r.error, "could not write to the keyring");
   keyring->set_failure(MemorySecretStore::Failure::None);
   expect_nothing_stored(r);
 }

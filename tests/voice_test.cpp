@@ -41,10 +41,10 @@ TEST_F(VoiceTest, KeyIsStoredTrimmedAndRemovedWhenBlank) {
 
   keyring->set_failure(MemorySecretStore::Failure::Unavailable);
   EXPECT_TRUE(run("set_voice_key", {{"key", ""}}).ok);
-  EXPECT_EQ(run("set_voice_key", {{"key", "sk"}}).error, "the Keychain is not available");
+  EXPECT_EQ(run("set_voice_key", {{"key", "sk"}}).error, "the keyring is not available");
   EXPECT_EQ(run("voice_status").value["ready"], false);
   keyring->set_failure(MemorySecretStore::Failure::WriteFails);
-  EXPECT_EQ(run("set_voice_key", {{"key", "sk"}}).error, "could not write to the Keychain");
+  EXPECT_EQ(run("set_voice_key", {{"key", "sk"}}).error, "could not write to the keyring");
 
   // A stored key of spaces is no key.
   keyring->set_failure(MemorySecretStore::Failure::None);

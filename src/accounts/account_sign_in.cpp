@@ -2,6 +2,7 @@
 
 #include "lib/paths.h"
 #include "store/records.h"
+#include "support/platform_words.h"
 
 namespace zarn {
 
@@ -21,8 +22,7 @@ std::string shell_quote(std::string_view value) {
 }
 
 std::string not_installed_error(std::string_view provider) {
-  return "`" + std::string(provider == kCodexProvider ? "codex" : "claude") +
-         "` is not installed on this Mac";
+  return not_installed_text("`" + std::string(provider == kCodexProvider ? "codex" : "claude") + "`");
 }
 
 std::string account_tool_name(const json& account) {

@@ -21,7 +21,7 @@ std::filesystem::path login_dir();
 // 'value' for a POSIX shell: single quotes, each ' written as '\''.
 std::string shell_quote(std::string_view value);
 
-// "`claude` is not installed on this Mac", or the same for codex.
+// "`claude` is not installed on this computer", or the same for codex.
 std::string not_installed_error(std::string_view provider);
 
 // "codex" for a Codex account; "claude" for anything else, a missing value included.

@@ -9,6 +9,7 @@
 #include "lib/paths.h"
 #include "platform/login_shell.h"
 #include "support/path_component.h"
+#include "support/platform_words.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -155,7 +156,7 @@ ChildLaunch claude_command(const json& agent, const json& account,
                            const std::optional<json>& company, std::string_view run_id,
                            const AgentToolContext& ctx) {
   auto claude = find_tool_in("claude", ctx.search_path);
-  if (!claude) throw UserError("claude is not installed on this Mac");
+  if (!claude) throw UserError(not_installed_text("claude"));
 
   auto room = child_path(ctx.data_dir / "rooms", opt_text(agent, "id").value_or("agent"));
   create_folder(room);
@@ -176,7 +177,7 @@ ChildLaunch claude_command(const json& agent, const json& account,
   launch.argv.emplace_back("--mcp-config");
 
   auto node = find_tool_in("node", ctx.search_path);
-  if (!node) throw UserError("node is not installed on this Mac");
+  if (!node) throw UserError(not_installed_text("node"));
   auto script = mcp_server_script(ctx);
   launch.argv.push_back(dump(mcp_config(agent, run_id, std::filesystem::path(*node), script, ctx)));
 

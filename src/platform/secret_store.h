@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/platform_words.h"
+
 namespace zarn {
 
 inline constexpr const char* kFirebaseRefreshTokenItem = "firebase-refresh-token";
@@ -12,8 +14,8 @@ inline constexpr const char* kElevenLabsKeyItem = "elevenlabs-api-key";
 inline constexpr const char* kGoogleClientSecretItem = "google-oauth-client-secret";
 
 // The two sentences a keyring failure shows.
-inline constexpr const char* kKeychainUnavailableText = "the Keychain is not available";
-inline constexpr const char* kKeychainWriteFailedText = "could not write to the Keychain";
+inline const std::string kKeychainUnavailableText = std::string(platform_words::kKeyring) + " is not available";
+inline const std::string kKeychainWriteFailedText = "could not write to " + std::string(platform_words::kKeyring);
 
 class SecretStore {
  public:

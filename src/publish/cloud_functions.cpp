@@ -10,6 +10,7 @@
 #include "publish/publishing_config.h"
 #include "support/http_client.h"
 #include "support/http_endpoints.h"
+#include "support/platform_words.h"
 #include "support/user_error.h"
 
 namespace zarn {
@@ -72,7 +73,7 @@ CommandValue publish_document(AppState& app, const CommandArgs& args) {
     confirmed.reset();  // the prompt itself failed
   }
   if (!confirmed) throw UserError(kCheckDidNotFinishText);
-  if (!*confirmed) throw UserError("Publishing needs your Touch ID.");
+  if (!*confirmed) throw UserError("Publishing needs your " + std::string(platform_words::kOwnerCheck) + ".");
   json result = call_cloud_function(*app.store, "publishProgram", document);
   emit_changed(app.events());
   return result;

@@ -4,6 +4,7 @@
 #include "support/http_client.h"
 #include "support/http_encoding.h"
 #include "support/http_endpoints.h"
+#include "support/platform_words.h"
 
 namespace zarn {
 
@@ -36,7 +37,7 @@ std::string ascii_upper(std::string text) {
 
 TokenRefresh refresh_id_token(const json& config) {
   std::optional<std::string> token = read_refresh_token();
-  if (!token) return {TokenRefresh::Failed, "no refresh token in the Keychain"};
+  if (!token) return {TokenRefresh::Failed, "no refresh token in " + std::string(platform_words::kKeyring)};
 
   const std::string& api_key = config["apiKey"].get_ref<const std::string&>();
   HttpRequest request;

@@ -1,5 +1,6 @@
 #include "publish/publishing_config.h"
 
+#include "support/platform_words.h"
 #include "support/text.h"
 #include "support/user_error.h"
 #include "zarn_build_services.h"
@@ -32,8 +33,8 @@ json load_publishing_config(WorkspaceStore& store, const json& defaults) {
   }
   if (merged["projectId"].get_ref<const std::string&>().empty() ||
       merged["apiKey"].get_ref<const std::string&>().empty())
-    throw UserError(
-        "Publishing does not know the project yet. Check the project id and web API key in Setup.");
+    throw UserError("Publishing does not know the project yet. Check the project id and web API key in " +
+                    std::string(platform_words::kBuildSettings) + ".");
   if (merged["clientId"].get_ref<const std::string&>().empty())
     throw UserError("This build has no Google client configured.");
   return json{{"projectId", merged["projectId"]},

@@ -147,12 +147,12 @@ TEST(AgentCli, FailuresInTheirOrder) {
   };
   AgentToolContext nothing = f.ctx;
   nothing.search_path = (f.dir.path() / "empty").string();
-  EXPECT_EQ(attempt(nothing), "claude is not installed on this Mac");
+  EXPECT_EQ(attempt(nothing), "claude is not installed on this computer");
 
   AgentToolContext no_node = f.ctx;
   no_node.search_path = (f.dir.path() / "bin").string();
   std::filesystem::create_directories(f.dir.path() / "bin" / "node");  // a folder is no tool
-  EXPECT_EQ(attempt(no_node), "node is not installed on this Mac");
+  EXPECT_EQ(attempt(no_node), "node is not installed on this computer");
 
   AgentToolContext no_server = f.ctx;
   no_server.base_env = {"HOME=/h"};

@@ -197,13 +197,13 @@ TEST(AgentRuns, StartErrorsAreRecordedOnTheAgent) {
          f.add_agent("a1", "blank");
          f.ctx.search_path = "/usr/bin:/bin";
        },
-       "claude is not installed on this Mac"},
+       "claude is not installed on this computer"},
       {"node missing",
        [](RunFixture& f) {
          f.add_agent("a1", "blank");
          f.ctx.search_path = testing::source_path("tests/fakes/bin").string();
        },
-       "node is not installed on this Mac"},
+       "node is not installed on this computer"},
       {"no tool server",
        [](RunFixture& f) {
          f.add_agent("a1", "blank");

@@ -60,7 +60,7 @@ class AgentsWindowTest(ScreenTestCase):
 
     def test_chat_and_an_addressed_run(self):
         s = self.s
-        self.click(".zdx-dock", "Open Quenby (⌘J)")
+        self.click(".zdx-dock", "Open Quenby (Ctrl+J)")
         wait_until(lambda: s.execute("return !!document.querySelector('.ch-panel')"), 30, "the panel")
         self.type_into(".ch-panel .ch-input-field", "What needs me today?\ue007")
         # The typing state shows while the real tool works, then the reply replaces it.

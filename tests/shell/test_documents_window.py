@@ -118,14 +118,16 @@ class DocumentsWindowTest(unittest.TestCase):
                                    env=env)
         keyring.stdin.write(b"zarn-window")
         keyring.stdin.close()
-        def stored():
-            r = subprocess.run([SECRET_TOOL, "store", "--label=Zarn: firebase-refresh-token",
-                                "xdg:schema", "app.zarn.Zarn", "service", "app.zarn.Zarn",
-                                "account", "firebase-refresh-token"],
-                               input=b"rt-window", capture_output=True, env=env, timeout=30)
-            return r.returncode == 0
-        wait_until(stored, 30, "the keyring")
+        wait_until(self.store_refresh_token, 30, "the keyring")
         return keyring
+
+    def store_refresh_token(self):
+        """The refresh token a sign-in leaves in the keyring; False while the keyring is not up."""
+        r = subprocess.run([SECRET_TOOL, "store", "--label=Zarn: firebase-refresh-token",
+                            "xdg:schema", "app.zarn.Zarn", "service", "app.zarn.Zarn",
+                            "account", "firebase-refresh-token"],
+                           input=b"rt-window", capture_output=True, env=self.app.env, timeout=30)
+        return r.returncode == 0
 
     # The page, with the Plan window test's helpers.
     text = plan_window.PlanWindowTest.text
@@ -169,6 +171,53 @@ class DocumentsWindowTest(unittest.TestCase):
                 pass
             raise
 
+    def test_account_chip_and_signing_out(self):
+        try:
+            self.account_chip_and_signing_out()
+        except BaseException:
+            print(self.app.log())
+            raise
+
+    def account_chip_and_signing_out(self):
+        self.s = s = self.app.start()
+        for key, value in (("profile", {"name": "You", "timeZone": "UTC", "onboarded": True}),
+                           ("publishing", {"projectId": PROJECT, "region": "us-central1",
+                                           "apiKey": "key-window", "clientId": "client-window"})):
+            self.invoke_ok("set_setting", {"key": key, "value": value})
+        s.navigate("zarn://app/index.html")
+        wait_until(lambda: s.execute("return !!document.querySelector('nav')"), 30, "the shell")
+        chip = ".zdx-account-chip"
+        for mode in ("light", "dark"):
+            self.invoke_ok("set_setting", {"key": "appearance", "value": {"mode": mode}})
+            wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == mode, 30, mode)
+            # Signed in as a sign-in leaves it, with Google's photo address, which the content policy refuses.
+            self.assertTrue(self.store_refresh_token())
+            self.invoke_ok("set_setting", {"key": "account_ever", "value": True})
+            self.invoke_ok("set_setting", {"key": "publishing_account", "value": {
+                "email": "ada@example.com", "name": "Ada", "photo": "https://lh3.googleusercontent.com/a/x=s96-c",
+                "signedInAt": "2026-01-05T09:00:00+00:00"}})
+            wait_until(lambda: s.execute("return document.querySelector(arguments[0])?.getAttribute('aria-label')",
+                                         chip) == "Account · ada@example.com", 30, "the chip signed in")
+            # The initial stands in for the picture.
+            self.assertEqual(s.execute("return document.querySelector(arguments[0] + ' .zdx-user-initial')?.textContent",
+                                       chip), "A")
+            self.assertFalse(s.execute("return !!document.querySelector(arguments[0] + ' img')", chip))
+            self.shot(f"window-account-chip-{mode}.png")
+            s.execute("document.querySelector(arguments[0]).click()", chip)
+            wait_until(lambda: s.execute("return !!document.querySelector('.zdx-account-item')"), 30, "the menu")
+            s.execute("document.querySelector('.zdx-account-item').click()")
+            # Signing out raises the sign-in screen, and its toast stays in sight above it.
+            wait_until(lambda: s.execute("return !!document.querySelector('.zdx-cover[role=dialog]')"), 30,
+                       "the sign-in screen")
+            wait_until(lambda: "Signed out. Published links keep working" in
+                       s.execute("return document.querySelector('.zdx-toasts')?.innerText ?? ''"), 30, "the toast")
+            on_top = s.execute("""
+                const t = document.querySelector('.zdx-toast').getBoundingClientRect();
+                const hit = document.elementFromPoint(t.left + t.width / 2, t.top + t.height / 2);
+                return !!hit?.closest('.zdx-toast');""")
+            self.assertTrue(on_top)
+            self.shot(f"window-signed-out-toast-{mode}.png")
+
     def export_publish_and_withdraw(self):
         self.s = s = self.app.start()
         # The workspace, written through the native commands.
@@ -198,7 +247,7 @@ class DocumentsWindowTest(unittest.TestCase):
         self.nav("setup", {})
         self.wait_text("as me@example.com")
         panel = s.execute("return document.querySelector('[data-panel=publishing]').innerText")
-        self.assertIn("Nothing else leaves this Mac", panel)
+        self.assertIn("Nothing else leaves this computer", panel)
         self.assertNotIn("unavailable", panel)
         self.shot_panel("window-publishing-panel-light.png")
 
@@ -233,7 +282,7 @@ class DocumentsWindowTest(unittest.TestCase):
         s.execute("document.querySelector('[data-tab=updates]').click()")
         self.click_text("Publish the page")
         self.set_value("[role=dialog] textarea", "Dana@Example.com; kim@example.com")
-        self.wait_text("2 people · Touch ID before it goes")
+        self.wait_text("2 people · polkit confirmation before it goes")
         self.shot("window-publish-dialog-light.png")
         self.click_text("Publish", "[role=dialog]")
         wait_until(lambda: s.execute("return !document.querySelector('[role=dialog]')"), 30, "the dialog to close")

@@ -138,7 +138,7 @@ class SetupWindowTest(unittest.TestCase):
         self.fill("form[aria-label='+ Add a Claude or Codex account'] input[type=text]", "Claude · Work")
         self.click("Add and sign in")
         wait_until(lambda: self.state()["ai_accounts"], 30, "the account")
-        wait_until(lambda: "Terminal opened to sign in Claude · Work. Come back when it says Done."
+        wait_until(lambda: "A terminal opened to sign in Claude · Work. Come back when it says Done."
                    in s.execute("return window.__toastsSeen"), 30, "the sign-in toast")
         account = self.state()["ai_accounts"][0]
         script = os.path.join(self.app.data_dir, "login", account["id"] + ".command")

@@ -169,6 +169,17 @@ class TourWindowTest(TourCase):
         self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /All companies/.test(b.textContent)).click()")
         wait_until(lambda: "Showing all companies" in self.text(".zdx-toasts"), 30, "the focus cleared")
 
+    def test_5_a_companies_card_focuses_as_the_sidebar_does(self):
+        self.ui_nav("companies")
+        self.wait_view("companies", ["Switch context on purpose."])
+        focus = "document.querySelector('.co-card[data-company=\"co-tv\"] button[aria-pressed]').click()"
+        for mode, toast in (("light", "Focused on Tolvane"), ("dark", "Showing all companies")):
+            self.appearance(mode)
+            self.s.execute(focus)
+            wait_until(lambda: toast in self.text(".zdx-toasts"), 30, toast)
+            self.shot(f"{mode}-companies-focus-toast")
+        self.appearance("light")
+
     def test_3_event_drawer_over_the_screens(self):
         drawer = "[role=dialog].zdx-drawer"
         self.ui_nav("today")

@@ -1,4 +1,5 @@
 // Every sentence the page itself shows, in one place.
+import { PLATFORM_WORDS as W } from "./platform-words";
 
 export const STRINGS = {
   loadFailedTitle: "Zarn could not open its workspace.",
@@ -6,8 +7,7 @@ export const STRINGS = {
   stopping: "Stopping. The card shows it stopped in a moment.",
   undone: "Undone.",
   undo: "Undo",
-  // Linux keyboards answer to Ctrl where the Mac text says ⌘.
-  undoHint: "Ctrl+Z",
+  undoHint: `${W.mod}Z`,
   previewAppDir: "(browser preview)",
   previewQuenbyReply: "I run inside the desktop app. Open Zarn to talk to me for real.",
   previewNoVoice: "Speaking to Quenby needs the desktop app.",

@@ -345,7 +345,15 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
 
   if (loadError !== null) return <ErrorPage message={loadError} />;
   if (!workspace || !shown) return <div className="zdx-blank" />;
-  if (cover) return cover;
+  if (cover) {
+    // No Undo under a cover: it would change a workspace the cover hides.
+    return (
+      <>
+        {cover.node}
+        {cover.toasts && <Toasts toast={ui.toast} undoLabel={null} onUndo={() => undefined} />}
+      </>
+    );
+  }
   if (shownMode === "god") {
     return (
       <AppServicesContext.Provider value={services}>

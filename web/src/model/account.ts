@@ -27,6 +27,14 @@ export function signInRequired(check: PublishingCheck | null, nowMs: number): bo
   return check.state === "none" && check.everSignedIn === true;
 }
 
+// The content policy loads images from the page itself, data: and blob: only; a picture
+// elsewhere (Google's photo address) would draw an empty circle, so the initial stands in.
+const SHOWABLE_PHOTO = /^(data:image\/|blob:)/i;
+
+export function showablePhoto(photo: unknown): string {
+  return typeof photo === "string" && SHOWABLE_PHOTO.test(photo) ? photo : "";
+}
+
 export interface ChipModel {
   signedIn: boolean;
   photo: string;
@@ -65,7 +73,7 @@ export function chipModel(
   else if (signedIn) sub = email;
   return {
     signedIn,
-    photo: typeof account?.photo === "string" ? account.photo : "",
+    photo: showablePhoto(account?.photo),
     initial: letterFrom.charAt(0).toUpperCase(),
     name,
     sub,

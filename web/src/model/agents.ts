@@ -184,6 +184,8 @@ export interface AgentCard {
   live: boolean;
   name: string;
   account: string;
+  /** Its account is chosen and signed in; only then does the builder say so. */
+  signedIn: boolean;
   base: string;
   reach: string;
   blurb: string;
@@ -193,7 +195,13 @@ export interface AgentCard {
   color: string;
 }
 
-export function agentCard(ws: Pick<WorkspaceState, "companies" | "ai_accounts" | "running">, agent: AgentDoc, bases: readonly AgentBase[] = BASE_AGENTS): AgentCard {
+/** `slotLabel` moves the scheduler's `next` label into the zone the screen shows. */
+export function agentCard(
+  ws: Pick<WorkspaceState, "companies" | "ai_accounts" | "running">,
+  agent: AgentDoc,
+  bases: readonly AgentBase[] = BASE_AGENTS,
+  slotLabel: (label: string) => string = (label) => label,
+): AgentCard {
   const companies = ws.companies ?? [];
   const live = Array.isArray(ws.running) && ws.running.includes(agent.id);
   const status = agentStatusLabel(agent, live);
@@ -206,12 +214,13 @@ export function agentCard(ws: Pick<WorkspaceState, "companies" | "ai_accounts" |
     live: status === AGENT_TEXT.runningNow,
     name: agentLabel(agent, companies),
     account: str(account?.label) || AGENT_TEXT.noAccount,
+    signedIn: account?.status === "connected",
     base: baseLabel(agent, bases),
     reach: co ? AGENT_TEXT.reachCompany(companyShortName(co)) : AGENT_TEXT.reachHub,
     blurb: str(agentBase(agent, bases)?.blurb),
     edits: AGENT_TEXT.edits(countAgentEdits(agent, bases)),
     last: str(agent.last) || AGENT_TEXT.dash,
-    next: str(agent.next) || AGENT_TEXT.dash,
+    next: slotLabel(str(agent.next)) || AGENT_TEXT.dash,
     color: str(co?.color),
   };
 }
@@ -226,6 +235,7 @@ export function chiefPlaceholder(bases: readonly AgentBase[] = BASE_AGENTS): Age
     live: false,
     name: str(coordinator?.name) || "Quenby",
     account: AGENT_TEXT.noAccount,
+    signedIn: false,
     base: AGENT_TEXT.placeholderBase,
     reach: AGENT_TEXT.reachHub,
     blurb: str(coordinator?.blurb),

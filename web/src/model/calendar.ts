@@ -1,5 +1,6 @@
 // The calendar section of the screen model: mirror status of the week's events, overlaps,
 // event cards, the lenses, the five-day grid, the legend, the sync chips and the note.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { FOREST, companyPalettes, lightDarkPair } from "./colours";
 import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
@@ -153,7 +154,7 @@ export const CALENDAR_TEXT = {
   companyNote: (short: string) =>
     `${short}’s calendar only sees plain Busy blocks for the other companies — titles never leave their own company. The overlap math runs as code in the planning engine, not in the model.`,
   hubNote: (times: string) =>
-    `Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this Mac.`,
+    `Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from ${W.thisComputer}.`,
   noFixedTimes: "no fixed times",
   sync: {
     noAgent: "no calendar agent",

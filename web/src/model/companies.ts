@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { companyPalettes, firstHexColour } from "./colours";
 import { isSnoozed } from "./commitments";
+import { setCompanyFocus } from "./company-focus";
 import { LOCALE, durationLabel, type Frame } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import { isBusyTitle } from "./mirror";
@@ -224,7 +225,7 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
       })),
       focused: focus === c.id,
       focusLabel: focus === c.id ? COMPANIES_TEXT.focused : COMPANIES_TEXT.focus,
-      onFocus: () => actions.setUi({ focus: focus === c.id ? null : c.id }),
+      onFocus: () => setCompanyFocus(actions, focus, focus === c.id ? null : c),
       meetings: week.length,
       inRooms: durationLabel(minutes),
       counts: COMPANIES_TEXT.openWaiting(open, waiting),

@@ -1,6 +1,7 @@
 // The memory graph: everything the workspace knows as one set of nodes and links, and the
 // pure rules of how the screen filters, emphasises, labels and frames it.
 import { companyShort } from "./calendar";
+import { countLabel } from "./frame";
 import { isBusyTitle } from "./mirror";
 import type { WorkspaceState } from "./records";
 
@@ -161,7 +162,7 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       label: str(n.title),
       co,
       date,
-      detail: str(n.summary) || `${Number(n.lines) || 0} lines`,
+      detail: str(n.summary) || countLabel(Number(n.lines) || 0, "line"),
       weight: 2,
       ref: { collection: "notes", id: n.id },
     });

@@ -1,5 +1,6 @@
 // The settings that steer mirroring, as model fields with their writes. Every write reads the
 // workspace as held at click time, so two quick changes do not undo each other.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { findBase, type AgentBase } from "../agents/bases";
 import { companyShort } from "./calendar";
 import { defaultSchedule, effectiveRules } from "./defaults";
@@ -83,7 +84,7 @@ export const MIRRORING_TEXT = {
   cleanupReason: "you asked to remove every block Zarn wrote",
   cleanupStarted: "Cleanup started. Each calendar lists its removals in Quenby for your OK.",
   checkReason: "you started a check",
-  checkStarted: "Check started on this Mac. Each calendar refreshes in a minute or two.",
+  checkStarted: `Check started on ${W.thisComputer}. Each calendar refreshes in a minute or two.`,
 } as const;
 
 export interface MirroringInput {

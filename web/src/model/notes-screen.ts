@@ -1,5 +1,6 @@
 // The notes screen's model: the company filter, the list with badges and opened notes, and
 // what the import dialog offers and writes.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { companyShort } from "./calendar";
 import type { Frame } from "./frame";
 import type { RandomSource } from "./ids";
@@ -105,7 +106,7 @@ export function notesAgentLine(workspace: Pick<WorkspaceState, "agents" | "ai_ac
   if (!agent) return `There is no Notes agent yet: it is added when the app starts.${tail}`;
   const account = (workspace.ai_accounts ?? []).find((x) => x && x.id === agent.accountId);
   const as = account && str(account.label) ? ` as ${str(account.label)}` : "";
-  return `The Notes agent reads it${as}. Nothing leaves this Mac except through that account.${tail}`;
+  return `The Notes agent reads it${as}. Nothing leaves ${W.thisComputer} except through that account.${tail}`;
 }
 
 export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random }: NotesInput): NotesScreenModel {

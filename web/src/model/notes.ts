@@ -232,7 +232,7 @@ export function noteMetaLine(
 ): string {
   let line = `${shortDate(note.date, zone)} · ● ${company ? companyShort(company) : NOTES_TEXT.personal}`;
   if (project) line += ` · ${typeof project.name === "string" ? project.name : project.id}`;
-  line += ` · ${Number(note.lines) || 0} lines`;
+  line += ` · ${countLabel(Number(note.lines) || 0, "line")}`;
   const source = typeof note.source === "string" ? note.source : "";
   if (source && source !== "imported" && source !== "pasted") line += ` · from ${source}`;
   return line;

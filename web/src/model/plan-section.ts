@@ -284,7 +284,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
           kind: kindLabel(d.kind),
           title: str(d.title),
           text: str(d.text),
-          linesLabel: `${typeof d.lines === "number" ? d.lines : 0} lines · added ${added && added.isValid ? added.toFormat("LLL d") : "—"}`,
+          linesLabel: `${T.plural(typeof d.lines === "number" ? d.lines : 0, "line")} · added ${added && added.isValid ? added.toFormat("LLL d") : "—"}`,
         };
       })
     : [];
@@ -321,7 +321,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
           person,
           name: str(person.name),
           role: str(person.role),
-          line: `${load.points} points · ${T.plural(load.tasks.length, "task")} · ${load.capacity}/sprint`,
+          line: `${T.plural(load.points, "point")} · ${T.plural(load.tasks.length, "task")} · ${load.capacity}/sprint`,
           pct: load.pct,
           over: load.over,
           tasks: load.tasks.map((t) => `${str(t.title)} (${typeof t.pts === "number" ? t.pts : 0})`).join(" · "),
@@ -489,7 +489,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
             line: `${str(d?.goal)} · milestone “${str(d?.milestone?.title)}” in ${str(d?.milestone?.sprint)}`,
             tasks: (Array.isArray(draft.tasks) ? draft.tasks : [])
               .filter((t) => t && (t.dim === d?.id || (d?.id === undefined && t.dim === `D${i + 1}`)))
-              .map((t) => `${str(t.title)} · ${typeof t.pts === "number" ? t.pts : 0} pts${t.owner ? "" : " · unassigned"}`),
+              .map((t) => `${str(t.title)} · ${T.plural(typeof t.pts === "number" ? t.pts : 0, "pt")}${t.owner ? "" : " · unassigned"}`),
           })),
         }
       : null,

@@ -1,5 +1,6 @@
 // Every sentence the planning model shows or toasts, in one place.
-const plural = (n: number, one: string, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
+import { countLabel } from "./frame";
+const plural = countLabel;
 
 export const PLAN_TEXT = {
   plural,
@@ -27,7 +28,7 @@ export const PLAN_TEXT = {
   attentionRiskText: (deliverable: string) => `At risk — ${deliverable}`,
   attentionOver: (id: string) => `${id} · Over capacity`,
   attentionOverText: (pts: number, cap: number, next: string | null) =>
-    `${pts} of ${cap} points assigned. Move ${pts - cap} points${next ? ` to ${next}` : ""}.`,
+    `${pts} of ${cap} points assigned. Move ${plural(pts - cap, "point")}${next ? ` to ${next}` : ""}.`,
   attentionUnassigned: (n: number) => `${plural(n, "task")} without a sprint`,
   attentionUnassignedText: "Run AI suggestion in Planning to place them before their milestones.",
   attentionProposed: (n: number) => `${plural(n, "proposed task")}`,
@@ -51,7 +52,7 @@ export const PLAN_TEXT = {
   taskRemoved: (id: string) => `${id} removed from the plan.`,
   deleteTaskTitle: (id: string) => `Delete ${id}?`,
   deleteTaskText: (title: string, pieces: number) =>
-    pieces > 0 ? `“${title}” leaves the plan. Its ${pieces} proposed pieces go with it.` : `“${title}” leaves the plan. This cannot be undone.`,
+    pieces > 0 ? `“${title}” leaves the plan. Its ${plural(pieces, "proposed piece")} ${pieces === 1 ? "goes" : "go"} with it.` : `“${title}” leaves the plan. This cannot be undone.`,
   addDimensionFirst: "Add a dimension first — every task belongs to one.",
   giveTitle: "Give the task a title.",
   defaultDeliverable: "Name what a reviewer can check.",
@@ -113,6 +114,7 @@ export const PLAN_TEXT = {
 
   deleteProgramTitle: (name: string) => `Delete ${name}?`,
   goWithIt: " go with it. This cannot be undone.",
+  goesWithIt: " goes with it. This cannot be undone.",
   cannotUndo: "This cannot be undone.",
   liveLinks: (n: number) =>
     n === 1

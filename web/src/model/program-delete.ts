@@ -31,8 +31,10 @@ function belongings(workspace: WorkspaceState, programId: string) {
 export function deleteSummary(workspace: WorkspaceState, program: RoadmapDoc, realNowMs: number): DeleteSummary {
   const b = belongings(workspace, program.id);
   const parts: string[] = [];
+  let items = 0;
   const add = (n: number, one: string) => {
     if (n > 0) parts.push(T.plural(n, one));
+    items += n;
   };
   add(tasksOf(program).length, "task");
   add(dimsOf(program).length, "dimension");
@@ -42,7 +44,7 @@ export function deleteSummary(workspace: WorkspaceState, program: RoadmapDoc, re
   const live = b.publications.filter((p) => isLivePublication(p, realNowMs)).length;
   return {
     title: T.deleteProgramTitle(String(program.name ?? "")),
-    text: parts.length > 0 ? `${parts.join(", ")}${T.goWithIt}` : T.cannotUndo,
+    text: parts.length > 0 ? `${parts.join(", ")}${items === 1 ? T.goesWithIt : T.goWithIt}` : T.cannotUndo,
     links: live > 0 ? T.liveLinks(live) : T.nothingShared,
   };
 }

@@ -3,7 +3,8 @@
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { isLiveCandidate, lastTouchedLabel, meetingsBetween } from "./companies";
-import { LOCALE, shownWeekStart, type Frame } from "./frame";
+import { setCompanyFocus } from "./company-focus";
+import { LOCALE, countLabel, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
 import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "./commitments";
 import { NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
@@ -35,7 +36,7 @@ export const PROJECT_TEXT = {
   meetingsThisWeek: "Meetings this week",
   commitments: "Commitments",
   notes: "Notes",
-  noteLine: (date: string, lines: number) => `${date} · ${lines} lines · evidence-linked`,
+  noteLine: (date: string, lines: number) => `${date} · ${countLabel(lines, "line")} · evidence-linked`,
   analyzeAgain: "Analyze again",
   decisions: "Decisions",
   people: "People",
@@ -180,7 +181,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
     next: project ? nextMeetingLabel(id, workspace, frame) : PROJECT_TEXT.noMeetingLeft,
     focusLabel: PROJECT_TEXT.focusOn(short),
     onFocus: () => {
-      if (company) actions.setUi({ focus: company.id });
+      if (company) setCompanyFocus(actions, null, company);
     },
     meetings,
     commitments,

@@ -1,6 +1,7 @@
 // Shared links: the addresses a publication is for, its record, and which links are live.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { DateTime } from "luxon";
-import { LOCALE } from "./frame";
+import { countLabel, LOCALE } from "./frame";
 import { isLivePublication } from "./program-delete";
 import type { PublicationDoc, PublishReply, WorkspaceState } from "./records";
 
@@ -9,7 +10,7 @@ export { isLivePublication };
 export const LINK_DAYS = [7, 30, 90, 180, 365] as const;
 export const DEFAULT_LINK_DAYS = 90;
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+const plural = countLabel;
 
 /** The field split at line feeds, commas and semicolons, trimmed, lowered, blanks dropped. */
 export function parseAddresses(text: string): string[] {
@@ -17,7 +18,7 @@ export function parseAddresses(text: string): string[] {
 }
 
 export function countLine(n: number): string {
-  return `${plural(n, "person", "people")} · Touch ID before it goes`;
+  return `${plural(n, "person", "people")} · ${W.ownerCheck} before it goes`;
 }
 
 export function linkDays(value: unknown): number {

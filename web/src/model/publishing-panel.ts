@@ -1,10 +1,11 @@
 // The publishing panel of Setup: what the publishing status says in words.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import type { PublishingStatus } from "./records";
 
 export const PUBLISHING_PANEL_TEXT = {
   title: "Publishing",
   about:
-    "A program page, update or deck can be shared with named people, who sign in with Google to read it. Nothing else leaves this Mac, and you can withdraw a link at any time.",
+    `A program page, update or deck can be shared with named people, who sign in with Google to read it. Nothing else leaves ${W.thisComputer}, and you can withdraw a link at any time.`,
   unavailable: "This build has no Google client, so publishing is unavailable. ",
 };
 

@@ -108,7 +108,7 @@ export async function decideProposal(entry: Pick<ProposalDoc, "id" | "action">, 
 
 export function okTexts(entries: readonly Pick<QueueEntry, "agent">[]): { okHeadline: string; okSub: string } {
   if (entries.length === 0) return { okHeadline: QUEUE_TEXT.allQuiet, okSub: QUEUE_TEXT.quiet };
-  const names = entries.slice(0, 3).map((e) => e.agent);
+  const names = [...new Set(entries.map((e) => e.agent))].slice(0, 3);
   return { okHeadline: QUEUE_TEXT.headline(entries.length), okSub: QUEUE_TEXT.waits(names.join(", ")) };
 }
 

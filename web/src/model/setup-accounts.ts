@@ -1,5 +1,6 @@
 // Adding, editing and removing AI accounts. Adding and removing call the bridge directly and
 // toast its sentence themselves; the agents' moves go through the guarded actions.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import type { AgentBase } from "../agents/bases";
 import { errorSentence } from "../app/errors";
 import type { AiAccountDoc, WorkspaceState } from "./records";
@@ -8,15 +9,15 @@ import { agentLabel, agentsOfAccount, baseRunsOnClaude, companyMap, isCodex } fr
 
 export const ACCOUNT_TEXT = {
   nameFirst: "Name the account, like “Claude · Personal”.",
-  opened: (name: string) => `Terminal opened to sign in ${name}. Come back when it says Done.`,
-  openedRow: (label: string) => `Terminal opened to sign in ${label}. Come back here when it says Done.`,
-  openedAgain: (label: string) => `Terminal opened to sign in ${label} again.`,
+  opened: (name: string) => `${W.Terminal} opened to sign in ${name}. Come back when it says Done.`,
+  openedRow: (label: string) => `${W.Terminal} opened to sign in ${label}. Come back here when it says Done.`,
+  openedAgain: (label: string) => `${W.Terminal} opened to sign in ${label} again.`,
   needsName: "An account needs a name.",
   saved: (name: string) => `${name} saved.`,
   removeTitle: (label: string) => `Remove ${label}?`,
-  removeText: "Its sign-in folder is deleted from this Mac. Your own CLI login is not touched.",
+  removeText: `Its sign-in folder is deleted from ${W.thisComputer}. Your own CLI login is not touched.`,
   agentsRun: (n: number, names: string) => (n === 1 ? ` ${n} agent runs as it: ${names}.` : ` ${n} agents run as it: ${names}.`),
-  removed: (label: string) => `${label} removed, and its sign-in folder deleted from this Mac.`,
+  removed: (label: string) => `${label} removed, and its sign-in folder deleted from ${W.thisComputer}.`,
 } as const;
 
 export interface AccountApi {
@@ -155,7 +156,7 @@ export function removeAiAccountChoice(ws: WorkspaceState, account: AiAccountDoc)
     agents.length === 0
       ? []
       : (ws.ai_accounts ?? []).filter((a) => a && typeof a.id === "string" && a.id !== account.id && isCodex(a) === isCodex(account));
-  const names = agents.map((a) => agentLabel(a, companies)).join(", ");
+  const names = [...new Set(agents.map((a) => agentLabel(a, companies)))].join(", ");
   return {
     title: ACCOUNT_TEXT.removeTitle(label),
     text: ACCOUNT_TEXT.removeText + (agents.length > 0 ? ACCOUNT_TEXT.agentsRun(agents.length, names) : ""),

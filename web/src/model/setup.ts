@@ -114,7 +114,7 @@ export function companyMap(workspace: Pick<WorkspaceState, "companies">): Map<st
 
 export const SETUP_ROW_TEXT = {
   signedIn: "Signed in",
-  runs: (names: string[]) => `runs ${names.join(", ")}`,
+  runs: (names: string[]) => `runs ${[...new Set(names)].join(", ")}`,
   noAgents: "no agents yet",
   through: (label: string) => `through ${label}`,
   chooseAccount: "choose the AI account that reaches it",

@@ -1,11 +1,14 @@
 // The shell section of the screen model: zoom, colours, navigation, the sidebar's counts and
 // lines, focus, the command palette and the page heads.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
+import { setCompanyFocus } from "./company-focus";
 import { FOREST, lightDarkPair } from "./colours";
 import { hourLabel, type Frame } from "./frame";
 import { isOpenProposal } from "./queue";
 import type { AgentDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
+import { slotLabelIn } from "./slot-label";
 import { parseInstant } from "./zone-clock";
 
 export interface ShellActions {
@@ -126,10 +129,8 @@ export const SHELL_TEXT = {
     setup: "Setup",
   },
   allCompanies: "All companies",
-  focused: (short: string) => `Focused on ${short}`,
-  showingAll: "Showing all companies",
   banner: (name: string) => `Focused on ${name} — the other companies are dimmed and their items are held.`,
-  runnerTitle: "Runner · this Mac",
+  runnerTitle: `Runner · ${W.thisComputer}`,
   runnerLine: (last: string, next: string) => `Last check ${last} · next ${next}`,
   staleSince: (who: string, last: string) => `${who} stale since ${last}`,
   aCalendar: "A calendar",
@@ -196,7 +197,7 @@ export function paletteResults(entries: readonly PaletteEntry[], query: string, 
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
-function runnerLine(workspace: WorkspaceState, frame: Frame, calendarAgents: AgentDoc[]): string {
+function runnerLine(workspace: WorkspaceState, frame: Frame, systemZone: string, calendarAgents: AgentDoc[]): string {
   const ids = new Set(calendarAgents.map((a) => a.id));
   let newest: number | null = null;
   for (const run of workspace.runs ?? []) {
@@ -207,7 +208,7 @@ function runnerLine(workspace: WorkspaceState, frame: Frame, calendarAgents: Age
   const last = newest === null ? "—" : DateTime.fromMillis(newest, { zone: frame.zone }).toFormat("HH:mm");
   const times = calendarAgents.map((a) => str(a.next)).filter((n) => /^\d{2}:\d{2}$/.test(n)).sort();
   const next = times[0] ?? (calendarAgents[0] && str(calendarAgents[0].next) ? str(calendarAgents[0].next) : "—");
-  return SHELL_TEXT.runnerLine(last, next);
+  return SHELL_TEXT.runnerLine(last, slotLabelIn(next, frame.nowMs, systemZone, frame.zone));
 }
 
 export interface ShellInput {
@@ -218,9 +219,11 @@ export interface ShellInput {
   actions: ShellActions;
   /** Starts a calendar check (the palette's Run entry). */
   onRunCheck(): Promise<void>;
+  /** The machine's zone, in which the scheduler writes its slot labels. */
+  systemZone: string;
 }
 
-export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck }: ShellInput): ShellSection {
+export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck, systemZone }: ShellInput): ShellSection {
   const settings = workspace.settings ?? {};
   const view = str(ui.view) as ViewId;
   const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
@@ -248,15 +251,8 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
 
   const go = (target: ViewId, extra: Record<string, unknown> = {}) =>
     actions.setUi({ view: target, cmdOpen: false, cmdQuery: "", ...extra });
-  const focusOn = (co: CompanyDoc) => {
-    actions.setUi({ focus: co.id });
-    actions.toast(SHELL_TEXT.focused(companyShort(co)));
-  };
-  const clearFocus = () => {
-    if (focusId === null) return;
-    actions.setUi({ focus: null });
-    actions.toast(SHELL_TEXT.showingAll);
-  };
+  const focusOn = (co: CompanyDoc) => setCompanyFocus(actions, focusId, co);
+  const clearFocus = () => setCompanyFocus(actions, focusId, null);
 
   const candidateCount = (workspace.commitments ?? []).filter(
     (c) => c && c.status === "candidate" && !(typeof c.snoozedUntil === "string" && c.snoozedUntil > frame.todayKey),
@@ -379,7 +375,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     allCompaniesActive: !focusCo,
     onFocusAll: clearFocus,
     staleNote,
-    runnerLine: runnerLine(workspace, frame, calendarAgents),
+    runnerLine: runnerLine(workspace, frame, systemZone, calendarAgents),
     userInitial: profileName.charAt(0).toUpperCase(),
     userName: profileName,
     cmdOpen,

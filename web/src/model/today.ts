@@ -7,7 +7,7 @@ import { clockLabel, companyOf, companyPrep, eventCard, minutesBetween, todayEve
 import { countLabel, durationLabel, hourLabel, LOCALE, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
 import type { AttentionDoc, WorkspaceState } from "./records";
-import { SHELL_TEXT } from "./shell";
+import { setCompanyFocus } from "./company-focus";
 
 export const TODAY_TEXT = {
   gap: (min: number) => `${min} min`,
@@ -118,7 +118,9 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 /** "Berlin (Central European Summer Time)". */
 export function zoneLabel(frame: Pick<Frame, "now" | "city">): string {
-  return `${frame.city} (${frame.now.toFormat("ZZZZ")})`;
+  const name = frame.now.toFormat("ZZZZ");
+  // "UTC (UTC)" says one thing twice.
+  return name === frame.city ? name : `${frame.city} (${name})`;
 }
 
 /** The brief's headlines when it was written for today. */
@@ -172,11 +174,7 @@ export function buildTodayModel(input: TodayInput): TodayModel {
           deep: str(toCo.deep),
           gap: gap > 0 ? TODAY_TEXT.gap(gap) : TODAY_TEXT.backToBack,
           checklist: companyPrep(toCo, commitments),
-          onSwitch: () => {
-            // As focusing from the sidebar does.
-            actions.setUi({ focus: toCo.id });
-            actions.toast(SHELL_TEXT.focused(companyShort(toCo)));
-          },
+          onSwitch: () => setCompanyFocus(actions, null, toCo),
         });
       }
     }

@@ -9,6 +9,7 @@ import { rememberedDay, type DayMemo } from "./day";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
 import { buildFlowModel, type FlowModel } from "./flow";
 import { modelFrame, type Frame } from "./frame";
+import { slotLabelIn } from "./slot-label";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
 import type { StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
@@ -100,6 +101,8 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   /** The newest loaded workspace, for read-modify-write at the click. */
   latest: () => WorkspaceState;
   bases: readonly AgentBase[];
+  /** A scheduler slot label ("18:00", "Tue 06:00") moved from the machine's zone into the profile's. */
+  slotLabel(label: string): string;
 }
 
 export function buildViewModel(
@@ -115,7 +118,7 @@ export function buildViewModel(
   const bases = env.bases ?? [];
 
   const mirroring = buildMirroringSection({ workspace, ui, frame, actions, latest, bases });
-  const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck });
+  const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck, systemZone: env.systemZone });
   const calendar = showsCalendar(ui.view)
     ? buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar })
     : NO_CALENDAR;
@@ -158,6 +161,8 @@ export function buildViewModel(
     },
   }));
 
+  const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
+
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions, latest, bases });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions, latest, bases, slotLabel });
 }

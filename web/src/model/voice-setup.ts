@@ -1,4 +1,5 @@
 // The voice panel of Setup: what its key button does and the notes of the speech models.
+import { PLATFORM_WORDS as W } from "../platform-words";
 import type { VoiceSetting, VoiceStatus } from "./records";
 
 export const VOICE_SETUP_TEXT = {
@@ -6,7 +7,7 @@ export const VOICE_SETUP_TEXT = {
   ready: "Ready",
   noKey: "No key yet",
   about:
-    "With an ElevenLabs key, god’s eye listens while you hold space and answers out loud. The key goes to this Mac’s Keychain, next to the Google one — never into the workspace file, and never to anyone but ElevenLabs.",
+    `With an ElevenLabs key, god’s eye listens while you hold space and answers out loud. The key goes to ${W.thisComputers} ${W.keyring}, next to the Google one — never into the workspace file, and never to anyone but ElevenLabs.`,
   replace: "Replace the key…",
   placeholder: "ElevenLabs API key",
   save: "Save key",

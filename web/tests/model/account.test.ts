@@ -36,6 +36,9 @@ describe("account chip", () => {
     ["offline", { state: "offline", account: { email: "b@x.io", verifiedAt: iso(NOW - 3 * DAY) } }, "Bo", { sub: "Offline · 11 days", name: "Bo" }],
     ["not signed in", { state: "none", account: null }, "zed", { signedIn: false, initial: "Z", sub: "Not signed in", label: "Sign in" }],
     ["no answer yet", null, "", { signedIn: false, initial: "Y", name: "You" }],
+    // The content policy refuses outside images: the initial stands in for Google's photo address.
+    ["a photo elsewhere", { state: "ok", account: { email: "ada@x.io", photo: "https://lh3.googleusercontent.com/a/x=s96-c" } }, "", { photo: "", initial: "A" }],
+    ["a photo in the page", { state: "ok", account: { email: "ada@x.io", photo: "data:image/png;base64,iVBO" } }, "", { photo: "data:image/png;base64,iVBO" }],
   ])("%s", (_what, check, profile, expected) => {
     expect(chipModel(check, profile, false, NOW, CHIP_TEXT)).toMatchObject(expected);
   });

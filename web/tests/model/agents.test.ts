@@ -68,9 +68,11 @@ describe("the agent card", () => {
 
   it("names the company, the account, the base version and the reach", () => {
     const card = agentCard(state, { id: "cal", name: "Calendar agent", base: "calendar", baseVersion: 4, co: "acme", accountId: "ai-1", config: { improvements: "x" } }, BASE_AGENTS);
-    expect(card).toMatchObject({ name: "Calendar agent · Acme", account: "Claude · Studio", base: "Calendar v4", reach: "Acme’s calendar and mail", edits: "1 edit on top of the base", last: "—", next: "—" });
+    expect(card).toMatchObject({ name: "Calendar agent · Acme", account: "Claude · Studio", signedIn: true, base: "Calendar v4", reach: "Acme’s calendar and mail", edits: "1 edit on top of the base", last: "—", next: "—" });
+    // The scheduler's label is the machine's; the card shows it as the screen's zone reads it.
+    expect(agentCard(state, { id: "cal", next: "18:00" }, BASE_AGENTS, (label) => (label === "18:00" ? "14:00" : label)).next).toBe("14:00");
     const custom = agentCard(state, { id: "c", name: "Mine", accountId: "nope" }, BASE_AGENTS);
-    expect(custom).toMatchObject({ account: "No account yet", base: "Custom", reach: "your hub and the sources you approved", edits: "Base as shipped" });
+    expect(custom).toMatchObject({ account: "No account yet", signedIn: false, base: "Custom", reach: "your hub and the sources you approved", edits: "Base as shipped" });
   });
 });
 

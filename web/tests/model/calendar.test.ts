@@ -319,7 +319,7 @@ describe("legend, now line, sync and note", () => {
     ["nothing on", { schedule: { "On change": true } }, "no fixed times"],
   ])("notes the check times with %s", (_label, runner, times) => {
     const { vm } = week([], {}, { settings: runner ? { runner } : {} });
-    expect(vm.calNote).toBe(`Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this Mac.`);
+    expect(vm.calNote).toBe(`Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this computer.`);
   });
 });
 

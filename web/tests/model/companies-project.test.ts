@@ -107,6 +107,10 @@ describe("company cards", () => {
     expect(focused.cards.map((c) => c.focusLabel)).toEqual(["Focused", "Focus"]);
     focused.cards[0]!.onFocus();
     expect(act.setUi).toHaveBeenLastCalledWith({ focus: null });
+    expect(act.toast).toHaveBeenLastCalledWith("Showing all companies");
+    focused.cards[1]!.onFocus();
+    expect(act.setUi).toHaveBeenLastCalledWith({ focus: "du" });
+    expect(act.toast).toHaveBeenLastCalledWith("Focused on Dunsey");
     expect(await focused.cards[1]!.addProject("   ")).toBe(false);
     expect(await focused.cards[1]!.addProject("  Pricing  ")).toBe(true);
     expect(act.put).toHaveBeenCalledWith("projects", { id: "prj-0000000", co: "du", name: "Pricing", kind: "Project", people: [], decisions: [], sort: NOW });

@@ -122,7 +122,7 @@ describe("Busy calendars, cleanup and the runner", () => {
     expect(act.toast).toHaveBeenCalledWith("Cleanup started. Each calendar lists its removals in Quenby for your OK.");
     await vm.onRunCheck();
     expect(act.request).toHaveBeenLastCalledWith({ service: "Calendar", reason: "you started a check" });
-    expect(act.toast).toHaveBeenLastCalledWith("Check started on this Mac. Each calendar refreshes in a minute or two.");
+    expect(act.toast).toHaveBeenLastCalledWith("Check started on this computer. Each calendar refreshes in a minute or two.");
   });
 
   it("flips a runner slot and brings every Calendar agent to the runner's new value, keeping the rest of its config", async () => {

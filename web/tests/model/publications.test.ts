@@ -14,9 +14,9 @@ const ws = (over: Partial<WorkspaceState>) => ({ publications: [], program_updat
 
 describe("addresses and the count line", () => {
   it.each([
-    ["Ana@X.io, ana@x.io;\n  bo@y.org ", ["ana@x.io", "ana@x.io", "bo@y.org"], "3 people · Touch ID before it goes"],
-    ["solo@x.io\n\n ,;", ["solo@x.io"], "1 person · Touch ID before it goes"],
-    ["  \n , ", [], "0 people · Touch ID before it goes"],
+    ["Ana@X.io, ana@x.io;\n  bo@y.org ", ["ana@x.io", "ana@x.io", "bo@y.org"], "3 people · polkit confirmation before it goes"],
+    ["solo@x.io\n\n ,;", ["solo@x.io"], "1 person · polkit confirmation before it goes"],
+    ["  \n , ", [], "0 people · polkit confirmation before it goes"],
   ])("%j", (text, list, line) => {
     expect(parseAddresses(text)).toEqual(list);
     expect(countLine(parseAddresses(text).length)).toBe(line);
@@ -111,12 +111,12 @@ describe("publishing", () => {
   });
 
   it("refuses without addresses, and keeps nothing when the call fails", async () => {
-    const d = deps({ publishDocument: vi.fn(async () => Promise.reject(new Error("Error: Publishing needs your Touch ID."))) });
+    const d = deps({ publishDocument: vi.fn(async () => Promise.reject(new Error("Error: Publishing needs your polkit confirmation."))) });
     expect(await publishDocument(d, target, { addresses: " ;, ", days: "90" }, program, null)).toBe(false);
     expect(await publishDocument(d, target, { addresses: "a@x.io", days: "90" }, program, null)).toBe(false);
     expect(d.publishDocument).toHaveBeenCalledTimes(1);
     expect(d.put).not.toHaveBeenCalled();
-    expect(d.toasts).toEqual(["Name at least one person who may read it.", "Publishing needs your Touch ID."]);
+    expect(d.toasts).toEqual(["Name at least one person who may read it.", "Publishing needs your polkit confirmation."]);
   });
 
   it("gives the live link when its record cannot be kept", async () => {

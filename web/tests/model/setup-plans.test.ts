@@ -160,7 +160,7 @@ describe("AI account cascades", () => {
     expect(first).toMatchObject({ provider: "claude", label: "Claude · Work", email: null });
     expect(h.api.ws.agents?.map((a) => a.accountId)).toEqual([first?.id, first?.id, null, "ai-x"]);
     expect(signIn).toHaveBeenCalledWith(first?.id);
-    expect(h.toast).toHaveBeenLastCalledWith("Terminal opened to sign in Claude · Work. Come back when it says Done.");
+    expect(h.toast).toHaveBeenLastCalledWith("A terminal opened to sign in Claude · Work. Come back when it says Done.");
 
     h.api.ws.agents = withAgents().agents;
     await addAiAccount({ provider: "claude", name: "Second", email: "" }, deps);
@@ -209,6 +209,6 @@ describe("AI account cascades", () => {
     expect(h.api.ws.agents?.find((a) => a.id === "notes")?.accountId).toBeNull();
     expect(removed).toHaveBeenCalledWith("ai-x");
     expect(h.api.ws.ai_accounts).toEqual([]);
-    expect(h.toast).toHaveBeenLastCalledWith("Old removed, and its sign-in folder deleted from this Mac.");
+    expect(h.toast).toHaveBeenLastCalledWith("Old removed, and its sign-in folder deleted from this computer.");
   });
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../../src/model/records";
 import { shellZoom } from "../../src/model/shell";
+import { slotLabelIn } from "../../src/model/slot-label";
 import { buildViewModel } from "../../src/model/view-model";
 import { spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
@@ -15,6 +16,20 @@ function build(workspace: WorkspaceState, ui: Record<string, unknown> = {}) {
   const vm = buildViewModel(withProfile, { view: "flow", vw: 1440, ...ui }, act, { nowMs: NOW, systemZone: "UTC" });
   return { vm, act };
 }
+
+describe("slot labels in the profile's zone", () => {
+  // NOW is Wednesday 13:29 UTC, 09:29 in New York and Thursday 03:29 in Kiritimati.
+  it.each([
+    ["later today", "18:00", "UTC", "America/New_York", "14:00"],
+    ["a later day", "Fri 06:00", "UTC", "America/New_York", "Fri 02:00"],
+    ["the machine already on the next day", "06:00", "Pacific/Kiritimati", "America/New_York", "12:00"],
+    ["into the next day", "22:00", "America/New_York", "Europe/Berlin", "Thu 04:00"],
+    ["one zone", "Tue 06:00", "UTC", "UTC", "Tue 06:00"],
+    ["not a time", "On change", "UTC", "America/New_York", "On change"],
+  ])("%s", (_what, label, machine, zone, shown) => {
+    expect(slotLabelIn(label, NOW, machine, zone)).toBe(shown);
+  });
+});
 
 describe("zoom and colours", () => {
   it.each([
@@ -87,7 +102,8 @@ describe("navigation and the sidebar", () => {
 
   it("writes the runner card, the stale note and the user", () => {
     const { vm } = build(workspace);
-    expect(vm.runnerLine).toBe("Last check 07:58 · next 12:00");
+    // The scheduler's 12:00 is the machine's (UTC); the screen is in New York.
+    expect(vm.runnerLine).toBe("Last check 07:58 · next 08:00");
     expect(vm.staleNote).toEqual({ text: "Bolt stale since Mon 18:00", warn: true });
     expect([vm.userName, vm.userInitial]).toEqual(["robin", "R"]);
     const fresh = build(ws({ agents: [{ id: "cal-x", service: "Calendar", next: "On change" }] })).vm;

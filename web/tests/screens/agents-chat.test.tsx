@@ -6,6 +6,8 @@ import { BASE_AGENTS } from "../../src/agents/bases";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
+import { systemZone } from "../../src/model/defaults";
+import { slotLabelIn } from "../../src/model/slot-label";
 
 const NOW = DateTime.fromISO("2026-09-16T11:00", { zone: "Europe/Berlin" });
 const HOSTILE = `<img src=x onerror="window.__hit=1">`;
@@ -24,13 +26,13 @@ async function open(view: "agents" | "chat", edit?: (ws: ReturnType<typeof sampl
     fireEvent.click(within(sidebar).getByRole("button", { name: /Agents/ }));
     await screen.findByText("Calendar service");
   } else {
-    fireEvent.click(await screen.findByRole("button", { name: "Open Quenby (⌘J)" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Open Quenby (Ctrl+J)" }));
     await screen.findByRole("button", { name: "Close Quenby" });
   }
   return { api, runAgent, stopAgent };
 }
 
-const input = () => screen.getByRole("textbox", { name: "Ask Quenby… (⌘J to toggle)" }) as HTMLInputElement;
+const input = () => screen.getByRole("textbox", { name: "Ask Quenby… (Ctrl+J to toggle)" }) as HTMLInputElement;
 const type = (text: string) => fireEvent.change(input(), { target: { value: text } });
 const enter = () => fireEvent.keyDown(input(), { key: "Enter" });
 const agentDoc = (api: ReturnType<typeof memoryApi>, id: string) => api.ws.agents?.find((a) => a.id === id);
@@ -104,6 +106,20 @@ describe("the agents screens", () => {
     expect(await screen.findByRole("button", { name: "Upgrade to v3" })).toBeTruthy();
   });
 
+  it("the builder says signed in only with a signed-in account, and a missing account in the warning colour", async () => {
+    await open("agents");
+    fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
+    const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
+    const note = () => builder.querySelector('[data-section="account"] .ab-note')?.textContent;
+    expect(note()).toMatch(/^Signed in on /);
+    fireEvent.change(within(builder).getByRole("combobox", { name: "Runs as" }), { target: { value: "" } });
+    await screen.findByText("Account changed. The next run uses it.");
+    await waitFor(() => expect(note()).toBe("Pick the account it runs as first."));
+    const status = builder.querySelector(".ab-head .ag-status") as HTMLElement;
+    expect(status.textContent).toBe("Needs an account");
+    expect(status.classList.contains("is-warn")).toBe(true);
+  });
+
   it("Save writes the whole skills map and the schedule over the newest config; the default model drops it", async () => {
     const { api } = await open("agents");
     fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
@@ -118,7 +134,8 @@ describe("the agents screens", () => {
     await api.patch("agents", "commit", { config: { ...agentDoc(api, "commit")!.config, allowTools: ["mcp__x__y"] } });
     await new Promise((resolve) => setTimeout(resolve, 100));
     fireEvent.click(within(builder).getByRole("button", { name: "Save changes" }));
-    await screen.findByText("Saved. The 18:00 run picks up your changes.");
+    // The sample's 18:00 is the machine's slot (this process's zone), shown in the profile's.
+    await screen.findByText(`Saved. The ${slotLabelIn("18:00", NOW.toMillis(), systemZone(), "Europe/Berlin")} run picks up your changes.`);
     expect(agentDoc(api, "commit")?.config).toEqual({
       improvements: "Treat anything said in a hiring panel as confidential.",
       allowTools: ["mcp__x__y"],

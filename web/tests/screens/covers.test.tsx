@@ -53,7 +53,7 @@ describe("start lock", () => {
     await act(async () => available.resolve(true));
     await waitFor(() => expect(screen.getByRole("dialog", { name: "Zarn is locked" })).toBeTruthy());
     expect(unlock).toHaveBeenCalledWith("open Zarn");
-    expect(screen.getByRole("button", { name: "Waiting for Touch ID…" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Waiting for polkit confirmation…" })).toHaveProperty("disabled", true);
     expect(seen).not.toContain(true);
     await act(async () => answer.resolve(true));
     await waitFor(() => expect(navShown()).toBe(true));
@@ -125,7 +125,7 @@ describe("sign-in screen", () => {
     show(workspaceApi({}, { accountCheck: async () => check, publishSignIn }));
     await screen.findByRole("dialog", { name: "Sign in to Zarn" });
     expect(screen.getByText("Sign in again.")).toBeTruthy();
-    expect(screen.getByText(/That sign-in has lapsed for ada@x\.io\. Your workspace is untouched on this Mac\./)).toBeTruthy();
+    expect(screen.getByText(/That sign-in has lapsed for ada@x\.io\. Your workspace is untouched on this computer\./)).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
     await waitFor(() => expect(navShown()).toBe(true));
     expect(publishSignIn).toHaveBeenCalledTimes(1);
@@ -151,15 +151,26 @@ describe("sign-in screen", () => {
 describe("account chip", () => {
   it("signs out from its menu and toasts", async () => {
     let check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", signedInAt: new Date(NOW - 2 * 3_600_000).toISOString() }, configured: true };
+    // After a sign-in the native side always remembers one, so signing out raises the sign-in screen.
     const publishSignOut = vi.fn(async () => {
-      check = { state: "none", account: null, everSignedIn: false, configured: true };
+      check = { state: "none", account: null, everSignedIn: true, configured: true };
     });
     show(workspaceApi({}, { accountCheck: async () => check, publishSignOut }));
     fireEvent.click(await screen.findByRole("button", { name: "Account · ada@x.io" }));
     expect(screen.getByText("Signed in 2h ago")).toBeTruthy();
     fireEvent.click(screen.getByRole("menuitem", { name: "Sign out" }));
-    await screen.findByText("Signed out. Published links keep working until you withdraw them.");
+    await screen.findByRole("dialog", { name: /sign/i });
+    // The toast is still drawn, over the cover.
+    expect(screen.getByText("Signed out. Published links keep working until you withdraw them.")).toBeTruthy();
     expect(publishSignOut).toHaveBeenCalledTimes(1);
-    await screen.findByRole("button", { name: "Sign in" });
+  });
+
+  it("shows the initial when the photo cannot be drawn", async () => {
+    const check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", photo: "data:image/png;base64,broken" }, configured: true };
+    show(workspaceApi({}, { accountCheck: async () => check }));
+    const chip = await screen.findByRole("button", { name: "Account · ada@x.io" });
+    fireEvent.error(chip.querySelector("img.zdx-user-photo") as HTMLImageElement);
+    expect(chip.querySelector("img")).toBeNull();
+    expect(chip.querySelector(".zdx-user-initial")?.textContent).toBe("A");
   });
 });

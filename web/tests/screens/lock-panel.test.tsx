@@ -31,6 +31,6 @@ describe("lock panel", () => {
   it("says when this machine cannot check the owner", async () => {
     const api = { ...memoryApi(emptyWorkspace()), lockAvailable: async () => Promise.reject(new Error("no")) };
     render(<LockPanel api={api} settings={{}} setSetting={async () => undefined} />);
-    expect(await screen.findByText(/This Mac cannot check the owner, so the lock stays off\./)).toBeTruthy();
+    expect(await screen.findByText(/This computer cannot check the owner, so the lock stays off\./)).toBeTruthy();
   });
 });

@@ -150,9 +150,9 @@ describe("the companies and project screens", () => {
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     await screen.findByText("“Notes · Sep 16” added. The Notes agent is reading it now.");
     expect(api.ws.notes!.find((n) => n.projectId === project.id)).toMatchObject({ co: "dunsey", text: "Mara: terms by Friday\n", lines: 1, source: "pasted" });
-    await screen.findByText("Sep 16 · 1 lines · evidence-linked");
+    await screen.findByText("Sep 16 · 1 line · evidence-linked");
     fireEvent.click(screen.getByRole("tab", { name: "Decisions" }));
-    expect(screen.queryByText("Sep 16 · 1 lines · evidence-linked")).toBeNull();
+    expect(screen.queryByText("Sep 16 · 1 line · evidence-linked")).toBeNull();
     expect(screen.getByRole("tab", { name: "Decisions", selected: true })).toBeTruthy();
   });
 });

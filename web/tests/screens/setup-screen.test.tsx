@@ -65,7 +65,7 @@ describe("Setup screen", () => {
       typed: "Codex · Work",
       setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } }),
       button: "Add and sign in",
-      toast: "Terminal opened to sign in Codex · Work 2. Come back when it says Done.",
+      toast: "A terminal opened to sign in Codex · Work 2. Come back when it says Done.",
       stored: (ws: WorkspaceSnapshot) => ws.ai_accounts?.map((a) => `${a.provider} ${a.label}`),
       want: ["codex Codex · Work 2"],
     },
@@ -130,7 +130,7 @@ describe("Setup screen", () => {
     const row = (await screen.findByText("Claude · Work", { selector: ".setup-row-label" })).closest("li")!;
     expect(within(row).getByText(/^runs Acme calendar, Quenby/)).toBeTruthy();
     fireEvent.click(within(row).getByRole("button", { name: "Sign in" }));
-    await screen.findByText("Terminal opened to sign in Claude · Work. Come back here when it says Done.");
+    await screen.findByText("A terminal opened to sign in Claude · Work. Come back here when it says Done.");
     expect(signIn).toHaveBeenCalledWith("ai-1");
     // Connect refuses while the account is signed out
     fireEvent.click(screen.getByRole("button", { name: "Connect" }));
@@ -153,7 +153,7 @@ describe("Setup screen", () => {
     expect(choice.value).toBe("ai-2");
     fireEvent.change(choice, { target: { value: "" } });
     fireEvent.click(within(ask).getByRole("button", { name: "Remove account" }));
-    await screen.findByText("Claude · Work removed, and its sign-in folder deleted from this Mac.");
+    await screen.findByText("Claude · Work removed, and its sign-in folder deleted from this computer.");
     expect(api.ws.agents?.filter((a) => a.accountId === "ai-1")).toEqual([]);
     expect(api.ws.agents?.find((a) => a.id === "cal-acme")?.accountId).toBeNull();
     expect(api.ws.ai_accounts?.map((a) => a.id)).toEqual(["ai-2", "ai-3"]);

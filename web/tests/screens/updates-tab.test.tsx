@@ -65,7 +65,7 @@ describe("the Updates tab", () => {
   it("publishes through the dialog, stays open on a failure, and withdraws a live link", async () => {
     const api = await openUpdates();
     const publish = vi.fn<ZarnApi["publishDocument"]>()
-      .mockRejectedValueOnce(new Error("Error: Publishing needs your Touch ID."))
+      .mockRejectedValueOnce(new Error("Error: Publishing needs your polkit confirmation."))
       .mockResolvedValueOnce({ id: "pub-new", url: "https://read/p/new", viewers: ["dana@example.com", "kim@example.com"], expiresAt: "2036-10-16T09:00:00Z" });
     api.publishDocument = publish;
     fireEvent.click(screen.getByRole("button", { name: "Publish the page" }));
@@ -73,10 +73,10 @@ describe("the Updates tab", () => {
     const field = within(dialog).getByLabelText("Email addresses · one per line") as HTMLTextAreaElement;
     expect(field.value).toBe("dana@example.com\nlee@example.com");
     fireEvent.change(field, { target: { value: "Dana@Example.com; kim@example.com" } });
-    expect(within(dialog).getByText("2 people · Touch ID before it goes")).toBeTruthy();
+    expect(within(dialog).getByText("2 people · polkit confirmation before it goes")).toBeTruthy();
     fireEvent.change(within(dialog).getByLabelText("The link lasts"), { target: { value: "30" } });
     fireEvent.click(within(dialog).getByRole("button", { name: "Publish" }));
-    await screen.findByText("Publishing needs your Touch ID.");
+    await screen.findByText("Publishing needs your polkit confirmation.");
     expect(screen.getByRole("dialog", { name: "Who may read this?" })).toBeTruthy();
     fireEvent.click(within(dialog).getByRole("button", { name: "Publish" }));
     // jsdom has no clipboard, so the toast says where the link is.

@@ -63,7 +63,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
   const draft = drafts[agent.id];
   const shown = shownConfig(agent, draft, vm.bases);
   const base = agentBase(agent, vm.bases);
-  const card = agentCard(vm.ws, agent, vm.bases);
+  const card = agentCard(vm.ws, agent, vm.bases, vm.slotLabel);
   const offer = upgradeOffer(agent, vm.bases);
   const [asking, setAsking] = useState(false);
   const mcpInput = str(vm.ui.mcpInput);
@@ -91,7 +91,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
       delete rest[agent.id];
       return { drafts: rest };
     });
-    actions.toast(AGENT_TEXT.saved(str(fresh.next)));
+    actions.toast(AGENT_TEXT.saved(vm.slotLabel(str(fresh.next))));
   };
 
   const add = () => {
@@ -151,7 +151,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
     <div className="ab" data-agent={agent.id}>
       <header className="ab-head">
         <h2>{card.name}</h2>
-        <span className="ag-status">{card.status}</span>
+        <span className={`ag-status${card.warn ? " is-warn" : ""}`}>{card.status}</span>
         <span className="ag-base">{card.base}</span>
         <span className="ag-edits">{AGENT_TEXT.edits(countAgentEdits({ ...agent, config: saveAgentConfig(agent.config, draft ?? {}) }, vm.bases))}</span>
         <button type="button" className="zdx-button zdx-primary" onClick={() => void actions.runAgent(agent.id, AGENT_TEXT.runReason)}>
@@ -170,7 +170,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
 
       <section className="ab-section" data-section="account">
         <h3>{AGENT_UI.runsAs}</h3>
-        <p className="ab-note">{AGENT_UI.reach(card.reach)}</p>
+        <p className="ab-note">{card.signedIn ? AGENT_UI.reach(card.reach) : str(agent.accountId) ? AGENT_UI.notSignedIn(card.reach) : AGENT_TEXT.noRunsNoAccount}</p>
         <select aria-label={AGENT_UI.runsAs} value={str(agent.accountId)} onChange={(e) => void chooseAccount(e.target.value)}>
           {accountChoices(vm.ws, agent, vm.bases).map((c) => (
             <option key={c.id} value={c.id}>

@@ -1,4 +1,5 @@
 // Texts of the agent builder.
+import { PLATFORM_WORDS as W } from "../../platform-words";
 export const AGENT_UI = {
   skills: "Skills",
   servers: "MCP servers",
@@ -13,7 +14,8 @@ export const AGENT_UI = {
   baseInstructions: (base: string) => `Base instructions · ${base} · read-only`,
   save: "Save changes",
   runsAs: "Runs as",
-  reach: (reach: string) => `Signed in on this Mac · reaches only ${reach}`,
+  reach: (reach: string) => `Signed in on ${W.thisComputer} · reaches only ${reach}`,
+  notSignedIn: (reach: string) => `Not signed in · reaches only ${reach}`,
   model: "Model",
   recent: "Recent runs",
   deleteAgent: "Delete this agent",

@@ -31,7 +31,7 @@ export function AgentsScreen({ vm, actions }: { vm: ViewModel; actions: Actions 
   const card = (agent: AgentDoc) => (
     <AgentCardView
       key={agent.id}
-      card={agentCard(vm.ws, agent, vm.bases)}
+      card={agentCard(vm.ws, agent, vm.bases, vm.slotLabel)}
       onRun={() => void actions.runAgent(agent.id, AGENT_TEXT.runReason)}
       onStop={() => void actions.stopAgent(agent.id)}
       onOpen={() => actions.setUi({ view: "agent", agentId: agent.id })}

@@ -1,9 +1,10 @@
 // Labels of the chief-of-staff dock and panel.
+import { PLATFORM_WORDS as W } from "../../platform-words";
 export const CHAT_UI = {
   panel: "Quenby",
   askQuenby: "Ask Quenby",
-  askPanel: "Ask Quenby… (⌘J to toggle)",
-  open: "Open Quenby (⌘J)",
+  askPanel: `Ask Quenby… (${W.mod}J to toggle)`,
+  open: `Open Quenby (${W.mod}J)`,
   close: "Close Quenby",
   follow: "Open Quenby to follow along",
   send: "Send",

@@ -17,6 +17,7 @@ export function AccountChip() {
   const { check, refresh } = useAccountCheck(api, settings ?? NO_SETTINGS, null);
   const [signingIn, setSigningIn] = useState(false);
   const [open, setOpen] = useState(false);
+  const [brokenPhoto, setBrokenPhoto] = useState("");
   const box = useRef<HTMLDivElement>(null);
   const profileName = typeof settings?.profile?.name === "string" ? settings.profile.name : "";
   const chip = chipModel(check, profileName, signingIn, now(), CHIP_TEXT);
@@ -76,8 +77,8 @@ export function AccountChip() {
         disabled={signingIn}
         onClick={() => (chip.signedIn ? setOpen((o) => !o) : void signIn())}
       >
-        {chip.photo ? (
-          <img className="zdx-user-photo" src={chip.photo} alt="" />
+        {chip.photo && chip.photo !== brokenPhoto ? (
+          <img className="zdx-user-photo" src={chip.photo} alt="" onError={() => setBrokenPhoto(chip.photo)} />
         ) : (
           <span className="zdx-user-initial" aria-hidden="true">
             {chip.initial}

@@ -12,9 +12,15 @@ import { useAppLock } from "./use-app-lock";
 // The name the first start writes into the profile is no name of a person.
 const DEFAULT_PROFILE_NAME = "You";
 
+export interface WindowCover {
+  node: ReactNode;
+  /** Toasts are drawn above the sign-in screen (signing out raises it with its own toast); the lock hides them. */
+  toasts: boolean;
+}
+
 export interface WindowCovers {
   /** What to draw instead of the shell, or null. */
-  cover: ReactNode;
+  cover: WindowCover | null;
   /** The lock is up or not yet decided: nothing of the workspace may show, banners included. */
   locked: boolean;
 }
@@ -25,22 +31,23 @@ export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, 
   const { check, refresh } = useAccountCheck(api, workspace);
   return { cover: coverOf(), locked: lock.held };
 
-  function coverOf(): ReactNode {
-    if (lock.phase === "checking") return <LockPending />;
-    if (lock.phase === "locked" || lock.phase === "unlocking") return lockScreen();
-    if (check && signInRequired(check, now())) return <SignInScreen api={api} check={check} recheck={() => void refresh()} />;
+  function coverOf(): WindowCover | null {
+    if (lock.phase === "checking") return { node: <LockPending />, toasts: false };
+    if (lock.phase === "locked" || lock.phase === "unlocking") {
+      const name = workspace?.settings?.profile?.name;
+      return {
+        node: (
+          <LockScreen
+            name={typeof name === "string" && name !== DEFAULT_PROFILE_NAME ? name.trim() : ""}
+            waiting={lock.phase === "unlocking"}
+            refused={lock.refused}
+            onUnlock={() => void lock.unlock()}
+          />
+        ),
+        toasts: false,
+      };
+    }
+    if (check && signInRequired(check, now())) return { node: <SignInScreen api={api} check={check} recheck={() => void refresh()} />, toasts: true };
     return null;
-  }
-
-  function lockScreen(): ReactNode {
-    const name = workspace?.settings?.profile?.name;
-    return (
-      <LockScreen
-        name={typeof name === "string" && name !== DEFAULT_PROFILE_NAME ? name.trim() : ""}
-        waiting={lock.phase === "unlocking"}
-        refused={lock.refused}
-        onUnlock={() => void lock.unlock()}
-      />
-    );
   }
 }

@@ -1,4 +1,5 @@
 // Labels of the notes screen and its import dialog.
+import { countLabel } from "../../model/frame";
 export const NOTES_UI = {
   heading: "Meeting notes",
   headingLine: "Original text kept · every line citable",
@@ -11,7 +12,7 @@ export const NOTES_UI = {
   fileAccept: ".txt,.md,.markdown,.text,.csv,.tsv,.json,.xlsx,.xlsm,.xlsb,.xls,.ods,.docx,.vtt,.srt",
   fileHint: "Word, Excel, Markdown, VTT, SRT or text.",
   fileReading: (name: string) => `Reading ${name}…`,
-  fileRead: (name: string, n: number) => `${name} — ${n} lines read.`,
+  fileRead: (name: string, n: number) => `${name} — ${countLabel(n, "line")} read.`,
   meetingTitle: "Meeting title",
   meetingDate: "Meeting date",
   company: "Company",
@@ -23,7 +24,7 @@ export const NOTES_UI = {
   decisions: "Decisions",
   found: "Commitments found",
   nothingFound: "No commitments or decisions in this one.",
-  showText: (n: number) => `Show the notes (${n} lines)`,
+  showText: (n: number) => `Show the notes (${countLabel(n, "line")})`,
   hideText: "Hide the notes",
   review: "Review with Quenby",
   again: "Analyse again",

@@ -1,4 +1,5 @@
 // Texts of the inbox menu.
+import { PLATFORM_WORDS as W } from "../../platform-words";
 export const INBOX_TEXT = {
   waiting: (n: number) => `${n} waiting for you`,
   nothing: "Nothing waiting",
@@ -16,7 +17,7 @@ export const INBOX_TEXT = {
   },
   foot: {
     granted: "Banners are on when Zarn is in the background.",
-    denied: "macOS is blocking banners — turn them on in System Settings › Notifications.",
+    denied: `${W.Desktop} is blocking banners — turn them on in ${W.notificationSettings}.`,
     unavailable: "Banners are not available in this window.",
     unknown: "Banners appear when Zarn is in the background.",
   },

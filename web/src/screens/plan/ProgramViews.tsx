@@ -1,5 +1,6 @@
 // The Context, Team and Risks tabs, the draft approval card and the language dialog.
 import { useState } from "react";
+import { countLabel } from "../../model/frame";
 import type { PlanView } from "../../model/plan-section";
 import { RISK_STATUSES } from "../../model/program-team";
 import { Dialog, Dot, Empty, LoadBar } from "./parts";
@@ -174,7 +175,7 @@ export function Team({ plan, open }: { plan: PlanView; open: OpenDialog }) {
               <li key={t.id} className="pl-row">
                 <Dot color={t.dimColor} />
                 <span className="pl-grow">{t.title}</span>
-                <span className="pl-muted">{t.pts} pts</span>
+                <span className="pl-muted">{countLabel(t.pts, "pt")}</span>
                 <select aria-label={`${U.team.assign} ${t.id}`} value="" onChange={(e) => e.target.value && plan.onOwner(t.id, e.target.value)}>
                   <option value="">{U.team.assign}</option>
                   {plan.team.map((p) => (

@@ -1,5 +1,6 @@
 // The Roadmap tab: the plan as a grid, bars or columns, with the task detail panel.
 import { useEffect, useMemo, type RefObject } from "react";
+import { countLabel } from "../../model/frame";
 import type { DimRow } from "../../model/plan";
 import type { PlanView } from "../../model/plan-section";
 import { useCssVars } from "../css-vars";
@@ -75,7 +76,7 @@ function Detail({ plan }: { plan: PlanView }) {
             <dt>{D.sprint}</dt>
             <dd>{d.sprintLabel}</dd>
             <dt>{D.points}</dt>
-            <dd>{d.pts} pts</dd>
+            <dd>{countLabel(d.pts, "pt")}</dd>
             <dt>{D.dimension}</dt>
             <dd>
               {d.dim} · {d.dimName}

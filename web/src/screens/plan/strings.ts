@@ -1,4 +1,5 @@
 // The Plan screen's own texts.
+import { countLabel } from "../../model/frame";
 export const PLAN_UI = {
   column: "programs · dimensions · sprints · artifacts",
   programs: "Programs",
@@ -22,7 +23,7 @@ export const PLAN_UI = {
     demo: "Demo",
     nextMs: "Next milestone",
     delivered: "Points delivered",
-    across: (n: number) => `across ${n} closed sprints`,
+    across: (n: number) => `across ${countLabel(n, "closed sprint")}`,
     closed: "tasks closed",
     ready: "artifacts ready",
     atRisk: "dimensions at risk",
@@ -186,7 +187,7 @@ export const PLAN_UI = {
     file: "Choose a file",
     fileNone: "Excel, Word, Markdown, CSV or text.",
     reading: (name: string) => `Reading ${name}…`,
-    read: (name: string, n: number) => `${name} — ${n} lines read. Edit them below before adding.`,
+    read: (name: string, n: number) => `${name} — ${countLabel(n, "line")} read. Edit them below before adding.`,
     save: "Add to the program",
     remove: (title: string) => `Remove ${title}`,
     emptyTitle: "Nothing here yet.",

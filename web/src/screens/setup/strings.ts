@@ -1,9 +1,10 @@
 // The Setup screen's own texts.
+import { PLATFORM_WORDS as W } from "../../platform-words";
 
 export const SETUP_UI = {
   steps: "Setup steps",
   aiHeading: "AI accounts · your agents run as these",
-  aiText: "Sign-ins stay on your Mac. Each agent only reaches what its own account can see.",
+  aiText: `Sign-ins stay on ${W.yourComputer}. Each agent only reaches what its own account can see.`,
   googleHeading: "Google accounts · one per company",
   googleText: "Read-only calendar access, plus permission to write plain Busy blocks. Titles never leave their own company.",
   signIn: "Sign in",
@@ -26,11 +27,11 @@ export const SETUP_UI = {
   namePlaceholder: (provider: "claude" | "codex") => (provider === "codex" ? "Codex · Personal" : "Claude · Personal"),
   emailOptional: "Email (optional)",
   email: "Email",
-  aiAddNote: "Each account gets its own sign-in folder on this Mac. Your own CLI login is never touched.",
+  aiAddNote: `Each account gets its own sign-in folder on ${W.thisComputer}. Your own CLI login is never touched.`,
   addAndSignIn: "Add and sign in",
   opening: "Opening…",
   signInAgain: "Sign in again",
-  signedInHere: "signed in on this Mac",
+  signedInHere: `signed in on ${W.thisComputer}`,
   notSignedIn: "not signed in yet",
   moveAgentsTo: "Move those agents to",
   noAccount: "No account (they stop running)",
@@ -75,9 +76,9 @@ export const SETUP_UI = {
   quietEnd: "Quiet until",
   hoursText: "Focus blocks land inside work hours only. Nothing is proposed during quiet hours.",
 
-  runnerHeading: "A small runner on your Mac",
+  runnerHeading: `A small runner on ${W.yourComputer}`,
   runnerText:
-    "It holds your sign-ins and starts each agent on schedule. Company security teams accept this more easily than a server. Checks pause while the Mac sleeps — the app shows how stale each calendar is.",
+    `It holds your sign-ins and starts each agent on schedule. Company security teams accept this more easily than a server. Checks pause while ${W.theComputer} sleeps — the app shows how stale each calendar is.`,
   checksAt: "Checks run at",
   runCheck: "Run a check now",
   showData: "Show data folder",

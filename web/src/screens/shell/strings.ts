@@ -1,4 +1,5 @@
 // Labels of the shell's own controls.
+import { PLATFORM_WORDS as W } from "../../platform-words";
 export const SHELL_UI = {
   wordmark: "Zarn",
   tagline: "A little more headspace",
@@ -6,7 +7,7 @@ export const SHELL_UI = {
   companies: "Companies",
   appearance: "Appearance",
   palette: "Command palette",
-  paletteHint: "Ctrl+K",
+  paletteHint: `${W.mod}K`,
   paletteInput: "Type a command or search",
   clearFocus: "Show all companies",
   backToFlow: "Flow",
