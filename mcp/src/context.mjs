@@ -70,11 +70,13 @@ export function requireChief(ctx, sentence) {
   if (!ctx.isChief) throw new ToolError(sentence);
 }
 
-// A write that belongs to the agents of one service that work for no single company.
-export function requireService(ctx, service, sentence) {
+// A write that belongs to the agents of one service: by default those that work
+// for no single company; with `companyAgents`, a company's own agents of the
+// service too, which requireCompany then keeps to their company.
+export function requireService(ctx, service, sentence, { companyAgents = false } = {}) {
   const agent = ctx.agentId ? ctx.store.getDoc("agents", ctx.agentId) : null;
   const serves = agent && typeof agent.service === "string" && agent.service.toLowerCase() === service.toLowerCase();
-  if (ctx.companyId || !serves) throw new ToolError(sentence);
+  if ((ctx.companyId && !companyAgents) || !serves) throw new ToolError(sentence);
 }
 
 // The morning brief speaks of every company's day: a company's agent does not read it.

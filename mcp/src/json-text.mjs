@@ -12,11 +12,16 @@ export function canonicalJson(value) {
 
 // Every text the app's reader takes: it refuses half of a UTF-16 pair, which
 // JSON.stringify would write as a lone \uD8xx escape. The server refuses such
-// a text rather than change what was sent.
+// a text rather than change what was sent: the argument check names where it
+// stands, and the store refuses whatever reaches it all the same.
+export const HALF_CHARACTER = "holds half of a character (a lone UTF-16 surrogate), which the workspace cannot keep; send whole characters";
+
+export function isWholeText(text) {
+  return text.isWellFormed();
+}
+
 function checkText(text) {
-  if (!text.isWellFormed()) {
-    throw new ToolError("A text holds half of a character (a lone UTF-16 surrogate), which the workspace cannot keep; send whole characters.");
-  }
+  if (!isWholeText(text)) throw new ToolError(`A text ${HALF_CHARACTER}.`);
 }
 
 function sortKeys(value, depth) {

@@ -29,19 +29,27 @@ export function commitmentView(c) {
   return out;
 }
 
+// What a move card says of the meeting it overlaps, which belongs to another company.
+export const OVERLAPPED_MEETING = "a meeting on another of your calendars";
+
+// A move card's text as filed before: "… on Wed 16 Dec, 09:00 overlaps Globex · Merger sync. Move it to …".
+const NAMED_OVERLAP = /(” on [^“”\n]*? overlaps ).*?(\. Move it to \d\d:\d\d–\d\d:\d\d the same day\?)$/su;
+
 // A card as an agent reads it; for a company's agent (`company`), without what
 // cards filed before carried of other companies: a rules card every company's
-// rules, a move card the id of the other company's meeting.
+// rules, a move card the other company's meeting (its id, and its title in the text).
 export function proposalView(p, company = "") {
   let payload = p.payload ?? {};
+  let text = p.text ?? "";
   if (company && p.action === "rules-change" && Array.isArray(payload.next)) {
     payload = { ...payload, next: payload.next.filter((r) => r && r.co === company) };
   }
   if (company && p.action === "calendar-move" && payload.overlapWith !== undefined) {
     const { overlapWith: _other, ...own } = payload;
     payload = own;
+    text = String(text).replace(NAMED_OVERLAP, `$1${OVERLAPPED_MEETING}$2`);
   }
-  return { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text: p.text ?? "", action: p.action ?? null, status: p.status ?? "open", payload };
+  return { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text, action: p.action ?? null, status: p.status ?? "open", payload };
 }
 
 // A commitment as the tool server first writes it. `fields` holds the record's

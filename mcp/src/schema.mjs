@@ -2,6 +2,7 @@
 // call passes before its handler runs. Texts and lists without a stated bound
 // get a default one, so no call can push an unbounded value into the file.
 import { ID_PATTERN, isPlainId } from "./ids.mjs";
+import { HALF_CHARACTER, isWholeText } from "./json-text.mjs";
 import { isDateText, isTimeText } from "./times.mjs";
 import { ToolError } from "./tool-error.mjs";
 
@@ -60,6 +61,7 @@ export function checkValue(schema, value, path = "") {
   if (value === null) return;
   if (schema.enum && !schema.enum.includes(value)) fail(path, `must be one of ${schema.enum.join(", ")}`);
   if (typeof value === "string") {
+    if (!isWholeText(value)) fail(path, HALF_CHARACTER);
     const max = schema.maxLength ?? DEFAULT_MAX_TEXT;
     if (value.length > max) fail(path, `is longer than ${max} characters`);
     if (schema.minLength && value.length < schema.minLength) fail(path, "must not be empty");
@@ -84,6 +86,8 @@ export function checkValue(schema, value, path = "") {
       if (own(value, key) === undefined) fail(path ? `${path}.${key}` : key, "is required");
     }
     for (const [key, item] of Object.entries(value)) {
+      // The key itself stays out of the sentence: it could not be stored either.
+      if (!isWholeText(key)) throw new ToolError(path ? `The argument ${path} has a key that ${HALF_CHARACTER}.` : `An argument's name ${HALF_CHARACTER}.`);
       const sub = path ? `${path}.${key}` : key;
       const known = own(schema.properties, key);
       if (known) checkValue(known, item, sub);

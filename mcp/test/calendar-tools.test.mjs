@@ -26,7 +26,7 @@ function snapshot() {
       { id: "src-globex", co: "globex", label: "Globex", status: "connected", cals: [{ id: "g-work", n: "Work", on: true, primary: true }], sort: 2 },
       { id: "src-home", co: "home", label: "Home", status: "connected", cals: [{ id: "h-main", n: "Home", on: true, primary: true }], sort: 3 },
     ],
-    agents: [cal("acme"), cal("globex"), cal("home"), { ...cal("acme"), id: "calw-acme", name: "Calendar watch", base: "calwatch" }],
+    agents: [cal("acme"), cal("globex"), cal("home"), { ...cal("acme"), id: "calw-acme", name: "Calendar watch", base: "calwatch" }, { ...cal(null), id: "cal-hub" }],
     events: [
       { id: "ev-old", co: "acme", calendarId: "a-work", externalId: "old", title: "Last month", start: "2020-01-01T09:00:00+00:00", end: "2020-01-01T10:00:00+00:00", kind: "meeting", sort: 1 },
     ],
@@ -222,7 +222,13 @@ describe("the calendar tools", () => {
       assert.doesNotMatch(answer.error, /\n/);
     }
     assert.equal(read(ws.db, (f) => JSON.stringify(f.docs("events"))), before);
-    assert.match((await agents.chief.call("get_calendar_actions")).error, /Name the company/);
+    // The hub's Calendar agent works for no single company: it names one.
+    const hub = await connect(ws.db, { agentId: "cal-hub" });
+    try {
+      assert.match((await hub.call("get_calendar_actions")).error, /Name the company/);
+    } finally {
+      await hub.close();
+    }
   });
 
   test("the watch wakes the full check only when something moved", async () => {

@@ -12,8 +12,14 @@ const GLOBEX_ITEM = `att-${fnv1a(GLOBEX_LINK)}`;
 const GLOBEX_RULE = { id: "mr-globex", co: "globex", code: "G1", note: "Keep the merger calls", action: "keep", priority: 1, match: { title: ["merger"] } };
 const ACME_RULE = { id: "mr-acme", co: "acme", code: "A1", action: "skip", priority: 5, match: { title: ["lunch"] } };
 
+// A move card's text as it was filed before: it named the meeting of the other company.
+const OLD_MOVE_TEXT = "“Acme pricing workshop” on Wed 16 Dec, 09:00 overlaps Globex · Globex secret merger sync. Move it to 11:00–12:30 the same day?";
+
 function scopeFixture() {
   const f = fixture();
+  // An agent the user made, and the hub's Calendar agent, which works for no single company.
+  f.agents.push({ id: "custom-1", name: "My agent", service: "Custom", co: null, base: "blank", status: "running", config: {}, sort: 7 },
+    { id: "cal-hub", name: "Hub calendar", service: "Calendar", co: null, base: "calendar", status: "running", config: {}, sort: 8 });
   f.roadmaps.push({ id: "rm-globex", co: "globex", name: "Globex merger program", outcome: "Close the merger", start: "2026-12-07", weeks: 2, count: 4, capacity: 10,
     dimensions: [{ id: "d1", name: "Legal", goal: "Sign", color: "#c2410c" }],
     tasks: [{ id: "T-01", dim: "d1", title: "Merger term sheet", pts: 3, sprint: "S1", status: "active" }], version: 1, history: [], lang: "en", sort: 2 });
@@ -27,7 +33,7 @@ function scopeFixture() {
     { id: "pr-g1", agentId: "cal-globex", agent: "Globex calendar", co: "globex", text: "Move the merger sync?", action: "review", payload: {}, status: "open", sort: 1 },
     // Cards filed before a card carried its own company's records only.
     { id: "pr-rules-old", agentId: "quenby", agent: "Quenby", co: "acme", text: "Use 1 keep/skip rule for Acme?", action: "rules-change", payload: { co: "acme", next: [GLOBEX_RULE, ACME_RULE] }, status: "open", sort: 2 },
-    { id: "pr-move-old", agentId: "cal-acme", agent: "Acme calendar", co: "acme", text: "Move the pricing workshop?", action: "calendar-move",
+    { id: "pr-move-old", agentId: "cal-acme", agent: "Acme calendar", co: "acme", text: OLD_MOVE_TEXT, action: "calendar-move",
       payload: { eventId: "ev-a2", start: "2026-12-16T11:00:00+00:00", end: "2026-12-16T12:30:00+00:00", overlapWith: "ev-g1" }, status: "open", sort: 3 },
   ];
   f.settings.brief = { date: "2026-12-15", headlines: ["Globex merger closes Friday"], at: "2026-12-15T06:00:00+00:00" };
@@ -90,6 +96,8 @@ const DIMENSION = { name: "n", goal: "g", milestone: { title: "m" }, tasks: [TAS
 // and nothing written; "ok": an answer; either way no Globex record in the answer or the file.
 const CALLS = [
   ["get_overview", { date: "2026-12-15" }, "ok"],
+  // The card filed before already covers the event: the answer is that card, as the agent reads it.
+  ["create_proposal", { text: "Move the workshop?", action: "calendar-move", payload: { eventId: "ev-a2", start: "2026-12-16T11:00:00+00:00", end: "2026-12-16T12:30:00+00:00" } }, "ok"],
   ["search_events", { query: "merger" }, "ok"],
   ["search_events", { co: "globex" }, "ok"],
   ["list_commitments", { co: "globex" }, "ok"],
@@ -220,6 +228,13 @@ describe("the company scope", () => {
     assert.deepEqual(items.map((a) => a.co).sort(), ["acme", "globex"]);
   });
 
+  test("a move card filed before reads as the cards filed now, without the meeting it overlaps", async () => {
+    const own = (await acme.call("get_overview", { date: "2026-12-15" })).proposals.find((p) => p.id === "pr-move-old");
+    assert.equal(own.text, "“Acme pricing workshop” on Wed 16 Dec, 09:00 overlaps a meeting on another of your calendars. Move it to 11:00–12:30 the same day?");
+    const all = (await chief.call("get_overview", { date: "2026-12-15" })).proposals.find((p) => p.id === "pr-move-old");
+    assert.equal(all.text, OLD_MOVE_TEXT);
+  });
+
   test("the chief of staff still sees every company", async () => {
     const overview = await chief.call("get_overview", { date: "2026-12-15" });
     assert.deepEqual(overview.brief, ["Globex merger closes Friday"]);
@@ -261,6 +276,27 @@ describe("writes kept to the agents they belong to", () => {
     assert.deepEqual([...after.settings].filter(([k, v]) => before.settings.get(k) !== v), []);
     assert.equal(after.docs.get("sources/src-acme"), before.docs.get("sources/src-acme"));
     assert.equal((await as("today", (a) => a.call("save_brief", { headlines: ["h"] }))).error, undefined);
+  });
+
+  test("a calendar is reported and written by Calendar agents only, a company's own for its company", async () => {
+    const calendarWrites = [
+      ["report_calendar_events", { co: "acme", events: [] }],
+      ["get_calendar_actions", { co: "acme" }],
+      ["complete_calendar_actions", { co: "acme", results: [] }],
+      ["report_calendar_watch", { co: "acme", events: [] }],
+    ];
+    const before = everything(ws.db);
+    for (const agentId of ["notes", "custom-1"]) {
+      for (const [name, args] of calendarWrites) {
+        assert.match((await as(agentId, (a) => a.call(name, args))).error ?? "", /Only a Calendar agent/, `${agentId} ${name}`);
+      }
+      const rules = await as(agentId, (a) => a.call("propose_rules", { co: "globex", rules: [] }));
+      assert.match(rules.error ?? "", /Only the chief of staff or a Calendar agent/, `${agentId} propose_rules`);
+    }
+    assert.deepEqual([...everything(ws.db).docs].filter(([k, v]) => before.docs.get(k) !== v).map(([k]) => k), []);
+    // The hub's Calendar agent still works for whichever company it names.
+    const hub = await as("cal-hub", (a) => a.call("get_calendar_actions", { co: "home" }));
+    assert.equal(hub.company, "home", hub.error);
   });
 
   test("a card that changes a calendar takes the company of what it names, or is refused", async () => {

@@ -1,5 +1,5 @@
 // The workspace as the calendar tools read it, inside the caller's transaction.
-import { requireCompany } from "../context.mjs";
+import { requireCompany, requireService } from "../context.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { calendarFrame, CALENDAR_SETTING_KEYS } from "./workspace.mjs";
 
@@ -22,6 +22,12 @@ export function calendarCompany(ctx, co, use = "write") {
   const company = ctx.store.getDoc("companies", id);
   if (!company) throw new ToolError(`There is no company ${id} in the workspace.`);
   return company;
+}
+
+/** The company whose calendar a write changes: only a Calendar agent's (the hub's, or a company's own for its company). */
+export function calendarWriteCompany(ctx, co) {
+  requireService(ctx, "Calendar", "Only a Calendar agent reports a calendar or carries out its changes.", { companyAgents: true });
+  return calendarCompany(ctx, co);
 }
 
 /** The company's Calendar agent (not its watch, which shares the service), or null. */

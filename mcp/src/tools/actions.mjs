@@ -2,7 +2,7 @@
 // the user approves or skips.
 import { requireCompany, requireDoc } from "../context.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
-import { isOpenProposal } from "../records.mjs";
+import { isOpenProposal, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { cardKind } from "../calendar/work.mjs";
@@ -80,7 +80,7 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
     const company = cardCompany(ctx, action, co, payload);
     if (runAgent) requireDoc(ctx, "agents", runAgent, "agent");
     const existing = sameOpenCard(ctx, action, payload, text);
-    if (existing) return { proposal: existing, duplicate: true };
+    if (existing) return { proposal: proposalView(existing, ctx.companyId), duplicate: true };
     const proposal = writeProposal(ctx, { text, action, co: company, yes, no, payload, runAgent, runService: service });
     return { proposal, duplicate: false };
   });

@@ -1,6 +1,6 @@
 // The chief of staff's side of calendar syncing: keep/skip rules tried and proposed, calendars
 // switched on or off for reading, and the cleanup of every block Zarn wrote.
-import { requireChief } from "../context.mjs";
+import { requireChief, requireService } from "../context.mjs";
 import { docId } from "../ids.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
 import { S } from "../schema.mjs";
@@ -67,6 +67,7 @@ export const tools = [
     inputSchema: S.obj({ ...rulesArgs.properties, text: S.text(400, "one sentence for the card; made from the preview when absent") }, ["rules"]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
+        if (!ctx.isChief) requireService(ctx, "Calendar", "Only the chief of staff or a Calendar agent proposes keep/skip rules.", { companyAgents: true });
         const { company, rules, preview } = tryRules(ctx, args);
         const short = companyShort(company);
         const fields = {

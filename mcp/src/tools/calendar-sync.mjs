@@ -1,11 +1,12 @@
 // The Calendar agent's check: what to read, what it read, what to write and what it wrote.
+import { OVERLAPPED_MEETING } from "../records.mjs";
 import { localText } from "../times.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { publicAction } from "../calendar/plan.mjs";
 import { applyReport, eventDocId, readWindow } from "../calendar/report.mjs";
-import { calendarCompany, loadCalendarState } from "../calendar/state.mjs";
+import { calendarCompany, calendarWriteCompany, loadCalendarState } from "../calendar/state.mjs";
 import { blockLabel, dayTimeLabel, formatInZone, hourMinute, parseInstant } from "../calendar/time.mjs";
 import { calendarWork } from "../calendar/work.mjs";
 import { companyShort, readCalendars, sourceOf, str } from "../calendar/workspace.mjs";
@@ -102,7 +103,7 @@ function fileCards(ctx, company, work, state) {
     writeProposal(ctx, {
       action: "calendar-move",
       co: company.id,
-      text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps a meeting on another of your calendars. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
+      text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${OVERLAPPED_MEETING}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
       yes: "Move it",
       no: "Keep both",
       payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone) },
@@ -174,7 +175,7 @@ export const tools = [
       ["events"],
     ),
     handler: (ctx, args) => {
-      const company = calendarCompany(ctx, args.co);
+      const company = calendarWriteCompany(ctx, args.co);
       return ctx.store.transaction(() => {
         const state = loadCalendarState(ctx.store);
         const zone = state.frame.zone;
@@ -201,7 +202,7 @@ export const tools = [
       "The next batch of changes to carry out on the company's calendars, in order: Busy blocks, hub copies, removals, and approved focus blocks, moves and notes. Changes that wait for the user's approval are filed as a card and not listed.",
     inputSchema: S.obj({ co: S.id() }),
     handler: (ctx, args) => {
-      const company = calendarCompany(ctx, args.co);
+      const company = calendarWriteCompany(ctx, args.co);
       const memory = memoryOf(ctx);
       return ctx.store.transaction(() => {
         const { state, work } = workFor(ctx, company, memory.failed);
@@ -243,7 +244,7 @@ export const tools = [
       ["results"],
     ),
     handler: (ctx, args) => {
-      const company = calendarCompany(ctx, args.co);
+      const company = calendarWriteCompany(ctx, args.co);
       const memory = memoryOf(ctx);
       for (const r of args.results) {
         const a = memory.given.get(r.id);

@@ -3,7 +3,7 @@
 import { writeRequest } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { reportedSpan, watchWindow } from "../calendar/report.mjs";
-import { calendarAgentOf, calendarCompany, loadCalendarState } from "../calendar/state.mjs";
+import { calendarAgentOf, calendarCompany, calendarWriteCompany, loadCalendarState } from "../calendar/state.mjs";
 import { formatInZone } from "../calendar/time.mjs";
 import { compareWatch } from "../calendar/watch.mjs";
 import { readCalendars, sourceOf } from "../calendar/workspace.mjs";
@@ -35,7 +35,7 @@ export const tools = [
     description: "Every event the watch saw (id, start, end, status). When something was added, moved, cancelled or removed since the last check, the company's full calendar check is started.",
     inputSchema: S.obj({ co: S.id(), events: S.list(seenEvent, 2000) }, ["events"]),
     handler: (ctx, args) => {
-      const company = calendarCompany(ctx, args.co);
+      const company = calendarWriteCompany(ctx, args.co);
       return ctx.store.transaction(() => {
         const state = loadCalendarState(ctx.store);
         const zone = state.frame.zone;

@@ -4,7 +4,7 @@ import { MINUTE_MS, stepUp } from "../calendar/time.mjs";
 import { requireDoc, scoped } from "../context.mjs";
 import { byStart } from "../days.mjs";
 import { writeProposal } from "../proposals.mjs";
-import { commitmentView, eventView, isLiveEvent, isOpenProposal, words } from "../records.mjs";
+import { commitmentView, eventView, isLiveEvent, isOpenProposal, proposalView, words } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { profileZone, readRules, today } from "../settings.mjs";
 import { addDays, timeMs } from "../times.mjs";
@@ -104,7 +104,7 @@ function proposeMeetingLink(ctx, { commitmentId, eventId, reason }) {
     const event = requireDoc(ctx, "events", eventId, "event");
     if ((commitment.co ?? null) !== (event.co ?? null)) throw new ToolError("That meeting belongs to another company than the commitment.");
     const existing = store.listDocs("proposals").find((p) => isOpenProposal(p) && p.action === "commitment-cover" && p.payload?.commitmentId === commitmentId);
-    if (existing) return { proposal: existing, duplicate: true };
+    if (existing) return { proposal: proposalView(existing, ctx.companyId), duplicate: true };
     const proposal = writeProposal(ctx, {
       text: reason,
       action: "commitment-cover",
