@@ -25,7 +25,14 @@ constexpr const char* kChangeCounts =
 #undef ZARN_COUNT_WRITE
 
 constexpr const char* kReadCounts = "SELECT collection, writes FROM collection_changes";
+constexpr const char* kReadCount = "SELECT writes FROM collection_changes WHERE collection = ?1";
 constexpr const char* kSchemaVersion = "PRAGMA schema_version";
+
+std::int64_t schema_cookie(Connection& c) {
+  auto q = c.prepare(kSchemaVersion);
+  if (!q.step()) c.fail();
+  return q.column_int64(0);
+}
 
 }  // namespace
 
@@ -33,14 +40,19 @@ void add_change_counts(Connection& c) { c.exec(kChangeCounts); }
 
 ChangeCounts read_change_counts(Connection& c) {
   ChangeCounts counts;
-  {
-    auto q = c.prepare(kSchemaVersion);
-    if (!q.step()) c.fail();
-    counts.schema = q.column_int64(0);
-  }
+  counts.schema = schema_cookie(c);
   auto q = c.prepare(kReadCounts);
   while (q.step()) counts.by_collection[std::string(q.column_text(0))] = q.column_int64(1);
   return counts;
+}
+
+CollectionMark collection_mark(Connection& c, std::string_view collection) {
+  CollectionMark mark;
+  mark.schema = schema_cookie(c);
+  auto q = c.prepare(kReadCount);
+  q.bind_text(1, collection);
+  if (q.step()) mark.writes = q.column_int64(0);
+  return mark;
 }
 
 std::optional<std::set<std::string>> collections_changed(const ChangeCounts& before,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "store/connection.h"
 
@@ -21,6 +22,9 @@ struct ChangeCounts {
 // Adds the counter table and its triggers when missing; leaves them otherwise.
 void add_change_counts(Connection& c);
 ChangeCounts read_change_counts(Connection& c);
+
+// One collection's place in the counting (see CollectionMark).
+CollectionMark collection_mark(Connection& c, std::string_view collection);
 
 // The collections whose counts differ between the two readings; none when the
 // schema moved between them, since then a count may have been missed.
