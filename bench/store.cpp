@@ -176,34 +176,38 @@ int main(int argc, char** argv) {
   double remembered_seconds = 1e9;
   double check_seconds = time_text_check(raw, &remembered_seconds);
 
-  const int writes = 5000;
-  auto start = Clock::now();
-  for (int i = 0; i < writes; ++i) {
-    ReplyToken reply([](bool, const std::string&) {});
-    dispatch_command(app, "put_doc",
-                     {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
-  }
-  double put_seconds = seconds_since(start);
-
+  // The two kinds of write alternate in rounds, so a change of the machine's load
+  // (or of the disk's flush time) falls on both alike.
   sqlite3_stmt* up = nullptr;
   sqlite3_prepare_v2(raw,
                      "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
                      "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
                      "updated_at = excluded.updated_at",
                      -1, &up, nullptr);
-  start = Clock::now();
-  for (int i = 0; i < writes; ++i) {
-    json doc = make_doc("raw", i);
-    std::string id = doc["id"], text = doc.dump();
-    sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
-    sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(up, 4, 1.0 * i);
-    sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
-    sqlite3_step(up);
-    sqlite3_reset(up);
+  const int rounds = 10, per_round = 500, writes = rounds * per_round;
+  double put_seconds = 0, raw_put_seconds = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    for (int i = round * per_round; i < (round + 1) * per_round; ++i) {
+      ReplyToken reply([](bool, const std::string&) {});
+      dispatch_command(app, "put_doc",
+                       {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
+    }
+    put_seconds += seconds_since(start);
+    start = Clock::now();
+    for (int i = round * per_round; i < (round + 1) * per_round; ++i) {
+      json doc = make_doc("raw", i);
+      std::string id = doc["id"], text = doc.dump();
+      sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
+      sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(up, 4, 1.0 * i);
+      sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
+      sqlite3_step(up);
+      sqlite3_reset(up);
+    }
+    raw_put_seconds += seconds_since(start);
   }
-  double raw_put_seconds = seconds_since(start);
   sqlite3_finalize(up);
   // A kept workspace is the one get_state was timed on, without the write benchmark's notes.
   sqlite3_exec(raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
@@ -221,7 +225,7 @@ int main(int argc, char** argv) {
               check_seconds * 1e3, remembered_seconds * 1e3);
   std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
               repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
-  std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 2)\n",
+  std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 1.2)\n",
               writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
               rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,
