@@ -13,10 +13,12 @@
 #include "agents/run_repair.h"
 #include "commands/dispatcher.h"
 #include "runtime/thread_pool.h"
+#include "scheduler/scheduler.h"
 #include "store/canonical_json.h"
 #include "store/checked_texts.h"
 #include "store/collections.h"
 #include "store/workspace_store.h"
+#include "support/time_text.h"
 
 namespace {
 
@@ -173,6 +175,20 @@ int main(int argc, char** argv) {
     list_docs(*store, "runs");
     parse_best = std::min(parse_best, seconds_since(start));
   }
+  // A settled scheduler pass (nothing due, every label written): with the agents
+  // known from the pass before, against one that reads and configures each again.
+  SchedulerHooks hooks = scheduler_hooks(app.supervisor);
+  KnownAgents known;
+  scheduler_pass(*store, sink, hooks, now_ms_int(), known);
+  double known_pass = 1e9, fresh_pass = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    auto start = Clock::now();
+    scheduler_pass(*store, sink, hooks, now_ms_int(), known);
+    known_pass = std::min(known_pass, seconds_since(start));
+    start = Clock::now();
+    scheduler_pass(*store, sink, hooks, now_ms_int());
+    fresh_pass = std::min(fresh_pass, seconds_since(start));
+  }
   double remembered_seconds = 1e9;
   double check_seconds = time_text_check(raw, &remembered_seconds);
 
@@ -225,6 +241,9 @@ int main(int argc, char** argv) {
               check_seconds * 1e3, remembered_seconds * 1e3);
   std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
               repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
+  std::printf("scheduler pass, settled, 1150 agents: %.1f ms; reading and configuring every agent: %.1f ms; "
+              "ratio %.2f\n",
+              known_pass * 1e3, fresh_pass * 1e3, known_pass / fresh_pass);
   std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 1.2)\n",
               writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
