@@ -267,11 +267,13 @@ def single_changes(session, collection, outside_db=None, first=0):
 
 
 def idle_cpu_percent(pid):
-    """CPU of a window and its WebKit children at rest, in % of one core."""
+    """CPU at rest in % of one core: of a window and its WebKit children, and of
+    the window's own process alone."""
     pids = page_processes(pid)
-    ticks, start = cpu_ticks(pids), time.monotonic()
+    ticks, own, start = cpu_ticks(pids), cpu_ticks([pid]), time.monotonic()
     time.sleep(IDLE_S)
-    return 100.0 * (cpu_ticks(pids) - ticks) / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
+    per_tick = 100.0 / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
+    return (cpu_ticks(pids) - ticks) * per_tick, (cpu_ticks([pid]) - own) * per_tick
 
 
 def bare_pid(answer_path):
@@ -320,7 +322,7 @@ def bare_window_calls(bare, answer_path, root, idle=False):
             if time.monotonic() > deadline:
                 raise RuntimeError("the bare page never loaded")
             time.sleep(0.1)
-        rest = idle_cpu_percent(bare_pid(answer_path)) if idle else None
+        rest = idle_cpu_percent(bare_pid(answer_path))[0] if idle else None
         return timed_calls(session, BARE_CALL), rest
     finally:
         if session is not None:
@@ -360,8 +362,9 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
           f"a bare WebKitGTK window answering the same text: median {floor:.1f} ms; "
           f"ratio {med / floor:.2f}")
     if idle:
-        print(f"{label}: idle, settled window: {rest:.2f} % CPU (app and web processes, {IDLE_S} s); "
-              f"bare window at rest {bare_rest:.2f} %; difference {rest - bare_rest:.2f} points "
+        print(f"{label}: idle, settled window: {rest[0]:.2f} % CPU (app and web processes, {IDLE_S} s; "
+              f"the app's own process {rest[1]:.2f} %); "
+              f"bare window at rest {bare_rest:.2f} %; difference {rest[0] - bare_rest:.2f} points "
               f"(target: at most 0.5 %)")
 
 
