@@ -1,10 +1,12 @@
 """From a change to the painted screen in the real window, on two large workspaces
 (the store benchmark's 21,000 documents, and 20,200 events of 10 companies): one
-change at a time, and a burst of 5 changes a second for 10 s with the CPU of the
+change at a time made by the page, the same change written by another process
+(as the tool server writes) against it, and a burst of 5 changes a second for 10 s with the CPU of the
 app and web processes and the page's stalls. The baseline, measured in the same
 run: a whole get_state through the bridge, and a bare WebKitGTK window answering
-a message with the same JSON text (WebKit's own cost of carrying it). Prints
-figures only."""
+a message with the same JSON text (WebKit's own cost of carrying it). On the
+documents workspace also the CPU of the settled window at rest against the bare
+window at rest. Prints figures only."""
 
 import contextlib
 import json
@@ -16,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
@@ -24,6 +27,7 @@ from zarn_window import App, DRIVER  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
 QUIET_S = 3
+IDLE_S = int(os.environ.get("ZARN_BENCH_IDLE_S", "30"))  # three scheduler passes
 SETTLE_LIMIT_S = 180
 
 # Both pages do the same work per call: post, wait for the text, parse it.
@@ -64,8 +68,29 @@ ONE_CHANGE = """
         done(at === undefined ? -1 : performance.now() - at);
       }, 0));
     });
-    observer.observe(document.body, {subtree: true, childList: true, characterData: true});
+    observer.observe(document.body, {subtree: true, childList: true, characterData: true});"""
+ONE_INSIDE = ONE_CHANGE + """
     window.__ZARN_INTERNALS__.invoke('put_doc', {collection, doc});"""
+
+# The tool server's write: the same upsert, through a connection of another process.
+OUTSIDE_PUT = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?, ?, ?, ?, ?) "
+               "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
+               "updated_at = excluded.updated_at")
+
+
+def write_from_outside(db_path, collection, doc, delay_s):
+    """Writes the document once the page watches for it (the page's script is already waiting)."""
+    def write():
+        time.sleep(delay_s)
+        db = sqlite3.connect(db_path, timeout=5)
+        stamp = time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime())
+        db.execute(OUTSIDE_PUT, (collection, doc["id"], json.dumps(doc, sort_keys=True, separators=(",", ":")),
+                                 0.0, stamp))
+        db.commit()
+        db.close()
+    writer = threading.Thread(target=write)
+    writer.start()
+    return writer
 
 # What each change writes and where the opening screen (Flow) shows it: a note counts in
 # the sidebar's badge of notes to read; the title of an event of the next minutes (one event,
@@ -112,7 +137,7 @@ def timed_calls(session, script):
     return [t[0] for t in times[1:]]  # the first call warms the page's caches
 
 
-def wait_until_settled(app):
+def wait_until_settled(app, quiet_s=QUIET_S):
     """The page loads the workspace a few times at start (defaults, service agents);
     measuring during that would time those loads, not the bridge."""
     deadline = time.monotonic() + SETTLE_LIMIT_S
@@ -121,7 +146,7 @@ def wait_until_settled(app):
         answered = app.log().count("get_state answered")
         if answered != seen:
             seen, quiet_since = answered, time.monotonic()
-        elif answered > 0 and time.monotonic() - quiet_since >= QUIET_S:
+        elif answered > 0 and time.monotonic() - quiet_since >= quiet_s:
             return
         time.sleep(0.25)
     raise RuntimeError("the page kept loading the workspace")
@@ -216,34 +241,70 @@ def cpu_ticks(pids):
     return total
 
 
-def app_pid(app):
-    """The zarn process of this window: the one whose ZDX_HOME is this data folder."""
+def process_where(test, what):
+    """The first process for which test(read) holds; read(name) gives a /proc file's bytes."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
+        def read(name):
+            with open(f"/proc/{entry}/{name}", "rb") as f:
+                return f.read()
         try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                env = f.read().split(b"\0")
-            with open(f"/proc/{entry}/comm") as f:
-                comm = f.read().strip()
+            if test(read):
+                return int(entry)
         except OSError:
             continue
-        if comm == "zarn" and ("ZDX_HOME=" + app.data_dir).encode() in env:
-            return int(entry)
-    raise RuntimeError("the app's process was not found")
+    raise RuntimeError(f"{what} was not found")
+
+
+def app_pid(app):
+    """The zarn process of this window: the one whose ZDX_HOME is this data folder."""
+    home = ("ZDX_HOME=" + app.data_dir).encode()
+    return process_where(lambda read: read("comm").strip() == b"zarn" and home in read("environ").split(b"\0"),
+                         "the app's process")
+
+
+def single_changes(session, collection, outside_db=None, first=0):
+    """Change to painted frame, one change at a time: made by the page, or with
+    outside_db written there by another process and announced by the watcher."""
+    times = []
+    for n in range(first, first + 6):
+        doc, selector, expect = change_doc(collection, n)
+        if outside_db is None:
+            t = session.execute_async(ONE_INSIDE, collection, doc, selector, expect)
+        else:
+            writer = write_from_outside(outside_db, collection, doc, 0.3)
+            t = session.execute_async(ONE_CHANGE, collection, doc, selector, expect)
+            writer.join()
+        if t < 0:
+            raise RuntimeError("a change event never arrived")
+        times.append(t)
+        time.sleep(0.5)
+    return times[1:]  # the first change warms the page
+
+
+def idle_cpu_percent(pid):
+    """CPU at rest in % of one core: of a window and its WebKit children, and of
+    the window's own process alone."""
+    pids = page_processes(pid)
+    ticks, own, start = cpu_ticks(pids), cpu_ticks([pid]), time.monotonic()
+    time.sleep(IDLE_S)
+    per_tick = 100.0 / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
+    return (cpu_ticks(pids) - ticks) * per_tick, (cpu_ticks([pid]) - own) * per_tick
+
+
+def bare_pid(answer_path):
+    def test(read):
+        args = read("cmdline").split(b"\0")
+        return args[0].endswith(b"shell_bare_window") and answer_path.encode() in args
+    return process_where(test, "the bare window's process")
 
 
 def change_to_screen(app, session, collection, label, burst_collection="notes"):
     """Figures for one workspace in the window that shows it."""
     session.execute(WATCH)
-    single = []
-    for n in range(6):
-        t = session.execute_async(ONE_CHANGE, collection, *change_doc(collection, n))
-        if t < 0:
-            raise RuntimeError("a change event never arrived")
-        single.append(t)
-        time.sleep(0.5)
-    single = single[1:]  # the first change warms the page
+    single = single_changes(session, collection)
+    outside = single_changes(session, collection, os.path.join(app.data_dir, "zdx.sqlite3"), first=6)
     pids = page_processes(app_pid(app))
     hz = os.sysconf("SC_CLK_TCK")
     ticks, start = cpu_ticks(pids), time.monotonic()
@@ -256,13 +317,17 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
     p90 = stalls[int(0.9 * len(stalls))] if len(stalls) >= 10 else 0.0
     print(f"{label}: change to painted frame: median {statistics.median(single):.0f} ms, "
           f"max {max(single):.0f} ms over {len(single)} changes (target: under 150 ms)")
+    print(f"{label}: the same change written by another process: median {statistics.median(outside):.0f} ms, "
+          f"max {max(outside):.0f} ms; outside/inside ratio "
+          f"{statistics.median(outside) / statistics.median(single):.2f} (target: at most 1.3, under 150 ms)")
     print(f"{label}: 5 changes a second for 10 s: app and web processes {cpu:.2f} cores "
           f"(target: under 0.5); {len(stalls)} stalls in {beats} beats of 10 ms, "
           f"p90 {p90:.0f} ms, longest {max(stalls, default=0):.0f} ms (target: p90 under 50 ms); "
           f"the page shows {shown} notes to read")
 
 
-def bare_window_calls(bare, answer_path, root):
+def bare_window_calls(bare, answer_path, root, idle=False):
+    """The bare window's answer times, and its CPU at rest when idle is asked for."""
     log = os.path.join(root, "bare-driver.log")
     env = dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1")
     driver = Driver(DRIVER, log, env=env)
@@ -274,14 +339,15 @@ def bare_window_calls(bare, answer_path, root):
             if time.monotonic() > deadline:
                 raise RuntimeError("the bare page never loaded")
             time.sleep(0.1)
-        return timed_calls(session, BARE_CALL)
+        rest = idle_cpu_percent(bare_pid(answer_path))[0] if idle else None
+        return timed_calls(session, BARE_CALL), rest
     finally:
         if session is not None:
             session.delete()
         driver.close()
 
 
-def measure(store_bench, headless, bare, label, fill, collection):
+def measure(store_bench, headless, bare, label, fill, collection, idle=False):
     root = tempfile.mkdtemp(prefix="zarn-bridge-bench-")
     key = "00112233445566778899aabbccddeeff"
     app = App(root=root, extra_env={"ZDX_TEST_BRIDGE_KEY": key})
@@ -290,13 +356,19 @@ def measure(store_bench, headless, bare, label, fill, collection):
     session = app.start()
     try:
         wait_until_settled(app)
+        rest = None
+        if idle:
+            # At rest: no load for longer than a scheduler pass (the first passes write
+            # every agent's label, and the page reloads after them).
+            wait_until_settled(app, quiet_s=15)
+            rest = idle_cpu_percent(app_pid(app))
         session.execute(f"window.__benchKey = '{key}'; return true")
         bridge = timed_calls(session, BRIDGE_CALL)
         change_to_screen(app, session, collection, label)
         app.stop()
         answer_path = os.path.join(root, "answer.json")
         size = answer_text(headless, app.data_dir, answer_path)
-        bare_times = bare_window_calls(bare, answer_path, root)
+        bare_times, bare_rest = bare_window_calls(bare, answer_path, root, idle)
     finally:
         app.cleanup()
         shutil.rmtree(root, ignore_errors=True)
@@ -306,6 +378,11 @@ def measure(store_bench, headless, bare, label, fill, collection):
     print(f"{label}: baseline: a whole get_state through the bridge: median {med:.1f} ms; "
           f"a bare WebKitGTK window answering the same text: median {floor:.1f} ms; "
           f"ratio {med / floor:.2f}")
+    if idle:
+        print(f"{label}: idle, settled window: {rest[0]:.2f} % CPU (app and web processes, {IDLE_S} s; "
+              f"the app's own process {rest[1]:.2f} %); "
+              f"bare window at rest {bare_rest:.2f} %; difference {rest[0] - bare_rest:.2f} points "
+              f"(target: at most 0.5 %)")
 
 
 def main():
@@ -320,7 +397,7 @@ def main():
         events_workspace(os.path.join(data_dir, "zdx.sqlite3"))
         return 0.0
 
-    measure(store_bench, headless, bare, "documents workspace", store_workspace, "notes")
+    measure(store_bench, headless, bare, "documents workspace", store_workspace, "notes", idle=True)
     measure(store_bench, headless, bare, "events workspace", events_only, "events")
 
 

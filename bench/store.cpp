@@ -13,10 +13,12 @@
 #include "agents/run_repair.h"
 #include "commands/dispatcher.h"
 #include "runtime/thread_pool.h"
+#include "scheduler/scheduler.h"
 #include "store/canonical_json.h"
 #include "store/checked_texts.h"
 #include "store/collections.h"
 #include "store/workspace_store.h"
+#include "support/time_text.h"
 
 namespace {
 
@@ -173,37 +175,55 @@ int main(int argc, char** argv) {
     list_docs(*store, "runs");
     parse_best = std::min(parse_best, seconds_since(start));
   }
+  // A settled scheduler pass (nothing due, every label written): with the agents
+  // known from the pass before, against one that reads and configures each again.
+  SchedulerHooks hooks = scheduler_hooks(app.supervisor);
+  KnownAgents known;
+  scheduler_pass(*store, sink, hooks, now_ms_int(), known);
+  double known_pass = 1e9, fresh_pass = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    auto start = Clock::now();
+    scheduler_pass(*store, sink, hooks, now_ms_int(), known);
+    known_pass = std::min(known_pass, seconds_since(start));
+    start = Clock::now();
+    scheduler_pass(*store, sink, hooks, now_ms_int());
+    fresh_pass = std::min(fresh_pass, seconds_since(start));
+  }
   double remembered_seconds = 1e9;
   double check_seconds = time_text_check(raw, &remembered_seconds);
 
-  const int writes = 5000;
-  auto start = Clock::now();
-  for (int i = 0; i < writes; ++i) {
-    ReplyToken reply([](bool, const std::string&) {});
-    dispatch_command(app, "put_doc",
-                     {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
-  }
-  double put_seconds = seconds_since(start);
-
+  // The two kinds of write alternate in rounds, so a change of the machine's load
+  // (or of the disk's flush time) falls on both alike.
   sqlite3_stmt* up = nullptr;
   sqlite3_prepare_v2(raw,
                      "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
                      "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
                      "updated_at = excluded.updated_at",
                      -1, &up, nullptr);
-  start = Clock::now();
-  for (int i = 0; i < writes; ++i) {
-    json doc = make_doc("raw", i);
-    std::string id = doc["id"], text = doc.dump();
-    sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
-    sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(up, 4, 1.0 * i);
-    sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
-    sqlite3_step(up);
-    sqlite3_reset(up);
+  const int rounds = 10, per_round = 500, writes = rounds * per_round;
+  double put_seconds = 0, raw_put_seconds = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    for (int i = round * per_round; i < (round + 1) * per_round; ++i) {
+      ReplyToken reply([](bool, const std::string&) {});
+      dispatch_command(app, "put_doc",
+                       {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
+    }
+    put_seconds += seconds_since(start);
+    start = Clock::now();
+    for (int i = round * per_round; i < (round + 1) * per_round; ++i) {
+      json doc = make_doc("raw", i);
+      std::string id = doc["id"], text = doc.dump();
+      sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
+      sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(up, 4, 1.0 * i);
+      sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
+      sqlite3_step(up);
+      sqlite3_reset(up);
+    }
+    raw_put_seconds += seconds_since(start);
   }
-  double raw_put_seconds = seconds_since(start);
   sqlite3_finalize(up);
   // A kept workspace is the one get_state was timed on, without the write benchmark's notes.
   sqlite3_exec(raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
@@ -221,7 +241,10 @@ int main(int argc, char** argv) {
               check_seconds * 1e3, remembered_seconds * 1e3);
   std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
               repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
-  std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 2)\n",
+  std::printf("scheduler pass, settled, 1150 agents: %.1f ms; reading and configuring every agent: %.1f ms; "
+              "ratio %.2f\n",
+              known_pass * 1e3, fresh_pass * 1e3, known_pass / fresh_pass);
+  std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 1.2)\n",
               writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
               rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,

@@ -5,11 +5,28 @@
 #include <string>
 
 #include "store/canonical_json.h"
+#include "store/change_counts.h"
 #include "store/checked_texts.h"
 #include "store/collections.h"
 #include "support/user_error.h"
 
 namespace zarn::commands {
+
+namespace {
+
+// One read transaction: the statements inside it see the same state of the file.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Connection& c) : c_(c) { c_.exec("BEGIN"); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  ~ReadSnapshot() { sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
+
+ private:
+  Connection& c_;
+};
+
+}  // namespace
 
 void visit_state(AppState& app, StateVisitor& visit) {
   // The memo lives on the thread that answers (the main thread).
@@ -46,9 +63,22 @@ void visit_state(AppState& app, StateVisitor& visit) {
     if (!agents && !visit.wants(key)) continue;
     std::vector<std::string> agent_ids;
     app.store->locked([&](Connection& c) {
+      // A collection whose mark stayed since all its texts were found canonical
+      // still holds those texts; the mark and the rows come from one snapshot.
+      ReadSnapshot snapshot(c);
+      CollectionMark mark = collection_mark(c, key);
+      auto& all_checked = c.checked_collections();
+      auto held = all_checked.find(key);
+      const bool known = !agents && held != all_checked.end() && held->second == mark;
+      bool all_canonical = true;
       std::optional<std::string> id;
       rows::each_doc_text(c, key, [&](std::string_view stored) {
-        if (!agents) return visit.doc(answer_text(stored));
+        if (known) return visit.doc(stored);
+        if (!agents) {
+          std::string_view text = answer_text(stored);
+          all_canonical = all_canonical && text.data() == stored.data();
+          return visit.doc(text);
+        }
         // The agents' ids come from the same scan, so canonical texts are read once.
         if (is_canonical_json(stored, id)) {
           visit.doc(stored);
@@ -60,6 +90,12 @@ void visit_state(AppState& app, StateVisitor& visit) {
         }
         if (id) agent_ids.push_back(*id);
       });
+      if (agents) return;
+      if (all_canonical) {
+        all_checked[std::string(key)] = mark;
+      } else if (held != all_checked.end()) {
+        all_checked.erase(held);
+      }
     });
     // Live runs are asked for once the agents are read, never under the store's
     // mutex; "agents" is the first key, so the answer is written in one pass.

@@ -53,9 +53,10 @@ SchedulerHooks scheduler_hooks(const std::shared_ptr<AgentSupervisor>& superviso
 
 void scheduler_loop(EventSink& events, StorePtr store, SchedulerHooks hooks,
                     std::chrono::milliseconds interval) {
+  KnownAgents known;
   for (;;) {
     try {
-      scheduler_pass(*store, events, hooks, now_ms_int());
+      scheduler_pass(*store, events, hooks, now_ms_int(), known);
     } catch (...) {
       // A pass that fails somewhere unexpected is simply tried again.
     }

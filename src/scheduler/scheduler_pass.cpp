@@ -1,6 +1,7 @@
 #include "scheduler/scheduler_pass.h"
 
-#include "scheduler/schedule_slots.h"
+#include <map>
+
 #include "store/collections.h"
 #include "store/records.h"
 #include "support/text.h"
@@ -73,15 +74,47 @@ bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
   return true;
 }
 
+// The due and next slot instants of one pass: the same for every agent with
+// the same slots, so each list of slots is placed on the calendar once.
+class PassSlots {
+ public:
+  explicit PassSlots(std::int64_t now_ms) : now_ms_(now_ms) {}
+  struct Placed {
+    std::optional<std::int64_t> due, next;
+  };
+  const Placed& of(const std::vector<TimeOfDay>& slots) {
+    std::vector<int> key;
+    key.reserve(slots.size());
+    for (const auto& slot : slots) key.push_back(slot.hour * 60 + slot.minute);
+    auto it = placed_.find(key);
+    if (it == placed_.end())
+      it = placed_.emplace(std::move(key), Placed{latest_due_slot(now_ms_, slots), next_slot_after(now_ms_, slots)})
+               .first;
+    return it->second;
+  }
+
+ private:
+  std::int64_t now_ms_;
+  std::map<std::vector<int>, Placed> placed_;
+};
+
+std::string label_for(const json& agent, const json& schedule, std::optional<std::int64_t> next,
+                      std::int64_t now_ms) {
+  if (is_paused(agent)) return "Paused";
+  if (next) return slot_label(*next, now_ms);
+  return is_exact_true(schedule, "On change") ? "On change" : "Not scheduled";
+}
+
 // Slot start, retry, stale mark and label for one agent; answers the patch.
-json plan_agent(const json& agent, const std::string& id, const SchedulerHooks& hooks,
+json plan_agent(const KnownAgents::Agent& known, const SchedulerHooks& hooks, PassSlots& slots,
                 std::int64_t now_ms) {
+  const json& agent = known.doc;
+  const std::string& id = known.id;
   json patch = json::object();
   const bool paused = is_paused(agent);
   const bool has_account = opt_text(agent, "accountId").has_value();
-  const json schedule = hooks.schedule_of(agent);
-  const auto slots = schedule_slots(schedule);
-  const auto due = latest_due_slot(now_ms, slots);
+  const auto& placed = slots.of(known.slots);
+  const auto& due = placed.due;
 
   bool started_by_slot = false;
   if (!paused && has_account && due) {
@@ -108,7 +141,7 @@ json plan_agent(const json& agent, const std::string& id, const SchedulerHooks& 
     if (reference && *reference < *due) patch["status"] = agent_status::stale;
   }
 
-  std::string label = next_run_label(agent, schedule, now_ms);
+  std::string label = label_for(agent, known.schedule, placed.next, now_ms);
   if (opt_text(agent, "next") != label) patch["next"] = label;
   return patch;
 }
@@ -131,29 +164,67 @@ std::vector<std::string> agents_for_service(const std::vector<json>& agents, con
 }
 
 std::string next_run_label(const json& agent, const json& schedule, std::int64_t now_ms) {
-  if (is_paused(agent)) return "Paused";
-  if (auto next = next_slot_after(now_ms, schedule_slots(schedule)))
-    return slot_label(*next, now_ms);
-  return is_exact_true(schedule, "On change") ? "On change" : "Not scheduled";
+  return label_for(agent, schedule, next_slot_after(now_ms, schedule_slots(schedule)), now_ms);
+}
+
+std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(WorkspaceStore& store,
+                                                                           const SchedulerHooks& hooks) {
+  // The texts are copied under the store's mutex; parsing and configuring happen after it.
+  std::vector<std::string> texts;
+  try {
+    store.locked([&](Connection& c) {
+      rows::each_doc_text(c, kAgents, [&](std::string_view text) { texts.emplace_back(text); });
+    });
+  } catch (...) {
+    return {};
+  }
+  std::unordered_map<std::string, std::shared_ptr<const Agent>> seen;
+  std::vector<std::shared_ptr<const Agent>> agents;
+  try {
+    for (auto& text : texts) {
+      std::shared_ptr<const Agent> agent;
+      if (auto it = by_text_.find(text); it != by_text_.end()) {
+        agent = it->second;
+      } else {
+        json doc = parse_json(text);
+        auto id = opt_text(doc, "id");
+        if (!id) continue;  // skipped, and read again next time
+        json schedule = hooks.schedule_of(doc);
+        auto slots = schedule_slots(schedule);
+        agent = std::make_shared<const Agent>(Agent{std::move(doc), *id, std::move(schedule), std::move(slots)});
+      }
+      agents.push_back(agent);
+      seen.emplace(std::move(text), std::move(agent));
+    }
+  } catch (...) {
+    return {};  // one record that does not parse fails the listing, as list_docs does
+  }
+  by_text_ = std::move(seen);
+  return agents;
 }
 
 bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,
-                    std::int64_t now_ms) {
+                    std::int64_t now_ms, KnownAgents& known) {
   bool changed = handle_requests(store, hooks);
   if (hooks.repair(hooks.repair_age_seconds) > 0) changed = true;
-  for (const auto& agent : list_or_empty(store, kAgents)) {
-    auto id = opt_text(agent, "id");
-    if (!id) continue;
-    json patch = plan_agent(agent, *id, hooks, now_ms);
+  PassSlots slots(now_ms);
+  for (const auto& agent : known.read(store, hooks)) {
+    json patch = plan_agent(*agent, hooks, slots, now_ms);
     if (patch.empty()) continue;
     try {
-      patch_doc_merge(store, kAgents, *id, patch);
+      patch_doc_merge(store, kAgents, agent->id, patch);
     } catch (...) {
     }
     changed = true;
   }
   if (changed) emit_changed(events);
   return changed;
+}
+
+bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,
+                    std::int64_t now_ms) {
+  KnownAgents known;
+  return scheduler_pass(store, events, hooks, now_ms, known);
 }
 
 }  // namespace zarn

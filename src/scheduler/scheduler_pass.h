@@ -5,12 +5,15 @@
 // be driven with any clock and any way of starting runs.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/host.h"
+#include "scheduler/schedule_slots.h"
 #include "store/workspace_store.h"
 #include "support/json.h"
 
@@ -31,6 +34,24 @@ struct SchedulerHooks {
   std::int64_t repair_age_seconds = 60;
 };
 
+// The agents as the last pass read them, by stored text, each with its
+// effective schedule: an agent whose record did not change since is neither
+// parsed nor configured again.
+class KnownAgents {
+ public:
+  struct Agent {
+    json doc;
+    std::string id;
+    json schedule;
+    std::vector<TimeOfDay> slots;
+  };
+  // The agents with a text id, in store order; none when the listing cannot be read.
+  std::vector<std::shared_ptr<const Agent>> read(WorkspaceStore& store, const SchedulerHooks& hooks);
+
+ private:
+  std::unordered_map<std::string, std::shared_ptr<const Agent>> by_text_;
+};
+
 // The ids of the agents a service request starts, in list order.
 std::vector<std::string> agents_for_service(const std::vector<json>& agents, const json& request);
 
@@ -38,7 +59,10 @@ std::vector<std::string> agents_for_service(const std::vector<json>& agents, con
 std::string next_run_label(const json& agent, const json& schedule, std::int64_t now_ms);
 
 // One pass at the given instant. Answers whether it changed anything, and
-// then has sent one change event.
+// then has sent one change event. `known` carries the agents from pass to pass.
+bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,
+                    std::int64_t now_ms, KnownAgents& known);
+// The same with nothing known beforehand.
 bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,
                     std::int64_t now_ms);
 

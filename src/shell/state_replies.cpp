@@ -134,57 +134,19 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
   return out;
 }
 
-std::optional<std::set<std::string>> StateReplies::take_written(WorkspaceStore& store) {
-  return store.locked([&](Connection& c) -> std::optional<std::set<std::string>> {
-    std::int64_t version = 0;
-    {
-      auto q = c.prepare("PRAGMA data_version");
-      if (!q.step()) c.fail();
-      version = q.column_int64(0);
-    }
-    bool outside = version != data_version_;
-    data_version_ = version;
-    if (written_table_.empty()) {
-      // Temporary: the triggers live on this connection only and never reach the file.
-      std::string table = "zarn_written_" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-      std::string mark = " BEGIN INSERT INTO " + table;
-      c.exec(("CREATE TEMP TABLE IF NOT EXISTS " + table + " (collection TEXT);"
-              "CREATE TEMP TRIGGER IF NOT EXISTS " + table + "_i AFTER INSERT ON main.docs" + mark +
-              " VALUES (NEW.collection); END;"
-              "CREATE TEMP TRIGGER IF NOT EXISTS " + table + "_u AFTER UPDATE ON main.docs" + mark +
-              " VALUES (OLD.collection);" + mark.substr(7) + " VALUES (NEW.collection); END;"
-              "CREATE TEMP TRIGGER IF NOT EXISTS " + table + "_d AFTER DELETE ON main.docs" + mark +
-              " VALUES (OLD.collection); END;").c_str());
-      written_table_ = table;
-      return std::nullopt;
-    }
-    std::set<std::string> names;
-    std::string sql = "SELECT DISTINCT collection FROM temp." + written_table_ + "; DELETE FROM temp." +
-                      written_table_ + ";";
-    auto collect = [](void* into, int columns, char** values, char**) -> int {
-      if (columns > 0 && values[0] != nullptr) static_cast<std::set<std::string>*>(into)->insert(values[0]);
-      return 0;
-    };
-    if (sqlite3_exec(c.handle(), sql.c_str(), collect, &names, nullptr) != SQLITE_OK) c.fail();
-    if (outside) return std::nullopt;
-    return names;
-  });
-}
-
 std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen) {
-  // Collections nobody wrote since the last answer are taken from it rather than read again.
+  // Collections nobody wrote since the last answer - in this process or any
+  // other - are taken from it rather than read again. The counts are read
+  // first, so a write that lands during the reading shows as a change next time.
+  ChangeCounts counts = app.store->locked([](Connection& c) { return read_change_counts(c); });
   std::set<std::string> kept;
-  if (std::optional<std::set<std::string>> written = take_written(*app.store); written && generation_ != 0)
-    for (const auto& [name, docs] : last_.collections)
-      if (written->count(name) == 0) kept.insert(name);
+  if (counts_ && generation_ != 0)
+    if (std::optional<std::set<std::string>> written = collections_changed(*counts_, counts))
+      for (const auto& [name, docs] : last_.collections)
+        if (written->count(name) == 0) kept.insert(name);
   Snapshot next;
   SnapshotReader reader(next, kept);
-  try {
-    commands::visit_state(app, reader);
-  } catch (...) {
-    data_version_ = -1;  // the writes taken are not in any answer: read everything next time
-    throw;
-  }
+  commands::visit_state(app, reader);  // a failure keeps the last answer and its counts
   for (auto& [name, docs] : next.collections) {
     if (next.unchanged.count(name) == 0) continue;
     for (auto& [held_name, held_docs] : last_.collections)
@@ -196,6 +158,7 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
   ++generation_;
   last_ = std::move(next);
   last_.unchanged.clear();
+  counts_ = std::move(counts);
   return reply;
 }
 

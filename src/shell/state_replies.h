@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/app_state.h"
+#include "store/change_counts.h"
 
 namespace zarn::shell {
 
@@ -30,14 +31,10 @@ class StateReplies {
   };
 
  private:
-  // The collections written through the store's connection since the last
-  // look; none when another connection committed meanwhile or at the first look.
-  std::optional<std::set<std::string>> take_written(WorkspaceStore& store);
-
   std::uint64_t generation_ = 0;
   Snapshot last_;
-  std::string written_table_;
-  std::int64_t data_version_ = 0;
+  // The write counts read before the workspace of last_ was read; none before the first.
+  std::optional<ChangeCounts> counts_;
 };
 
 // The reply text: the parts of `next` that differ from `base` (everything when

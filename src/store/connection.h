@@ -2,7 +2,10 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,15 @@ class StatementUse {
   sqlite3_stmt* stmt_;
 };
 
+// A collection's place in the file's write counting: the schema cookie and the
+// collection's write count (none while nothing has written it since the
+// counting began). While it stays, so do the collection's rows.
+struct CollectionMark {
+  std::int64_t schema = 0;
+  std::optional<std::int64_t> writes;
+  bool operator==(const CollectionMark&) const = default;
+};
+
 // A SQLite connection with a small cache of prepared statements. Not
 // thread-safe: the store's mutex guards every use.
 class Connection {
@@ -43,6 +55,9 @@ class Connection {
   void exec(const char* sql);
   sqlite3* handle() const { return db_; }
   [[noreturn]] void fail() const;
+  // The collections whose every stored text a reader found canonical, with
+  // their marks then; kept with the connection, since it is about its file.
+  std::map<std::string, CollectionMark, std::less<>>& checked_collections() { return checked_; }
 
  private:
   static constexpr size_t kCacheSize = 16;
@@ -52,6 +67,7 @@ class Connection {
   };
   sqlite3* db_;
   std::list<Cached> cache_;  // most recently used first
+  std::map<std::string, CollectionMark, std::less<>> checked_;
 };
 
 }  // namespace zarn

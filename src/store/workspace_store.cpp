@@ -1,5 +1,7 @@
 #include "store/workspace_store.h"
 
+#include "store/change_counts.h"
+
 #include "support/time_text.h"
 #include "support/user_error.h"
 
@@ -77,6 +79,7 @@ std::shared_ptr<WorkspaceStore> WorkspaceStore::open(const std::filesystem::path
     c.exec("PRAGMA foreign_keys=ON");
     c.exec(kStorePageCache);
     c.exec(kSchema);
+    add_change_counts(c);
     auto meta = c.prepare(kMetaInsert);
     meta.bind_text(1, "1");
     meta.step();

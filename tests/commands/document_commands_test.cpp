@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include "store/collections.h"
 #include "support/test_support.h"
 
@@ -161,6 +163,13 @@ TEST(DocumentCommands, StateChecksRowsAgainAfterAnotherProgramRewritesThem) {
   rewrite(R"({"id":"e1","n":1})");
   EXPECT_TRUE(call(t.app, "get_state").ok);
   sqlite3_close(db);
+  // A collection found wholly canonical is checked again after any writer
+  // touched it, the sqlite3 command too: a damaged row fails the load rather
+  // than going into the answer.
+  ASSERT_TRUE(call(t.app, "get_state").ok);
+  std::string shell = "sqlite3 '" + t.db_path().string() + R"(' "UPDATE docs SET json = '{\"id\":\"e1\",'")";
+  ASSERT_EQ(std::system(shell.c_str()), 0) << shell;
+  EXPECT_FALSE(call(t.app, "get_state").ok);
 }
 
 TEST(DocumentCommands, RunningListsAgentsWithALiveRun) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <regex>
@@ -128,7 +129,8 @@ TEST(SchedulerPassTime, CasesFromTheTable) {
     auto now = at_time(c["now"].get<std::string>());
     ASSERT_TRUE(now);
 
-    bool changed = scheduler_pass(*world.store, world.events, world.hooks(), *now);
+    KnownAgents known;  // carried into the second pass, as the scheduler's loop does
+    bool changed = scheduler_pass(*world.store, world.events, world.hooks(), *now, known);
 
     EXPECT_EQ(json(world.starts), c["starts"]);
     EXPECT_EQ(changed, c["event"].get<bool>());
@@ -145,10 +147,50 @@ TEST(SchedulerPassTime, CasesFromTheTable) {
 
     if (c.contains("secondPassStarts")) {
       world.starts.clear();
-      scheduler_pass(*world.store, world.events, world.hooks(), *now + 10000);
+      scheduler_pass(*world.store, world.events, world.hooks(), *now + 10000, known);
       EXPECT_EQ(json(world.starts), c["secondPassStarts"]);
     }
   }
+}
+
+// Passes that follow one another configure an agent again only when its
+// record changed, and then act on the change: a new account written by
+// another connection (the tool server), a new schedule in its config.
+TEST(SchedulerPassTime, LaterPassesConfigureOnlyChangedAgentsAndSeeTheirChanges) {
+  PassWorld world;
+  int configured = 0;
+  SchedulerHooks hooks = world.hooks();
+  hooks.schedule_of = [&](const json& agent) {
+    ++configured;
+    return agent.value("config", json::object()).value("schedule", json());
+  };
+  json slot6 = {{"06:00", true}};
+  put_doc_row(*world.store, kAgents,
+              {{"id", "a"}, {"accountId", "acc"}, {"config", {{"schedule", slot6}}},
+               {"lastRunAt", local_text(local_ms(-1, 18, 5))}});
+  put_doc_row(*world.store, kAgents,
+              {{"id", "b"}, {"config", {{"schedule", slot6}}}, {"lastRunAt", local_text(local_ms(-3, 9, 0))}});
+  KnownAgents known;
+  std::int64_t now = local_ms(0, 5, 59);
+  scheduler_pass(*world.store, world.events, hooks, now, known);  // writes both labels
+  scheduler_pass(*world.store, world.events, hooks, now + 10000, known);
+  EXPECT_TRUE(world.starts.empty());
+  int settled = configured;
+  scheduler_pass(*world.store, world.events, hooks, now + 20000, known);
+  EXPECT_EQ(configured, settled) << "unchanged agents are not configured again";
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((world.dir.path() / "zdx.sqlite3").c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other,
+                         "UPDATE docs SET json = json_set(json, '$.accountId', 'acc') "
+                         "WHERE collection = 'agents' AND id = 'b'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  patch_doc_merge(*world.store, kAgents, "a", {{"config", {{"schedule", {{"05:00", true}}}}}});
+  scheduler_pass(*world.store, world.events, hooks, now + 30000, known);
+  EXPECT_EQ(json(world.starts), json::parse(R"([["b","the schedule"],["a","the schedule"]])"));  // store order
+  EXPECT_EQ(configured, settled + 2);
 }
 
 TEST(SchedulerPassTime, UnreadableRequestsAndAgentsStillLetThePassRun) {

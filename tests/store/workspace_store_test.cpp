@@ -3,8 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <set>
 #include <thread>
 
+#include "store/change_counts.h"
 #include "store/change_watcher.h"
 #include "store/workspace_store.h"
 #include "support/test_support.h"
@@ -208,6 +211,113 @@ TEST_F(StoreTest, WatcherSeesOtherProcessesCommitsOnly) {
   while (events.count() == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(events.count(), 1);
+}
+
+// Every writer's change names the collections it touched: this process, another
+// connection whatever its conflict clause, and the sqlite3 command.
+TEST_F(StoreTest, WriteCountsNameTheCollectionsEveryWriterChanged) {
+  put_doc_row(*store, "notes", json::parse(R"({"id":"n1"})"));
+  put_doc_row(*store, "events", json::parse(R"({"id":"e1"})"));
+  put_doc_row(*store, "people", json::parse(R"({"id":"p1"})"));
+  OtherWriter other(db);
+  const std::string shell = "sqlite3 '" + db.string() + "' ";
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::set<std::string> changed;
+  } cases[] = {
+      {"own put", [&] { put_doc_row(*store, "notes", json::parse(R"({"id":"n2"})")); }, {"notes"}},
+      {"own patch", [&] { patch_doc_merge(*store, "events", "e1", json::parse(R"({"x":1})")); }, {"events"}},
+      {"own delete", [&] { delete_doc_row(*store, "notes", "n2"); }, {"notes"}},
+      {"own delete of nothing", [&] { delete_doc_row(*store, "notes", "none"); }, {}},
+      {"own setting", [&] { put_setting(*store, "rules", json::object()); }, {}},
+      {"other upsert",
+       [&] {
+         EXPECT_EQ(other.exec("INSERT INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t') "
+                              "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json"),
+                   SQLITE_OK);
+       },
+       {"events"}},
+      {"other insert or replace",
+       [&] {
+         EXPECT_EQ(other.exec("INSERT OR REPLACE INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t')"),
+                   SQLITE_OK);
+       },
+       {"events"}},
+      {"other insert or abort",
+       [&] {
+         EXPECT_EQ(other.exec("INSERT OR ABORT INTO docs VALUES ('people','p2','{\"id\":\"p2\"}',0,'t')"),
+                   SQLITE_OK);
+       },
+       {"people"}},
+      {"other move between collections",
+       [&] { EXPECT_EQ(other.exec("UPDATE docs SET collection = 'risks' WHERE id = 'p2'"), SQLITE_OK); },
+       {"people", "risks"}},
+      {"other rolled back",
+       [&] {
+         other.exec("BEGIN; DELETE FROM docs WHERE collection = 'events';");
+         other.exec("ROLLBACK");
+       },
+       {}},
+      {"sqlite3 command",
+       [&] {
+         EXPECT_EQ(std::system((shell + "\"DELETE FROM docs WHERE id = 'n1'\"").c_str()), 0);
+       },
+       {"notes"}},
+      {"sqlite3 command, two collections",
+       [&] {
+         EXPECT_EQ(std::system((shell + "\"UPDATE docs SET json = json WHERE collection IN "
+                                        "('events', 'risks')\"").c_str()),
+                   0);
+       },
+       {"events", "risks"}},
+  };
+  for (const auto& c : cases) {
+    ChangeCounts before = store->locked([](Connection& conn) { return read_change_counts(conn); });
+    c.write();
+    ChangeCounts after = store->locked([](Connection& conn) { return read_change_counts(conn); });
+    EXPECT_EQ(collections_changed(before, after), c.changed) << c.what;
+  }
+}
+
+// A workspace file written before the counts existed gets them at the next
+// open, keeps its documents, and from then on counts the writes of others.
+TEST(StoreMigration, OlderFileGetsWriteCountsAtOpen) {
+  TempDir dir;
+  auto db = dir.path() / "zdx.sqlite3";
+  {
+    OtherWriter old(db);
+    ASSERT_EQ(old.exec("CREATE TABLE docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
+                       " sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, id));"
+                       "CREATE INDEX idx_docs_sort ON docs (collection, sort);"
+                       "CREATE TABLE settings (key TEXT PRIMARY KEY, json TEXT NOT NULL, updated_at TEXT NOT NULL);"
+                       "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                       "INSERT INTO meta VALUES ('schema_version', '1');"
+                       "INSERT INTO docs VALUES ('notes','n1','{\"id\":\"n1\"}',0,'t');"),
+              SQLITE_OK);
+  }
+  auto store = WorkspaceStore::open(db);
+  EXPECT_EQ(list_docs(*store, "notes"), json::parse(R"([{"id":"n1"}])").get<std::vector<json>>());
+  ChangeCounts before = store->locked([](Connection& c) { return read_change_counts(c); });
+  EXPECT_TRUE(before.by_collection.empty());
+  OtherWriter tool_server(db);
+  ASSERT_EQ(tool_server.exec("UPDATE docs SET json = '{\"id\":\"n1\",\"x\":1}' WHERE id = 'n1'"), SQLITE_OK);
+  ChangeCounts after = store->locked([](Connection& c) { return read_change_counts(c); });
+  EXPECT_EQ(collections_changed(before, after), std::set<std::string>{"notes"});
+  // A second open finds them in place and adds nothing.
+  auto again = WorkspaceStore::open(db);
+  EXPECT_EQ(tool_server.text("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "3");
+  EXPECT_EQ(again->locked([](Connection& c) { return read_change_counts(c); }).by_collection,
+            after.by_collection);
+}
+
+// A change of the schema (a trigger dropped, the file replaced) means a count may be missing.
+TEST_F(StoreTest, SchemaChangeMeansEverythingMayHaveChanged) {
+  ChangeCounts before = store->locked([](Connection& c) { return read_change_counts(c); });
+  OtherWriter other(db);
+  ASSERT_EQ(other.exec("CREATE TABLE unrelated (x)"), SQLITE_OK);
+  ChangeCounts after = store->locked([](Connection& c) { return read_change_counts(c); });
+  EXPECT_EQ(collections_changed(before, after), std::nullopt);
 }
 
 }  // namespace

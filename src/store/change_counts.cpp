@@ -1,0 +1,71 @@
+#include "store/change_counts.h"
+
+namespace zarn {
+
+namespace {
+
+// No statement here can conflict (the row is added only when missing and the
+// key never changes), so a writer's own OR clause - INSERT OR REPLACE into
+// docs - cannot turn a count into a replace or a failure.
+#define ZARN_COUNT_WRITE(ROW)                                                                 \
+  " INSERT INTO collection_changes (collection, writes) SELECT " ROW ".collection, 0"       \
+  " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = " ROW ".collection);" \
+  " UPDATE collection_changes SET writes = writes + 1 WHERE collection = " ROW ".collection;"
+
+constexpr const char* kChangeCounts =
+    "CREATE TABLE IF NOT EXISTS collection_changes ("
+    " collection TEXT PRIMARY KEY,"
+    " writes INTEGER NOT NULL"
+    ");"
+    "CREATE TRIGGER IF NOT EXISTS docs_count_insert AFTER INSERT ON docs BEGIN" ZARN_COUNT_WRITE("NEW") " END;"
+    "CREATE TRIGGER IF NOT EXISTS docs_count_update AFTER UPDATE ON docs BEGIN" ZARN_COUNT_WRITE("OLD")
+    ZARN_COUNT_WRITE("NEW") " END;"
+    "CREATE TRIGGER IF NOT EXISTS docs_count_delete AFTER DELETE ON docs BEGIN" ZARN_COUNT_WRITE("OLD") " END;";
+
+#undef ZARN_COUNT_WRITE
+
+constexpr const char* kReadCounts = "SELECT collection, writes FROM collection_changes";
+constexpr const char* kReadCount = "SELECT writes FROM collection_changes WHERE collection = ?1";
+constexpr const char* kSchemaVersion = "PRAGMA schema_version";
+
+std::int64_t schema_cookie(Connection& c) {
+  auto q = c.prepare(kSchemaVersion);
+  if (!q.step()) c.fail();
+  return q.column_int64(0);
+}
+
+}  // namespace
+
+void add_change_counts(Connection& c) { c.exec(kChangeCounts); }
+
+ChangeCounts read_change_counts(Connection& c) {
+  ChangeCounts counts;
+  counts.schema = schema_cookie(c);
+  auto q = c.prepare(kReadCounts);
+  while (q.step()) counts.by_collection[std::string(q.column_text(0))] = q.column_int64(1);
+  return counts;
+}
+
+CollectionMark collection_mark(Connection& c, std::string_view collection) {
+  CollectionMark mark;
+  mark.schema = schema_cookie(c);
+  auto q = c.prepare(kReadCount);
+  q.bind_text(1, collection);
+  if (q.step()) mark.writes = q.column_int64(0);
+  return mark;
+}
+
+std::optional<std::set<std::string>> collections_changed(const ChangeCounts& before,
+                                                         const ChangeCounts& after) {
+  if (before.schema != after.schema) return std::nullopt;
+  std::set<std::string> changed;
+  for (const auto& [name, writes] : after.by_collection) {
+    auto it = before.by_collection.find(name);
+    if (it == before.by_collection.end() || it->second != writes) changed.insert(name);
+  }
+  for (const auto& [name, writes] : before.by_collection)
+    if (after.by_collection.count(name) == 0) changed.insert(name);
+  return changed;
+}
+
+}  // namespace zarn
