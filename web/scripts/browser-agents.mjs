@@ -21,7 +21,7 @@ export async function agentScreens(page, { check, shoot, waitMs }) {
   await page.getByRole("radio", { name: "Dark mode" }).click();
   await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
   await shoot(page, "agent-builder-dark.png");
-  await page.getByRole("button", { name: "Open Quenby (⌘J)" }).click();
+  await page.getByRole("button", { name: "Open Quenby (Ctrl+J)" }).click();
   const panel = page.getByRole("complementary", { name: "Quenby" });
   await panel.waitFor({ timeout: waitMs });
   await panel.getByRole("textbox").fill("@calendar");

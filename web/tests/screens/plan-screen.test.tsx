@@ -116,10 +116,10 @@ describe("the Plan screen", () => {
     choose("third.docx");
     await waitFor(() => expect(reads.length).toBe(3));
     await act(async () => reads[2]!("from the third file"));
-    await within(dialog).findByText("third.docx — 1 lines read. Edit them below before adding.");
+    await within(dialog).findByText("third.docx — 1 line read. Edit them below before adding.");
     await act(async () => reads[1]!("from the second file"));
     expect(text()).toBe("from the third file");
-    expect(within(dialog).getByText("third.docx — 1 lines read. Edit them below before adding.")).toBeTruthy();
+    expect(within(dialog).getByText("third.docx — 1 line read. Edit them below before adding.")).toBeTruthy();
   });
 });
 

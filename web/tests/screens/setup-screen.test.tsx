@@ -118,7 +118,7 @@ describe("Setup screen", () => {
     await screen.findByText("Terminal could not be opened.");
     await waitFor(() => expect((within(form).getByRole("button", { name: "Add and sign in" }) as HTMLButtonElement).disabled).toBe(false));
     fireEvent.click(within(form).getByRole("button", { name: "Add and sign in" }));
-    await screen.findByText("Terminal opened to sign in Claude · Home. Come back when it says Done.");
+    await screen.findByText("A terminal opened to sign in Claude · Home. Come back when it says Done.");
     const added = api.ws.ai_accounts!.filter((a) => a.label === "Claude · Home");
     expect(added).toHaveLength(1);
     expect(signIn.mock.calls).toEqual([[added[0]!.id], [added[0]!.id]]);
