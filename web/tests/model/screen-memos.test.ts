@@ -41,6 +41,9 @@ const cases: Case[] = [
   ["notes, a commitment found", { view: "notes" }, (vm) => vm.notesScreen, (w) => ({ ...w, commitments: [...w.commitments, commitment] })],
   ["notes, a note added", { view: "notes", notesFilter: "bolt" }, (vm) => vm.notesScreen, (w) => ({ ...w, notes: [...w.notes, note] })],
   ["notes, a note opened", { view: "notes", openNoteId: "n1" }, (vm) => vm.notesScreen, (w) => ({ ...w, agents: [{ id: "notes", service: "Notes", busy: true }] })],
+  ["companies, a commitment found", { view: "companies" }, (vm) => vm.companiesScreen, (w) => ({ ...w, commitments: [...w.commitments, { ...commitment, co: "acme", status: "confirmed", project: "prj-1" }] })],
+  ["companies, a project's note added", { view: "companies" }, (vm) => vm.companiesScreen, (w) => ({ ...w, notes: [...w.notes, { ...note, co: "acme", projectId: "prj-1" }] })],
+  ["companies, a project added", { view: "companies" }, (vm) => vm.companiesScreen, (w) => ({ ...w, projects: [...w.projects, { id: "prj-2", co: "bolt", name: "Fundraise" }] })],
   ["setup rules, an event added", { view: "setup", setupStep: 2 }, (vm) => vm.setup, (w) => ({ ...w, events: [...w.events, retro] })],
   [
     "setup rules, a rule changed",
