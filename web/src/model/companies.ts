@@ -185,6 +185,10 @@ function lastTouchedLabels(projects: readonly ProjectDoc[], notes: readonly Note
   return out;
 }
 
+const DAY_MS = 86_400_000;
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+const utcDate = (ms: number) => new Date(ms).toISOString().slice(0, 10);
+
 /** Each company's meetings of the shown week and of today, in one pass over the events. */
 function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: CompaniesMemo | undefined): Map<string, CompanyMeetings> {
   const weekFrom = frame.weekStart.toMillis();
@@ -193,9 +197,16 @@ function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: Compan
   if (memo?.key && memo.value && memo.key.every((k, i) => k === key[i])) return memo.value;
   const weekTo = frame.weekStart.plus({ weeks: 1 }).toMillis();
   const dayTo = frame.now.startOf("day").plus({ days: 1 }).toMillis();
+  // A start whose date lies more than a day outside a range cannot fall in it, whatever its
+  // offset: such events are passed over before their time is read.
+  const near = (from: number, to: number) => [utcDate(from - DAY_MS), utcDate(to + DAY_MS)] as const;
+  const [weekFirst, weekLast] = near(weekFrom, weekTo);
+  const [dayFirst, dayLast] = near(dayFrom, dayTo);
   const byCompany = new Map<string, EventDoc[]>();
   for (const e of events) {
     if (!e || typeof e.co !== "string" || e.kind !== "meeting") continue;
+    const date = typeof e.start === "string" ? e.start.slice(0, 10) : "";
+    if (ISO_DATE.test(date) && (date < weekFirst || date > weekLast) && (date < dayFirst || date > dayLast)) continue;
     const list = byCompany.get(e.co);
     if (list) list.push(e);
     else byCompany.set(e.co, [e]);
