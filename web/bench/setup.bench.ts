@@ -37,6 +37,9 @@ describe("setup model, nothing remembered", () => {
   bench("setup, sync rules step", () => {
     buildViewModel(workspace, { view: "setup", setupStep: 2 }, actions, env);
   });
+  bench("setup, accounts step", () => {
+    buildViewModel(workspace, { view: "setup", setupStep: 0 }, actions, env);
+  });
 });
 
 describe("setup model, redrawn over the same workspace (a clock tick)", () => {
