@@ -3,7 +3,7 @@
 import { DateTime } from "luxon";
 import { companyPalettes } from "../src/model/colours";
 import { mirrorDecisionKey } from "../src/model/mirror";
-import type { EventDoc, WorkspaceState } from "../src/model/records";
+import type { CommitmentDoc, EventDoc, NoteDoc, ProjectDoc, WorkspaceState } from "../src/model/records";
 import { COLLECTIONS } from "../src/model/collections";
 
 export interface BigOptions {
@@ -93,4 +93,38 @@ export function bigWorkspace(options: BigOptions = {}): WorkspaceState {
       mirror_decisions: decisions,
     },
   };
+}
+
+/** 30 projects, 1,000 notes of the last eight months and 5,000 commitments found in them. */
+export function notesAndCommitments(): { notes: NoteDoc[]; commitments: CommitmentDoc[]; projects: ProjectDoc[] } {
+  const STATUSES = ["candidate", "confirmed", "waiting", "completed", "dismissed"];
+  const projects: ProjectDoc[] = Array.from({ length: 30 }, (_, i) => ({ id: `prj-${i}`, co: `co-${i % 10}`, name: `Project ${i}`, sort: i }));
+  const notes: NoteDoc[] = Array.from({ length: 1_000 }, (_, i) => ({
+    id: `note-${i}`,
+    co: i % 11 === 0 ? null : `co-${i % 10}`,
+    projectId: i % 3 === 0 ? `prj-${i % 30}` : null,
+    title: `Meeting note ${i}`,
+    date: DateTime.fromISO("2026-09-16").minus({ days: i % 240 }).toISODate()!,
+    text: Array.from({ length: 12 }, (_, l) => `Line ${l} of note ${i}: who said what and what was agreed.`).join("\n"),
+    lines: 12,
+    analyzed: i % 4 !== 0,
+    source: i % 5 === 0 ? "Granola" : "imported",
+    summary: `What note ${i} was about.`,
+    decisions: i % 2 ? [`Decision of ${i}`] : [],
+    sort: i,
+  }));
+  const commitments: CommitmentDoc[] = Array.from({ length: 5_000 }, (_, i) => ({
+    id: `cm-${i}`,
+    co: `co-${i % 10}`,
+    noteId: `note-${(i * 7) % 1_000}`,
+    status: STATUSES[i % STATUSES.length],
+    kind: i % 3 ? "Commitment" : "Follow-up",
+    text: `Commitment ${i}`,
+    owner: i % 3 ? null : "Someone",
+    source: "Meeting note",
+    due: "Sep 18",
+    dueDate: `2026-09-${String(10 + (i % 20)).padStart(2, "0")}`,
+    sort: i,
+  }));
+  return { notes, commitments, projects };
 }

@@ -79,3 +79,28 @@ describe("the plan section alone", () => {
     buildPlanSection(input(memo, { cmdQuery: `q${tick % 7}` }));
   });
 });
+
+describe("a redraw after a reload that kept the plan (a run, an agent or a message changed)", () => {
+  for (const tab of ["overview", "roadmap", "tasks", "team", "risks", "updates"]) {
+    const memo = createModelMemo();
+    let tick = 0;
+    bench(`plan, ${tab} tab`, () => {
+      tick += 1;
+      const reloaded = { ...workspace, runs: [{ id: `run-${tick}` }], settings: { ...workspace.settings } };
+      buildViewModel(reloaded, ui({ planTab: tab }), actions, { ...env, nowMs: nowMs + tick * 1000, memo });
+    });
+  }
+});
+
+describe("a redraw of the plan before any program is written (the placeholder program)", () => {
+  const bare = JSON.parse(JSON.stringify(base));
+  const memo = createModelMemo();
+  let tick = 0;
+  bench("from nothing, roadmap tab", () => {
+    buildViewModel(bare, ui({}), actions, env);
+  });
+  bench("redraw, roadmap tab", () => {
+    tick += 1;
+    buildViewModel(bare, ui({ cmdOpen: true, cmdQuery: `q${tick % 7}` }), actions, { ...env, nowMs: nowMs + tick * 1000, memo });
+  });
+});

@@ -37,6 +37,9 @@ describe("setup model, nothing remembered", () => {
   bench("setup, sync rules step", () => {
     buildViewModel(workspace, { view: "setup", setupStep: 2 }, actions, env);
   });
+  bench("setup, accounts step", () => {
+    buildViewModel(workspace, { view: "setup", setupStep: 0 }, actions, env);
+  });
 });
 
 describe("setup model, redrawn over the same workspace (a clock tick)", () => {
@@ -50,5 +53,19 @@ describe("setup model, redrawn over the same workspace (a clock tick)", () => {
   bench("setup, sync rules step", () => {
     tick += 1;
     buildViewModel(workspace, { view: "setup", setupStep: 2 }, actions, { ...env, nowMs: nowMs + tick * 1000, memo: setupMemo });
+  });
+});
+
+describe("setup model after a reload that kept the events (a run, an agent or a message changed)", () => {
+  const calendarMemo = createModelMemo();
+  const setupMemo = createModelMemo();
+  let tick = 0;
+  // A reload hands over a new workspace and settings object; unchanged collections stay the same.
+  const reloaded = () => ({ ...workspace, runs: [{ id: `run-${(tick += 1)}` }], settings: { ...workspace.settings } });
+  bench("calendar hub lens (baseline)", () => {
+    buildViewModel(reloaded(), { view: "calendar", calView: "hub" }, actions, { ...env, memo: calendarMemo });
+  });
+  bench("setup, sync rules step", () => {
+    buildViewModel(reloaded(), { view: "setup", setupStep: 2 }, actions, { ...env, memo: setupMemo });
   });
 });

@@ -10,6 +10,7 @@ import { randomDocId, type RandomSource } from "./ids";
 import { isBusyTitle } from "./mirror";
 import type { CommitmentDoc, CompanyDoc, EventDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 import { parseInstant } from "./zone-clock";
+import { remember, type MemoSlot } from "./memo-slot";
 
 export interface CompaniesActions {
   setUi(patch: Record<string, unknown>): void;
@@ -151,7 +152,50 @@ const NO_MEETINGS: CompanyMeetings = { week: [], minutes: 0, today: [] };
 export interface CompaniesMemo {
   key?: readonly unknown[];
   value?: Map<string, CompanyMeetings>;
+  counts?: MemoSlot<CommitmentCounts>;
+  touched?: MemoSlot<Map<string, string>>;
 }
+
+interface CommitmentCounts {
+  /** Open and waiting commitments of each company. */
+  ofCompany: Map<string, { open: number; waiting: number }>;
+  /** Open commitments of each project. */
+  ofProject: Map<string, number>;
+}
+
+/** The counts the cards show, in one pass over the commitments. */
+function commitmentCounts(commitments: readonly CommitmentDoc[], todayKey: string): CommitmentCounts {
+  const ofCompany = new Map<string, { open: number; waiting: number }>();
+  const ofProject = new Map<string, number>();
+  for (const x of commitments) {
+    const open = isOpenCommitment(x, todayKey);
+    const waiting = isLiveWaiting(x, todayKey);
+    if (open && typeof x.project === "string") ofProject.set(x.project, (ofProject.get(x.project) ?? 0) + 1);
+    if (typeof x.co !== "string" || (!open && !waiting)) continue;
+    const count = ofCompany.get(x.co) ?? { open: 0, waiting: 0 };
+    if (open) count.open += 1;
+    if (waiting) count.waiting += 1;
+    ofCompany.set(x.co, count);
+  }
+  return { ofCompany, ofProject };
+}
+
+/** Each project's "last touched" label, with its notes found in one pass. */
+function lastTouchedLabels(projects: readonly ProjectDoc[], notes: readonly NoteDoc[], zone: string): Map<string, string> {
+  const newest = new Map<string, NoteDoc>();
+  for (const n of notes) {
+    if (!n || typeof n.projectId !== "string" || typeof n.date !== "string") continue;
+    const held = newest.get(n.projectId);
+    if (!held || n.date > (held.date as string)) newest.set(n.projectId, n);
+  }
+  const out = new Map<string, string>();
+  for (const p of projects) out.set(p.id, lastTouchedLabel(p, newest.has(p.id) ? [newest.get(p.id)!] : [], zone));
+  return out;
+}
+
+const DAY_MS = 86_400_000;
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+const utcDate = (ms: number) => new Date(ms).toISOString().slice(0, 10);
 
 /** Each company's meetings of the shown week and of today, in one pass over the events. */
 function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: CompaniesMemo | undefined): Map<string, CompanyMeetings> {
@@ -161,9 +205,16 @@ function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: Compan
   if (memo?.key && memo.value && memo.key.every((k, i) => k === key[i])) return memo.value;
   const weekTo = frame.weekStart.plus({ weeks: 1 }).toMillis();
   const dayTo = frame.now.startOf("day").plus({ days: 1 }).toMillis();
+  // A start whose date lies more than a day outside a range cannot fall in it, whatever its
+  // offset: such events are passed over before their time is read.
+  const near = (from: number, to: number) => [utcDate(from - DAY_MS), utcDate(to + DAY_MS)] as const;
+  const [weekFirst, weekLast] = near(weekFrom, weekTo);
+  const [dayFirst, dayLast] = near(dayFrom, dayTo);
   const byCompany = new Map<string, EventDoc[]>();
   for (const e of events) {
     if (!e || typeof e.co !== "string" || e.kind !== "meeting") continue;
+    const date = typeof e.start === "string" ? e.start.slice(0, 10) : "";
+    if (ISO_DATE.test(date) && (date < weekFirst || date > weekLast) && (date < dayFirst || date > dayLast)) continue;
     const list = byCompany.get(e.co);
     if (list) list.push(e);
     else byCompany.set(e.co, [e]);
@@ -194,14 +245,14 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
   const notes = workspace.notes ?? [];
 
   const meetings = companyMeetings(events, frame, memo);
+  const counts = remember(memo && (memo.counts ??= {}), [workspace.commitments, frame.todayKey], () => commitmentCounts(commitments, frame.todayKey));
+  const touched = remember(memo && (memo.touched ??= {}), [workspace.projects, workspace.notes, frame.zone], () => lastTouchedLabels(projects, notes, frame.zone));
 
   const cards = companies.map((c): CompanyCard => {
     const short = companyShort(c);
     const current = firstHexColour(c.color);
     const { week, minutes, today } = meetings.get(c.id) ?? NO_MEETINGS;
-    const owed = commitments.filter((x) => x.co === c.id);
-    const open = owed.filter((x) => isOpenCommitment(x, frame.todayKey)).length;
-    const waiting = owed.filter((x) => isLiveWaiting(x, frame.todayKey)).length;
+    const { open, waiting } = counts.ofCompany.get(c.id) ?? { open: 0, waiting: 0 };
     const first = today[0];
     return {
       id: c.id,
@@ -237,10 +288,7 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
         .map((p) => ({
           id: p.id,
           name: str(p.name),
-          line: COMPANIES_TEXT.projectLine(
-            commitments.filter((x) => x.project === p.id && isOpenCommitment(x, frame.todayKey)).length,
-            lastTouchedLabel(p, notes, frame.zone),
-          ),
+          line: COMPANIES_TEXT.projectLine(counts.ofProject.get(p.id) ?? 0, touched.get(p.id) ?? "—"),
           onOpen: () => actions.setUi({ view: "project", projectId: p.id, projectTab: "overview" }),
         })),
       addProject: async (name) => {

@@ -21,6 +21,7 @@ import {
   type NoteWriteActions,
 } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceState } from "./records";
+import { groupBy, remember, type MemoSlot } from "./memo-slot";
 
 export interface NotesActions extends NoteWriteActions {
   setUi(patch: Record<string, unknown>): void;
@@ -94,6 +95,13 @@ export interface NotesInput {
   actions: NotesActions;
   nowMs: number;
   random?: RandomSource;
+  memo?: NotesMemo;
+}
+
+/** Kept by the caller: the list for one set of notes, commitments, filter and open note. */
+export interface NotesMemo {
+  found?: MemoSlot<Map<string, CommitmentDoc[]>>;
+  items?: MemoSlot<NoteItem[]>;
 }
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -109,7 +117,7 @@ export function notesAgentLine(workspace: Pick<WorkspaceState, "agents" | "ai_ac
   return `The Notes agent reads it${as}. Nothing leaves ${W.thisComputer} except through that account.${tail}`;
 }
 
-export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random }: NotesInput): NotesScreenModel {
+export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random, memo }: NotesInput): NotesScreenModel {
   const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
   const allNotes = (workspace.notes ?? []).filter((n): n is NoteDoc => !!n && typeof n.id === "string");
@@ -127,8 +135,10 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random 
   const running = notesAgentRunning(workspace);
   const openId = str(ui.openNoteId);
 
-  const items = sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
-    const found = commitments.filter((c) => c.noteId === note.id);
+  const foundOf = remember(memo && (memo.found ??= {}), [workspace.commitments], () => groupBy(commitments, (c) => c.noteId));
+  const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, running, filter, openId, frame.zone, actions];
+  const items = remember(memo && (memo.items ??= {}), itemsKey, () => sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
+    const found = foundOf.get(note.id) ?? [];
     const badge = noteBadge(note, found, running);
     const decisions = (Array.isArray(note.decisions) ? note.decisions : []).filter((d): d is string => typeof d === "string");
     const title = str(note.title);
@@ -168,7 +178,7 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random 
           .catch(() => undefined);
       },
     };
-  });
+  }));
 
   const importCompanies: ImportChoice[] = [
     ...companies.map((c) => ({ value: c.id, label: companyShort(c) })),

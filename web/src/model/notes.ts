@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { LOCALE, countLabel } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
+import { dayLabel, isoDayNumber } from "./plan-sprints";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 
 export const NOTE_FILE_BYTES_LIMIT = 40 * 1024 * 1024;
@@ -121,6 +122,9 @@ export async function readFileText(file: ReadableFile, readDocument: DocumentRea
 /** "Sep 5" for an ISO date, or the text itself when it is no date. */
 export function shortDate(iso: string | undefined, zone: string): string {
   if (!iso) return "";
+  // A plain calendar date is the same day in every zone: counted without Luxon, which is slow.
+  const day = isoDayNumber(iso.slice(0, 10));
+  if (Number.isFinite(day)) return dayLabel(day);
   const d = DateTime.fromISO(iso.slice(0, 10), { zone, locale: LOCALE });
   return d.isValid ? d.toFormat("LLL d") : iso;
 }

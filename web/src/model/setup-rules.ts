@@ -84,7 +84,9 @@ export interface RuleCountMemo {
 /** Groups in the order each company first occurs, rules without a company under "Every company"; by priority within. */
 export function mirrorRuleGroups(ws: WorkspaceState, frame: Frame, memo?: RuleCountMemo): RuleGroup[] {
   const rules = storedMirrorRules(ws);
-  const key = [ws, frame.zone, frame.weekStart.toMillis()];
+  // What the counts read; a reload keeps these when they did not change.
+  const settings = ws.settings ?? {};
+  const key = [ws.events, settings.mirror_rules, settings.mirror_decisions, settings.rules, frame.zone, frame.weekStart.toMillis()];
   let counts = memo?.key && memo.counts && memo.key.every((k, i) => k === key[i]) ? memo.counts : undefined;
   if (!counts) {
     counts = mirrorRuleCounts(ws, frame);

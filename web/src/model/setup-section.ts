@@ -214,7 +214,8 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
   const claude = claudeAccounts(workspace);
   const hasCompanies = (workspace.companies ?? []).length > 0;
   const aiCount = (workspace.ai_accounts ?? []).length;
-  const ruleGroups: SetupRuleGroup[] = mirrorRuleGroups(workspace, frame, memo).map((group) => ({
+  // Only the Sync rules step shows the rules, and counting them reads every event of the week.
+  const ruleGroups: SetupRuleGroup[] = (step === SETUP_STEPS.indexOf("Sync rules") ? mirrorRuleGroups(workspace, frame, memo) : []).map((group) => ({
     ...group,
     rows: group.rows.map((row) => ({
       ...row,

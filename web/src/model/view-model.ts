@@ -18,7 +18,7 @@ import type { RuleCountMemo } from "./setup-rules";
 import { buildPlanSection, type PlanActions, type PlanMemo, type PlanView } from "./plan-section";
 import { buildCompaniesScreen, type CompaniesMemo, type CompaniesScreenModel } from "./companies";
 import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./memory-screen";
-import { buildNotesScreen, type NotesScreenModel } from "./notes-screen";
+import { buildNotesScreen, type NotesMemo, type NotesScreenModel } from "./notes-screen";
 import { buildProjectScreen, type ProjectScreenModel } from "./project";
 import { buildShellSection, type ShellSection } from "./shell";
 import { NO_CALENDAR, showsCalendar } from "./shown-sections";
@@ -66,6 +66,7 @@ export interface ModelMemo {
   plan?: PlanMemo;
   memory?: MemoryMemo;
   companies?: CompaniesMemo;
+  notes?: NotesMemo;
   day?: DayMemo;
 }
 
@@ -135,7 +136,7 @@ export function buildViewModel(
       : null;
   const plan = ui.view === "plan" ? buildPlanSection({ workspace, ui, frame, actions, latest, bases, dark: mode !== "light", memo: env.memo?.plan, clock: () => Date.now() }).plan : null;
   const nowMs = env.nowMs;
-  const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs }) : null;
+  const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo && (env.memo.notes ??= {}) }) : null;
   if (env.memo && !env.memo.memory) env.memo.memory = {};
   if (env.memo && !env.memo.companies) env.memo.companies = {};
   const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
