@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "documents/utf16_text.h"
+#include "support/text.h"
+
 namespace zarn::documents {
 
 namespace {
@@ -37,51 +40,13 @@ bool is_xml_char(std::uint32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The length of the well-formed UTF-8 sequence of an XML character at s[0];
 // anything else needs the full parser.
 std::size_t utf8_length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  std::size_t n;
-  std::uint32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    throw NeedsFullParser{};
-  }
-  if (s.size() < n) throw NeedsFullParser{};
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) throw NeedsFullParser{};
-    cp = (cp << 6) | (b(i) & 0x3F);
-  }
-  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-  if (overlong || !is_xml_char(cp)) throw NeedsFullParser{};
-  return n;
+  char32_t cp = 0;
+  const int n = sequence_length(s, 0, &cp);
+  if (n < 0 || !is_xml_char(cp)) throw NeedsFullParser{};
+  return static_cast<std::size_t>(n);
 }
 
 // "&...;" at s[0]: appends what it stands for and gives its length.
@@ -118,7 +83,7 @@ std::size_t decode_reference(std::string_view s, std::string& out) {
       cp = cp * (hex ? 16 : 10) + v;
     }
     if (!is_xml_char(cp)) throw NeedsFullParser{};
-    append_utf8(out, cp);
+    append_code_point(out, cp);
   } else {
     throw NeedsFullParser{};  // an entity only a DTD could declare
   }

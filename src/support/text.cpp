@@ -5,10 +5,6 @@
 
 namespace zarn {
 
-namespace {
-
-// Length of the valid sequence starting at i, or the length of the maximal
-// invalid subpart (at least 1) negated.
 int sequence_length(std::string_view s, size_t i, char32_t* cp) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char b0 = byte(i);
@@ -45,6 +41,8 @@ int sequence_length(std::string_view s, size_t i, char32_t* cp) {
   *cp = v;
   return need + 1;
 }
+
+namespace {
 
 bool is_white(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

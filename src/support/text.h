@@ -6,6 +6,9 @@ namespace zarn {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
+// The length of the valid sequence starting at i, with its code point in *cp, or
+// the length of the maximal invalid subpart (at least 1) negated.
+int sequence_length(std::string_view s, size_t i, char32_t* cp);
 // Decodes child output: each maximal invalid subpart becomes one U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 // Trims Unicode White_Space from both ends (U+FEFF is not white space).
