@@ -19,31 +19,27 @@ add_custom_target(bench-shell
   USES_TERMINAL
   VERBATIM)
 
+# A benchmark that drives the real window through WebDriver on a virtual display:
+# the script, then its arguments; DEPENDS names the targets beyond the window.
+function(zarn_window_bench name script)
+  cmake_parse_arguments(arg "" "" "ARGS;DEPENDS" ${ARGN})
+  add_custom_target(${name}
+    COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
+            dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
+            ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${arg_ARGS}
+    DEPENDS zarn ${arg_DEPENDS}
+    USES_TERMINAL
+    VERBATIM)
+endfunction()
+
 # From a change to the painted screen of the real window on two large workspaces: `--target bench-bridge`.
-add_custom_target(bench-bridge
-  COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
-          dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
-          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/bridge_round_trip.py $<TARGET_FILE:bench_store>
-          $<TARGET_FILE:zarn-headless> $<TARGET_FILE:shell_bare_window>
-  DEPENDS zarn bench_store zarn-headless shell_bare_window
-  USES_TERMINAL
-  VERBATIM)
+zarn_window_bench(bench-bridge bridge_round_trip.py
+  ARGS $<TARGET_FILE:bench_store> $<TARGET_FILE:zarn-headless> $<TARGET_FILE:shell_bare_window>
+  DEPENDS bench_store zarn-headless shell_bare_window)
 
 # From a click on the sidebar to the painted screen, per screen, on a large workspace: `--target bench-screens`.
-add_custom_target(bench-screens
-  COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
-          dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
-          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/screen_switch.py
-  DEPENDS zarn
-  USES_TERMINAL
-  VERBATIM)
+zarn_window_bench(bench-screens screen_switch.py)
 
 # The Memory screen's longest frame gap, graph drawing and search typing on the 20,200-event
 # and the tour-sized workspaces: `--target bench-memory`.
-add_custom_target(bench-memory
-  COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
-          dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
-          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/memory_frames.py
-  DEPENDS zarn
-  USES_TERMINAL
-  VERBATIM)
+zarn_window_bench(bench-memory memory_frames.py)
