@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -93,6 +94,56 @@ TEST(RealToolServer, AgentRunWritesThroughTheZarnTools) {
   host.finish();
   EXPECT_TRUE(eventually([&] { return testing::live_processes_mentioning(run_id) == 0; }))
       << "agent processes left behind";
+}
+
+// A company's agent through the real agent tool is an untrusted caller: it reads
+// nothing of another company, even inside a card's text, and cannot write for it.
+TEST(RealToolServer, CompanyAgentRunStaysInsideItsCompany) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry mcp.real_agent (label slow)";
+
+  RealAgentRoom room;
+  ModelStandIn model(
+      room.dir.path(),
+      {{"turns",
+        {{zarn_tool("get_overview", {{"date", "2026-12-15"}})},
+         {zarn_tool("create_proposal", {{"text", "Move the Globex board call?"}, {"co", "globex"}})},
+         {zarn_tool("create_proposal", {{"text", "Block time for the Acme deck?"}})},
+         {{{"text", "Done."}}}}}});
+  room.use_model(model.port());
+
+  HeadlessSession host(room.host_env(tools, {"TZ=UTC"}));
+  put_connected_account(host);
+  for (const char* co : {"acme", "globex"})
+    ASSERT_TRUE(host.call("put_doc", {{"collection", "companies"}, {"doc", {{"id", co}, {"name", co}, {"short", co}}}})["ok"]);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "proposals"},
+                                    {"doc", {{"id", "pr-globex"}, {"co", "globex"}, {"status", "open"},
+                                             {"text", "Globex secret merger sync needs a room"}}}})["ok"]);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "commit-acme"}, {"name", "Acme commitments"}, {"base", "commit"},
+                                             {"service", "Commitments"}, {"co", "acme"}, {"accountId", "ai-1"},
+                                             {"status", "running"}}}})["ok"]);
+  json started = host.call("run_agent", {{"id", "commit-acme"}});
+  ASSERT_TRUE(started["ok"]) << started;
+
+  json state = state_after_runs(host, std::chrono::seconds(120));
+  ASSERT_FALSE(state.is_null()) << "the run did not end";
+  json run = find_by_id(state["runs"], started["value"].get<std::string>());
+  ASSERT_EQ(run["status"], "ok") << run.dump(2);
+
+  // What the tool server wrote, get_state reads back: one card, of Acme, and the Globex card untouched.
+  std::vector<std::string> texts;
+  for (const auto& p : state["proposals"]) texts.push_back(p.value("text", "") + " @" + p.value("co", ""));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Block time for the Acme deck? @acme",
+                                             "Globex secret merger sync needs a room @globex"}));
+
+  // The model saw none of Globex's card, and the write for Globex came back refused.
+  std::string seen;
+  for (const auto& r : model.requests()) seen += r["body"]["messages"].dump();
+  EXPECT_EQ(seen.find("merger"), std::string::npos) << "another company's card reached the agent";
+  EXPECT_NE(seen.find("cannot write for globex"), std::string::npos) << seen;
+  host.finish();
 }
 
 }  // namespace
