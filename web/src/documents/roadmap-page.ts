@@ -265,7 +265,7 @@ export function roadmapPage(ctx: DocumentContext): string {
       `<article class="panel" id="${escapeHtml(t.panel)}" hidden><div class="eyebrow">${escapeHtml(t.id)} · D${t.dimPos} · ${i18n(STATUS_LABEL[t.status]!)}</div>` +
         `<h2>${escapeHtml(t.task.title)}</h2><dl>` +
         row("sprintN", sprintValue(t)) +
-        row("points", `${t.pts} pts`) +
+        row("points", `${t.pts} ${t.pts === 1 ? "pt" : "pts"}`) +
         row("dimension", dimValue(t)) +
         row("owner", owner ? escapeHtml(owner) : i18n("unassigned")) +
         row("deliverable", escapeHtml(t.task.deliverable)) +

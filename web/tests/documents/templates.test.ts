@@ -80,6 +80,14 @@ describe("document templates", () => {
       expect(stakeholderUpdateMarkdown({ ...ctx, roadmap: { ...ctx.roadmap, outcome } }).split("\n")[3]).toBe(line);
     }
   });
+
+  it("reads a one-point task as 1 pt on the roadmap page", () => {
+    const ctx = contexts.en();
+    const tasks = (ctx.roadmap.tasks ?? []).map((t, i) => (i === 0 ? { ...t, pts: 1 } : t));
+    const html = roadmapPage({ ...ctx, roadmap: { ...ctx.roadmap, tasks } });
+    expect(html).toContain("<dd>1 pt</dd>");
+    expect(html).not.toContain("1 pts<");
+  });
 });
 
 describe("programStatus", () => {
