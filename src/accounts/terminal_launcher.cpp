@@ -3,10 +3,8 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/login_shell.h"
@@ -55,7 +53,7 @@ void open_in_terminal(const std::filesystem::path& script) {
     }
     return;
   }
-  throw UserError(std::generic_category().message(ENOENT));
+  throw UserError("no terminal program was found to open the sign-in in; install one, such as xterm");
 }
 
 }  // namespace zarn

@@ -6,8 +6,8 @@
 namespace zarn {
 
 // x-terminal-emulator (Debian's choice of terminal), else the first common
-// terminal on the process's PATH. Throws UserError with the system's text
-// when none is found or it cannot be started.
+// terminal on the process's PATH. Throws UserError when none is found, or
+// with the system's text when it cannot be started.
 void open_in_terminal(const std::filesystem::path& script);
 
 }  // namespace zarn

@@ -86,6 +86,21 @@ TEST(AccountSignInFlow, ACodexSignInThroughTheTerminal) {
   EXPECT_EQ(after["value"]["detail"], "Logged in using ChatGPT");
 }
 
+TEST(AccountSignInFlow, NoTerminalOnThePathSaysSoInASentence) {
+  TempDir d;
+  // Only the tool is on the PATH: no terminal of any kind.
+  auto tools = d.path() / "tools";
+  std::filesystem::create_directories(tools);
+  std::filesystem::create_symlink(std::string(ZARN_SOURCE_DIR) + "/tests/fakes/accounts/claude", tools / "claude");
+  auto env = host_env(d);
+  env[0] = "PATH=" + tools.string();
+  HeadlessSession host(env);
+  std::string id = host.call("add_ai_account", {{"provider", "claude"}, {"label", "Bob"}})["value"]["id"];
+  json signed_in = host.call("sign_in_account", {{"id", id}});
+  EXPECT_EQ(signed_in["error"], "no terminal program was found to open the sign-in in; install one, such as xterm")
+      << signed_in;
+}
+
 TEST(AccountSignInFlow, AStatusCommandThatNeverEndsHitsTheBound) {
   TempDir d;
   HeadlessSession host(host_env(d, {"ZDX_TEST_CHECK_MS=2000"}));
