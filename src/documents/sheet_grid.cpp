@@ -39,8 +39,11 @@ bool SheetGrid::past_kept(std::uint32_t row, std::uint32_t col) const {
 
 void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
   const std::size_t weight = count_scalars(text) + 3;
-  Row& r = rows_.try_emplace(rows_.end(), row)->second;
+  // Cells mostly come row by row: the last row is found without a search.
+  const bool at_last = !rows_.empty() && rows_.rbegin()->first == row;
+  Row& r = at_last ? rows_.rbegin()->second : rows_.try_emplace(row).first->second;
   auto& cells = r.cells;
+  if (cells.empty()) cells.reserve(last_col_ - first_col_ + 1 < 64 ? last_col_ - first_col_ + 1 : 64);
   if (cells.empty() || cells.back().first < col) {
     cells.emplace_back(col, std::move(text));
   } else {

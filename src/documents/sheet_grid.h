@@ -54,6 +54,13 @@ class SheetGrid {
   void add_block(std::uint64_t row, std::uint64_t rows, std::uint64_t col, std::uint64_t cols,
                  const Cell& cell);
 
+  // False when a value at (row, col) could only widen the range: add() then
+  // takes any cell there alike.
+  bool shows(std::uint64_t row, std::uint64_t col) const {
+    return row < kMaxRows && col < kMaxCols &&
+           !past_kept(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+  }
+
   bool has_rows() const { return !rows_.empty(); }
   std::size_t kept_weight() const { return weight_; }
   // Appends "## name\n\n" and the rows; nothing when no row has text.

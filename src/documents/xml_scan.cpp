@@ -19,12 +19,19 @@ constexpr std::size_t kTokenLimit = 1 << 20;
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_name_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_name_char(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-}
+
+// Bytes of names: 1 may start one, 2 may only follow.
+const std::array<std::uint8_t, 256> kNameBytes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 1;
+  t['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['-'] = t['.'] = t[':'] = 2;
+  return t;
+}();
+bool is_name_start(char c) { return kNameBytes[static_cast<unsigned char>(c)] == 1; }
+bool is_name_char(char c) { return kNameBytes[static_cast<unsigned char>(c)] != 0; }
 
 // Bytes that text and attribute values cannot copy as they stand.
 const std::array<bool, 256> kSpecial = [] {
@@ -289,7 +296,7 @@ class Scanner {
     const std::string_view qname = rest.substr(2, n);
     if (skip_space(rest, 2 + n) != gt) throw NeedsFullParser{};
     const OpenElement& open = stack_.back();
-    if (qname != open.qname) throw NeedsFullParser{};
+    if (!same_name(qname, open.qname)) throw NeedsFullParser{};
     close_element();
     return gt + 1;
   }
@@ -355,7 +362,7 @@ class Scanner {
     const std::size_t outer = bindings_.size();
     for (std::size_t k = 0; k < raw_.size(); ++k)
       for (std::size_t j = 0; j < k; ++j)
-        if (raw_[j].first == raw_[k].first) throw NeedsFullParser{};
+        if (same_name(raw_[j].first, raw_[k].first)) throw NeedsFullParser{};
     // Values that need no decoding are views into the buffer; the rest are decoded into
     // one string, which never grows past what is reserved (decoding only shortens), so
     // views into it stay put.
@@ -389,13 +396,17 @@ class Scanner {
       bindings_.push_back({std::string(prefix), std::string(value)});
     }
     attributes_.clear();
+    bool prefixed = false;
     for (std::size_t k = 0; k < raw_.size(); ++k) {
       const std::string_view key = raw_[k].first;
       if (key[0] == 'x' && (key == "xmlns" || key.substr(0, 6) == "xmlns:")) continue;
       const auto [prefix, local] = split(key);
       const std::string_view ns = namespace_of(resolve(prefix, false));
-      for (const auto& other : attributes_)
-        if (other.name.local == local && other.name.ns == ns) throw NeedsFullParser{};
+      prefixed = prefixed || !prefix.empty();
+      // Without prefixes the names are the keys, already found distinct.
+      if (prefixed)
+        for (const auto& other : attributes_)
+          if (same_name(other.name.local, local) && other.name.ns == ns) throw NeedsFullParser{};
       attributes_.push_back({XmlName{ns, local}, value_of(k)});
     }
     const auto [prefix, local] = split(qname);
