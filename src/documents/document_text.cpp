@@ -21,8 +21,13 @@ std::string finish_text(std::string text) {
   const auto front = static_cast<std::size_t>(kept.data() - text.data());
   text.resize(front + kept.size());
   text.erase(0, front);
-  std::size_t scalars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Blocks that cannot reach the limit are counted without looking for the cut.
+  std::size_t scalars = 0, i = 0;
+  constexpr std::size_t kBlock = 64;
+  for (; i + kBlock <= text.size() && scalars + kBlock <= kTextLimit; i += kBlock)
+    for (std::size_t k = i; k < i + kBlock; ++k)
+      scalars += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80;
+  for (; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
     if (scalars++ == kTextLimit) {
       text.resize(i);

@@ -102,9 +102,9 @@ void SheetGrid::add_block(std::uint64_t row, std::uint64_t rows, std::uint64_t c
 void SheetGrid::render(std::string_view name, BoundedText& out) const {
   if (rows_.empty()) return;
   const std::size_t width = last_col_ - first_col_ + 1;
-  out.append("## ");
+  out.append_ascii("## ");
   out.append(name);
-  out.append("\n\n");
+  out.append_ascii("\n\n");
   bool first = true;
   std::uint32_t last_kept = 0;
   for (const auto& [row, kept] : rows_) {
@@ -113,7 +113,7 @@ void SheetGrid::render(std::string_view name, BoundedText& out) const {
     const auto& cells = kept.cells;
     auto it = cells.begin();
     for (std::size_t k = 0; k < width; ++k) {
-      out.append(k == 0 ? "| " : " | ");
+      out.append_ascii(k == 0 ? "| " : " | ");
       const std::uint32_t col = first_col_ + static_cast<std::uint32_t>(k);
       if (it != cells.end() && it->first == col) {
         out.append(it->second);
@@ -121,14 +121,14 @@ void SheetGrid::render(std::string_view name, BoundedText& out) const {
       }
       if (out.full()) return;
     }
-    out.append(" |\n");
+    out.append_ascii(" |\n");
     if (first && width >= 2) {
-      out.append("|");
+      out.append_ascii("|");
       for (std::size_t k = 0; k < width; ++k) {
-        out.append(" --- |");
+        out.append_ascii(" --- |");
         if (out.full()) return;
       }
-      out.append("\n");
+      out.append_ascii("\n");
     }
     first = false;
   }

@@ -23,6 +23,11 @@ class BoundedText {
  public:
   explicit BoundedText(std::size_t limit) : limit_(limit) {}
   void append(std::string_view s);
+  // Text known to be ASCII (the table's bars and breaks): no count needed.
+  void append_ascii(std::string_view s) {
+    text_.append(s);
+    scalars_ += s.size();
+  }
   bool full() const { return scalars_ > limit_; }
   const std::string& text() const { return text_; }
   std::string take() { return std::move(text_); }

@@ -42,6 +42,14 @@ const std::array<bool, 256> kSpecial = [] {
   return t;
 }();
 
+// The first `c` at or after `from`, for the short distances inside markup,
+// where a library call costs more than the walk.
+std::size_t find_near(std::string_view s, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] == c) return i;
+  return std::string_view::npos;
+}
+
 bool is_xml_char(std::uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
@@ -231,9 +239,9 @@ class Scanner {
 
   // Splits a qualified name; more than one colon, or an empty side, is left to expat.
   static std::pair<std::string_view, std::string_view> split(std::string_view qname) {
-    const auto colon = qname.find(':');
+    const auto colon = find_near(qname, ':');
     if (colon == std::string_view::npos) return {{}, qname};
-    if (colon == 0 || colon + 1 == qname.size() || qname.find(':', colon + 1) != std::string_view::npos)
+    if (colon == 0 || colon + 1 == qname.size() || find_near(qname, ':', colon + 1) != std::string_view::npos)
       throw NeedsFullParser{};
     return {qname.substr(0, colon), qname.substr(colon + 1)};
   }
@@ -289,7 +297,7 @@ class Scanner {
   }
 
   std::size_t end_tag(std::string_view rest) {
-    const auto gt = rest.find('>');
+    const auto gt = find_near(rest, '>');
     if (gt == std::string_view::npos) return 0;
     if (stack_.empty()) throw NeedsFullParser{};
     const std::size_t n = name_at(rest, 2);
@@ -338,7 +346,7 @@ class Scanner {
       i = skip_space(rest, i + 1);
       if (i >= rest.size()) return 0;
       if (rest[i] != '"' && rest[i] != '\'') throw NeedsFullParser{};
-      const auto close = rest.find(rest[i], i + 1);
+      const auto close = find_near(rest, rest[i], i + 1);
       if (close == std::string_view::npos) return 0;
       raw_.push_back({key, rest.substr(i + 1, close - i - 1)});
       i = close + 1;
