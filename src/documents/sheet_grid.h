@@ -23,11 +23,12 @@ class BoundedText {
  public:
   explicit BoundedText(std::size_t limit) : limit_(limit) {}
   void append(std::string_view s);
-  // Text known to be ASCII (the table's bars and breaks): no count needed.
-  void append_ascii(std::string_view s) {
+  // Text whose scalars are known already: ASCII, or a kept cell's text.
+  void append_counted(std::string_view s, std::size_t scalars) {
     text_.append(s);
-    scalars_ += s.size();
+    scalars_ += scalars;
   }
+  void append_ascii(std::string_view s) { append_counted(s, s.size()); }
   bool full() const { return scalars_ > limit_; }
   const std::string& text() const { return text_; }
   std::string take() { return std::move(text_); }
@@ -72,8 +73,13 @@ class SheetGrid {
   void render(std::string_view name, BoundedText& out) const;
 
  private:
+  struct KeptCell {
+    std::uint32_t col;
+    std::uint32_t scalars;
+    std::string text;
+  };
   struct Row {
-    std::vector<std::pair<std::uint32_t, std::string>> cells;
+    std::vector<KeptCell> cells;
     std::size_t weight = 0;
   };
   void note(std::uint64_t row, std::uint64_t col);
