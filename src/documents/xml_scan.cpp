@@ -148,9 +148,9 @@ struct Binding {
 };
 
 struct OpenElement {
-  std::string qname;
+  std::size_t name_at;   // where its qualified name starts in the scanner's names
   std::ptrdiff_t ns;     // the binding that names its namespace, or one of the two below
-  std::size_t local_at;  // where the local part starts in qname
+  std::size_t local_at;  // where the local part starts in the qualified name
   std::size_t bindings;  // bindings in force outside this element
 };
 constexpr std::ptrdiff_t kNoNamespace = -1, kXmlPrefix = -2;
@@ -303,16 +303,17 @@ class Scanner {
     const std::size_t n = name_at(rest, 2);
     const std::string_view qname = rest.substr(2, n);
     if (skip_space(rest, 2 + n) != gt) throw NeedsFullParser{};
-    const OpenElement& open = stack_.back();
-    if (!same_name(qname, open.qname)) throw NeedsFullParser{};
+    if (!same_name(qname, std::string_view(names_).substr(stack_.back().name_at)))
+      throw NeedsFullParser{};
     close_element();
     return gt + 1;
   }
 
   void close_element() {
     const OpenElement& open = stack_.back();
-    handler_.end(XmlName{namespace_of(open.ns), std::string_view(open.qname).substr(open.local_at)});
-    bindings_.resize(stack_.back().bindings);
+    handler_.end(XmlName{namespace_of(open.ns), std::string_view(names_).substr(open.name_at + open.local_at)});
+    bindings_.resize(open.bindings);
+    names_.resize(open.name_at);
     stack_.pop_back();
     if (stack_.empty()) done_ = true;
   }
@@ -420,9 +421,12 @@ class Scanner {
     const auto [prefix, local] = split(qname);
     const std::ptrdiff_t ns = resolve(prefix, true);
     started_ = true;
-    stack_.push_back({std::string(qname), ns, qname.size() - local.size(), outer});
-    const OpenElement& open = stack_.back();
-    handler_.start(XmlName{namespace_of(ns), std::string_view(open.qname).substr(open.local_at)},
+    // The open elements' names live end to end in one string: names are
+    // short, so a byte loop copies them for less than a call would.
+    const std::size_t name_at = names_.size();
+    for (char c : qname) names_.push_back(c);
+    stack_.push_back({name_at, ns, qname.size() - local.size(), outer});
+    handler_.start(XmlName{namespace_of(ns), std::string_view(names_).substr(name_at + qname.size() - local.size())},
                    XmlAttributes(attributes_.data(), attributes_.size()));
   }
 
@@ -434,6 +438,7 @@ class Scanner {
   bool done_ = false;      // the root has closed
   bool seen_any_ = false;  // something came before the root
   std::vector<OpenElement> stack_;
+  std::string names_;  // the open elements' qualified names, outermost first
   std::vector<Binding> bindings_;
   std::vector<std::pair<std::string_view, std::string_view>> raw_;
   std::vector<XmlAttribute> attributes_;
