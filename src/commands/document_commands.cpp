@@ -64,16 +64,20 @@ void visit_state(AppState& app, StateVisitor& visit) {
     std::vector<std::string> agent_ids;
     app.store->locked([&](Connection& c) {
       // A collection whose mark stayed since all its texts were found canonical
-      // still holds those texts; the mark and the rows come from one snapshot.
+      // still holds those texts (and ids); the mark and the rows come from one
+      // snapshot.
       ReadSnapshot snapshot(c);
       CollectionMark mark = collection_mark(c, key);
       auto& all_checked = c.checked_collections();
       auto held = all_checked.find(key);
-      const bool known = !agents && held != all_checked.end() && held->second == mark;
+      if (held != all_checked.end() && held->second.mark == mark) {
+        rows::each_doc_text(c, key, [&](std::string_view stored) { visit.doc(stored); });
+        if (agents) agent_ids = held->second.ids;
+        return;
+      }
       bool all_canonical = true;
       std::optional<std::string> id;
       rows::each_doc_text(c, key, [&](std::string_view stored) {
-        if (known) return visit.doc(stored);
         if (!agents) {
           std::string_view text = answer_text(stored);
           all_canonical = all_canonical && text.data() == stored.data();
@@ -83,6 +87,7 @@ void visit_state(AppState& app, StateVisitor& visit) {
         if (is_canonical_json(stored, id)) {
           visit.doc(stored);
         } else {
+          all_canonical = false;
           json doc = parse_json(stored);
           rewritten = dump(doc);
           visit.doc(rewritten);
@@ -90,9 +95,8 @@ void visit_state(AppState& app, StateVisitor& visit) {
         }
         if (id) agent_ids.push_back(*id);
       });
-      if (agents) return;
       if (all_canonical) {
-        all_checked[std::string(key)] = mark;
+        all_checked[std::string(key)] = CheckedCollection{mark, agent_ids};
       } else if (held != all_checked.end()) {
         all_checked.erase(held);
       }

@@ -14,19 +14,28 @@ std::string file_extension(std::string_view name) {
   return ascii_lower(std::string(dot == std::string_view::npos ? name : name.substr(dot + 1)));
 }
 
-std::string finish_text(std::string_view text) {
-  std::string out = trim_white(text);
-  if (out.empty()) throw UserError(std::string(sentences::kNoText));
-  std::size_t scalars = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if ((static_cast<unsigned char>(out[i]) & 0xC0) == 0x80) continue;
+std::string finish_text(std::string text) {
+  // Trimmed in place: the text is long, its white space only at the ends.
+  const std::string_view kept = trim_white_view(text);
+  if (kept.empty()) throw UserError(std::string(sentences::kNoText));
+  const auto front = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(front + kept.size());
+  text.erase(0, front);
+  // Blocks that cannot reach the limit are counted without looking for the cut.
+  std::size_t scalars = 0, i = 0;
+  constexpr std::size_t kBlock = 64;
+  for (; i + kBlock <= text.size() && scalars + kBlock <= kTextLimit; i += kBlock)
+    for (std::size_t k = i; k < i + kBlock; ++k)
+      scalars += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
     if (scalars++ == kTextLimit) {
-      out.resize(i);
-      out.append(sentences::kLongNote);
+      text.resize(i);
+      text.append(sentences::kLongNote);
       break;
     }
   }
-  return out;
+  return text;
 }
 
 std::string document_to_text(std::string_view name, std::string_view bytes) {
@@ -42,7 +51,8 @@ std::string document_to_text(std::string_view name, std::string_view bytes) {
   std::string text = lossy_utf8(bytes);
   std::size_t boms = 0;
   while (text.compare(boms, 3, "\xEF\xBB\xBF") == 0) boms += 3;
-  return finish_text(std::string_view(text).substr(boms));
+  text.erase(0, boms);
+  return finish_text(std::move(text));
 }
 
 }  // namespace zarn::documents

@@ -12,6 +12,6 @@ std::string file_extension(std::string_view name);
 std::string document_to_text(std::string_view name, std::string_view bytes);
 
 // Trims, refuses an empty text and cuts a long one with its note.
-std::string finish_text(std::string_view text);
+std::string finish_text(std::string text);
 
 }  // namespace zarn::documents

@@ -63,9 +63,11 @@ bool digits(std::string_view s, std::size_t at, std::size_t n, unsigned* out) {
 }
 
 std::string clean_cell_text(std::string_view raw) {
-  std::string out;
-  out.reserve(raw.size());
-  for (char c : raw) {
+  // Most texts hold nothing to change: they are copied in one go.
+  std::size_t plain = 0;
+  while (plain < raw.size() && raw[plain] != '|' && raw[plain] != '\r' && raw[plain] != '\n') ++plain;
+  std::string out(raw.substr(0, plain));
+  for (char c : raw.substr(plain)) {
     if (c == '|') {
       out += "\\|";
     } else if (c == '\r' || c == '\n') {

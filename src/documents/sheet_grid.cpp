@@ -32,27 +32,34 @@ void SheetGrid::note(std::uint64_t row, std::uint64_t col) {
 bool SheetGrid::past_kept(std::uint32_t row, std::uint32_t col) const {
   if (rows_.empty()) return false;
   const auto& [last_row, last] = *rows_.rbegin();
-  if (row < last_row || (row == last_row && col <= last.cells.back().first)) return false;
+  if (row < last_row || (row == last_row && col <= last.cells.back().col)) return false;
   if (row > last_row && rows_.size() >= kSheetRowLimit) return true;
   return weight_ > budget_;
 }
 
 void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
-  const std::size_t weight = count_scalars(text) + 3;
-  Row& r = rows_.try_emplace(rows_.end(), row)->second;
+  const auto scalars = static_cast<std::uint32_t>(count_scalars(text));
+  const std::size_t weight = scalars + 3;
+  // Cells mostly come row by row: the last row is found without a search.
+  const bool at_last = !rows_.empty() && rows_.rbegin()->first == row;
+  auto it = at_last ? std::prev(rows_.end()) : rows_.try_emplace(row).first;
+  Row& r = it->second;
   auto& cells = r.cells;
-  if (cells.empty() || cells.back().first < col) {
-    cells.emplace_back(col, std::move(text));
+  // A new row is mostly as full as the one before it.
+  if (cells.empty() && it != rows_.begin()) cells.reserve(std::prev(it)->second.cells.size());
+  if (cells.empty() || cells.back().col < col) {
+    cells.emplace_back(col, scalars, std::move(text));
   } else {
     auto pos = std::lower_bound(cells.begin(), cells.end(), col,
-                                [](const auto& cell, std::uint32_t c) { return cell.first < c; });
-    if (pos != cells.end() && pos->first == col) {
-      const std::size_t old = count_scalars(pos->second) + 3;  // a later value for the same cell wins
+                                [](const KeptCell& cell, std::uint32_t c) { return cell.col < c; });
+    if (pos != cells.end() && pos->col == col) {
+      const std::size_t old = pos->scalars + 3;  // a later value for the same cell wins
       r.weight -= old;
       weight_ -= old;
-      pos->second = std::move(text);
+      pos->scalars = scalars;
+      pos->text = std::move(text);
     } else {
-      cells.emplace(pos, col, std::move(text));
+      cells.emplace(pos, col, scalars, std::move(text));
     }
   }
   r.weight += weight;
@@ -99,9 +106,9 @@ void SheetGrid::add_block(std::uint64_t row, std::uint64_t rows, std::uint64_t c
 void SheetGrid::render(std::string_view name, BoundedText& out) const {
   if (rows_.empty()) return;
   const std::size_t width = last_col_ - first_col_ + 1;
-  out.append("## ");
+  out.append_ascii("## ");
   out.append(name);
-  out.append("\n\n");
+  out.append_ascii("\n\n");
   bool first = true;
   std::uint32_t last_kept = 0;
   for (const auto& [row, kept] : rows_) {
@@ -110,22 +117,22 @@ void SheetGrid::render(std::string_view name, BoundedText& out) const {
     const auto& cells = kept.cells;
     auto it = cells.begin();
     for (std::size_t k = 0; k < width; ++k) {
-      out.append(k == 0 ? "| " : " | ");
+      out.append_ascii(k == 0 ? "| " : " | ");
       const std::uint32_t col = first_col_ + static_cast<std::uint32_t>(k);
-      if (it != cells.end() && it->first == col) {
-        out.append(it->second);
+      if (it != cells.end() && it->col == col) {
+        out.append_counted(it->text, it->scalars);
         ++it;
       }
       if (out.full()) return;
     }
-    out.append(" |\n");
+    out.append_ascii(" |\n");
     if (first && width >= 2) {
-      out.append("|");
+      out.append_ascii("|");
       for (std::size_t k = 0; k < width; ++k) {
-        out.append(" --- |");
+        out.append_ascii(" --- |");
         if (out.full()) return;
       }
-      out.append("\n");
+      out.append_ascii("\n");
     }
     first = false;
   }

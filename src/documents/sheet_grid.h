@@ -23,6 +23,12 @@ class BoundedText {
  public:
   explicit BoundedText(std::size_t limit) : limit_(limit) {}
   void append(std::string_view s);
+  // Text whose scalars are known already: ASCII, or a kept cell's text.
+  void append_counted(std::string_view s, std::size_t scalars) {
+    text_.append(s);
+    scalars_ += scalars;
+  }
+  void append_ascii(std::string_view s) { append_counted(s, s.size()); }
   bool full() const { return scalars_ > limit_; }
   const std::string& text() const { return text_; }
   std::string take() { return std::move(text_); }
@@ -54,14 +60,26 @@ class SheetGrid {
   void add_block(std::uint64_t row, std::uint64_t rows, std::uint64_t col, std::uint64_t cols,
                  const Cell& cell);
 
+  // False when a value at (row, col) could only widen the range: add() then
+  // takes any cell there alike.
+  bool shows(std::uint64_t row, std::uint64_t col) const {
+    return row < kMaxRows && col < kMaxCols &&
+           !past_kept(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+  }
+
   bool has_rows() const { return !rows_.empty(); }
   std::size_t kept_weight() const { return weight_; }
   // Appends "## name\n\n" and the rows; nothing when no row has text.
   void render(std::string_view name, BoundedText& out) const;
 
  private:
+  struct KeptCell {
+    std::uint32_t col;
+    std::uint32_t scalars;
+    std::string text;
+  };
   struct Row {
-    std::vector<std::pair<std::uint32_t, std::string>> cells;
+    std::vector<KeptCell> cells;
     std::size_t weight = 0;
   };
   void note(std::uint64_t row, std::uint64_t col);

@@ -49,6 +49,11 @@ class RichTextCollector {
   void text(std::string_view chars) {
     if (in_t_) text_.append(chars);
   }
+  void reset() {
+    text_.clear();
+    in_t_ = false;
+    phonetic_ = 0;
+  }
   std::string take() {
     decode_ooxml_escapes(text_);
     std::string out = std::move(text_);
@@ -166,7 +171,7 @@ class SheetHandler : public XmlHandler {
       in_cell_ = true;
       has_v_ = has_is_ = false;
       value_.clear();
-      rich_.take();
+      rich_.reset();
       auto ref = a.get("r");
       auto parsed = ref ? parse_cell_ref(*ref) : std::nullopt;
       if (parsed) {
@@ -177,7 +182,7 @@ class SheetHandler : public XmlHandler {
         if (row_ < 0) row_ = 0;
       }
       auto t = a.get("t");
-      type_ = t ? std::string(*t) : std::string("n");
+      type_ = t ? type_of(*t) : Type::Number;
       auto s = a.get("s");
       auto style = s ? parse_index(*s) : std::nullopt;
       style_ = style.value_or(0);
@@ -213,34 +218,51 @@ class SheetHandler : public XmlHandler {
   }
 
  private:
+  // The cell types by their `t` attribute; any other is read as a number.
+  enum class Type { Number, Shared, Formula, Inline, Boolean, Error, Date };
+  static Type type_of(std::string_view t) {
+    if (same_name(t, "s")) return Type::Shared;
+    if (same_name(t, "str")) return Type::Formula;
+    if (same_name(t, "inlineStr")) return Type::Inline;
+    if (same_name(t, "b")) return Type::Boolean;
+    if (same_name(t, "e")) return Type::Error;
+    if (same_name(t, "d")) return Type::Date;
+    return Type::Number;
+  }
+
   void finish_cell() {
     if (row_ < 0 || col_ < 0) return;
     const auto row = static_cast<std::uint64_t>(row_), col = static_cast<std::uint64_t>(col_);
-    if (type_ == "inlineStr") {
+    if (type_ == Type::Inline) {
       if (!has_is_) return;
+      if (!grid_.shows(row, col)) return grid_.add(row, col, Cell{});
       std::string text = rich_.take();
       grid_.add(row, col, Cell::of_text(CellKind::Text, text));
       return;
     }
     if (!has_v_) return;  // a cell with only a style holds no value
-    if (type_ == "s") {
+    if (type_ == Type::Shared) {
       auto index = parse_index(value_);
       if (!index || *index >= strings_.size())
         throw ReadFailure("a cell points at a shared text that is not there");
       grid_.add(row, col, Cell::of_text(CellKind::Text, strings_[*index]));
-    } else if (type_ == "str") {
+      return;
+    }
+    // A cell past what the text shows still widens the sheet's range.
+    if (!grid_.shows(row, col)) return grid_.add(row, col, Cell{});
+    if (type_ == Type::Formula) {
       decode_ooxml_escapes(value_);
       grid_.add(row, col, Cell::of_text(CellKind::Text, value_));
-    } else if (type_ == "b") {
+    } else if (type_ == Type::Boolean) {
       Cell cell;
       cell.kind = CellKind::Boolean;
       cell.boolean = is_true(value_);
       if (value_ != "0" && value_ != "1" && value_ != "true" && value_ != "false")
         cell = Cell::of_text(CellKind::Text, value_);
       grid_.add(row, col, cell);
-    } else if (type_ == "e") {
+    } else if (type_ == Type::Error) {
       grid_.add(row, col, Cell::of_text(CellKind::Error, value_));
-    } else if (type_ == "d") {
+    } else if (type_ == Type::Date) {
       grid_.add(row, col, Cell::of_text(CellKind::IsoDate, value_));
     } else {
       auto number = parse_number(value_);
@@ -264,7 +286,7 @@ class SheetHandler : public XmlHandler {
 
   std::int64_t row_ = -1, col_ = -1;
   bool in_cell_ = false, in_v_ = false, in_is_ = false, has_v_ = false, has_is_ = false;
-  std::string type_;
+  Type type_ = Type::Number;
   std::uint64_t style_ = 0;
   std::string value_;
   RichTextCollector rich_;

@@ -19,12 +19,19 @@ constexpr std::size_t kTokenLimit = 1 << 20;
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_name_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_name_char(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-}
+
+// Bytes of names: 1 may start one, 2 may only follow.
+const std::array<std::uint8_t, 256> kNameBytes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 1;
+  t['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['-'] = t['.'] = t[':'] = 2;
+  return t;
+}();
+bool is_name_start(char c) { return kNameBytes[static_cast<unsigned char>(c)] == 1; }
+bool is_name_char(char c) { return kNameBytes[static_cast<unsigned char>(c)] != 0; }
 
 // Bytes that text and attribute values cannot copy as they stand.
 const std::array<bool, 256> kSpecial = [] {
@@ -34,6 +41,14 @@ const std::array<bool, 256> kSpecial = [] {
   t['&'] = t['<'] = t['>'] = t[']'] = true;
   return t;
 }();
+
+// The first `c` at or after `from`, for the short distances inside markup,
+// where a library call costs more than the walk.
+std::size_t find_near(std::string_view s, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] == c) return i;
+  return std::string_view::npos;
+}
 
 bool is_xml_char(std::uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -133,9 +148,9 @@ struct Binding {
 };
 
 struct OpenElement {
-  std::string qname;
+  std::size_t name_at;   // where its qualified name starts in the scanner's names
   std::ptrdiff_t ns;     // the binding that names its namespace, or one of the two below
-  std::size_t local_at;  // where the local part starts in qname
+  std::size_t local_at;  // where the local part starts in the qualified name
   std::size_t bindings;  // bindings in force outside this element
 };
 constexpr std::ptrdiff_t kNoNamespace = -1, kXmlPrefix = -2;
@@ -224,9 +239,9 @@ class Scanner {
 
   // Splits a qualified name; more than one colon, or an empty side, is left to expat.
   static std::pair<std::string_view, std::string_view> split(std::string_view qname) {
-    const auto colon = qname.find(':');
+    const auto colon = find_near(qname, ':');
     if (colon == std::string_view::npos) return {{}, qname};
-    if (colon == 0 || colon + 1 == qname.size() || qname.find(':', colon + 1) != std::string_view::npos)
+    if (colon == 0 || colon + 1 == qname.size() || find_near(qname, ':', colon + 1) != std::string_view::npos)
       throw NeedsFullParser{};
     return {qname.substr(0, colon), qname.substr(colon + 1)};
   }
@@ -282,22 +297,23 @@ class Scanner {
   }
 
   std::size_t end_tag(std::string_view rest) {
-    const auto gt = rest.find('>');
+    const auto gt = find_near(rest, '>');
     if (gt == std::string_view::npos) return 0;
     if (stack_.empty()) throw NeedsFullParser{};
     const std::size_t n = name_at(rest, 2);
     const std::string_view qname = rest.substr(2, n);
     if (skip_space(rest, 2 + n) != gt) throw NeedsFullParser{};
-    const OpenElement& open = stack_.back();
-    if (qname != open.qname) throw NeedsFullParser{};
+    if (!same_name(qname, std::string_view(names_).substr(stack_.back().name_at)))
+      throw NeedsFullParser{};
     close_element();
     return gt + 1;
   }
 
   void close_element() {
     const OpenElement& open = stack_.back();
-    handler_.end(XmlName{namespace_of(open.ns), std::string_view(open.qname).substr(open.local_at)});
-    bindings_.resize(stack_.back().bindings);
+    handler_.end(XmlName{namespace_of(open.ns), std::string_view(names_).substr(open.name_at + open.local_at)});
+    bindings_.resize(open.bindings);
+    names_.resize(open.name_at);
     stack_.pop_back();
     if (stack_.empty()) done_ = true;
   }
@@ -331,7 +347,7 @@ class Scanner {
       i = skip_space(rest, i + 1);
       if (i >= rest.size()) return 0;
       if (rest[i] != '"' && rest[i] != '\'') throw NeedsFullParser{};
-      const auto close = rest.find(rest[i], i + 1);
+      const auto close = find_near(rest, rest[i], i + 1);
       if (close == std::string_view::npos) return 0;
       raw_.push_back({key, rest.substr(i + 1, close - i - 1)});
       i = close + 1;
@@ -355,7 +371,7 @@ class Scanner {
     const std::size_t outer = bindings_.size();
     for (std::size_t k = 0; k < raw_.size(); ++k)
       for (std::size_t j = 0; j < k; ++j)
-        if (raw_[j].first == raw_[k].first) throw NeedsFullParser{};
+        if (same_name(raw_[j].first, raw_[k].first)) throw NeedsFullParser{};
     // Values that need no decoding are views into the buffer; the rest are decoded into
     // one string, which never grows past what is reserved (decoding only shortens), so
     // views into it stay put.
@@ -389,21 +405,28 @@ class Scanner {
       bindings_.push_back({std::string(prefix), std::string(value)});
     }
     attributes_.clear();
+    bool prefixed = false;
     for (std::size_t k = 0; k < raw_.size(); ++k) {
       const std::string_view key = raw_[k].first;
       if (key[0] == 'x' && (key == "xmlns" || key.substr(0, 6) == "xmlns:")) continue;
       const auto [prefix, local] = split(key);
       const std::string_view ns = namespace_of(resolve(prefix, false));
-      for (const auto& other : attributes_)
-        if (other.name.local == local && other.name.ns == ns) throw NeedsFullParser{};
+      prefixed = prefixed || !prefix.empty();
+      // Without prefixes the names are the keys, already found distinct.
+      if (prefixed)
+        for (const auto& other : attributes_)
+          if (same_name(other.name.local, local) && other.name.ns == ns) throw NeedsFullParser{};
       attributes_.push_back({XmlName{ns, local}, value_of(k)});
     }
     const auto [prefix, local] = split(qname);
     const std::ptrdiff_t ns = resolve(prefix, true);
     started_ = true;
-    stack_.push_back({std::string(qname), ns, qname.size() - local.size(), outer});
-    const OpenElement& open = stack_.back();
-    handler_.start(XmlName{namespace_of(ns), std::string_view(open.qname).substr(open.local_at)},
+    // The open elements' names live end to end in one string: names are
+    // short, so a byte loop copies them for less than a call would.
+    const std::size_t name_at = names_.size();
+    for (char c : qname) names_.push_back(c);
+    stack_.push_back({name_at, ns, qname.size() - local.size(), outer});
+    handler_.start(XmlName{namespace_of(ns), std::string_view(names_).substr(name_at + qname.size() - local.size())},
                    XmlAttributes(attributes_.data(), attributes_.size()));
   }
 
@@ -415,6 +438,7 @@ class Scanner {
   bool done_ = false;      // the root has closed
   bool seen_any_ = false;  // something came before the root
   std::vector<OpenElement> stack_;
+  std::string names_;  // the open elements' qualified names, outermost first
   std::vector<Binding> bindings_;
   std::vector<std::pair<std::string_view, std::string_view>> raw_;
   std::vector<XmlAttribute> attributes_;

@@ -23,7 +23,7 @@ XmlName XmlName::of(const char* expat_name) {
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view local) const {
   for (std::size_t i = 0; i < count_; ++i) {
-    if (list_[i].name.local == local) return list_[i].value;
+    if (same_name(list_[i].name.local, local)) return list_[i].value;
   }
   return std::nullopt;
 }

@@ -9,6 +9,14 @@
 
 namespace zarn::documents {
 
+// Equality for the short names of markup: a byte loop costs less than a call.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // An element or attribute name split into its namespace and local part.
 struct XmlName {
   std::string_view ns;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarn {
 
@@ -41,6 +42,13 @@ struct CollectionMark {
   bool operator==(const CollectionMark&) const = default;
 };
 
+// A collection whose every stored text a reader found canonical: its mark then,
+// and the documents' text ids in store order where the reader needs them.
+struct CheckedCollection {
+  CollectionMark mark;
+  std::vector<std::string> ids;
+};
+
 // A SQLite connection with a small cache of prepared statements. Not
 // thread-safe: the store's mutex guards every use.
 class Connection {
@@ -55,9 +63,9 @@ class Connection {
   void exec(const char* sql);
   sqlite3* handle() const { return db_; }
   [[noreturn]] void fail() const;
-  // The collections whose every stored text a reader found canonical, with
-  // their marks then; kept with the connection, since it is about its file.
-  std::map<std::string, CollectionMark, std::less<>>& checked_collections() { return checked_; }
+  // The collections whose every stored text a reader found canonical; kept
+  // with the connection, since it is about its file.
+  std::map<std::string, CheckedCollection, std::less<>>& checked_collections() { return checked_; }
 
  private:
   static constexpr size_t kCacheSize = 16;
@@ -67,7 +75,7 @@ class Connection {
   };
   sqlite3* db_;
   std::list<Cached> cache_;  // most recently used first
-  std::map<std::string, CollectionMark, std::less<>> checked_;
+  std::map<std::string, CheckedCollection, std::less<>> checked_;
 };
 
 }  // namespace zarn

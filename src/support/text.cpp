@@ -79,22 +79,42 @@ std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
-std::string trim_white(std::string_view s) {
-  // Walk code points, remembering where the first and last non-white ones are.
-  size_t first = std::string_view::npos, end = 0;
-  for (size_t i = 0; i < s.size();) {
+std::string_view trim_white_view(std::string_view s) {
+  // A sequence that is invalid or not white space stays, like any other text.
+  auto white_at = [&](size_t i, size_t* len) {
     char32_t cp = 0xFFFD;
     int n = sequence_length(s, i, &cp);
-    size_t len = static_cast<size_t>(n > 0 ? n : -n);
-    if (n < 0 || !is_white(cp)) {
-      if (first == std::string_view::npos) first = i;
-      end = i + len;
+    *len = static_cast<size_t>(n > 0 ? n : -n);
+    return n > 0 && is_white(cp);
+  };
+  size_t first = 0, len = 0;
+  while (first < s.size() && white_at(first, &len)) first += len;
+  if (first == s.size()) return {};
+  // Only the end is walked: an ASCII byte always stands alone, so a run of
+  // other bytes after one is walked forward from its start.
+  size_t end = s.size();
+  while (end > first) {
+    const auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {
+      if (!is_white(last)) break;
+      --end;
+      continue;
     }
-    i += len;
+    size_t start = end - 1;
+    while (start > first && static_cast<unsigned char>(s[start - 1]) >= 0x80) --start;
+    size_t kept = std::string_view::npos;
+    for (size_t i = start; i < end; i += len)
+      if (!white_at(i, &len)) kept = i + len;
+    if (kept != std::string_view::npos) {
+      end = kept;
+      break;
+    }
+    end = start;
   }
-  if (first == std::string_view::npos) return "";
-  return std::string(s.substr(first, end - first));
+  return s.substr(first, end - first);
 }
+
+std::string trim_white(std::string_view s) { return std::string(trim_white_view(s)); }
 
 bool is_blank(std::string_view s) { return trim_white(s).empty(); }
 

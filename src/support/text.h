@@ -13,6 +13,8 @@ int sequence_length(std::string_view s, size_t i, char32_t* cp);
 std::string lossy_utf8(std::string_view bytes);
 // Trims Unicode White_Space from both ends (U+FEFF is not white space).
 std::string trim_white(std::string_view text);
+// The same as a view into the text; only its two ends are read.
+std::string_view trim_white_view(std::string_view text);
 bool is_blank(std::string_view text);
 // ASCII letters only: for protocol words, extensions and markers, never for user text.
 std::string ascii_lower(std::string text);

@@ -186,5 +186,37 @@ TEST(DocumentCommands, RunningListsAgentsWithALiveRun) {
   EXPECT_EQ(call(t.app, "get_state").value["running"], json::parse(R"(["a2","a\n3"])"));
 }
 
+// The agents' ids are remembered with their collection's mark: each reload
+// still asks for live runs, and an agent another program added shows at once.
+TEST(DocumentCommands, RunningFollowsRunsAndAgentsAcrossReloads) {
+  TestApp t;
+  call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a1"}, {"sort", 1}}}});
+  call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a2"}, {"sort", 2}}}});
+  auto set_running = [&](std::initializer_list<const char*> ids) {
+    std::lock_guard<std::mutex> guard(t.app.supervisor->runs_mutex);
+    t.app.supervisor->running_runs.clear();
+    for (const char* id : ids) t.app.supervisor->running_runs[id] = nullptr;
+  };
+  auto running = [&] { return call(t.app, "get_state").value["running"]; };
+  EXPECT_EQ(running(), json::array());
+  set_running({"a2"});
+  EXPECT_EQ(running(), json({"a2"}));
+  EXPECT_EQ(running(), json({"a2"}));
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+                         "('agents', 'a0', '{\"id\":\"a0\",\"sort\":0}', 0, '2026-01-01')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  set_running({"a2", "a0"});
+  EXPECT_EQ(running(), json({"a0", "a2"}));
+  set_running({"a1"});
+  EXPECT_EQ(running(), json({"a1"}));
+  call(t.app, "delete_doc", {{"collection", "agents"}, {"id", "a1"}});
+  EXPECT_EQ(running(), json::array());
+}
+
 }  // namespace
 }  // namespace zarn

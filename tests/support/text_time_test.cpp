@@ -66,6 +66,38 @@ TEST(Text, TrimAndValidity) {
   EXPECT_EQ(lossy_utf8("a\xE2\x82z\xff"), "a\xEF\xBF\xBDz\xEF\xBF\xBD");
 }
 
+// The trim reads only the ends; it must keep what a walk over every code point
+// keeps, invalid bytes and white space beside them included.
+TEST(Text, TrimMatchesAWalkOverTheWholeText) {
+  auto walked = [](std::string_view s) {
+    size_t first = std::string_view::npos, end = 0;
+    for (size_t i = 0; i < s.size();) {
+      char32_t cp = 0;
+      int n = sequence_length(s, i, &cp);
+      size_t len = static_cast<size_t>(n > 0 ? n : -n);
+      if (n < 0 || !(cp == 0x20 || (cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0xA0 ||
+                     cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
+                     cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000)) {
+        if (first == std::string_view::npos) first = i;
+        end = i + len;
+      }
+      i += len;
+    }
+    return first == std::string_view::npos ? std::string() : std::string(s.substr(first, end - first));
+  };
+  const char* pieces[] = {" ",    "\t",          "\n",          "a",    "|",    "\xC2\xA0", "\xE3\x80\x80",
+                          "\xE2\x80\xA8", "\xC3\xA9", "\xff", "\x80", "\xE2\x82", "\xEF\xBB\xBF",
+                          "\xE2\x80", "\xC2", "\xF0\x9F\x98\x80", "\xE1\x9A\x80"};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string s;
+    for (auto n = next() % 9; n > 0; --n) s += pieces[next() % std::size(pieces)];
+    EXPECT_EQ(trim_white(s), walked(s)) << ::testing::PrintToString(s);
+    EXPECT_EQ(std::string(trim_white_view(s)), walked(s));
+  }
+}
+
 TEST(Ids, Forms) {
   EXPECT_TRUE(std::regex_match(short_id("rq"), std::regex("^rq-[0-9a-f]{8}$")));
   EXPECT_TRUE(std::regex_match(short_id("run", 10), std::regex("^run-[0-9a-f]{8}-[0-9a-f]$")));
