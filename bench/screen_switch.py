@@ -27,13 +27,19 @@ SWITCH = """
     const committed = performance.now() - start;
     const drawn = () => {
       if (!document.querySelector('main[data-view="' + view + '"]')) { requestAnimationFrame(drawn); return; }
-      requestAnimationFrame(() => setTimeout(() => done([performance.now() - start, committed]), 0));
+      requestAnimationFrame(() => setTimeout(() => done([performance.now() - start, committed, document.querySelectorAll('main *').length]), 0));
     };
     drawn();"""
 
 
+# The screen's elements once whatever it draws after its first frame is in.
+SETTLED = """
+    const done = arguments[0];
+    setTimeout(() => requestAnimationFrame(() => setTimeout(() => done(document.querySelectorAll('main *').length), 0)), 100);"""
+
+
 def timed(session, view):
-    """[click to painted frame, click to committed page] in ms."""
+    """[click to painted frame, click to committed page in ms, elements in the first frame]."""
     t = session.execute_async(SWITCH, view)
     if t == -1:
         raise RuntimeError(f"no way to {view} from the screen shown")
@@ -56,9 +62,12 @@ def main():
             times = times[1:]  # the first visit warms the screen's memo
             med = statistics.median(t[0] for t in times)
             commit = statistics.median(t[1] for t in times)
+            timed(session, view)
+            settled = session.execute_async(SETTLED)
+            timed(session, "today" if view == "flow" else "flow")
             print(f"{view}: click to painted screen: median {med:.1f} ms, max {max(t[0] for t in times):.1f} ms "
                   f"over {len(times)} switches (target: under 100 ms), of which model and React {commit:.1f} ms; "
-                  f"ratio to the baseline {med / floor:.2f}")
+                  f"ratio to the baseline {med / floor:.2f}; elements in the first frame {times[-1][2]} of {settled}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // The calendar week: navigation, lenses, sync chips, the five-day grid and the note under it.
-import type { RefObject } from "react";
+import { useRef, type RefObject } from "react";
 import type { CalendarBlock, CalendarDay } from "../../model/calendar";
 import type { ViewModel } from "../../model/view-model";
+import { useFirstFrameReach } from "../common/first-frame";
 import { useCssVars } from "../css-vars";
 import { CALENDAR_UI } from "./strings";
 
@@ -52,12 +53,11 @@ function NowLine({ top }: { top: number }) {
   );
 }
 
-function Column({ day, nowTop }: { day: CalendarDay; nowTop: number | null }) {
+/** `reach`: how far down the column draws its blocks (the rest follow once the view is painted). */
+function Column({ day, nowTop, reach }: { day: CalendarDay; nowTop: number | null; reach: number }) {
   return (
     <div className={`cal-column${day.isToday ? " is-today" : ""}`} data-date={day.dateKey}>
-      {day.blocks.map((block) => (
-        <Block key={block.id} block={block} />
-      ))}
+      {day.blocks.map((block) => block.top < reach && <Block key={block.id} block={block} />)}
       {day.isToday && nowTop !== null && <NowLine top={nowTop} />}
     </div>
   );
@@ -74,6 +74,9 @@ function HourLabel({ label, top }: { label: string; top: number }) {
 
 export function CalendarScreen({ vm }: { vm: ViewModel }) {
   const legend = vm.calLegend;
+  const hours = useRef<HTMLDivElement>(null);
+  // The hour column starts where the day columns do.
+  const reach = useFirstFrameReach(hours);
   return (
     <section className="cal" aria-label={CALENDAR_UI.grid}>
       <div className="cal-toolbar">
@@ -136,13 +139,13 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
             <span className="cal-dayhead-date">{day.date}</span>
           </div>
         ))}
-        <div className="cal-hours">
+        <div ref={hours} className="cal-hours">
           {vm.hours.map((h) => (
             <HourLabel key={h.label} label={h.label} top={h.top} />
           ))}
         </div>
         {vm.days.map((day) => (
-          <Column key={day.dateKey} day={day} nowTop={vm.nowTop} />
+          <Column key={day.dateKey} day={day} nowTop={vm.nowTop} reach={reach} />
         ))}
       </div>
 

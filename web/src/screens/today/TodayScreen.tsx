@@ -1,9 +1,11 @@
 // The Today screen: the day's timeline with its handoffs, the headlines and figures, what
 // needs an OK, the priorities and what others owe.
+import { useRef } from "react";
 import type { TimelineEvent, TimelineHandoff } from "../../model/today";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
+import { useFirstFrameCount } from "../common/first-frame";
 import { useInFlight } from "../common/useInFlight";
 import { useCssVars } from "../css-vars";
 import { TODAY_UI } from "./strings";
@@ -52,6 +54,9 @@ function HandoffEntry({ entry }: { entry: TimelineHandoff }) {
 export function TodayScreen({ vm }: { vm: ViewModel }) {
   const today = vm.today;
   const { busy, run } = useInFlight();
+  const timeline = useRef<HTMLDivElement>(null);
+  // A long day draws what the view shows first; the rest follows once that is on screen.
+  const drawn = useFirstFrameCount(timeline, today ? today.timeline.length : 0);
   if (!today) return null;
   const empty = today.empty;
   return (
@@ -66,8 +71,8 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
             </button>
           </div>
         ) : (
-          <div className="td-timeline">
-            {today.timeline.map((entry) =>
+          <div ref={timeline} className="td-timeline">
+            {today.timeline.slice(0, drawn).map((entry) =>
               entry.type === "event" ? <EventEntry key={entry.id} entry={entry} /> : <HandoffEntry key={entry.id} entry={entry} />,
             )}
           </div>
