@@ -22,6 +22,7 @@ class StatementUse {
 
   void bind_text(int index, std::string_view text);
   void bind_double(int index, double value);
+  void bind_int64(int index, std::int64_t value);
   // true while a row is available; throws on errors.
   bool step();
   std::string_view column_text(int column) const;
