@@ -125,18 +125,6 @@ std::optional<Place> place_of(StatementUse& q, int first, std::string id) {
   return Place{sqlite3_column_double(q.raw(), first), std::string(q.column_text(first + 1)), std::move(id)};
 }
 
-// One read transaction: the statements inside it see the same state of the file.
-class Reading {
- public:
-  explicit Reading(Connection& c) : c_(c) { c_.exec("BEGIN"); }
-  Reading(const Reading&) = delete;
-  Reading& operator=(const Reading&) = delete;
-  ~Reading() { sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
-
- private:
-  Connection& c_;
-};
-
 // The ids of the base's documents, from their texts (canonical, as answered).
 std::optional<std::vector<std::string>> ids_of(const std::vector<std::string>& docs) {
   std::vector<std::string> ids;
@@ -289,7 +277,7 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
 void StateReplies::place_written_docs(AppState& app, const ChangeCounts& counts,
                                       const std::set<std::string>& written, Snapshot& next) {
   app.store->locked([&](Connection& c) {
-    Reading reading(c);
+    ReadSnapshot reading(c);
     for (auto& [name, docs] : last_.collections) {
       if (written.count(name) == 0 || name == "agents") continue;
       auto old_count = counts_->by_collection.find(name);

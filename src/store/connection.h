@@ -71,4 +71,16 @@ class Connection {
   std::map<std::string, CollectionMark, std::less<>> checked_;
 };
 
+// One read transaction: the statements inside it see the same state of the file.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Connection& c) : c_(c) { c_.exec("BEGIN"); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  ~ReadSnapshot() { sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
+
+ private:
+  Connection& c_;
+};
+
 }  // namespace zarn
