@@ -137,18 +137,15 @@ std::optional<std::vector<std::string>> ids_of(const std::vector<std::string>& d
   return ids;
 }
 
-// The collection as the base holds it with the documents written since its
-// count was `since` read again and put in their places; none when too many were
-// written or the rows do not fit the base (it is then read whole). `ids` are the
-// base's; `next_ids` gets those of the result.
+// The collection as the base holds it with the `written` documents read again
+// and put in their places; none when the rows do not fit the base (it is then
+// read whole). `ids` are the base's; `next_ids` gets those of the result.
 std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const std::string& name,
                                                             const std::vector<std::string>& base,
                                                             const std::vector<std::string>& ids,
-                                                            std::int64_t since,
+                                                            const std::vector<std::string>& written,
                                                             std::vector<std::string>& next_ids) {
-  std::optional<std::vector<std::string>> written = docs_written_since(c, name, since, kMostPlaced);
-  if (!written) return std::nullopt;
-  std::set<std::string_view> rewritten(written->begin(), written->end());
+  std::set<std::string_view> rewritten(written.begin(), written.end());
   std::vector<size_t> kept;
   kept.reserve(base.size());
   for (size_t j = 0; j < base.size(); ++j)
@@ -160,7 +157,7 @@ std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const
     size_t at = 0;  // the number of kept documents before it
   };
   std::vector<Fresh> fresh;
-  for (const auto& id : *written) {
+  for (const auto& id : written) {
     auto q = c.prepare(kWrittenDoc);
     q.bind_text(1, name);
     q.bind_text(2, id);
@@ -284,15 +281,17 @@ void StateReplies::place_written_docs(AppState& app, const ChangeCounts& counts,
       std::int64_t since = old_count == counts_->by_collection.end() ? 0 : old_count->second;
       auto new_count = counts.by_collection.find(name);
       if (new_count == counts.by_collection.end() || new_count->second < since) continue;
-      auto ids = last_.ids.find(name);
-      if (ids == last_.ids.end()) {
-        std::optional<std::vector<std::string>> found = ids_of(docs);
-        if (!found) continue;
-        ids = last_.ids.emplace(name, std::move(*found)).first;
-      }
       std::vector<std::string> next_ids;
       try {
-        if (auto placed = place_written(c, name, docs, ids->second, since, next_ids)) {
+        std::optional<std::vector<std::string>> written_ids = docs_written_since(c, name, since, kMostPlaced);
+        if (!written_ids) continue;  // many: read whole
+        auto ids = last_.ids.find(name);
+        if (ids == last_.ids.end()) {
+          std::optional<std::vector<std::string>> found = ids_of(docs);
+          if (!found) continue;
+          ids = last_.ids.emplace(name, std::move(*found)).first;
+        }
+        if (auto placed = place_written(c, name, docs, ids->second, *written_ids, next_ids)) {
           next.placed.emplace(name, std::move(*placed));
           next.ids.emplace(name, std::move(next_ids));
         }
