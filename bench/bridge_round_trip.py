@@ -26,6 +26,7 @@ from webdriver import Driver  # noqa: E402
 from zarn_window import App, DRIVER  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
+CHANGE_ROUNDS = 10  # of each kind, inside and outside
 QUIET_S = 3
 IDLE_S = int(os.environ.get("ZARN_BENCH_IDLE_S", "30"))  # three scheduler passes
 SETTLE_LIMIT_S = 180
@@ -65,7 +66,7 @@ ONE_CHANGE = """
       observer.disconnect();
       requestAnimationFrame(() => setTimeout(() => {
         const at = window.__bench.changes[startAt];
-        done(at === undefined ? -1 : performance.now() - at);
+        done(at === undefined ? [-1, 0] : [performance.now() - at, performance.timeOrigin + at]);
       }, 0));
     });
     observer.observe(document.body, {subtree: true, childList: true, characterData: true});"""
@@ -78,8 +79,9 @@ OUTSIDE_PUT = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES
                "updated_at = excluded.updated_at")
 
 
-def write_from_outside(db_path, collection, doc, delay_s):
-    """Writes the document once the page watches for it (the page's script is already waiting)."""
+def write_from_outside(db_path, collection, doc, delay_s, committed):
+    """Writes the document once the page watches for it (the page's script is already waiting);
+    appends the time of the commit (ms since the epoch) to committed."""
     def write():
         time.sleep(delay_s)
         db = sqlite3.connect(db_path, timeout=5)
@@ -87,6 +89,7 @@ def write_from_outside(db_path, collection, doc, delay_s):
         db.execute(OUTSIDE_PUT, (collection, doc["id"], json.dumps(doc, sort_keys=True, separators=(",", ":")),
                                  0.0, stamp))
         db.commit()
+        committed.append(time.time() * 1000)
         db.close()
     writer = threading.Thread(target=write)
     writer.start()
@@ -264,23 +267,30 @@ def app_pid(app):
                          "the app's process")
 
 
-def single_changes(session, collection, outside_db=None, first=0):
-    """Change to painted frame, one change at a time: made by the page, or with
-    outside_db written there by another process and announced by the watcher."""
-    times = []
-    for n in range(first, first + 6):
-        doc, selector, expect = change_doc(collection, n)
-        if outside_db is None:
-            t = session.execute_async(ONE_INSIDE, collection, doc, selector, expect)
-        else:
-            writer = write_from_outside(outside_db, collection, doc, 0.3)
-            t = session.execute_async(ONE_CHANGE, collection, doc, selector, expect)
-            writer.join()
+def single_changes(session, collection, outside_db, rounds=CHANGE_ROUNDS + 1):
+    """Change to painted frame, one change at a time, taken in turns: made by the page,
+    then the same change written to outside_db by another process and announced by the
+    watcher, so a load that varies meanwhile weighs on both alike. Also the times from
+    the other process's commit to the change event (the watcher's period)."""
+    inside, outside, noticed = [], [], []
+    for n in range(rounds):
+        doc, selector, expect = change_doc(collection, 2 * n)
+        t, _ = session.execute_async(ONE_INSIDE, collection, doc, selector, expect)
         if t < 0:
             raise RuntimeError("a change event never arrived")
-        times.append(t)
+        inside.append(t)
         time.sleep(0.5)
-    return times[1:]  # the first change warms the page
+        doc, selector, expect = change_doc(collection, 2 * n + 1)
+        committed = []
+        writer = write_from_outside(outside_db, collection, doc, 0.3, committed)
+        t, event_at = session.execute_async(ONE_CHANGE, collection, doc, selector, expect)
+        writer.join()
+        if t < 0:
+            raise RuntimeError("a change event never arrived")
+        outside.append(t)
+        noticed.append(event_at - committed[0])
+        time.sleep(0.5)
+    return inside[1:], outside[1:], noticed[1:]  # the first of each warms the page
 
 
 def idle_cpu_percent(pid):
@@ -303,8 +313,7 @@ def bare_pid(answer_path):
 def change_to_screen(app, session, collection, label, burst_collection="notes"):
     """Figures for one workspace in the window that shows it."""
     session.execute(WATCH)
-    single = single_changes(session, collection)
-    outside = single_changes(session, collection, os.path.join(app.data_dir, "zdx.sqlite3"), first=6)
+    single, outside, noticed = single_changes(session, collection, os.path.join(app.data_dir, "zdx.sqlite3"))
     pids = page_processes(app_pid(app))
     hz = os.sysconf("SC_CLK_TCK")
     ticks, start = cpu_ticks(pids), time.monotonic()
@@ -317,9 +326,11 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
     p90 = stalls[int(0.9 * len(stalls))] if len(stalls) >= 10 else 0.0
     print(f"{label}: change to painted frame: median {statistics.median(single):.0f} ms, "
           f"max {max(single):.0f} ms over {len(single)} changes (target: under 150 ms)")
-    print(f"{label}: the same change written by another process: median {statistics.median(outside):.0f} ms, "
-          f"max {max(outside):.0f} ms; outside/inside ratio "
-          f"{statistics.median(outside) / statistics.median(single):.2f} (target: at most 1.3, under 150 ms)")
+    print(f"{label}: the same change written by another process, taken in turns with it: "
+          f"median {statistics.median(outside):.0f} ms, max {max(outside):.0f} ms; outside/inside ratio "
+          f"{statistics.median(outside) / statistics.median(single):.2f} "
+          f"(target: at most 1.3, under 150 ms maxima included); its commit to the change event: "
+          f"median {statistics.median(noticed):.0f} ms, max {max(noticed):.0f} ms (the watcher polls every 700 ms)")
     print(f"{label}: 5 changes a second for 10 s: app and web processes {cpu:.2f} cores "
           f"(target: under 0.5); {len(stalls)} stalls in {beats} beats of 10 ms, "
           f"p90 {p90:.0f} ms, longest {max(stalls, default=0):.0f} ms (target: p90 under 50 ms); "

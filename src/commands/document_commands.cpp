@@ -12,22 +12,6 @@
 
 namespace zarn::commands {
 
-namespace {
-
-// One read transaction: the statements inside it see the same state of the file.
-class ReadSnapshot {
- public:
-  explicit ReadSnapshot(Connection& c) : c_(c) { c_.exec("BEGIN"); }
-  ReadSnapshot(const ReadSnapshot&) = delete;
-  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-  ~ReadSnapshot() { sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
-
- private:
-  Connection& c_;
-};
-
-}  // namespace
-
 void visit_state(AppState& app, StateVisitor& visit) {
   // The memo lives on the thread that answers (the main thread).
   thread_local CheckedTexts checked;

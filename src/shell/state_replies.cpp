@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "commands/document_commands.h"
+#include "store/canonical_json.h"
 
 namespace zarn::shell {
 
@@ -99,6 +100,137 @@ void write_settings(std::string& out, const std::map<std::string, std::string>& 
   out += "{\"k\":[" + keys + "],\"d\":{" + changed + "}}";
 }
 
+// More documents written than this since the last answer, and the collection is read whole.
+constexpr size_t kMostPlaced = 64;
+
+constexpr const char* kWrittenDoc =
+    "SELECT json, sort, updated_at FROM docs WHERE collection = ?1 AND id = ?2";
+constexpr const char* kDocPlace = "SELECT sort, updated_at FROM docs WHERE collection = ?1 AND id = ?2";
+
+// A document's place in its collection's order: sort, then updated_at, then id.
+struct Place {
+  double sort;
+  std::string updated_at;
+  std::string id;
+  auto operator<=>(const Place&) const = default;
+};
+
+// The place from a row's sort and updated_at columns; none for a type the order
+// would not compare as a number and a text.
+std::optional<Place> place_of(StatementUse& q, int first, std::string id) {
+  int sort_type = sqlite3_column_type(q.raw(), first);
+  if ((sort_type != SQLITE_FLOAT && sort_type != SQLITE_INTEGER) ||
+      sqlite3_column_type(q.raw(), first + 1) != SQLITE_TEXT)
+    return std::nullopt;
+  return Place{sqlite3_column_double(q.raw(), first), std::string(q.column_text(first + 1)), std::move(id)};
+}
+
+// The ids of the base's documents, from their texts (canonical, as answered).
+std::optional<std::vector<std::string>> ids_of(const std::vector<std::string>& docs) {
+  std::vector<std::string> ids;
+  ids.reserve(docs.size());
+  std::optional<std::string> id;
+  for (const auto& text : docs) {
+    if (!is_canonical_json(text, id) || !id) return std::nullopt;
+    ids.push_back(std::move(*id));
+  }
+  return ids;
+}
+
+// The collection as the base holds it with the `written` documents read again
+// and put in their places; none when the rows do not fit the base (it is then
+// read whole). `ids` are the base's; `next_ids` gets those of the result.
+std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const std::string& name,
+                                                            const std::vector<std::string>& base,
+                                                            const std::vector<std::string>& ids,
+                                                            const std::vector<std::string>& written,
+                                                            std::vector<std::string>& next_ids) {
+  std::set<std::string_view> rewritten(written.begin(), written.end());
+  std::vector<size_t> kept;
+  kept.reserve(base.size());
+  for (size_t j = 0; j < base.size(); ++j)
+    if (rewritten.count(ids[j]) == 0) kept.push_back(j);
+
+  struct Fresh {
+    Place place;
+    std::string text;
+    size_t at = 0;  // the number of kept documents before it
+  };
+  std::vector<Fresh> fresh;
+  for (const auto& id : written) {
+    auto q = c.prepare(kWrittenDoc);
+    q.bind_text(1, name);
+    q.bind_text(2, id);
+    if (!q.step()) continue;  // deleted
+    std::optional<Place> place = place_of(q, 1, id);
+    if (!place) return std::nullopt;
+    std::string_view stored = q.column_text(0);
+    fresh.push_back({std::move(*place), is_canonical_json(stored) ? std::string(stored) : dump(parse_json(stored)), 0});
+  }
+  // Kept documents were not written since, so their places are as stored; each
+  // written one goes after the kept ones before it, found by halving.
+  std::map<size_t, Place> known;
+  auto kept_place = [&](size_t k) -> const Place& {
+    auto it = known.find(k);
+    if (it != known.end()) return it->second;
+    auto q = c.prepare(kDocPlace);
+    q.bind_text(1, name);
+    q.bind_text(2, ids[kept[k]]);
+    std::optional<Place> place = q.step() ? place_of(q, 0, ids[kept[k]]) : std::nullopt;
+    if (!place) throw std::runtime_error("a kept document is not as the base holds it");
+    return known.emplace(k, std::move(*place)).first->second;
+  };
+  try {
+    for (auto& f : fresh) {
+      size_t low = 0, high = kept.size();
+      while (low < high) {
+        size_t mid = low + (high - low) / 2;
+        if (kept_place(mid) < f.place) low = mid + 1;
+        else high = mid;
+      }
+      f.at = low;
+    }
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+  std::sort(fresh.begin(), fresh.end(),
+            [](const Fresh& a, const Fresh& b) { return std::tie(a.at, a.place) < std::tie(b.at, b.place); });
+
+  StateReplies::Snapshot::Placed placed;
+  next_ids.clear();
+  placed.places.reserve(kept.size() + fresh.size());
+  next_ids.reserve(kept.size() + fresh.size());
+  size_t f = 0;
+  for (size_t k = 0; k <= kept.size(); ++k) {
+    for (; f < fresh.size() && fresh[f].at == k; ++f) {
+      placed.fresh.push_back(std::move(fresh[f].text));
+      placed.places.push_back(-static_cast<std::int64_t>(placed.fresh.size()));
+      next_ids.push_back(std::move(fresh[f].place.id));
+    }
+    if (k == kept.size()) break;
+    placed.places.push_back(static_cast<std::int64_t>(kept[k]));
+    next_ids.push_back(ids[kept[k]]);
+  }
+  return placed;
+}
+
+void write_placed(std::string& out, const StateReplies::Snapshot::Placed& placed, size_t base_size) {
+  bool same = placed.fresh.empty() && placed.places.size() == base_size;
+  for (size_t i = 0; same && i < placed.places.size(); ++i) same = placed.places[i] == std::int64_t(i);
+  if (same) return out.push_back('1');
+  out += "{\"i\":[";
+  for (size_t i = 0; i < placed.places.size(); ++i) {
+    if (i) out.push_back(',');
+    out += std::to_string(placed.places[i]);
+  }
+  out += "],\"d\":[";
+  for (size_t i = 0; i < placed.fresh.size(); ++i) {
+    if (i) out.push_back(',');
+    out += placed.fresh[i];
+  }
+  out += "]}";
+}
+
 }  // namespace
 
 std::string encode_state_reply(const StateReplies::Snapshot& next, const StateReplies::Snapshot* base,
@@ -127,6 +259,11 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
         out.push_back('1');
         continue;
       }
+      if (auto placed = next.placed.find(key); base != nullptr && placed != next.placed.end()) {
+        const std::vector<std::string>* before = docs_of(base, size_t(at), key);
+        write_placed(out, placed->second, before ? before->size() : 0);
+        continue;
+      }
       write_collection(out, docs, docs_of(base, size_t(at), key));
     }
   }
@@ -134,30 +271,84 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
   return out;
 }
 
+void StateReplies::place_written_docs(AppState& app, const ChangeCounts& counts,
+                                      const std::set<std::string>& written, Snapshot& next) {
+  app.store->locked([&](Connection& c) {
+    ReadSnapshot reading(c);
+    for (auto& [name, docs] : last_.collections) {
+      if (written.count(name) == 0 || name == "agents") continue;
+      auto old_count = counts_->by_collection.find(name);
+      std::int64_t since = old_count == counts_->by_collection.end() ? 0 : old_count->second;
+      auto new_count = counts.by_collection.find(name);
+      if (new_count == counts.by_collection.end() || new_count->second < since) continue;
+      std::vector<std::string> next_ids;
+      try {
+        std::optional<std::vector<std::string>> written_ids = docs_written_since(c, name, since, kMostPlaced);
+        if (!written_ids) continue;  // many: read whole
+        auto ids = last_.ids.find(name);
+        if (ids == last_.ids.end()) {
+          std::optional<std::vector<std::string>> found = ids_of(docs);
+          if (!found) continue;
+          ids = last_.ids.emplace(name, std::move(*found)).first;
+        }
+        if (auto placed = place_written(c, name, docs, ids->second, *written_ids, next_ids)) {
+          next.placed.emplace(name, std::move(*placed));
+          next.ids.emplace(name, std::move(next_ids));
+        }
+      } catch (const std::exception&) {
+        // read whole instead
+      }
+    }
+  });
+}
+
 std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen) {
   // Collections nobody wrote since the last answer - in this process or any
-  // other - are taken from it rather than read again. The counts are read
-  // first, so a write that lands during the reading shows as a change next time.
+  // other - are taken from it rather than read again, and of those written
+  // only the documents written are read, while they are few. The counts are
+  // read first, so a write that lands during the reading shows as a change next time.
   ChangeCounts counts = app.store->locked([](Connection& c) { return read_change_counts(c); });
   std::set<std::string> kept;
+  Snapshot next;
   if (counts_ && generation_ != 0)
-    if (std::optional<std::set<std::string>> written = collections_changed(*counts_, counts))
+    if (std::optional<std::set<std::string>> written = collections_changed(*counts_, counts)) {
       for (const auto& [name, docs] : last_.collections)
         if (written->count(name) == 0) kept.insert(name);
-  Snapshot next;
+      place_written_docs(app, counts, *written, next);
+      for (const auto& [name, placed] : next.placed) kept.insert(name);
+    }
   SnapshotReader reader(next, kept);
   commands::visit_state(app, reader);  // a failure keeps the last answer and its counts
+  for (const auto& [name, placed] : next.placed) next.unchanged.erase(name);
   for (auto& [name, docs] : next.collections) {
     if (next.unchanged.count(name) == 0) continue;
+    if (auto ids = last_.ids.find(name); ids != last_.ids.end()) next.ids[name] = std::move(ids->second);
     for (auto& [held_name, held_docs] : last_.collections)
       if (held_name == name) docs = std::move(held_docs);
   }
+  // The placed collections take their kept documents from the base once the
+  // reply no longer needs it.
+  auto fill_placed = [&] {
+    for (auto& [name, docs] : next.collections) {
+      auto placed = next.placed.find(name);
+      if (placed == next.placed.end()) continue;
+      std::vector<std::string>* before = nullptr;
+      for (auto& [held_name, held_docs] : last_.collections)
+        if (held_name == name) before = &held_docs;
+      docs.reserve(placed->second.places.size());
+      for (std::int64_t at : placed->second.places)
+        docs.push_back(at >= 0 ? std::move((*before)[size_t(at)]) : std::move(placed->second.fresh[size_t(-at - 1)]));
+    }
+  };
   bool has_base = held && *held == generation_ && generation_ != 0;
+  if (!has_base) fill_placed();
   std::string reply = encode_state_reply(next, has_base ? &last_ : nullptr, generation_ + 1,
                                          has_base ? held : std::nullopt, seen);
+  if (has_base) fill_placed();
   ++generation_;
   last_ = std::move(next);
   last_.unchanged.clear();
+  last_.placed.clear();
   counts_ = std::move(counts);
   return reply;
 }

@@ -28,9 +28,23 @@ class StateReplies {
     std::string running;
     // Collections known to be as in the base without comparing (not read again).
     std::set<std::string> unchanged;
+    // Collections taken from the base with the few documents written since
+    // replaced: each place is the index of a kept document in the base, or
+    // -(k+1) for the k-th of fresh. Used only against that base.
+    struct Placed {
+      std::vector<std::int64_t> places;
+      std::vector<std::string> fresh;
+    };
+    std::map<std::string, Placed> placed;
+    // Each document's id, in order, for the collections where they are known.
+    std::map<std::string, std::vector<std::string>> ids;
   };
 
  private:
+  // Fills next.placed (and their ids) for the written collections whose few written documents it can place.
+  void place_written_docs(AppState& app, const ChangeCounts& counts, const std::set<std::string>& written,
+                          Snapshot& next);
+
   std::uint64_t generation_ = 0;
   Snapshot last_;
   // The write counts read before the workspace of last_ was read; none before the first.

@@ -4,25 +4,46 @@ namespace zarn {
 
 namespace {
 
-// No statement here can conflict (the row is added only when missing and the
+// No statement here can conflict (a row is added only when missing and its
 // key never changes), so a writer's own OR clause - INSERT OR REPLACE into
-// docs - cannot turn a count into a replace or a failure.
+// docs - cannot turn a count into a replace or a failure. The document's note
+// takes the count after this write, which is above any count read before it,
+// whatever other triggers run.
 #define ZARN_COUNT_WRITE(ROW)                                                                 \
   " INSERT INTO collection_changes (collection, writes) SELECT " ROW ".collection, 0"       \
   " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = " ROW ".collection);" \
-  " UPDATE collection_changes SET writes = writes + 1 WHERE collection = " ROW ".collection;"
+  " UPDATE collection_changes SET writes = writes + 1 WHERE collection = " ROW ".collection;" \
+  " INSERT INTO doc_changes (collection, id, writes) SELECT " ROW ".collection, " ROW ".id, 0"  \
+  " WHERE NOT EXISTS (SELECT 1 FROM doc_changes WHERE collection = " ROW ".collection"        \
+  " AND id = " ROW ".id);"                                                                    \
+  " UPDATE doc_changes SET writes = (SELECT writes FROM collection_changes WHERE collection = " \
+  ROW ".collection) WHERE collection = " ROW ".collection AND id = " ROW ".id;"
 
+// The first triggers counted collections only; files that have them get these instead.
 constexpr const char* kChangeCounts =
     "CREATE TABLE IF NOT EXISTS collection_changes ("
     " collection TEXT PRIMARY KEY,"
     " writes INTEGER NOT NULL"
     ");"
-    "CREATE TRIGGER IF NOT EXISTS docs_count_insert AFTER INSERT ON docs BEGIN" ZARN_COUNT_WRITE("NEW") " END;"
-    "CREATE TRIGGER IF NOT EXISTS docs_count_update AFTER UPDATE ON docs BEGIN" ZARN_COUNT_WRITE("OLD")
+    "CREATE TABLE IF NOT EXISTS doc_changes ("
+    " collection TEXT NOT NULL,"
+    " id TEXT NOT NULL,"
+    " writes INTEGER NOT NULL,"
+    " PRIMARY KEY (collection, id)"
+    ");"
+    "CREATE INDEX IF NOT EXISTS idx_doc_changes_writes ON doc_changes (collection, writes);"
+    "DROP TRIGGER IF EXISTS docs_count_insert;"
+    "DROP TRIGGER IF EXISTS docs_count_update;"
+    "DROP TRIGGER IF EXISTS docs_count_delete;"
+    "CREATE TRIGGER IF NOT EXISTS docs_note_insert AFTER INSERT ON docs BEGIN" ZARN_COUNT_WRITE("NEW") " END;"
+    "CREATE TRIGGER IF NOT EXISTS docs_note_update AFTER UPDATE ON docs BEGIN" ZARN_COUNT_WRITE("OLD")
     ZARN_COUNT_WRITE("NEW") " END;"
-    "CREATE TRIGGER IF NOT EXISTS docs_count_delete AFTER DELETE ON docs BEGIN" ZARN_COUNT_WRITE("OLD") " END;";
+    "CREATE TRIGGER IF NOT EXISTS docs_note_delete AFTER DELETE ON docs BEGIN" ZARN_COUNT_WRITE("OLD") " END;";
 
 #undef ZARN_COUNT_WRITE
+
+constexpr const char* kChangedDocs =
+    "SELECT id FROM doc_changes WHERE collection = ?1 AND writes > ?2 LIMIT ?3";
 
 constexpr const char* kReadCounts = "SELECT collection, writes FROM collection_changes";
 constexpr const char* kReadCount = "SELECT writes FROM collection_changes WHERE collection = ?1";
@@ -53,6 +74,18 @@ CollectionMark collection_mark(Connection& c, std::string_view collection) {
   q.bind_text(1, collection);
   if (q.step()) mark.writes = q.column_int64(0);
   return mark;
+}
+
+std::optional<std::vector<std::string>> docs_written_since(Connection& c, std::string_view collection,
+                                                         std::int64_t since, size_t most) {
+  auto q = c.prepare(kChangedDocs);
+  q.bind_text(1, collection);
+  q.bind_int64(2, since);
+  q.bind_int64(3, static_cast<std::int64_t>(most) + 1);
+  std::vector<std::string> ids;
+  while (q.step()) ids.emplace_back(q.column_text(0));
+  if (ids.size() > most) return std::nullopt;
+  return ids;
 }
 
 std::optional<std::set<std::string>> collections_changed(const ChangeCounts& before,

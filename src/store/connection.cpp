@@ -22,6 +22,11 @@ void StatementUse::bind_double(int index, double value) {
     throw UserError(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
 }
 
+void StatementUse::bind_int64(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+    throw UserError(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+}
+
 bool StatementUse::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;

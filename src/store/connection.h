@@ -23,6 +23,7 @@ class StatementUse {
 
   void bind_text(int index, std::string_view text);
   void bind_double(int index, double value);
+  void bind_int64(int index, std::int64_t value);
   // true while a row is available; throws on errors.
   bool step();
   std::string_view column_text(int column) const;
@@ -76,6 +77,18 @@ class Connection {
   sqlite3* db_;
   std::list<Cached> cache_;  // most recently used first
   std::map<std::string, CheckedCollection, std::less<>> checked_;
+};
+
+// One read transaction: the statements inside it see the same state of the file.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Connection& c) : c_(c) { c_.exec("BEGIN"); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  ~ReadSnapshot() { sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
+
+ private:
+  Connection& c_;
 };
 
 }  // namespace zarn

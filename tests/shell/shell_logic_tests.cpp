@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -221,6 +222,104 @@ TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
   // A page that lost its answer gets every collection whole, the kept ones too.
   EXPECT_EQ(json::parse(replies.answer(app, std::nullopt, 0))["parts"]["notes"],
             json::parse(R"([{"id":"n1"},{"id":"n2"}])"));
+  std::filesystem::remove_all(dir);
+}
+
+
+// What the page makes of a reply against the workspace it holds (as its bridge does).
+json rebuilt(const json& reply, const json& held) {
+  json state = json::object();
+  for (const auto& [name, part] : reply["parts"].items()) {
+    if (name == "running") {
+      state[name] = part;
+    } else if (name == "settings") {
+      if (part == 1) {
+        state[name] = held[name];
+        continue;
+      }
+      json settings = json::object();
+      for (const auto& key : part["k"])
+        settings[key.get<std::string>()] =
+            part["d"].contains(key.get<std::string>()) ? part["d"][key.get<std::string>()] : held[name][key.get<std::string>()];
+      state[name] = settings;
+    } else if (part == 1) {
+      state[name] = held[name];
+    } else if (part.is_array()) {
+      state[name] = part;
+    } else {
+      json docs = json::array();
+      for (const auto& n : part["i"]) {
+        long long at = n.get<long long>();
+        docs.push_back(at >= 0 ? held[name][size_t(at)] : part["d"][size_t(-at - 1)]);
+      }
+      state[name] = docs;
+    }
+  }
+  return state;
+}
+
+// Writes of every kind, by this store and by another connection, between loads:
+// each load's reply, applied to the workspace the page held, gives what a fresh
+// whole read gives - order by sort, then write time, then id, included.
+TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-placed-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto path = dir / "zdx.sqlite3";
+  AppState app{WorkspaceStore::open(path), nullptr, Host{}};
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 5000);
+  auto outside = [&](const std::string& sql) { ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  for (int i = 0; i < 200; ++i)
+    outside("INSERT INTO docs VALUES ('events','e" + std::to_string(i) + "','{\"id\":\"e" + std::to_string(i) +
+            "\",\"sort\":" + std::to_string(i % 50) + "}'," + std::to_string(i % 50) + ",'2026-01-0" +
+            std::to_string(1 + i % 3) + "T00:00:00+00:00')");
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  StateReplies replies;
+  json first = json::parse(replies.answer(app, std::nullopt, 0));
+  json held = rebuilt(first, json::object());
+  std::uint64_t gen = first["gen"].get<std::uint64_t>();
+  for (int round = 0; round < 60; ++round) {
+    int writes = round % 10 == 9 ? 80 : 1 + pick(4);  // now and then more than are placed one by one
+    for (int w = 0; w < writes; ++w) {
+      std::string id = "e" + std::to_string(pick(260));
+      int sort = pick(50);
+      std::string stamp = "2026-01-0" + std::to_string(1 + pick(3)) + "T00:00:00+00:00";
+      switch (pick(6)) {
+        case 0:
+          put_doc_row(*app.store, "events", {{"id", id}, {"sort", sort}, {"r", round}});
+          break;
+        case 1:
+          delete_doc_row(*app.store, "events", id);
+          break;
+        case 2:
+          outside("DELETE FROM docs WHERE collection = 'events' AND id = '" + id + "'");
+          break;
+        case 3:  // not canonical as stored: blanks, keys out of order
+          outside("INSERT OR REPLACE INTO docs VALUES ('events','" + id + "','{\"sort\": " + std::to_string(sort) +
+                  ", \"id\": \"" + id + "\"}'," + std::to_string(sort) + ",'" + stamp + "')");
+          break;
+        case 4:  // the same write time as others: the id decides
+          outside("INSERT INTO docs VALUES ('events','" + id + "','{\"id\":\"" + id + "\",\"r\":" + std::to_string(round) +
+                  "}'," + std::to_string(sort) + ",'" + stamp + "') ON CONFLICT(collection, id) DO UPDATE SET "
+                  "json = excluded.json, sort = excluded.sort, updated_at = excluded.updated_at");
+          break;
+        default:
+          outside("UPDATE docs SET sort = " + std::to_string(sort) + " WHERE collection = 'events' AND id = '" + id + "'");
+      }
+    }
+    if (round % 7 == 3) put_doc_row(*app.store, "notes", {{"id", "n" + std::to_string(round)}});
+    json reply = json::parse(replies.answer(app, gen, 0));
+    ASSERT_EQ(reply["base"], gen);
+    held = rebuilt(reply, held);
+    gen = reply["gen"].get<std::uint64_t>();
+    StateReplies fresh;
+    json whole = rebuilt(json::parse(fresh.answer(app, std::nullopt, 0)), json::object());
+    ASSERT_EQ(held, whole) << "round " << round;
+  }
+  sqlite3_close(other);
   std::filesystem::remove_all(dir);
 }
 

@@ -320,5 +320,88 @@ TEST_F(StoreTest, SchemaChangeMeansEverythingMayHaveChanged) {
   EXPECT_EQ(collections_changed(before, after), std::nullopt);
 }
 
+
+// Every writer's change notes the ids it wrote, each above the count read before
+// it: this process, another connection whatever its conflict clause, a delete,
+// a move to another collection.
+TEST_F(StoreTest, WrittenDocumentsAreNotedWithTheirCollectionsCount) {
+  put_doc_row(*store, "events", json::parse(R"({"id":"e1"})"));
+  put_doc_row(*store, "events", json::parse(R"({"id":"e2"})"));
+  OtherWriter other(db);
+  auto since_now = [&](const char* collection) {
+    ChangeCounts counts = store->locked([](Connection& c) { return read_change_counts(c); });
+    auto it = counts.by_collection.find(collection);
+    return it == counts.by_collection.end() ? std::int64_t{0} : it->second;
+  };
+  auto written = [&](const char* collection, std::int64_t since) {
+    auto ids = store->locked([&](Connection& c) { return docs_written_since(c, collection, since, 8); });
+    if (!ids) return std::set<std::string>{"(too many)"};
+    return std::set<std::string>(ids->begin(), ids->end());
+  };
+  struct Case {
+    const char* what;
+    const char* collection;
+    std::function<void()> write;
+    std::set<std::string> ids;
+  } cases[] = {
+      {"own put", "events", [&] { put_doc_row(*store, "events", json::parse(R"({"id":"e3"})")); }, {"e3"}},
+      {"own delete", "events", [&] { delete_doc_row(*store, "events", "e3"); }, {"e3"}},
+      {"other upsert", "events",
+       [&] { other.exec("INSERT INTO docs VALUES ('events','e1','{\"id\":\"e1\"}',0,'t') "
+                        "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json"); },
+       {"e1"}},
+      {"other insert or replace", "events",
+       [&] { other.exec("INSERT OR REPLACE INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t')"); }, {"e2"}},
+      {"other delete of two", "events", [&] { other.exec("DELETE FROM docs WHERE collection = 'events'"); },
+       {"e1", "e2"}},
+      {"other insert then move", "risks",
+       [&] {
+         other.exec("INSERT INTO docs VALUES ('people','p1','{\"id\":\"p1\"}',0,'t')");
+         other.exec("UPDATE docs SET collection = 'risks' WHERE id = 'p1'");
+       },
+       {"p1"}},
+      {"more than asked for", "notes",
+       [&] {
+         for (int i = 0; i < 9; ++i)
+           put_doc_row(*store, "notes", json{{"id", "n" + std::to_string(i)}});
+       },
+       {"(too many)"}},
+  };
+  for (const auto& c : cases) {
+    std::int64_t since = since_now(c.collection);
+    c.write();
+    EXPECT_EQ(written(c.collection, since), c.ids) << c.what;
+  }
+  EXPECT_EQ(written("people", 0), std::set<std::string>{"p1"});
+}
+
+// A file with the first triggers, which counted collections only, gets the ones
+// that also note documents, and each write is counted once.
+TEST(StoreMigration, FirstTriggersAreReplacedAtOpen) {
+  TempDir dir;
+  auto db = dir.path() / "zdx.sqlite3";
+  {
+    OtherWriter old(db);
+    ASSERT_EQ(old.exec("CREATE TABLE docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
+                       " sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, id));"
+                       "CREATE TABLE collection_changes (collection TEXT PRIMARY KEY, writes INTEGER NOT NULL);"
+                       "CREATE TRIGGER docs_count_insert AFTER INSERT ON docs BEGIN"
+                       " INSERT INTO collection_changes (collection, writes) SELECT NEW.collection, 0"
+                       " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = NEW.collection);"
+                       " UPDATE collection_changes SET writes = writes + 1 WHERE collection = NEW.collection; END;"
+                       "INSERT INTO docs VALUES ('notes','n1','{\"id\":\"n1\"}',0,'t');"),
+              SQLITE_OK);
+  }
+  auto store = WorkspaceStore::open(db);
+  OtherWriter tool_server(db);
+  EXPECT_EQ(tool_server.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                             "WHERE type = 'trigger' ORDER BY name)"),
+            "docs_note_delete,docs_note_insert,docs_note_update");
+  ASSERT_EQ(tool_server.exec("INSERT INTO docs VALUES ('notes','n2','{\"id\":\"n2\"}',0,'t')"), SQLITE_OK);
+  EXPECT_EQ(store->locked([](Connection& c) { return read_change_counts(c); }).by_collection.at("notes"), 2);
+  EXPECT_EQ(store->locked([](Connection& c) { return docs_written_since(c, "notes", 1, 8); }),
+            std::vector<std::string>{"n2"});
+}
+
 }  // namespace
 }  // namespace zarn
