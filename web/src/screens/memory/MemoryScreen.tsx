@@ -1,7 +1,7 @@
 // The memory graph: filters, the force-laid drawing with pan and zoom, and the detail panel.
 // The layout runs only when the visible ids or the edge count change, away from the page;
-// hover, search and selection change emphasis alone. Only what the view shows is drawn, and a
-// large picture fills in over a few frames.
+// hover, search and selection change emphasis alone. What the view shows is painted on a
+// canvas, a few paths in all, so a large picture costs the page no element per node.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import {
   KIND_INFO,
@@ -23,86 +23,69 @@ import {
 } from "../../model/memory-graph";
 import { layoutKey, type Point } from "../../model/memory-layout";
 import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory-screen";
-import { applyCssVars, useCssVars, type CssVars } from "../css-vars";
+import { useCssVars } from "../css-vars";
+import { hitIndex, hitTest, toGraph } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
+import { paintScene, paletteOf, type NodeLook } from "./paint";
 
 const HEIGHT = 560;
-// Nodes first drawn in one frame: a frame's worth of SVG for the engine to build and paint.
-const MOUNT_PER_FRAME = 200;
 const NO_POSITIONS: Positions = new Map();
-const NOTHING_MOUNTED: ReadonlySet<string> = new Set();
+// How far past its disc a pointer still takes a node, in pixels of the drawing.
+const HIT_SLOP_PX = 3;
 
-const nextFrame = (run: () => void): (() => void) => {
-  if (typeof requestAnimationFrame === "function") {
-    const id = requestAnimationFrame(run);
-    return () => cancelAnimationFrame(id);
-  }
-  const id = setTimeout(run, 16);
-  return () => clearTimeout(id);
-};
+const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
-function useSvgVars<T extends SVGElement>(vars: CssVars) {
-  const ref = useRef<T>(null);
-  const last = useRef<CssVars>({});
-  useLayoutEffect(() => {
-    if (!ref.current) return;
-    // SVG elements carry the same style declaration as HTML ones.
-    applyCssVars(ref.current as unknown as HTMLElement, vars, last.current);
-    last.current = vars;
-  });
-  return ref;
+/** Bumps whenever the theme may have changed its colours, so the canvas paints again. */
+function useThemeTick(): number {
+  const [tick, setTick] = useState(0);
+  useEffect(() => {
+    const bump = () => setTick((t) => t + 1);
+    const observer = typeof MutationObserver === "undefined" ? null : new MutationObserver(bump);
+    observer?.observe(document.documentElement, { attributes: true });
+    const scheme = typeof matchMedia === "function" ? matchMedia("(prefers-color-scheme: dark)") : null;
+    scheme?.addEventListener?.("change", bump);
+    return () => {
+      observer?.disconnect();
+      scheme?.removeEventListener?.("change", bump);
+    };
+  }, []);
+  return tick;
 }
 
 interface NodeMarkProps {
   node: MemoryNode;
   at: Point;
   r: number;
-  fill: string;
-  outline: string;
-  opacity: number;
-  label: string | null;
-  ringed: boolean;
-  pulsing: boolean;
   selected: boolean;
-  onHover(id: string | null): void;
   onPick(id: string): void;
 }
 
-const NodeMark = memo(function NodeMark({ node, at, r, fill, outline, opacity, label, ringed, pulsing, selected, onHover, onPick }: NodeMarkProps) {
-  const ref = useSvgVars<SVGGElement>({ "--node": fill, "--node-outline": outline || null });
+// Companies, projects and the selection stand in the page as elements too: they are reached by
+// the keyboard and by assistive technology, which a canvas alone offers nothing to.
+const NodeMark = memo(function NodeMark({ node, at, r, selected, onPick }: NodeMarkProps) {
   return (
     <g
-      ref={ref}
-      className={`mem-node is-${node.kind}${selected ? " is-selected" : ""}${outline ? " has-outline" : ""}`}
+      className={`mem-node is-${node.kind}${selected ? " is-selected" : ""}`}
       transform={`translate(${at.x},${at.y})`}
-      opacity={opacity}
       data-node={node.id}
-      onPointerDown={(e) => e.stopPropagation()}
-      onPointerEnter={() => onHover(node.id)}
-      onPointerLeave={() => onHover(null)}
+      role="button"
+      tabIndex={0}
+      aria-label={node.label}
+      aria-pressed={selected}
       onClick={(e) => {
         e.stopPropagation();
         onPick(node.id);
       }}
+      onKeyDown={(e) => {
+        if (e.key !== "Enter" && e.key !== " ") return;
+        e.preventDefault();
+        onPick(node.id);
+      }}
     >
-      {ringed && <circle className="mem-ring" r={r + 6} />}
-      <circle className={`mem-dot${pulsing ? " is-pulsing" : ""}`} r={r} />
-      {node.kind === "decision" && <rect className="mem-diamond" x={-2} y={-2} width={4} height={4} transform="rotate(45)" />}
-      {label !== null && (
-        <text className="mem-label" x={r + 4} y={4}>
-          {label}
-        </text>
-      )}
+      <circle className="mem-hit" r={r + 2} />
     </g>
   );
 });
-
-// The edges that are not lit all look alike: one path draws them, rather than an element each.
-const EdgePath = memo(function EdgePath({ d, width, opacity }: { d: string; width: number; opacity: number }) {
-  return d === "" ? null : <path className="mem-edge" d={d} strokeWidth={width} opacity={opacity} />;
-});
-
-const segment = (a: Point, b: Point) => `M${a.x},${a.y}L${b.x},${b.y}`;
 
 function DetailPanel({ detail }: { detail: MemoryDetail }) {
   return (
@@ -227,6 +210,16 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => el.removeEventListener("wheel", onWheel);
   }, []);
 
+  // Which node the pointer is over: a grid over the laid-out positions.
+  const hits = useMemo(() => hitIndex(positions), [positions]);
+  const shownIds = useMemo(() => new Set(visible.nodes.map((n) => n.id)), [visible.nodes]);
+  const nodeAt = (e: ReactPointerEvent<SVGSVGElement>): string | null => {
+    const rect = e.currentTarget.getBoundingClientRect();
+    const v = viewRef.current;
+    const at = toGraph(v, e.clientX - rect.left, e.clientY - rect.top);
+    return hitTest(hits, at.x, at.y, HIT_SLOP_PX / v.k, (id) => shownIds.has(id));
+  };
+
   const drag = useRef<{ x: number; y: number; from: ViewTransform; moved: number } | null>(null);
   const onPointerDown = (e: ReactPointerEvent<SVGSVGElement>) => {
     drag.current = { x: e.clientX, y: e.clientY, from: viewRef.current, moved: 0 };
@@ -234,69 +227,104 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   };
   const onPointerMove = (e: ReactPointerEvent<SVGSVGElement>) => {
     const d = drag.current;
-    if (!d) return;
+    if (!d) {
+      const over = nodeAt(e);
+      setHover((was) => (was === over ? was : over));
+      return;
+    }
     const dx = e.clientX - d.x;
     const dy = e.clientY - d.y;
     d.moved = Math.max(d.moved, Math.hypot(dx, dy));
-    setView({ ...d.from, x: d.from.x + dx, y: d.from.y + dy });
+    if (d.moved >= 4) setView({ ...d.from, x: d.from.x + dx, y: d.from.y + dy });
   };
-  const onPointerUp = () => {
+  const onPointerUp = (e: ReactPointerEvent<SVGSVGElement>) => {
     const d = drag.current;
     drag.current = null;
-    if (d && d.moved < 4) model.onSelect(null);
+    // A click: on a node it selects it, on the background it clears the selection.
+    if (d && d.moved < 4) model.onSelect(nodeAt(e));
   };
 
   const focus = hover ?? selected;
   const focused = useMemo(() => focusSet(visible.edges, focus), [visible.edges, focus]);
   const searching = visible.matches !== null;
 
-  // What the view shows; of that, what is drawn already, the rest following frame by frame.
-  // Typing and hovering leave these alone: they are built again only when the view moves,
-  // the layout lands or more nodes are mounted.
-  const inView = useMemo(() => {
-    const bounds = viewBounds(view, width, HEIGHT);
-    return visible.nodes.filter((n) => {
-      const at = positions.get(n.id);
-      return at !== undefined && pointInView(at, bounds);
-    });
-  }, [visible.nodes, positions, view, width]);
-  const [mounted, setMounted] = useState<ReadonlySet<string>>(NOTHING_MOUNTED);
-  const drawnNodes = useMemo(() => inView.filter((n) => mounted.has(n.id)), [inView, mounted]);
-  useEffect(() => {
-    if (drawnNodes.length === inView.length && mounted.size === drawnNodes.length) return;
-    return nextFrame(() => {
-      const next = new Set<string>();
-      let added = 0;
-      for (const n of inView) {
-        if (mounted.has(n.id)) next.add(n.id);
-        else if (added < MOUNT_PER_FRAME) {
-          next.add(n.id);
-          added += 1;
-        }
-      }
-      setMounted(next);
-    });
-  });
-  const drawnEdges = useMemo(() => {
-    const bounds = viewBounds(view, width, HEIGHT);
-    const waiting = new Set<string>();
-    if (drawnNodes.length < inView.length) for (const n of inView) if (!mounted.has(n.id)) waiting.add(n.id);
-    return visible.edges.filter((e) => {
-      const a = positions.get(e.from);
-      const b = positions.get(e.to);
-      return a !== undefined && b !== undefined && !waiting.has(e.from) && !waiting.has(e.to) && lineInView(a, b, bounds);
-    });
-  }, [visible.edges, positions, view, width, inView, drawnNodes, mounted]);
-  const { litEdges, plainPath } = useMemo(() => {
+  // What the view shows: typing and hovering leave this alone; it is built again only when
+  // the view moves or the layout lands.
+  const bounds = useMemo(() => viewBounds(view, width, HEIGHT), [view, width]);
+  const inView = useMemo(
+    () =>
+      visible.nodes.filter((n) => {
+        const at = positions.get(n.id);
+        return at !== undefined && pointInView(at, bounds);
+      }),
+    [visible.nodes, positions, bounds],
+  );
+  const edgesInView = useMemo(
+    () =>
+      visible.edges.filter((e) => {
+        const a = positions.get(e.from);
+        const b = positions.get(e.to);
+        return a !== undefined && b !== undefined && lineInView(a, b, bounds);
+      }),
+    [visible.edges, positions, bounds],
+  );
+  const { lit, plain } = useMemo(() => {
+    if (focus === null) return { lit: [], plain: edgesInView };
     const lit: MemoryEdge[] = [];
-    const plain: string[] = [];
-    for (const e of drawnEdges) {
-      if (focus !== null && (e.from === focus || e.to === focus)) lit.push(e);
-      else plain.push(segment(positions.get(e.from)!, positions.get(e.to)!));
-    }
-    return { litEdges: lit, plainPath: plain.join("") };
-  }, [drawnEdges, focus, positions]);
-  const plainStyle = plainEdgeStyle(focus !== null, searching);
+    const plain: MemoryEdge[] = [];
+    for (const e of edgesInView) (e.from === focus || e.to === focus ? lit : plain).push(e);
+    return { lit, plain };
+  }, [edgesInView, focus]);
+
+  const looks = useMemo(
+    () =>
+      inView.map((n): NodeLook => {
+        const at = positions.get(n.id)!;
+        const own = n.co ? model.companyColours.get(n.co) ?? "" : "";
+        return {
+          id: n.id,
+          at,
+          r: at.r,
+          fill: n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86",
+          outline: n.kind === "company" ? "" : own,
+          opacity: nodeOpacity(n.id, focused, visible.matches),
+          label: nodeLabel(n, focus, focused, visible.matches, view.k),
+          ringed: model.ringed.has(n.id),
+          diamond: n.kind === "decision",
+          selected: n.id === selected,
+        };
+      }),
+    [inView, positions, model.companyColours, model.ringed, focused, visible.matches, focus, view.k, selected],
+  );
+
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const theme = useThemeTick();
+  const ratio = deviceRatio();
+  useLayoutEffect(() => {
+    const el = canvas.current;
+    const ctx = el?.getContext("2d");
+    if (!el || !ctx) return;
+    paintScene(ctx, {
+      width,
+      height: HEIGHT,
+      ratio,
+      view,
+      plain,
+      plainStyle: plainEdgeStyle(focus !== null, searching),
+      lit,
+      litStyle: lit.length > 0 ? edgeStyle(lit[0]!, focus, searching) : plainEdgeStyle(false, false),
+      positions,
+      nodes: looks,
+      palette: paletteOf(el),
+    });
+  }, [width, ratio, view, plain, lit, focus, searching, positions, looks, theme]);
+
+  // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
+  const reachable = useMemo(
+    () => inView.filter((n) => n.kind === "company" || n.kind === "project" || n.id === selected),
+    [inView, selected],
+  );
+  const pulsing = useMemo(() => looks.filter((n) => model.pulsing.has(n.id)), [looks, model.pulsing]);
 
   const modelNow = useRef(model);
   modelNow.current = model;
@@ -322,58 +350,29 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       </div>
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
+          <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
           <svg
             ref={svg}
-            className="mem-svg"
+            className={`mem-svg${hover !== null ? " is-over-node" : ""}`}
             width={width}
             height={HEIGHT}
-            role="img"
+            role="group"
             aria-label={model.foot}
             data-layout={laid?.by}
+            data-drawn={looks.length}
             onPointerDown={onPointerDown}
             onPointerMove={onPointerMove}
             onPointerUp={onPointerUp}
+            onPointerLeave={() => setHover(null)}
             onPointerCancel={() => (drag.current = null)}
           >
             <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
-              <EdgePath d={plainPath} width={plainStyle.width} opacity={plainStyle.opacity} />
-              {litEdges.map((e) => {
-                const a = positions.get(e.from)!;
-                const b = positions.get(e.to)!;
-                const style = edgeStyle(e, focus, searching);
-                return (
-                  <line
-                    key={`${e.from}|${e.to}|${e.verb}`}
-                    className="mem-edge is-lit"
-                    x1={a.x}
-                    y1={a.y}
-                    x2={b.x}
-                    y2={b.y}
-                    strokeWidth={style.width}
-                    opacity={style.opacity}
-                  />
-                );
-              })}
-              {drawnNodes.map((n) => {
+              {pulsing.map((n) => (
+                <circle key={n.id} className="mem-pulse" cx={n.at.x} cy={n.at.y} r={n.r} fill={n.fill} opacity={n.opacity} />
+              ))}
+              {reachable.map((n) => {
                 const at = positions.get(n.id)!;
-                const own = n.co ? model.companyColours.get(n.co) ?? "" : "";
-                return (
-                  <NodeMark
-                    key={n.id}
-                    node={n}
-                    at={at}
-                    r={at.r}
-                    fill={n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86"}
-                    outline={n.kind === "company" ? "" : own}
-                    opacity={nodeOpacity(n.id, focused, visible.matches)}
-                    label={nodeLabel(n, focus, focused, visible.matches, view.k)}
-                    ringed={model.ringed.has(n.id)}
-                    pulsing={model.pulsing.has(n.id)}
-                    selected={n.id === selected}
-                    onHover={setHover}
-                    onPick={pick}
-                  />
-                );
+                return <NodeMark key={n.id} node={n} at={at} r={at.r} selected={n.id === selected} onPick={pick} />;
               })}
             </g>
           </svg>

@@ -1,0 +1,167 @@
+// Paints the memory graph on a canvas: the lines and the nodes of the view, each look drawn
+// as one path, so tens of thousands of marks cost a few draw calls rather than an element each.
+import type { MemoryEdge, ViewTransform } from "../../model/memory-graph";
+import type { Point } from "../../model/memory-layout";
+
+/** The theme's colours, resolved, and the label font. */
+export interface Palette {
+  ink: string;
+  surface: string;
+  line: string;
+  accent: string;
+  font: string;
+}
+
+/** One node as it is drawn. */
+export interface NodeLook {
+  id: string;
+  at: Point;
+  r: number;
+  fill: string;
+  /** The company colour round a node of a company, or "". */
+  outline: string;
+  opacity: number;
+  label: string | null;
+  ringed: boolean;
+  diamond: boolean;
+  selected: boolean;
+}
+
+export interface Scene {
+  width: number;
+  height: number;
+  ratio: number;
+  view: ViewTransform;
+  plain: readonly MemoryEdge[];
+  plainStyle: { width: number; opacity: number };
+  lit: readonly MemoryEdge[];
+  litStyle: { width: number; opacity: number };
+  positions: ReadonlyMap<string, Point>;
+  nodes: readonly NodeLook[];
+  palette: Palette;
+}
+
+const TAU = Math.PI * 2;
+const DIAMOND = 2 * Math.SQRT2;
+
+function strokeOf(n: NodeLook, palette: Palette): [string, number] {
+  if (n.selected) return [palette.ink, 2.5];
+  if (n.outline) return [n.outline, 2];
+  return [palette.surface, 1.5];
+}
+
+/** Nodes grouped by how they are painted, in the order they first appear. */
+export function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }[] {
+  const batches = new Map<string, { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }>();
+  for (const n of nodes) {
+    const [stroke, width] = strokeOf(n, palette);
+    const key = `${n.opacity}|${n.fill}|${stroke}|${width}`;
+    let batch = batches.get(key);
+    if (!batch) batches.set(key, (batch = { fill: n.fill, stroke, width, opacity: n.opacity, nodes: [] }));
+    batch.nodes.push(n);
+  }
+  // The faded ones first, so those in focus lie on top.
+  return [...batches.values()].sort((a, b) => a.opacity - b.opacity);
+}
+
+function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>) {
+  ctx.beginPath();
+  for (const e of edges) {
+    const a = positions.get(e.from);
+    const b = positions.get(e.to);
+    if (!a || !b) continue;
+    ctx.moveTo(a.x, a.y);
+    ctx.lineTo(b.x, b.y);
+  }
+}
+
+export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
+  const { ratio, view, palette } = scene;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, scene.width * ratio, scene.height * ratio);
+  ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+  ctx.lineCap = "butt";
+
+  if (scene.plain.length > 0) {
+    lines(ctx, scene.plain, scene.positions);
+    ctx.globalAlpha = scene.plainStyle.opacity;
+    ctx.strokeStyle = palette.line;
+    ctx.lineWidth = scene.plainStyle.width;
+    ctx.stroke();
+  }
+  if (scene.lit.length > 0) {
+    lines(ctx, scene.lit, scene.positions);
+    ctx.globalAlpha = scene.litStyle.opacity;
+    ctx.strokeStyle = palette.accent;
+    ctx.lineWidth = scene.litStyle.width;
+    ctx.stroke();
+  }
+
+  for (const batch of nodeBatches(scene.nodes, palette)) {
+    ctx.globalAlpha = batch.opacity;
+    ctx.beginPath();
+    for (const n of batch.nodes) {
+      ctx.moveTo(n.at.x + n.r, n.at.y);
+      ctx.arc(n.at.x, n.at.y, n.r, 0, TAU);
+    }
+    ctx.fillStyle = batch.fill;
+    ctx.fill();
+    ctx.strokeStyle = batch.stroke;
+    ctx.lineWidth = batch.width;
+    ctx.stroke();
+  }
+
+  const marked = scene.nodes.filter((n) => n.ringed || n.diamond);
+  if (marked.length > 0) {
+    ctx.setLineDash([4, 3]);
+    ctx.lineWidth = 2;
+    for (const n of marked) {
+      if (!n.ringed) continue;
+      ctx.globalAlpha = n.opacity;
+      ctx.strokeStyle = n.fill;
+      ctx.beginPath();
+      ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
+      ctx.stroke();
+    }
+    ctx.setLineDash([]);
+    ctx.fillStyle = "#ffffff";
+    for (const n of marked) {
+      if (!n.diamond) continue;
+      ctx.globalAlpha = n.opacity;
+      ctx.beginPath();
+      ctx.moveTo(n.at.x, n.at.y - DIAMOND);
+      ctx.lineTo(n.at.x + DIAMOND, n.at.y);
+      ctx.lineTo(n.at.x, n.at.y + DIAMOND);
+      ctx.lineTo(n.at.x - DIAMOND, n.at.y);
+      ctx.closePath();
+      ctx.fill();
+    }
+  }
+
+  // Labels over everything, each on a band of the surface colour so it reads across lines.
+  ctx.font = `11px ${palette.font}`;
+  ctx.textBaseline = "alphabetic";
+  ctx.lineJoin = "round";
+  ctx.lineWidth = 3;
+  ctx.strokeStyle = palette.surface;
+  ctx.fillStyle = palette.ink;
+  for (const n of scene.nodes) {
+    if (n.label === null) continue;
+    ctx.globalAlpha = n.opacity;
+    ctx.strokeText(n.label, n.at.x + n.r + 4, n.at.y + 4);
+    ctx.fillText(n.label, n.at.x + n.r + 4, n.at.y + 4);
+  }
+  ctx.globalAlpha = 1;
+}
+
+/** The theme's colours as the canvas takes them: the element's own resolved style carries them. */
+export function paletteOf(el: Element): Palette {
+  const style = getComputedStyle(el);
+  return {
+    ink: style.color,
+    surface: style.borderLeftColor,
+    line: style.borderTopColor,
+    accent: style.borderBottomColor,
+    font: style.fontFamily || "sans-serif",
+  };
+}
