@@ -36,9 +36,9 @@ export function hitIndex(points: ReadonlyMap<string, HitPoint>): HitIndex {
 
 /**
  * The node whose disc, widened by `slop`, holds the graph point (x, y): of several, the one
- * whose centre is nearest; null over the background. Only ids `shown` accepts count.
+ * whose centre is nearest; null over the background.
  */
-export function hitTest(index: HitIndex, x: number, y: number, slop: number, shown: (id: string) => boolean = () => true): string | null {
+export function hitTest(index: HitIndex, x: number, y: number, slop: number): string | null {
   let best: string | null = null;
   let bestD = Infinity;
   const reach = Math.max(0, slop);
@@ -47,7 +47,7 @@ export function hitTest(index: HitIndex, x: number, y: number, slop: number, sho
       for (const id of index.cells.get(cellKey(cx, cy)) ?? []) {
         const p = index.points.get(id)!;
         const d = Math.hypot(p.x - x, p.y - y);
-        if (d <= p.r + reach && d < bestD && shown(id)) {
+        if (d <= p.r + reach && d < bestD) {
           best = id;
           bestD = d;
         }

@@ -27,11 +27,6 @@ describe("the canvas hit test", () => {
     expect(hitTest(index, x, y, slop)).toBe(want);
   });
 
-  it("passes over nodes that are not shown, to one beneath that is", () => {
-    expect(hitTest(index, 8, 0, 0, (id) => id !== "b")).toBe("a");
-    expect(hitTest(index, 8, 0, 0, () => false)).toBeNull();
-  });
-
   it("maps a point of the drawing back onto the graph's plane", () => {
     const view = { x: 450, y: 280, k: 2 };
     expect(toGraph(view, 450, 280)).toEqual({ x: 0, y: 0 });

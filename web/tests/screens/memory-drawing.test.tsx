@@ -14,6 +14,7 @@ const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
 // What the screen paints: each disc and each label, in canvas calls.
 const painted = { arcs: 0, labels: [] as string[], paints: 0 };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: 0 }));
 function fakeContext(): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   return {
@@ -49,7 +50,7 @@ afterEach(() => {
 });
 
 describe("drawing a large memory graph", () => {
-  it("paints the nodes in view only, adds no element per node, and a click takes the node under it", () => {
+  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
@@ -75,6 +76,9 @@ describe("drawing a large memory graph", () => {
     expect(inView.length).toBeLessThan(positions.size / 2);
 
     render(<MemoryScreen model={model()} />);
+    // The size measured and the picture fitted, all painted in one frame.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
+    expect(painted.paints).toBe(1);
     expect(painted.arcs).toBe(inView.length);
     // The company is labelled; at this zoom the commitments are not.
     expect(painted.labels).toEqual(["Tolvane"]);

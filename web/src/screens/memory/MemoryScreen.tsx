@@ -21,17 +21,29 @@ import {
   type MemoryNode,
   type ViewTransform,
 } from "../../model/memory-graph";
-import { layoutKey, type Point } from "../../model/memory-layout";
+import type { Point } from "../../model/memory-layout";
 import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory-screen";
 import { useCssVars } from "../css-vars";
-import { hitIndex, hitTest, toGraph } from "../../model/memory-hit";
+import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { paintScene, paletteOf, type NodeLook } from "./paint";
+import { labelPainter, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
 // How far past its disc a pointer still takes a node, in pixels of the drawing.
 const HIT_SLOP_PX = 3;
+
+// Time for labels in the frame that paints the graph, and in each frame after it.
+const LABEL_BUDGET_MS = 10;
+
+const nextFrame = (run: () => void): (() => void) => {
+  if (typeof requestAnimationFrame === "function") {
+    const id = requestAnimationFrame(run);
+    return () => cancelAnimationFrame(id);
+  }
+  const id = setTimeout(run, 16);
+  return () => clearTimeout(id);
+};
 
 const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
@@ -51,6 +63,9 @@ function useThemeTick(): number {
   }, []);
   return tick;
 }
+
+/** How many of the drawn nodes stand out at full strength: what a check of the page reads. */
+const litCount = (looks: readonly NodeLook[]) => looks.reduce((n, l) => n + (l.opacity === 1 ? 1 : 0), 0);
 
 interface NodeMarkProps {
   node: MemoryNode;
@@ -153,9 +168,22 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => observer.disconnect();
   }, []);
 
+  // A large graph is built a slice at a time between frames; the model shows it once whole.
+  const pending = model.graphPending;
+  useEffect(() => {
+    if (!pending) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      if (pending.step()) pending.done();
+      else timer = setTimeout(slice, 0);
+    };
+    timer = setTimeout(slice, 0);
+    return () => clearTimeout(timer);
+  }, [pending]);
+
   // The layout runs again only when the visible ids or the edge count change, in a worker
   // where the page has one; the picture shows once its last tick is done.
-  const key = useMemo(() => layoutKey(visible.nodes, visible.edges), [visible.nodes, visible.edges]);
+  const key = model.layoutKey;
   const [laid, setLaid] = useState<Laid | null>(() => (store.laid && store.laid.key === key ? store.laid : null));
   const storeNow = useRef(store);
   storeNow.current = store;
@@ -186,7 +214,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     .map((k) => k.kind)
     .join(",")}`;
   useEffect(() => {
-    if (selected === null) setView(fitTransform(points(), width, HEIGHT));
+    if (selected === null) {
+      const fit = fitTransform(points(), width, HEIGHT);
+      setView((v) => (v.x === fit.x && v.y === fit.y && v.k === fit.k ? v : fit));
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [filtersKey, width, hasNodes]);
   useEffect(() => {
@@ -211,13 +242,22 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   }, []);
 
   // Which node the pointer is over: a grid over the laid-out positions.
-  const hits = useMemo(() => hitIndex(positions), [positions]);
-  const shownIds = useMemo(() => new Set(visible.nodes.map((n) => n.id)), [visible.nodes]);
+  // Built when the pointer first moves over this layout, not when it is drawn.
+  const hits = useRef<{ positions: Positions; nodes: readonly MemoryNode[]; index: HitIndex } | null>(null);
   const nodeAt = (e: ReactPointerEvent<SVGSVGElement>): string | null => {
+    if (hits.current?.positions !== positions || hits.current.nodes !== visible.nodes) {
+      // Only what is drawn: a layout still showing after a kind was hidden holds its nodes too.
+      const shown = new Map<string, Point & { r: number }>();
+      for (const n of visible.nodes) {
+        const p = positions.get(n.id);
+        if (p) shown.set(n.id, p);
+      }
+      hits.current = { positions, nodes: visible.nodes, index: hitIndex(shown) };
+    }
     const rect = e.currentTarget.getBoundingClientRect();
     const v = viewRef.current;
     const at = toGraph(v, e.clientX - rect.left, e.clientY - rect.top);
-    return hitTest(hits, at.x, at.y, HIT_SLOP_PX / v.k, (id) => shownIds.has(id));
+    return hitTest(hits.current.index, at.x, at.y, HIT_SLOP_PX / v.k);
   };
 
   const drag = useRef<{ x: number; y: number; from: ViewTransform; moved: number } | null>(null);
@@ -300,23 +340,33 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const theme = useThemeTick();
   const ratio = deviceRatio();
-  useLayoutEffect(() => {
-    const el = canvas.current;
-    const ctx = el?.getContext("2d");
-    if (!el || !ctx) return;
-    paintScene(ctx, {
-      width,
-      height: HEIGHT,
-      ratio,
-      view,
-      plain,
-      plainStyle: plainEdgeStyle(focus !== null, searching),
-      lit,
-      litStyle: lit.length > 0 ? edgeStyle(lit[0]!, focus, searching) : plainEdgeStyle(false, false),
-      positions,
-      nodes: looks,
-      palette: paletteOf(el),
+  // Painted once in the next frame, however many changes came before it.
+  useEffect(() => {
+    let stop = nextFrame(() => {
+      const el = canvas.current;
+      const ctx = el?.getContext("2d");
+      if (!el || !ctx) return;
+      const scene: Scene = {
+        width,
+        height: HEIGHT,
+        ratio,
+        view,
+        plain,
+        plainStyle: plainEdgeStyle(focus !== null, searching),
+        lit,
+        litStyle: lit.length > 0 ? edgeStyle(lit[0]!, focus, searching) : plainEdgeStyle(false, false),
+        positions,
+        nodes: looks,
+        palette: paletteOf(el),
+      };
+      paintScene(ctx, scene);
+      const labels = labelPainter(ctx, scene);
+      const more = () => {
+        if (!labels(performance.now() + LABEL_BUDGET_MS, () => performance.now())) stop = nextFrame(more);
+      };
+      more();
     });
+    return () => stop();
   }, [width, ratio, view, plain, lit, focus, searching, positions, looks, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
@@ -360,6 +410,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
             aria-label={model.foot}
             data-layout={laid?.by}
             data-drawn={looks.length}
+            data-lit={litCount(looks)}
             onPointerDown={onPointerDown}
             onPointerMove={onPointerMove}
             onPointerUp={onPointerUp}

@@ -50,6 +50,14 @@ function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], re
   return () => stop();
 }
 
+/** Every position the finished layout gave goes into what later layouts start from. */
+function remember(store: MemoryLayoutMemo) {
+  const laid = store.laid;
+  if (!laid || store.remembers === laid) return;
+  for (const [id, p] of laid.positions) store.remembered.set(id, { x: p.x, y: p.y });
+  store.remembers = laid;
+}
+
 /** The finished layout of `key` once it is there; a run for another key is dropped. */
 export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): Promise<Laid> {
   if (store.pending?.key === key) return store.pending.result;
@@ -58,17 +66,22 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
   const result = new Promise<Laid>((resolve) => {
     const done: Done = (x, y, by) => {
       const positions: Positions = new Map();
-      nodes.forEach((n, i) => {
-        store.remembered.set(n.id, { x: x[i]!, y: y[i]! });
-        positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) });
-      });
+      nodes.forEach((n, i) => positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) }));
       const laid = { key, positions, by };
       store.laid = laid;
       if (store.pending?.key === key) store.pending = undefined;
       resolve(laid);
     };
-    const run = typeof Worker === "undefined" ? null : inWorker(nodes, edges, store.remembered, done);
-    cancel = run ?? sliced(nodes, edges, store.remembered, done);
+    // The positions carried over and the job are made in tasks of their own, apart from the
+    // drawing that asked for the layout.
+    let timer = setTimeout(() => {
+      remember(store);
+      timer = setTimeout(() => {
+        const run = typeof Worker === "undefined" ? null : inWorker(nodes, edges, store.remembered, done);
+        cancel = run ?? sliced(nodes, edges, store.remembered, done);
+      }, 0);
+    }, 0);
+    cancel = () => clearTimeout(timer);
   });
   store.pending = { key, result, cancel: () => cancel() };
   return result;

@@ -138,21 +138,44 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
     }
   }
 
-  // Labels over everything, each on a band of the surface colour so it reads across lines.
-  ctx.font = `11px ${palette.font}`;
-  ctx.textBaseline = "alphabetic";
-  ctx.lineJoin = "round";
-  ctx.lineWidth = 3;
-  ctx.strokeStyle = palette.surface;
-  ctx.fillStyle = palette.ink;
-  for (const n of scene.nodes) {
-    if (n.label === null) continue;
-    ctx.globalAlpha = n.opacity;
-    ctx.strokeText(n.label, n.at.x + n.r + 4, n.at.y + 4);
-    ctx.fillText(n.label, n.at.x + n.r + 4, n.at.y + 4);
-  }
   ctx.globalAlpha = 1;
 }
+
+/**
+ * Paints the scene's labels over it from the first on, until `until` by `clock`; call again to
+ * go on. Says whether all are painted. Text costs far more than discs, so many labels take a
+ * few frames rather than one long one.
+ */
+export function labelPainter(ctx: CanvasRenderingContext2D, scene: Scene): (until: number, clock: () => number) => boolean {
+  const labelled = scene.nodes.filter((n) => n.label !== null);
+  let at = 0;
+  return (until, clock) => {
+    const { ratio, view, palette } = scene;
+    ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+    // Each on a band of the surface colour, so it reads across lines.
+    ctx.font = `11px ${palette.font}`;
+    ctx.textBaseline = "alphabetic";
+    ctx.lineJoin = "round";
+    ctx.lineWidth = 3;
+    ctx.strokeStyle = palette.surface;
+    ctx.fillStyle = palette.ink;
+    while (at < labelled.length) {
+      const end = Math.min(labelled.length, at + LABEL_CHUNK);
+      for (; at < end; at++) {
+        const n = labelled[at]!;
+        ctx.globalAlpha = n.opacity;
+        ctx.strokeText(n.label!, n.at.x + n.r + 4, n.at.y + 4);
+        ctx.fillText(n.label!, n.at.x + n.r + 4, n.at.y + 4);
+      }
+      if (clock() >= until) break;
+    }
+    ctx.globalAlpha = 1;
+    return at >= labelled.length;
+  };
+}
+
+// Labels painted between two looks at the clock.
+const LABEL_CHUNK = 64;
 
 /** The theme's colours as the canvas takes them: the element's own resolved style carries them. */
 export function paletteOf(el: Element): Palette {
