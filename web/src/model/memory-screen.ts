@@ -74,6 +74,8 @@ export interface MemoryMemo {
   building?: Held<{ build: MemoryGraphBuild; pending: GraphPending }>;
   shown?: Held<Shown>;
   texts?: Held<Map<MemoryNode, string>>;
+  /** The search texts made ahead of the first keystroke, a slice at a time. */
+  warm?: Held<GraphPending & { finished: boolean }>;
   matches?: Held<Set<string> | null>;
   visible?: Held<VisibleGraph>;
   key?: Held<string>;
@@ -87,7 +89,7 @@ interface Shown extends Omit<VisibleGraph, "matches"> {
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
+function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "warm" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
   const kept = memo?.[slot] as Held<T> | undefined;
   if (kept && sameKey(kept.key, key)) return kept.value;
   const value = make();
@@ -174,7 +176,7 @@ export interface MemoryScreenModel {
   selected: string | null;
   onSelect(id: string | null): void;
   detail: MemoryDetail | null;
-  /** The graph still being built, which the screen carries on with between frames. */
+  /** The graph still being built, or its search texts, which the screen carries on with between frames. */
   graphPending: GraphPending | null;
   /** Null when the caller keeps no memo: the screen then keeps its own for as long as it lives. */
   layout: MemoryLayoutMemo | null;
@@ -225,6 +227,26 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const shown: Shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
   // Each node's search text is normalised once per graph, not once per keystroke.
   const texts = held(memo, "texts", [graph], () => new Map<MemoryNode, string>());
+  // While the page waits on the layout, the search texts are made, so the first keystroke on
+  // a large graph does not make them all at once.
+  const warm = held(memo, "warm", [graph, texts], () => {
+    let at = 0;
+    const slice: GraphPending & { finished: boolean } = {
+      finished: false,
+      step() {
+        const until = performance.now() + GRAPH_SLICE_MS;
+        while (at < graph.nodes.length) {
+          const n = graph.nodes[at++]!;
+          if (!texts.has(n)) texts.set(n, searchText(n));
+          if (at % 256 === 0 && performance.now() >= until) break;
+        }
+        slice.finished = at >= graph.nodes.length;
+        return slice.finished;
+      },
+      done: () => undefined,
+    };
+    return slice;
+  });
   const matches = held(memo, "matches", [shown, query], () =>
     searchMatches(shown.nodes, query, (n) => {
       let text = texts.get(n);
@@ -330,7 +352,7 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     selected,
     onSelect: select,
     detail,
-    graphPending: pending,
+    graphPending: pending ?? (memo && !warm.finished ? warm : null),
     layout: memo ? (memo.layout ??= { remembered: new Map() }) : null,
   };
 }

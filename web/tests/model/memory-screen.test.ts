@@ -97,7 +97,10 @@ describe("a graph too large for one frame", () => {
     first.graphPending!.done();
     expect(redraws).toBe(1);
     const whole = at(ws);
-    expect(whole.graphPending).toBeNull();
+    // What is left is making the search texts ahead of the first keystroke; no redraw follows.
+    while (!whole.graphPending!.step()) continue;
+    expect(at(ws).graphPending).toBeNull();
+    expect(redraws).toBe(1);
     expect(whole.visible.nodes).toEqual(memoryGraph(ws).nodes);
 
     const changed = { ...ws, notes: [...ws.notes, { id: "late", co: "du", title: "Late", date: "2026-09-15" }] } as WorkspaceState;

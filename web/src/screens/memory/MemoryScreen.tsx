@@ -26,7 +26,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { labelPainter, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
+import { labelPainter, paintPulses, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -375,6 +375,28 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     [inView, selected],
   );
   const pulsing = useMemo(() => looks.filter((n) => model.pulsing.has(n.id)), [looks, model.pulsing]);
+  // The pulses run on a canvas of their own: a frame of them is a few discs, not the picture.
+  const pulses = useRef<HTMLCanvasElement>(null);
+  const pulsed = useRef(false);
+  useEffect(() => {
+    const el = pulses.current;
+    const ctx = el?.getContext("2d");
+    if (!el || !ctx) return;
+    const frame = { width, height: HEIGHT, ratio, view, palette: paletteOf(el) };
+    if (pulsing.length === 0) {
+      if (pulsed.current) paintPulses(ctx, frame, pulsing, 0);
+      pulsed.current = false;
+      return;
+    }
+    pulsed.current = true;
+    let stop = () => {};
+    const beat = () => {
+      paintPulses(ctx, frame, pulsing, performance.now());
+      stop = nextFrame(beat);
+    };
+    beat();
+    return () => stop();
+  }, [pulsing, width, ratio, view, theme]);
 
   const modelNow = useRef(model);
   modelNow.current = model;
@@ -401,6 +423,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
           <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+          <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
           <svg
             ref={svg}
             className={`mem-svg${hover !== null ? " is-over-node" : ""}`}
@@ -418,9 +441,6 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
             onPointerCancel={() => (drag.current = null)}
           >
             <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
-              {pulsing.map((n) => (
-                <circle key={n.id} className="mem-pulse" cx={n.at.x} cy={n.at.y} r={n.r} fill={n.fill} opacity={n.opacity} />
-              ))}
               {reachable.map((n) => {
                 const at = positions.get(n.id)!;
                 return <NodeMark key={n.id} node={n} at={at} r={at.r} selected={n.id === selected} onPick={pick} />;

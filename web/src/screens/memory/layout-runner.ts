@@ -2,7 +2,7 @@
 // A run outlives the screen: a return to it while the layout is still under way waits for
 // the same run instead of starting again.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "../../model/memory-graph";
-import { layoutJob, startMemoryLayout, type Point } from "../../model/memory-layout";
+import { jobWire, startMemoryLayout, wireTransfer, type Point } from "../../model/memory-layout";
 import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
 
 export type Positions = Map<string, Point & { r: number }>;
@@ -35,7 +35,7 @@ function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], re
     return null;
   }
   let stop = () => worker.terminate();
-  const { input, ticks } = layoutJob(nodes, edges, remembered);
+  const wire = jobWire(nodes, edges, remembered);
   worker.onmessage = (event: MessageEvent<{ x: Float64Array; y: Float64Array }>) => {
     worker.terminate();
     done(event.data.x, event.data.y, "worker");
@@ -46,7 +46,7 @@ function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], re
     worker.terminate();
     stop = sliced(nodes, edges, remembered, done);
   };
-  worker.postMessage({ input, ticks }, [input.x.buffer, input.y.buffer, input.charge.buffer, input.radius.buffer, input.source.buffer, input.target.buffer, input.distance.buffer]);
+  worker.postMessage(wire, wireTransfer(wire));
   return () => stop();
 }
 

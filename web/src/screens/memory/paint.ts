@@ -64,7 +64,9 @@ export function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fil
   return [...batches.values()].sort((a, b) => a.opacity - b.opacity);
 }
 
-function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>) {
+/** The edges as one stroked path in one colour, width and strength. */
+function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>, colour: string, style: { width: number; opacity: number }) {
+  if (edges.length === 0) return;
   ctx.beginPath();
   for (const e of edges) {
     const a = positions.get(e.from);
@@ -73,6 +75,10 @@ function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], posi
     ctx.moveTo(a.x, a.y);
     ctx.lineTo(b.x, b.y);
   }
+  ctx.globalAlpha = style.opacity;
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = style.width;
+  ctx.stroke();
 }
 
 export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
@@ -82,20 +88,8 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
   ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
   ctx.lineCap = "butt";
 
-  if (scene.plain.length > 0) {
-    lines(ctx, scene.plain, scene.positions);
-    ctx.globalAlpha = scene.plainStyle.opacity;
-    ctx.strokeStyle = palette.line;
-    ctx.lineWidth = scene.plainStyle.width;
-    ctx.stroke();
-  }
-  if (scene.lit.length > 0) {
-    lines(ctx, scene.lit, scene.positions);
-    ctx.globalAlpha = scene.litStyle.opacity;
-    ctx.strokeStyle = palette.accent;
-    ctx.lineWidth = scene.litStyle.width;
-    ctx.stroke();
-  }
+  lines(ctx, scene.plain, scene.positions, palette.line, scene.plainStyle);
+  lines(ctx, scene.lit, scene.positions, palette.accent, scene.litStyle);
 
   for (const batch of nodeBatches(scene.nodes, palette)) {
     ctx.globalAlpha = batch.opacity;
@@ -176,6 +170,30 @@ export function labelPainter(ctx: CanvasRenderingContext2D, scene: Scene): (unti
 
 // Labels painted between two looks at the clock.
 const LABEL_CHUNK = 64;
+
+// A pulse grows a disc by a quarter and back, eased, every 1.6 s.
+const PULSE_MS = 1600;
+export const pulseScale = (ms: number) => 1 + 0.125 * (1 - Math.cos((2 * Math.PI * (ms % PULSE_MS)) / PULSE_MS));
+
+/** The pulsing discs alone, on a canvas of their own over the picture, at the moment `ms`. */
+export function paintPulses(ctx: CanvasRenderingContext2D, frame: Pick<Scene, "width" | "height" | "ratio" | "view" | "palette">, nodes: readonly NodeLook[], ms: number) {
+  const { ratio, view } = frame;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, frame.width * ratio, frame.height * ratio);
+  ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+  const scale = pulseScale(ms);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = frame.palette.surface;
+  for (const n of nodes) {
+    ctx.globalAlpha = n.opacity;
+    ctx.fillStyle = n.fill;
+    ctx.beginPath();
+    ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+    ctx.fill();
+    ctx.stroke();
+  }
+  ctx.globalAlpha = 1;
+}
 
 /** The theme's colours as the canvas takes them: the element's own resolved style carries them. */
 export function paletteOf(el: Element): Palette {
