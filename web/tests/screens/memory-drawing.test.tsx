@@ -12,17 +12,16 @@ import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
-// What the screen paints: each disc and each label, in canvas calls.
-const painted = { arcs: 0, labels: [] as string[], paints: 0 };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: 0 }));
-function fakeContext(): Partial<CanvasRenderingContext2D> {
+// What the screen paints on its layers: each disc and each label, in canvas calls, and how
+// often each layer was painted.
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>() };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map() }));
+function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   return {
     setTransform: nothing,
     clearRect: () => {
-      painted.arcs = 0;
-      painted.labels = [];
-      painted.paints += 1;
+      painted.paints.set(canvas, (painted.paints.get(canvas) ?? 0) + 1);
     },
     beginPath: nothing,
     moveTo: nothing,
@@ -42,7 +41,11 @@ function fakeContext(): Partial<CanvasRenderingContext2D> {
 }
 
 beforeEach(() => {
-  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => fakeContext() as CanvasRenderingContext2D);
+  const contexts = new Map<HTMLCanvasElement, Partial<CanvasRenderingContext2D>>();
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+    if (!contexts.has(this)) contexts.set(this, fakeContext(this));
+    return contexts.get(this) as CanvasRenderingContext2D;
+  });
 });
 afterEach(() => {
   cleanup();
@@ -55,10 +58,10 @@ describe("drawing a large memory graph", () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
     const picked: (string | null)[] = [];
-    const model = () =>
+    const model = (ui: Record<string, unknown> = {}) =>
       buildMemoryScreen({
         workspace: ws,
-        ui: {},
+        ui,
         frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }),
         actions: { setUi: (patch) => void picked.push(patch.memorySelected as string | null), sendToQuenby: async () => undefined },
         memo,
@@ -75,14 +78,28 @@ describe("drawing a large memory graph", () => {
     expect(inView.length).toBeGreaterThan(200);
     expect(inView.length).toBeLessThan(positions.size / 2);
 
-    render(<MemoryScreen model={model()} />);
+    const { rerender } = render(<MemoryScreen model={model()} />);
     // The size measured and the picture fitted, all painted in one frame.
     await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
-    expect(painted.paints).toBe(1);
+    // The lines and the nodes, each once; the pulse layer has nothing to show.
+    expect([...painted.paints.values()]).toEqual([1, 1]);
     expect(painted.arcs).toBe(inView.length);
     // The company is labelled; at this zoom the commitments are not.
     expect(painted.labels).toEqual(["Tolvane"]);
     expect(document.querySelectorAll(".mem-node")).toHaveLength(1);
+
+    // Typing paints the nodes again; the lines stay as they were once the search has begun.
+    const frame = () => act(() => new Promise((resolve) => setTimeout(resolve, 40)));
+    const [linesLayer, nodesLayer] = [...painted.paints.keys()];
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
+    await frame();
+    const linesBefore = painted.paints.get(linesLayer!);
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 12" })} />);
+    await frame();
+    expect(painted.paints.get(nodesLayer!)).toBe(3);
+    expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
+    rerender(<MemoryScreen model={model()} />);
+    await frame();
 
     // A click on a commitment's disc, in the drawing's own pixels, selects it.
     const target = inView.find((n) => n.kind === "commitment")!;

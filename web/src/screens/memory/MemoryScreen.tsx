@@ -26,7 +26,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { labelPainter, paintPulses, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
+import { labelPainter, paintLines, paintPulses, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -308,13 +308,8 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       }),
     [visible.edges, positions, bounds],
   );
-  const { lit, plain } = useMemo(() => {
-    if (focus === null) return { lit: [], plain: edgesInView };
-    const lit: MemoryEdge[] = [];
-    const plain: MemoryEdge[] = [];
-    for (const e of edgesInView) (e.from === focus || e.to === focus ? lit : plain).push(e);
-    return { lit, plain };
-  }, [edgesInView, focus]);
+  // The lines to the focus are drawn again, lit, over the plain ones.
+  const lit = useMemo(() => (focus === null ? [] : edgesInView.filter((e) => e.from === focus || e.to === focus)), [edgesInView, focus]);
 
   const looks = useMemo(
     () =>
@@ -337,10 +332,20 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     [inView, positions, model.companyColours, model.ringed, focused, visible.matches, focus, view.k, selected],
   );
 
+  const lines = useRef<HTMLCanvasElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const theme = useThemeTick();
   const ratio = deviceRatio();
-  // Painted once in the next frame, however many changes came before it.
+  // Each layer is painted once in the next frame, however many changes came before it.
+  const hasFocus = focus !== null;
+  useEffect(() => {
+    return nextFrame(() => {
+      const el = lines.current;
+      const ctx = el?.getContext("2d");
+      if (!el || !ctx) return;
+      paintLines(ctx, { width, height: HEIGHT, ratio, view, palette: paletteOf(el) }, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
+    });
+  }, [width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
     let stop = nextFrame(() => {
       const el = canvas.current;
@@ -351,8 +356,6 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         height: HEIGHT,
         ratio,
         view,
-        plain,
-        plainStyle: plainEdgeStyle(focus !== null, searching),
         lit,
         litStyle: lit.length > 0 ? edgeStyle(lit[0]!, focus, searching) : plainEdgeStyle(false, false),
         positions,
@@ -367,7 +370,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       more();
     });
     return () => stop();
-  }, [width, ratio, view, plain, lit, focus, searching, positions, looks, theme]);
+  }, [width, ratio, view, lit, focus, searching, positions, looks, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
   const reachable = useMemo(
@@ -422,6 +425,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       </div>
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
+          <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
           <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
           <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
           <svg

@@ -64,13 +64,29 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
   store.pending?.cancel();
   let cancel = () => {};
   const result = new Promise<Laid>((resolve) => {
+    // The positions of a large graph are read out over a few tasks.
     const done: Done = (x, y, by) => {
       const positions: Positions = new Map();
-      nodes.forEach((n, i) => positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) }));
-      const laid = { key, positions, by };
-      store.laid = laid;
-      if (store.pending?.key === key) store.pending = undefined;
-      resolve(laid);
+      let i = 0;
+      const fill = () => {
+        const until = performance.now() + SLICE_MS;
+        while (i < nodes.length) {
+          const n = nodes[i]!;
+          positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) });
+          i += 1;
+          if (i % 512 === 0 && performance.now() >= until) break;
+        }
+        if (i < nodes.length) {
+          const timer = setTimeout(fill, 0);
+          cancel = () => clearTimeout(timer);
+          return;
+        }
+        const laid = { key, positions, by };
+        store.laid = laid;
+        if (store.pending?.key === key) store.pending = undefined;
+        resolve(laid);
+      };
+      fill();
     };
     // The positions carried over and the job are made in tasks of their own, apart from the
     // drawing that asked for the layout.

@@ -27,18 +27,20 @@ export interface NodeLook {
   selected: boolean;
 }
 
-export interface Scene {
+/** Where a layer paints: its size, the device's pixel ratio and the view. */
+export interface Frame {
   width: number;
   height: number;
   ratio: number;
   view: ViewTransform;
-  plain: readonly MemoryEdge[];
-  plainStyle: { width: number; opacity: number };
+  palette: Palette;
+}
+
+export interface Scene extends Frame {
   lit: readonly MemoryEdge[];
   litStyle: { width: number; opacity: number };
   positions: ReadonlyMap<string, Point>;
   nodes: readonly NodeLook[];
-  palette: Palette;
 }
 
 const TAU = Math.PI * 2;
@@ -81,14 +83,30 @@ function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], posi
   ctx.stroke();
 }
 
-export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
-  const { ratio, view, palette } = scene;
+/** Clears a layer and sets it to draw in the graph's plane. */
+function begin(ctx: CanvasRenderingContext2D, frame: Frame) {
+  const { ratio, view } = frame;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, scene.width * ratio, scene.height * ratio);
+  ctx.clearRect(0, 0, frame.width * ratio, frame.height * ratio);
   ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
-  ctx.lineCap = "butt";
+}
 
-  lines(ctx, scene.plain, scene.positions, palette.line, scene.plainStyle);
+/**
+ * The lines of the view, all alike, on the layer beneath the nodes: typing and hovering, which
+ * change only the nodes and the lit lines, leave this layer as it is.
+ */
+export function paintLines(ctx: CanvasRenderingContext2D, frame: Frame, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>, style: { width: number; opacity: number }) {
+  begin(ctx, frame);
+  ctx.lineCap = "butt";
+  lines(ctx, edges, positions, frame.palette.line, style);
+  ctx.globalAlpha = 1;
+}
+
+/** The lit lines, the nodes and their marks; the labels follow through `labelPainter`. */
+export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
+  const { palette } = scene;
+  begin(ctx, scene);
+  ctx.lineCap = "butt";
   lines(ctx, scene.lit, scene.positions, palette.accent, scene.litStyle);
 
   for (const batch of nodeBatches(scene.nodes, palette)) {
@@ -176,11 +194,8 @@ const PULSE_MS = 1600;
 export const pulseScale = (ms: number) => 1 + 0.125 * (1 - Math.cos((2 * Math.PI * (ms % PULSE_MS)) / PULSE_MS));
 
 /** The pulsing discs alone, on a canvas of their own over the picture, at the moment `ms`. */
-export function paintPulses(ctx: CanvasRenderingContext2D, frame: Pick<Scene, "width" | "height" | "ratio" | "view" | "palette">, nodes: readonly NodeLook[], ms: number) {
-  const { ratio, view } = frame;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, frame.width * ratio, frame.height * ratio);
-  ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: readonly NodeLook[], ms: number) {
+  begin(ctx, frame);
   const scale = pulseScale(ms);
   ctx.lineWidth = 1.5;
   ctx.strokeStyle = frame.palette.surface;
