@@ -40,7 +40,23 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
   };
 }
 
+// Frames run when the test says so, so what one frame paints is exact.
+let frames = new Map<number, FrameRequestCallback>();
+let nextId = 1;
+const runFrame = () =>
+  act(() => {
+    const due = [...frames.values()];
+    frames = new Map();
+    for (const run of due) run(performance.now());
+  });
+
 beforeEach(() => {
+  frames = new Map();
+  vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => {
+    frames.set(nextId, run);
+    return nextId++;
+  });
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => frames.delete(id));
   const contexts = new Map<HTMLCanvasElement, Partial<CanvasRenderingContext2D>>();
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
     if (!contexts.has(this)) contexts.set(this, fakeContext(this));
@@ -50,10 +66,11 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe("drawing a large memory graph", () => {
-  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
+  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
@@ -80,7 +97,7 @@ describe("drawing a large memory graph", () => {
 
     const { rerender } = render(<MemoryScreen model={model()} />);
     // The size measured and the picture fitted, all painted in one frame.
-    await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
+    runFrame();
     // The lines and the nodes, each once; the pulse layer has nothing to show.
     expect([...painted.paints.values()]).toEqual([1, 1]);
     expect(painted.arcs).toBe(inView.length);
@@ -89,17 +106,16 @@ describe("drawing a large memory graph", () => {
     expect(document.querySelectorAll(".mem-node")).toHaveLength(1);
 
     // Typing paints the nodes again; the lines stay as they were once the search has begun.
-    const frame = () => act(() => new Promise((resolve) => setTimeout(resolve, 40)));
     const [linesLayer, nodesLayer] = [...painted.paints.keys()];
     rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
-    await frame();
+    runFrame();
     const linesBefore = painted.paints.get(linesLayer!);
     rerender(<MemoryScreen model={model({ memoryQuery: "item 12" })} />);
-    await frame();
+    runFrame();
     expect(painted.paints.get(nodesLayer!)).toBe(3);
     expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
     rerender(<MemoryScreen model={model()} />);
-    await frame();
+    runFrame();
 
     // A click on a commitment's disc, in the drawing's own pixels, selects it.
     const target = inView.find((n) => n.kind === "commitment")!;
