@@ -83,7 +83,12 @@ describe("drawing a large memory graph", () => {
         actions: { setUi: (patch) => void picked.push(patch.memorySelected as string | null), sendToQuenby: async () => undefined },
         memo,
       });
-    const first = model();
+    // A graph this large may be built over a few slices: here they all run at once.
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
     // Laid out already, on a grid far wider than the drawing.
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 60) * 100, y: Math.floor(i / 60) * 100, r: 5 }]));
     // The company in the middle of the picture.
