@@ -83,6 +83,12 @@ TYPE = """
     next();"""
 
 
+# The laid-out graph is on the page: painted on its canvas, or (in builds that drew it as
+# elements) its first node mounted.
+DRAWN = ("return Number(document.querySelector('.mem-svg')?.dataset.drawn || 0) > 0"
+         " || document.querySelectorAll('.mem-node').length > 0")
+
+
 def tour_with_more(now):
     """The tour workspace with 400 more meetings, 300 notes and 200 commitments."""
     snapshot, _ = tour_snapshot(now)
@@ -131,7 +137,7 @@ def measure(label, session):
     start = time.monotonic()
     drawn = None
     while time.monotonic() - start < SETTLE_LIMIT_S:
-        if session.execute("return Number(document.querySelector('.mem-svg')?.dataset.drawn || 0)") > 0:
+        if session.execute(DRAWN):
             drawn = time.monotonic() - start
             break
         time.sleep(0.1)
