@@ -217,6 +217,7 @@ function openTarget(node: MemoryNode): Record<string, unknown> | null {
 
 export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: MemoryInput): MemoryScreenModel {
   const { companies: allCompanies, projects, events, notes, commitments } = workspace;
+  // Once a graph built over several frames is whole, an empty patch draws the screen again.
   const { graph, pending } = graphOf(memo, [allCompanies, projects, events, notes, commitments], workspace, () => actions.setUi({}));
   const companies = (allCompanies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
