@@ -101,7 +101,10 @@ describe("drawing a large memory graph", () => {
     expect(inView.length).toBeLessThan(positions.size / 2);
 
     const { rerender } = render(<MemoryScreen model={model()} />);
-    // The size measured and the picture fitted, all painted in one frame.
+    // The canvases join the page a frame after the screen; the size measured and the picture
+    // fitted, all is painted in the frame after that.
+    runFrame();
+    expect(painted.paints.size).toBe(0);
     runFrame();
     // The lines and the nodes, each once; the pulse layer has nothing to show.
     expect([...painted.paints.values()]).toEqual([1, 1]);

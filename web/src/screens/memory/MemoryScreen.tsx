@@ -332,6 +332,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     [inView, positions, model.companyColours, model.ringed, focused, visible.matches, focus, view.k, selected],
   );
 
+  // The canvases join the page a frame after the screen: the first canvas in a page costs the
+  // engine a long frame, which then falls after the switch has painted the screen.
+  const [layered, setLayered] = useState(false);
+  useEffect(() => nextFrame(() => setLayered(true)), []);
   const lines = useRef<HTMLCanvasElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const theme = useThemeTick();
@@ -345,7 +349,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       if (!el || !ctx) return;
       paintLines(ctx, { width, height: HEIGHT, ratio, view, palette: paletteOf(el) }, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
     });
-  }, [width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
+  }, [layered, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
     let stop = nextFrame(() => {
       const el = canvas.current;
@@ -370,7 +374,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       more();
     });
     return () => stop();
-  }, [width, ratio, view, lit, focus, searching, positions, looks, theme]);
+  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
   const reachable = useMemo(
@@ -399,7 +403,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     };
     beat();
     return () => stop();
-  }, [pulsing, width, ratio, view, theme]);
+  }, [layered, pulsing, width, ratio, view, theme]);
 
   const modelNow = useRef(model);
   modelNow.current = model;
@@ -425,9 +429,13 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       </div>
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
-          <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-          <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-          <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+          {layered && (
+            <>
+              <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+              <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+              <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+            </>
+          )}
           <svg
             ref={svg}
             className={`mem-svg${hover !== null ? " is-over-node" : ""}`}
