@@ -1,10 +1,13 @@
 """The Memory screen in the real window: how long the page goes without painting a frame
 (the longest main-thread task shows as the longest gap between frames) on a first visit to
 the screen, while its graph is laid out and drawn, while typing in the search field and on a
-return to the finished graph; and how long until the laid-out graph is drawn. Two
-workspaces: 20,200 events of 10 companies (about 20,000 nodes), and the tour workspace with
-400 more meetings, 300 notes and 200 commitments (about 1,000 nodes). The baseline, measured
-in the same run: the longest gap while the Flow screen stands idle. Prints figures only."""
+return to the finished graph; how long until the laid-out graph is drawn; the switch to the
+screen and each typed key to its painted frame. Two workspaces: 20,200 events of 10
+companies (about 20,000 nodes), and the tour workspace with 400 more meetings, 300 notes and
+200 commitments (about 1,000 nodes). The baselines, measured in the same run: the longest gap
+while the Flow screen stands idle (for frame gaps and keys) and the switch to Flow (for the
+switch); the time until the graph is drawn is set against its goal of a few seconds. Prints
+figures only."""
 
 import datetime
 import os
@@ -21,6 +24,7 @@ from tour_workspace import tour_snapshot  # noqa: E402
 from zarn_window import App  # noqa: E402
 
 SETTLE_LIMIT_S = float(os.environ.get("ZARN_BENCH_MEMORY_LIMIT_S", "300"))
+SETTLE_GOAL_S = 5.0
 TYPED = "oren pas"
 
 # Every frame's distance from the one before; the long-task observer where the engine has one.
@@ -79,6 +83,12 @@ TYPE = """
     next();"""
 
 
+# The laid-out graph is on the page: painted on its canvas, or (in builds that drew it as
+# elements) its first node mounted.
+DRAWN = ("return Number(document.querySelector('.mem-svg')?.dataset.drawn || 0) > 0"
+         " || document.querySelectorAll('.mem-node').length > 0")
+
+
 def tour_with_more(now):
     """The tour workspace with 400 more meetings, 300 notes and 200 commitments."""
     snapshot, _ = tour_snapshot(now)
@@ -127,15 +137,16 @@ def measure(label, session):
     start = time.monotonic()
     drawn = None
     while time.monotonic() - start < SETTLE_LIMIT_S:
-        if session.execute("return document.querySelectorAll('.mem-node').length") > 0:
+        if session.execute(DRAWN):
             drawn = time.monotonic() - start
             break
         time.sleep(0.1)
     time.sleep(1)
     first_gap, first_long = gap(session)
-    drawn_text = f"{drawn:.1f} s" if drawn is not None else f"not within {SETTLE_LIMIT_S:.0f} s"
+    drawn_text = (f"{drawn:.1f} s (goal: {SETTLE_GOAL_S:.0f} s; ratio to the goal {drawn / SETTLE_GOAL_S:.1f})"
+                  if drawn is not None else f"not within {SETTLE_LIMIT_S:.0f} s")
     long_text = f", longest task {first_long:.0f} ms" if first_long >= 0 else ""
-    print(f"{label}: first visit: painted frame {painted:.0f} ms after the click, graph drawn after {drawn_text}; "
+    print(f"{label}: first visit: painted frame {painted:.0f} ms after the click (target: under 100 ms), graph drawn after {drawn_text}; "
           f"longest frame gap {first_gap:.0f} ms{long_text} (target: under 50 ms); ratio to the baseline {first_gap / idle:.1f}")
     if drawn is None:
         return
@@ -150,18 +161,23 @@ def measure(label, session):
     keys = [t[0] for t in typed]
     type_gap, _ = gap(session)
     print(f"{label}: typing {len(TYPED)} characters in the search field: {sum(keys):.0f} ms in all, each key to its frame "
-          f"median {statistics.median(keys):.0f} ms, max {max(keys):.0f} ms, of which model and React median "
-          f"{statistics.median(t[1] for t in typed):.0f} ms; longest frame gap {type_gap:.0f} ms (target: under 50 ms)")
+          f"median {statistics.median(keys):.0f} ms, max {max(keys):.0f} ms (target: the next frame; ratio of the median to the "
+          f"baseline {statistics.median(keys) / idle:.1f}), of which model and React median "
+          f"{statistics.median(t[1] for t in typed):.0f} ms; longest frame gap {type_gap:.0f} ms (target: under 50 ms; "
+          f"ratio to the baseline {type_gap / idle:.1f})")
     session.execute_async(TYPE, "")
 
     back = []
+    flow = []
     session.execute(WATCH)
     for _ in range(3):
-        session.execute_async(SWITCH, "flow")
+        flow.append(session.execute_async(SWITCH, "flow"))
         back.append(session.execute_async(SWITCH, "memory"))
     back_gap, _ = gap(session)
+    print(f"{label}: baseline: switch to Flow: painted frame median {statistics.median(flow):.0f} ms")
     print(f"{label}: back to the finished graph: painted frame median {statistics.median(back):.0f} ms, "
-          f"max {max(back):.0f} ms (target: under 100 ms); longest frame gap {back_gap:.0f} ms")
+          f"max {max(back):.0f} ms (target: under 100 ms; ratio to the baseline {statistics.median(back) / statistics.median(flow):.1f}); "
+          f"longest frame gap {back_gap:.0f} ms (ratio to the baseline {back_gap / idle:.1f})")
 
 
 def main():

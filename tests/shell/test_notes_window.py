@@ -224,7 +224,8 @@ class NotesWindowTest(unittest.TestCase):
         now_ms = int(datetime.datetime.now(datetime.timezone.utc).timestamp() * 1000)
         self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav",
                                                          "value": {"at": now_ms, "view": "memory"}})["ok"])
-        wait_until(lambda: self.s.execute("return document.querySelectorAll('.mem-node').length") >= 4,
+        # The graph is painted on a canvas; the drawing says how many nodes it painted.
+        wait_until(lambda: self.s.execute("return Number(document.querySelector('.mem-svg')?.dataset.drawn || 0)") >= 4,
                    30, "the memory graph")
         # The layout ran in its worker, which the zarn: scheme served under the content policy.
         self.assertEqual(self.s.execute("return document.querySelector('.mem-svg').dataset.layout"), "worker")

@@ -24,21 +24,26 @@ export async function notesAreaChecks(page, { check, shoot }) {
   await go(page, /Memory/);
   const svg = page.locator(".mem-svg");
   await svg.waitFor({ timeout: WAIT_MS });
-  // a layout that takes more than one slice draws once its last tick is done
+  // the graph is painted on a canvas once the layout's last tick is done
   await page.locator(".mem-node").first().waitFor({ timeout: WAIT_MS });
-  const nodes = await page.locator(".mem-node").count();
+  const drawnCount = async () => Number(await svg.getAttribute("data-drawn"));
+  const litCount = async () => Number(await svg.getAttribute("data-lit"));
+  const nodes = await drawnCount();
   check("the memory graph draws the sample workspace", nodes > 20, `${nodes} nodes`);
   const laidBy = await svg.getAttribute("data-layout");
   check("the memory layout runs in its worker", laidBy === "worker", String(laidBy));
   await shoot(page, "memory-light.png");
   await page.getByRole("searchbox", { name: "Find a person, project, decision…" }).fill("migration");
-  const dimmed = await page.locator(".mem-node").evaluateAll((els) => ({
-    dim: els.filter((el) => el.getAttribute("opacity") === "0.18").length,
-    lit: els.filter((el) => el.getAttribute("opacity") === "1").map((el) => el.textContent),
-  }));
-  check("the search dims what does not match to 0.18", dimmed.dim > 0 && dimmed.lit.length >= 2 && dimmed.lit.every((t) => /migration/i.test(t ?? "")), JSON.stringify(dimmed.lit));
+  await page.waitForFunction(() => Number(document.querySelector(".mem-svg")?.getAttribute("data-lit")) < Number(document.querySelector(".mem-svg")?.getAttribute("data-drawn")));
+  const lit = await litCount();
+  check("the search dims what does not match to 0.18", lit >= 2 && lit < nodes, `${lit} of ${nodes} at full strength`);
   await page.getByRole("searchbox", { name: "Find a person, project, decision…" }).fill("");
-  await page.locator('.mem-node[data-node="no:prj-tvmig-note0"]').dispatchEvent("click");
+  // A real click on the canvas, where the project's disc is painted, takes the project.
+  const project = await page.locator('.mem-node[data-node="pr:prj-tvmig"]').boundingBox();
+  await page.mouse.click(project.x + project.width / 2, project.y + project.height / 2);
+  const projectPanel = page.getByRole("complementary", { name: "Platform migration" });
+  await projectPanel.waitFor({ timeout: WAIT_MS });
+  await projectPanel.getByRole("button", { name: /^Migration sync/ }).first().click();
   const panel = page.getByRole("complementary", { name: "Migration sync" });
   await panel.waitFor({ timeout: WAIT_MS });
   check("a click opens the detail panel with its neighbours", (await panel.textContent())?.includes("Projects · 1") === true);

@@ -83,6 +83,25 @@ export function seriesKey(title: string): string {
 }
 
 export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
+  const build = memoryGraphBuild(workspace);
+  build.step(Infinity, () => 0);
+  return build.graph;
+}
+
+/** A graph under construction: `step` adds records until the budget is spent and says whether all are in. */
+export interface MemoryGraphBuild {
+  graph: MemoryGraph;
+  step(budgetMs: number, clock: () => number): boolean;
+}
+
+// Records added between two looks at the clock.
+const CHUNK = 256;
+
+/**
+ * The graph built record by record in the order above, so it can be built in slices that each
+ * fit a frame; the result is the same however it is sliced.
+ */
+export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGraphBuild {
   const nodes: MemoryNode[] = [];
   const byId = new Map<string, MemoryNode>();
   const edges: MemoryEdge[] = [];
@@ -109,13 +128,20 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
     addEdge(id, to, verb);
   };
   const coOf = (v: unknown) => (typeof v === "string" && v ? v : null);
+  // Meeting titles repeat week after week: each is normalised once.
+  const keys = new Map<string, string>();
+  const keyOf = (title: string) => {
+    let key = keys.get(title);
+    if (key === undefined) keys.set(title, (key = seriesKey(title)));
+    return key;
+  };
 
-  for (const c of workspace.companies ?? []) {
-    if (!c || typeof c.id !== "string") continue;
+  const company = (c: NonNullable<WorkspaceState["companies"]>[number]) => {
+    if (!c || typeof c.id !== "string") return;
     addNode({ id: `co:${c.id}`, kind: "company", label: companyShort(c), co: c.id, detail: str(c.role), weight: 3, ref: { collection: "companies", id: c.id } });
-  }
-  for (const p of workspace.projects ?? []) {
-    if (!p || typeof p.id !== "string") continue;
+  };
+  const project = (p: NonNullable<WorkspaceState["projects"]>[number]) => {
+    if (!p || typeof p.id !== "string") return;
     const id = `pr:${p.id}`;
     const co = coOf(p.co);
     addNode({ id, kind: "project", label: str(p.name), co, detail: str(p.kind), weight: 2, ref: { collection: "projects", id: p.id } });
@@ -126,17 +152,10 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       addNode({ id: `de:${p.id}:${m}`, kind: "decision", label: d, co, weight: 1 });
       addEdge(`de:${p.id}:${m}`, id, "decided for");
     });
-  }
-  // Meeting titles repeat week after week: each is normalised once.
-  const keys = new Map<string, string>();
-  const keyOf = (title: string) => {
-    let key = keys.get(title);
-    if (key === undefined) keys.set(title, (key = seriesKey(title)));
-    return key;
   };
-  for (const e of workspace.events ?? []) {
-    if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") continue;
-    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
+  const event = (e: NonNullable<WorkspaceState["events"]>[number]) => {
+    if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") return;
+    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") return;
     const title = str(e.title);
     const id = `se:${e.co}:${keyOf(title)}`;
     const held = byId.get(id);
@@ -150,9 +169,9 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       if (byId.has(`co:${e.co}`)) edges.push({ from: id, to: `co:${e.co}`, verb: "held at" });
     }
     if (typeof e.project === "string" && e.project) addEdge(id, `pr:${e.project}`, "about");
-  }
-  for (const n of workspace.notes ?? []) {
-    if (!n || typeof n.id !== "string") continue;
+  };
+  const note = (n: NonNullable<WorkspaceState["notes"]>[number]) => {
+    if (!n || typeof n.id !== "string") return;
     const id = `no:${n.id}`;
     const co = coOf(n.co);
     const date = str(n.date);
@@ -175,9 +194,9 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       addEdge(`de:${n.id}:${k}`, id, "decided in");
     });
     if (co) addEdge(id, `se:${co}:${keyOf(str(n.title))}`, "notes of");
-  }
-  for (const c of workspace.commitments ?? []) {
-    if (!c || typeof c.id !== "string" || c.status === "dismissed") continue;
+  };
+  const commitment = (c: NonNullable<WorkspaceState["commitments"]>[number]) => {
+    if (!c || typeof c.id !== "string" || c.status === "dismissed") return;
     const id = `cm:${c.id}`;
     const co = coOf(c.co);
     const followUp = c.kind === "Follow-up";
@@ -202,8 +221,34 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
       addNode({ id: person, kind: "person", label: c.owner.trim(), co, weight: 1 });
       addEdge(id, person, "owed by");
     }
-  }
-  return { nodes, edges };
+  };
+
+  const stages: [readonly unknown[], (record: never) => void][] = [
+    [workspace.companies ?? [], company],
+    [workspace.projects ?? [], project],
+    [workspace.events ?? [], event],
+    [workspace.notes ?? [], note],
+    [workspace.commitments ?? [], commitment],
+  ];
+  let stage = 0;
+  let at = 0;
+  return {
+    graph: { nodes, edges },
+    step(budgetMs, clock) {
+      const until = clock() + budgetMs;
+      while (stage < stages.length) {
+        const [records, add] = stages[stage]!;
+        const end = Math.min(records.length, at + CHUNK);
+        for (; at < end; at++) add(records[at] as never);
+        if (at >= records.length) {
+          stage += 1;
+          at = 0;
+        }
+        if (clock() >= until) break;
+      }
+      return stage >= stages.length;
+    },
+  };
 }
 
 // ---------------------------------------------------------------- what the screen shows

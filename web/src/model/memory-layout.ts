@@ -42,44 +42,79 @@ export interface LayoutJob {
   edgeAt: Int32Array;
 }
 
-export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutJob {
+/**
+ * A job's input before the ids are resolved to indices: flat arrays and the ids as text, which
+ * cross to a worker cheaply, so the page does no lookup per node or edge.
+ */
+export interface JobWire {
+  ids: string[];
+  x: Float64Array;
+  y: Float64Array;
+  known: number;
+  company: Uint8Array;
+  radius: Float64Array;
+  from: string[];
+  to: string[];
+}
+
+export function jobWire(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWire {
   const n = nodes.length;
+  const ids: string[] = new Array<string>(n);
   const x = new Float64Array(n);
   const y = new Float64Array(n);
-  const charge = new Float64Array(n);
+  const company = new Uint8Array(n);
   const radius = new Float64Array(n);
-  const index = new Map<string, number>();
   let known = 0;
-  nodes.forEach((node, i) => {
-    index.set(node.id, i);
-    const at = remembered.get(node.id);
+  for (let i = 0; i < n; i++) {
+    const node = nodes[i]!;
+    ids[i] = node.id;
+    const at = remembered.size > 0 ? remembered.get(node.id) : undefined;
     if (at) known += 1;
     x[i] = at ? at.x : NaN;
     y[i] = at ? at.y : NaN;
-    const company = node.kind === "company";
-    charge[i] = company ? -700 : -180;
+    company[i] = node.kind === "company" ? 1 : 0;
     radius[i] = nodeRadius(node) + 12;
-  });
+  }
+  const from: string[] = new Array<string>(edges.length);
+  const to: string[] = new Array<string>(edges.length);
+  for (let k = 0; k < edges.length; k++) {
+    from[k] = edges[k]!.from;
+    to[k] = edges[k]!.to;
+  }
+  return { ids, x, y, known, company, radius, from, to };
+}
+
+/** The buffers a wire form hands over to a worker rather than copying. */
+export const wireTransfer = (w: JobWire): ArrayBuffer[] => [w.x.buffer, w.y.buffer, w.company.buffer, w.radius.buffer] as ArrayBuffer[];
+
+export function jobFromWire(w: JobWire): LayoutJob {
+  const n = w.ids.length;
+  const charge = new Float64Array(n);
+  const index = new Map<string, number>();
+  for (let i = 0; i < n; i++) {
+    index.set(w.ids[i]!, i);
+    charge[i] = w.company[i] ? -700 : -180;
+  }
   const source: number[] = [];
   const target: number[] = [];
   const distance: number[] = [];
   const kept: number[] = [];
-  edges.forEach((edge, k) => {
-    const s = index.get(edge.from);
-    const t = index.get(edge.to);
-    if (s === undefined || t === undefined) return;
+  for (let k = 0; k < w.from.length; k++) {
+    const s = index.get(w.from[k]!);
+    const t = index.get(w.to[k]!);
+    if (s === undefined || t === undefined) continue;
     source.push(s);
     target.push(t);
-    distance.push(nodes[s]!.kind === "company" || nodes[t]!.kind === "company" ? 120 : 64);
+    distance.push(w.company[s] || w.company[t] ? 120 : 64);
     kept.push(k);
-  });
-  const { ticks, alpha } = layoutTicks(n, known);
+  }
+  const { ticks, alpha } = layoutTicks(n, w.known);
   return {
     input: {
-      x,
-      y,
+      x: w.x,
+      y: w.y,
       charge,
-      radius,
+      radius: w.radius,
       source: Int32Array.from(source),
       target: Int32Array.from(target),
       distance: Float64Array.from(distance),
@@ -91,6 +126,10 @@ export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEd
     ticks,
     edgeAt: Int32Array.from(kept),
   };
+}
+
+export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutJob {
+  return jobFromWire(jobWire(nodes, edges, remembered));
 }
 
 /** The positioned nodes and links of a job from its nodes, edges and finished positions. */

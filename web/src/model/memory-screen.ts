@@ -6,15 +6,18 @@ import {
   KIND_INFO,
   MEMORY_KINDS,
   memoryGraph,
+  memoryGraphBuild,
   pulsesAt,
   searchMatches,
   searchText,
   shownGraph,
   type MemoryGraph,
+  type MemoryGraphBuild,
   type MemoryKind,
   type MemoryNode,
   type VisibleGraph,
 } from "./memory-graph";
+import { layoutKey } from "./memory-layout";
 import { shortDate } from "./notes";
 import type { CompanyDoc, WorkspaceState } from "./records";
 import { parseInstant } from "./zone-clock";
@@ -46,6 +49,8 @@ export interface MemoryLayoutMemo {
   remembered: Map<string, { x: number; y: number }>;
   /** The last finished layout and the key of the graph it laid out. */
   laid?: LaidPositions;
+  /** The finished layout whose positions `remembered` holds already. */
+  remembers?: LaidPositions;
   /** The layout under way, which a return to the screen waits for. */
   pending?: { key: string; result: Promise<LaidPositions>; cancel(): void };
 }
@@ -65,10 +70,15 @@ interface Held<T> {
 export interface MemoryMemo {
   /** Keyed on the collections the graph reads, so a reload that leaves them keeps it. */
   graph?: Held<MemoryGraph>;
+  /** A graph too large for one frame, built over several. */
+  building?: Held<{ build: MemoryGraphBuild; pending: GraphPending }>;
   shown?: Held<Shown>;
   texts?: Held<Map<MemoryNode, string>>;
+  /** The search texts made ahead of the first keystroke, a slice at a time. */
+  warm?: Held<GraphPending & { finished: boolean }>;
   matches?: Held<Set<string> | null>;
   visible?: Held<VisibleGraph>;
+  key?: Held<string>;
   pulses?: Held<{ id: string; at: number }[]>;
   layout?: MemoryLayoutMemo;
 }
@@ -79,12 +89,46 @@ interface Shown extends Omit<VisibleGraph, "matches"> {
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-function held<T>(memo: MemoryMemo | undefined, slot: "graph" | "shown" | "texts" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
+function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "warm" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
   const kept = memo?.[slot] as Held<T> | undefined;
   if (kept && sameKey(kept.key, key)) return kept.value;
   const value = make();
   if (memo) (memo as Record<string, unknown>)[slot] = { key, value };
   return value;
+}
+
+/** The rest of a graph build: a slice at a time, then a redraw with the whole graph. */
+export interface GraphPending {
+  step(): boolean;
+  done(): void;
+}
+
+// The graph is built in slices of this many milliseconds, so no task holds the page for long.
+const GRAPH_SLICE_MS = 8;
+const NO_GRAPH: MemoryGraph = { nodes: [], edges: [] };
+
+/**
+ * The graph of these collections, or while it is still being built, the one shown before
+ * (nothing on a first visit) and what is left to do.
+ */
+function graphOf(memo: MemoryMemo | undefined, key: readonly unknown[], workspace: WorkspaceState, redraw: () => void): { graph: MemoryGraph; pending: GraphPending | null } {
+  if (!memo) return { graph: memoryGraph(workspace), pending: null };
+  if (memo.graph && sameKey(memo.graph.key, key)) return { graph: memo.graph.value, pending: null };
+  if (!memo.building || !sameKey(memo.building.key, key)) {
+    const build = memoryGraphBuild(workspace);
+    const slice = () => {
+      if (!build.step(GRAPH_SLICE_MS, () => performance.now())) return false;
+      if (memo.building?.value.build === build) {
+        memo.graph = { key, value: build.graph };
+        memo.building = undefined;
+      }
+      return true;
+    };
+    memo.building = { key, value: { build, pending: { step: slice, done: redraw } } };
+  }
+  const { pending } = memo.building.value;
+  if (pending.step()) return { graph: memo.graph!.value, pending: null };
+  return { graph: memo.graph?.value ?? NO_GRAPH, pending };
 }
 
 export interface KindToggle {
@@ -120,6 +164,8 @@ export interface MemoryScreenModel {
   query: string;
   onQuery(text: string): void;
   visible: VisibleGraph;
+  /** What the visible graph's layout depends on: its ids and its number of edges. */
+  layoutKey: string;
   /** Outline colour of each company's nodes. */
   companyColours: Map<string, string>;
   ringed: Set<string>;
@@ -130,6 +176,8 @@ export interface MemoryScreenModel {
   selected: string | null;
   onSelect(id: string | null): void;
   detail: MemoryDetail | null;
+  /** The graph still being built, or its search texts, which the screen carries on with between frames. */
+  graphPending: GraphPending | null;
   /** Null when the caller keeps no memo: the screen then keeps its own for as long as it lives. */
   layout: MemoryLayoutMemo | null;
 }
@@ -169,7 +217,8 @@ function openTarget(node: MemoryNode): Record<string, unknown> | null {
 
 export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: MemoryInput): MemoryScreenModel {
   const { companies: allCompanies, projects, events, notes, commitments } = workspace;
-  const graph = held(memo, "graph", [allCompanies, projects, events, notes, commitments], () => memoryGraph(workspace));
+  // Once a graph built over several frames is whole, an empty patch draws the screen again.
+  const { graph, pending } = graphOf(memo, [allCompanies, projects, events, notes, commitments], workspace, () => actions.setUi({}));
   const companies = (allCompanies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const storedCo = typeof ui.memoryCo === "string" ? ui.memoryCo : focus ?? "all";
@@ -179,6 +228,26 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const shown: Shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
   // Each node's search text is normalised once per graph, not once per keystroke.
   const texts = held(memo, "texts", [graph], () => new Map<MemoryNode, string>());
+  // While the page waits on the layout, the search texts are made, so the first keystroke on
+  // a large graph does not make them all at once.
+  const warm = held(memo, "warm", [graph, texts], () => {
+    let at = 0;
+    const slice: GraphPending & { finished: boolean } = {
+      finished: false,
+      step() {
+        const until = performance.now() + GRAPH_SLICE_MS;
+        while (at < graph.nodes.length) {
+          const n = graph.nodes[at++]!;
+          if (!texts.has(n)) texts.set(n, searchText(n));
+          if (at % 256 === 0 && performance.now() >= until) break;
+        }
+        slice.finished = at >= graph.nodes.length;
+        return slice.finished;
+      },
+      done: () => undefined,
+    };
+    return slice;
+  });
   const matches = held(memo, "matches", [shown, query], () =>
     searchMatches(shown.nodes, query, (n) => {
       let text = texts.get(n);
@@ -187,6 +256,7 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     }),
   );
   const visible = held(memo, "visible", [shown, matches], () => ({ nodes: shown.nodes, edges: shown.edges, kindCounts: shown.kindCounts, matches }));
+  const key = held(memo, "key", [shown], () => layoutKey(shown.nodes, shown.edges));
   const byId = () => (shown.byId ??= new Map(shown.nodes.map((n) => [n.id, n])));
   const selected = typeof ui.memorySelected === "string" && byId().has(ui.memorySelected) ? ui.memorySelected : null;
   const select = (id: string | null) => actions.setUi({ memorySelected: id });
@@ -273,15 +343,17 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     query,
     onQuery: (text) => actions.setUi({ memoryQuery: text }),
     visible,
+    layoutKey: key,
     companyColours,
     ringed,
     pulsing,
     agentsAtWork: (workspace.running ?? []).length > 0,
-    onlyCompanies: graph.nodes.every((n) => n.kind === "company"),
+    onlyCompanies: pending === null && graph.nodes.every((n) => n.kind === "company"),
     foot: MEMORY_TEXT.foot(visible.nodes.length, visible.edges.length),
     selected,
     onSelect: select,
     detail,
+    graphPending: pending ?? (memo && !warm.finished ? warm : null),
     layout: memo ? (memo.layout ??= { remembered: new Map() }) : null,
   };
 }

@@ -1,6 +1,7 @@
 // The memory screen's model on a redraw: what it reuses, and what it builds again.
 import { describe, expect, it } from "vitest";
 import { modelFrame } from "../../src/model/frame";
+import { memoryGraph, memoryGraphBuild } from "../../src/model/memory-graph";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 
@@ -56,5 +57,57 @@ describe("the memory screen's memo", () => {
     expect([...build(ws, {}, memo).pulsing]).toEqual(["no:n1"]);
     expect([...build(ws, {}, memo, nowMs + 1000).pulsing]).toEqual(["no:n1"]);
     expect([...build(ws, {}, memo, nowMs + 2 * 86_400_000).pulsing]).toEqual([]);
+  });
+});
+
+describe("a graph too large for one frame", () => {
+  // Many meetings, many notes with people and decisions, and commitments tied to them.
+  function large(n: number): WorkspaceState {
+    const ws = workspace();
+    const events = Array.from({ length: n }, (_, i) => ({ id: `e${i}`, co: i % 2 ? "tv" : "du", kind: "meeting", title: `Review ${i % 700}`, start: "2026-09-14T09:00:00Z" }));
+    const notes = Array.from({ length: n / 4 }, (_, i) => ({ id: `n${i}`, co: "tv", title: `Review ${i}`, date: "2026-09-14", people: [`Person ${i % 90}`], decisions: [`Decision ${i}`] }));
+    const commitments = Array.from({ length: n / 4 }, (_, i) => ({ id: `c${i}`, co: "tv", noteId: `n${i}`, kind: "Follow-up", owner: `Person ${i % 50}`, text: `Send ${i}`, status: "confirmed" }));
+    return { ...ws, events, notes, commitments } as unknown as WorkspaceState;
+  }
+
+  it("is built in slices to the same nodes, weights and edges as in one go", () => {
+    const ws = large(8000);
+    const whole = memoryGraph(ws);
+    const build = memoryGraphBuild(ws);
+    let clock = 0;
+    let slices = 0;
+    // Every look at the clock moves it on a millisecond: slices of a few chunks each.
+    while (!build.step(3, () => clock++)) slices += 1;
+    expect(slices).toBeGreaterThan(5);
+    expect(build.graph).toEqual(whole);
+  });
+
+  it("shows nothing on a first visit until it is whole, and the graph before it while a changed one is built", () => {
+    const memo: MemoryMemo = {};
+    let redraws = 0;
+    const redrawing = { setUi: () => void (redraws += 1), sendToQuenby: async () => undefined };
+    const at = (ws: WorkspaceState) => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: redrawing, memo });
+    const ws = large(60000);
+    const first = at(ws);
+    expect(first.graphPending).not.toBeNull();
+    expect(first.visible.nodes).toEqual([]);
+    // Not the empty state's text: the graph is on its way.
+    expect(first.onlyCompanies).toBe(false);
+    while (!first.graphPending!.step()) continue;
+    first.graphPending!.done();
+    expect(redraws).toBe(1);
+    const whole = at(ws);
+    // What is left is making the search texts ahead of the first keystroke; no redraw follows.
+    while (!whole.graphPending!.step()) continue;
+    expect(at(ws).graphPending).toBeNull();
+    expect(redraws).toBe(1);
+    expect(whole.visible.nodes).toEqual(memoryGraph(ws).nodes);
+
+    const changed = { ...ws, notes: [...ws.notes, { id: "late", co: "du", title: "Late", date: "2026-09-15" }] } as WorkspaceState;
+    const during = at(changed);
+    expect(during.graphPending).not.toBeNull();
+    expect(during.visible).toBe(whole.visible);
+    while (!during.graphPending!.step()) continue;
+    expect(at(changed).visible.nodes.map((n) => n.id)).toContain("no:late");
   });
 });

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-// A large graph draws only what the view shows, and fills that in a few hundred nodes a frame,
-// so no frame holds the page for the whole picture.
-import { act, cleanup, render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+// A large graph is painted on a canvas, only what the view shows, with no element per node;
+// a click on the canvas still takes the node under the pointer.
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { modelFrame } from "../../src/model/frame";
 import { fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
 import { layoutKey } from "../../src/model/memory-layout";
@@ -10,36 +10,137 @@ import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-scree
 import type { WorkspaceState } from "../../src/model/records";
 import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 
-afterEach(cleanup);
-
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
+// What the screen paints on its layers: each disc and each label, in canvas calls, and how
+// often each layer was painted.
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>() };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map() }));
+function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
+  const nothing = () => undefined;
+  return {
+    setTransform: nothing,
+    clearRect: () => {
+      painted.paints.set(canvas, (painted.paints.get(canvas) ?? 0) + 1);
+    },
+    beginPath: nothing,
+    moveTo: nothing,
+    lineTo: nothing,
+    closePath: nothing,
+    arc: () => {
+      painted.arcs += 1;
+    },
+    fill: nothing,
+    stroke: nothing,
+    setLineDash: nothing,
+    strokeText: nothing,
+    fillText: (text: string) => {
+      painted.labels.push(text);
+    },
+  };
+}
+
+// Frames run when the test says so, so what one frame paints is exact.
+let frames = new Map<number, FrameRequestCallback>();
+let nextId = 1;
+const runFrame = () =>
+  act(() => {
+    const due = [...frames.values()];
+    frames = new Map();
+    for (const run of due) run(performance.now());
+  });
+
+beforeEach(() => {
+  frames = new Map();
+  vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => {
+    frames.set(nextId, run);
+    return nextId++;
+  });
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => frames.delete(id));
+  const contexts = new Map<HTMLCanvasElement, Partial<CanvasRenderingContext2D>>();
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+    if (!contexts.has(this)) contexts.set(this, fakeContext(this));
+    return contexts.get(this) as CanvasRenderingContext2D;
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
 describe("drawing a large memory graph", () => {
-  it("mounts the nodes in view only, at most 200 in a frame", async () => {
+  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
-    const model = () =>
-      buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
-    const first = model();
+    const picked: (string | null)[] = [];
+    const model = (ui: Record<string, unknown> = {}) =>
+      buildMemoryScreen({
+        workspace: ws,
+        ui,
+        frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }),
+        actions: { setUi: (patch) => void picked.push(patch.memorySelected as string | null), sendToQuenby: async () => undefined },
+        memo,
+      });
+    // A graph this large may be built over a few slices: here they all run at once.
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
     // Laid out already, on a grid far wider than the drawing.
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 60) * 100, y: Math.floor(i / 60) * 100, r: 5 }]));
+    // The company in the middle of the picture.
+    positions.set("co:tv", { x: 2950, y: 1950, r: 20 });
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
     const view = fitTransform([...positions.values()], 320, 560);
     const bounds = viewBounds(view, 320, 560);
-    const inView = [...positions.values()].filter((p) => pointInView(p, bounds)).length;
-    expect(inView).toBeGreaterThan(200);
-    expect(inView).toBeLessThan(positions.size / 2);
+    const inView = first.visible.nodes.filter((n) => pointInView(positions.get(n.id)!, bounds));
+    expect(inView.length).toBeGreaterThan(200);
+    expect(inView.length).toBeLessThan(positions.size / 2);
 
-    render(<MemoryScreen model={model()} />);
-    const counts: number[] = [document.querySelectorAll(".mem-node").length];
-    while (counts[counts.length - 1]! < inView && counts.length < 100) {
-      await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-      counts.push(document.querySelectorAll(".mem-node").length);
-    }
-    expect(counts[counts.length - 1]).toBe(inView);
-    counts.forEach((n, i) => expect(n - (counts[i - 1] ?? 0)).toBeLessThanOrEqual(200));
-    expect(document.querySelectorAll(".mem-edge").length).toBe(1);
-    expect(document.querySelector(".mem-edge")!.getAttribute("d")!.split("M").length - 1).toBeLessThan(first.visible.edges.length);
+    const { rerender } = render(<MemoryScreen model={model()} />);
+    // The canvases join the page a frame after the screen; the size measured and the picture
+    // fitted, all is painted in the frame after that.
+    runFrame();
+    expect(painted.paints.size).toBe(0);
+    runFrame();
+    // The lines and the nodes, each once; the pulse layer has nothing to show.
+    expect([...painted.paints.values()]).toEqual([1, 1]);
+    expect(painted.arcs).toBe(inView.length);
+    // The company is labelled; at this zoom the commitments are not.
+    expect(painted.labels).toEqual(["Tolvane"]);
+    expect(document.querySelectorAll(".mem-node")).toHaveLength(1);
+
+    // Typing paints the nodes again; the lines stay as they were once the search has begun.
+    const [linesLayer, nodesLayer] = [...painted.paints.keys()];
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
+    runFrame();
+    const linesBefore = painted.paints.get(linesLayer!);
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 12" })} />);
+    runFrame();
+    expect(painted.paints.get(nodesLayer!)).toBe(3);
+    expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
+    rerender(<MemoryScreen model={model()} />);
+    runFrame();
+
+    // A click on a commitment's disc, in the drawing's own pixels, selects it.
+    const target = inView.find((n) => n.kind === "commitment")!;
+    const at = positions.get(target.id)!;
+    const svg = document.querySelector(".mem-svg")!;
+    const sx = at.x * view.k + view.x;
+    const sy = at.y * view.k + view.y;
+    act(() => {
+      fireEvent.pointerDown(svg, { clientX: sx, clientY: sy, pointerId: 1 });
+      fireEvent.pointerUp(svg, { clientX: sx + 1, clientY: sy, pointerId: 1 });
+    });
+    expect(picked).toEqual([target.id]);
+    // And one on the background clears the selection.
+    act(() => {
+      fireEvent.pointerDown(svg, { clientX: sx + 50 * view.k, clientY: sy + 50 * view.k, pointerId: 1 });
+      fireEvent.pointerUp(svg, { clientX: sx + 50 * view.k, clientY: sy + 50 * view.k, pointerId: 1 });
+    });
+    expect(picked).toEqual([target.id, null]);
   });
 });

@@ -1,7 +1,7 @@
 // The memory graph: filters, the force-laid drawing with pan and zoom, and the detail panel.
 // The layout runs only when the visible ids or the edge count change, away from the page;
-// hover, search and selection change emphasis alone. Only what the view shows is drawn, and a
-// large picture fills in over a few frames.
+// hover, search and selection change emphasis alone. What the view shows is painted on a
+// canvas, a few paths in all, so a large picture costs the page no element per node.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import {
   KIND_INFO,
@@ -21,16 +21,20 @@ import {
   type MemoryNode,
   type ViewTransform,
 } from "../../model/memory-graph";
-import { layoutKey, type Point } from "../../model/memory-layout";
+import type { Point } from "../../model/memory-layout";
 import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory-screen";
-import { applyCssVars, useCssVars, type CssVars } from "../css-vars";
+import { useCssVars } from "../css-vars";
+import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
+import { labelPainter, paintLines, paintPulses, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
 
 const HEIGHT = 560;
-// Nodes first drawn in one frame: a frame's worth of SVG for the engine to build and paint.
-const MOUNT_PER_FRAME = 200;
 const NO_POSITIONS: Positions = new Map();
-const NOTHING_MOUNTED: ReadonlySet<string> = new Set();
+// How far past its disc a pointer still takes a node, in pixels of the drawing.
+const HIT_SLOP_PX = 3;
+
+// Time for labels in the frame that paints the graph, and in each frame after it.
+const LABEL_BUDGET_MS = 10;
 
 const nextFrame = (run: () => void): (() => void) => {
   if (typeof requestAnimationFrame === "function") {
@@ -41,68 +45,62 @@ const nextFrame = (run: () => void): (() => void) => {
   return () => clearTimeout(id);
 };
 
-function useSvgVars<T extends SVGElement>(vars: CssVars) {
-  const ref = useRef<T>(null);
-  const last = useRef<CssVars>({});
-  useLayoutEffect(() => {
-    if (!ref.current) return;
-    // SVG elements carry the same style declaration as HTML ones.
-    applyCssVars(ref.current as unknown as HTMLElement, vars, last.current);
-    last.current = vars;
-  });
-  return ref;
+const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
+
+/** Bumps whenever the theme may have changed its colours, so the canvas paints again. */
+function useThemeTick(): number {
+  const [tick, setTick] = useState(0);
+  useEffect(() => {
+    const bump = () => setTick((t) => t + 1);
+    const observer = typeof MutationObserver === "undefined" ? null : new MutationObserver(bump);
+    observer?.observe(document.documentElement, { attributes: true });
+    const scheme = typeof matchMedia === "function" ? matchMedia("(prefers-color-scheme: dark)") : null;
+    scheme?.addEventListener?.("change", bump);
+    return () => {
+      observer?.disconnect();
+      scheme?.removeEventListener?.("change", bump);
+    };
+  }, []);
+  return tick;
 }
+
+/** How many of the drawn nodes stand out at full strength: what a check of the page reads. */
+const litCount = (looks: readonly NodeLook[]) => looks.reduce((n, l) => n + (l.opacity === 1 ? 1 : 0), 0);
 
 interface NodeMarkProps {
   node: MemoryNode;
   at: Point;
   r: number;
-  fill: string;
-  outline: string;
-  opacity: number;
-  label: string | null;
-  ringed: boolean;
-  pulsing: boolean;
   selected: boolean;
-  onHover(id: string | null): void;
   onPick(id: string): void;
 }
 
-const NodeMark = memo(function NodeMark({ node, at, r, fill, outline, opacity, label, ringed, pulsing, selected, onHover, onPick }: NodeMarkProps) {
-  const ref = useSvgVars<SVGGElement>({ "--node": fill, "--node-outline": outline || null });
+// Companies, projects and the selection stand in the page as elements too: they are reached by
+// the keyboard and by assistive technology, which a canvas alone offers nothing to.
+const NodeMark = memo(function NodeMark({ node, at, r, selected, onPick }: NodeMarkProps) {
   return (
     <g
-      ref={ref}
-      className={`mem-node is-${node.kind}${selected ? " is-selected" : ""}${outline ? " has-outline" : ""}`}
+      className={`mem-node is-${node.kind}${selected ? " is-selected" : ""}`}
       transform={`translate(${at.x},${at.y})`}
-      opacity={opacity}
       data-node={node.id}
-      onPointerDown={(e) => e.stopPropagation()}
-      onPointerEnter={() => onHover(node.id)}
-      onPointerLeave={() => onHover(null)}
+      role="button"
+      tabIndex={0}
+      aria-label={node.label}
+      aria-pressed={selected}
       onClick={(e) => {
         e.stopPropagation();
         onPick(node.id);
       }}
+      onKeyDown={(e) => {
+        if (e.key !== "Enter" && e.key !== " ") return;
+        e.preventDefault();
+        onPick(node.id);
+      }}
     >
-      {ringed && <circle className="mem-ring" r={r + 6} />}
-      <circle className={`mem-dot${pulsing ? " is-pulsing" : ""}`} r={r} />
-      {node.kind === "decision" && <rect className="mem-diamond" x={-2} y={-2} width={4} height={4} transform="rotate(45)" />}
-      {label !== null && (
-        <text className="mem-label" x={r + 4} y={4}>
-          {label}
-        </text>
-      )}
+      <circle className="mem-hit" r={r + 2} />
     </g>
   );
 });
-
-// The edges that are not lit all look alike: one path draws them, rather than an element each.
-const EdgePath = memo(function EdgePath({ d, width, opacity }: { d: string; width: number; opacity: number }) {
-  return d === "" ? null : <path className="mem-edge" d={d} strokeWidth={width} opacity={opacity} />;
-});
-
-const segment = (a: Point, b: Point) => `M${a.x},${a.y}L${b.x},${b.y}`;
 
 function DetailPanel({ detail }: { detail: MemoryDetail }) {
   return (
@@ -170,9 +168,22 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => observer.disconnect();
   }, []);
 
+  // A large graph is built a slice at a time between frames; the model shows it once whole.
+  const pending = model.graphPending;
+  useEffect(() => {
+    if (!pending) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      if (pending.step()) pending.done();
+      else timer = setTimeout(slice, 0);
+    };
+    timer = setTimeout(slice, 0);
+    return () => clearTimeout(timer);
+  }, [pending]);
+
   // The layout runs again only when the visible ids or the edge count change, in a worker
   // where the page has one; the picture shows once its last tick is done.
-  const key = useMemo(() => layoutKey(visible.nodes, visible.edges), [visible.nodes, visible.edges]);
+  const key = model.layoutKey;
   const [laid, setLaid] = useState<Laid | null>(() => (store.laid && store.laid.key === key ? store.laid : null));
   const storeNow = useRef(store);
   storeNow.current = store;
@@ -203,7 +214,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     .map((k) => k.kind)
     .join(",")}`;
   useEffect(() => {
-    if (selected === null) setView(fitTransform(points(), width, HEIGHT));
+    if (selected === null) {
+      const fit = fitTransform(points(), width, HEIGHT);
+      setView((v) => (v.x === fit.x && v.y === fit.y && v.k === fit.k ? v : fit));
+    }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [filtersKey, width, hasNodes]);
   useEffect(() => {
@@ -227,6 +241,25 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => el.removeEventListener("wheel", onWheel);
   }, []);
 
+  // Which node the pointer is over: a grid over the laid-out positions.
+  // Built when the pointer first moves over this layout, not when it is drawn.
+  const hits = useRef<{ positions: Positions; nodes: readonly MemoryNode[]; index: HitIndex } | null>(null);
+  const nodeAt = (e: ReactPointerEvent<SVGSVGElement>): string | null => {
+    if (hits.current?.positions !== positions || hits.current.nodes !== visible.nodes) {
+      // Only what is drawn: a layout still showing after a kind was hidden holds its nodes too.
+      const shown = new Map<string, Point & { r: number }>();
+      for (const n of visible.nodes) {
+        const p = positions.get(n.id);
+        if (p) shown.set(n.id, p);
+      }
+      hits.current = { positions, nodes: visible.nodes, index: hitIndex(shown) };
+    }
+    const rect = e.currentTarget.getBoundingClientRect();
+    const v = viewRef.current;
+    const at = toGraph(v, e.clientX - rect.left, e.clientY - rect.top);
+    return hitTest(hits.current.index, at.x, at.y, HIT_SLOP_PX / v.k);
+  };
+
   const drag = useRef<{ x: number; y: number; from: ViewTransform; moved: number } | null>(null);
   const onPointerDown = (e: ReactPointerEvent<SVGSVGElement>) => {
     drag.current = { x: e.clientX, y: e.clientY, from: viewRef.current, moved: 0 };
@@ -234,69 +267,143 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   };
   const onPointerMove = (e: ReactPointerEvent<SVGSVGElement>) => {
     const d = drag.current;
-    if (!d) return;
+    if (!d) {
+      const over = nodeAt(e);
+      setHover((was) => (was === over ? was : over));
+      return;
+    }
     const dx = e.clientX - d.x;
     const dy = e.clientY - d.y;
     d.moved = Math.max(d.moved, Math.hypot(dx, dy));
-    setView({ ...d.from, x: d.from.x + dx, y: d.from.y + dy });
+    if (d.moved >= 4) setView({ ...d.from, x: d.from.x + dx, y: d.from.y + dy });
   };
-  const onPointerUp = () => {
+  const onPointerUp = (e: ReactPointerEvent<SVGSVGElement>) => {
     const d = drag.current;
     drag.current = null;
-    if (d && d.moved < 4) model.onSelect(null);
+    // A click: on a node it selects it, on the background it clears the selection.
+    if (d && d.moved < 4) model.onSelect(nodeAt(e));
   };
 
   const focus = hover ?? selected;
   const focused = useMemo(() => focusSet(visible.edges, focus), [visible.edges, focus]);
   const searching = visible.matches !== null;
 
-  // What the view shows; of that, what is drawn already, the rest following frame by frame.
-  // Typing and hovering leave these alone: they are built again only when the view moves,
-  // the layout lands or more nodes are mounted.
-  const inView = useMemo(() => {
-    const bounds = viewBounds(view, width, HEIGHT);
-    return visible.nodes.filter((n) => {
-      const at = positions.get(n.id);
-      return at !== undefined && pointInView(at, bounds);
-    });
-  }, [visible.nodes, positions, view, width]);
-  const [mounted, setMounted] = useState<ReadonlySet<string>>(NOTHING_MOUNTED);
-  const drawnNodes = useMemo(() => inView.filter((n) => mounted.has(n.id)), [inView, mounted]);
+  // What the view shows: typing and hovering leave this alone; it is built again only when
+  // the view moves or the layout lands.
+  const bounds = useMemo(() => viewBounds(view, width, HEIGHT), [view, width]);
+  const inView = useMemo(
+    () =>
+      visible.nodes.filter((n) => {
+        const at = positions.get(n.id);
+        return at !== undefined && pointInView(at, bounds);
+      }),
+    [visible.nodes, positions, bounds],
+  );
+  const edgesInView = useMemo(
+    () =>
+      visible.edges.filter((e) => {
+        const a = positions.get(e.from);
+        const b = positions.get(e.to);
+        return a !== undefined && b !== undefined && lineInView(a, b, bounds);
+      }),
+    [visible.edges, positions, bounds],
+  );
+  // The lines to the focus are drawn again, lit, over the plain ones.
+  const lit = useMemo(() => (focus === null ? [] : edgesInView.filter((e) => e.from === focus || e.to === focus)), [edgesInView, focus]);
+
+  const looks = useMemo(
+    () =>
+      inView.map((n): NodeLook => {
+        const at = positions.get(n.id)!;
+        const own = n.co ? model.companyColours.get(n.co) ?? "" : "";
+        return {
+          id: n.id,
+          at,
+          r: at.r,
+          fill: n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86",
+          outline: n.kind === "company" ? "" : own,
+          opacity: nodeOpacity(n.id, focused, visible.matches),
+          label: nodeLabel(n, focus, focused, visible.matches, view.k),
+          ringed: model.ringed.has(n.id),
+          diamond: n.kind === "decision",
+          selected: n.id === selected,
+        };
+      }),
+    [inView, positions, model.companyColours, model.ringed, focused, visible.matches, focus, view.k, selected],
+  );
+
+  // The canvases join the page a frame after the screen: the first canvas in a page costs the
+  // engine a long frame, which then falls after the switch has painted the screen.
+  const [layered, setLayered] = useState(false);
+  useEffect(() => nextFrame(() => setLayered(true)), []);
+  const lines = useRef<HTMLCanvasElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const theme = useThemeTick();
+  const ratio = deviceRatio();
+  // Each layer is painted once in the next frame, however many changes came before it.
+  const hasFocus = focus !== null;
   useEffect(() => {
-    if (drawnNodes.length === inView.length && mounted.size === drawnNodes.length) return;
     return nextFrame(() => {
-      const next = new Set<string>();
-      let added = 0;
-      for (const n of inView) {
-        if (mounted.has(n.id)) next.add(n.id);
-        else if (added < MOUNT_PER_FRAME) {
-          next.add(n.id);
-          added += 1;
-        }
-      }
-      setMounted(next);
+      const el = lines.current;
+      const ctx = el?.getContext("2d");
+      if (!el || !ctx) return;
+      paintLines(ctx, { width, height: HEIGHT, ratio, view, palette: paletteOf(el) }, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
     });
-  });
-  const drawnEdges = useMemo(() => {
-    const bounds = viewBounds(view, width, HEIGHT);
-    const waiting = new Set<string>();
-    if (drawnNodes.length < inView.length) for (const n of inView) if (!mounted.has(n.id)) waiting.add(n.id);
-    return visible.edges.filter((e) => {
-      const a = positions.get(e.from);
-      const b = positions.get(e.to);
-      return a !== undefined && b !== undefined && !waiting.has(e.from) && !waiting.has(e.to) && lineInView(a, b, bounds);
+  }, [layered, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
+  useEffect(() => {
+    let stop = nextFrame(() => {
+      const el = canvas.current;
+      const ctx = el?.getContext("2d");
+      if (!el || !ctx) return;
+      const scene: Scene = {
+        width,
+        height: HEIGHT,
+        ratio,
+        view,
+        lit,
+        litStyle: lit.length > 0 ? edgeStyle(lit[0]!, focus, searching) : plainEdgeStyle(false, false),
+        positions,
+        nodes: looks,
+        palette: paletteOf(el),
+      };
+      paintScene(ctx, scene);
+      const labels = labelPainter(ctx, scene);
+      const more = () => {
+        if (!labels(performance.now() + LABEL_BUDGET_MS, () => performance.now())) stop = nextFrame(more);
+      };
+      more();
     });
-  }, [visible.edges, positions, view, width, inView, drawnNodes, mounted]);
-  const { litEdges, plainPath } = useMemo(() => {
-    const lit: MemoryEdge[] = [];
-    const plain: string[] = [];
-    for (const e of drawnEdges) {
-      if (focus !== null && (e.from === focus || e.to === focus)) lit.push(e);
-      else plain.push(segment(positions.get(e.from)!, positions.get(e.to)!));
+    return () => stop();
+  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, theme]);
+
+  // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
+  const reachable = useMemo(
+    () => inView.filter((n) => n.kind === "company" || n.kind === "project" || n.id === selected),
+    [inView, selected],
+  );
+  const pulsing = useMemo(() => looks.filter((n) => model.pulsing.has(n.id)), [looks, model.pulsing]);
+  // The pulses run on a canvas of their own: a frame of them is a few discs, not the picture.
+  const pulses = useRef<HTMLCanvasElement>(null);
+  const pulsed = useRef(false);
+  useEffect(() => {
+    const el = pulses.current;
+    const ctx = el?.getContext("2d");
+    if (!el || !ctx) return;
+    const frame = { width, height: HEIGHT, ratio, view, palette: paletteOf(el) };
+    if (pulsing.length === 0) {
+      if (pulsed.current) paintPulses(ctx, frame, pulsing, 0);
+      pulsed.current = false;
+      return;
     }
-    return { litEdges: lit, plainPath: plain.join("") };
-  }, [drawnEdges, focus, positions]);
-  const plainStyle = plainEdgeStyle(focus !== null, searching);
+    pulsed.current = true;
+    let stop = () => {};
+    const beat = () => {
+      paintPulses(ctx, frame, pulsing, performance.now());
+      stop = nextFrame(beat);
+    };
+    beat();
+    return () => stop();
+  }, [layered, pulsing, width, ratio, view, theme]);
 
   const modelNow = useRef(model);
   modelNow.current = model;
@@ -322,58 +429,33 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       </div>
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
+          {layered && (
+            <>
+              <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+              <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+              <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
+            </>
+          )}
           <svg
             ref={svg}
-            className="mem-svg"
+            className={`mem-svg${hover !== null ? " is-over-node" : ""}`}
             width={width}
             height={HEIGHT}
-            role="img"
+            role="group"
             aria-label={model.foot}
             data-layout={laid?.by}
+            data-drawn={looks.length}
+            data-lit={litCount(looks)}
             onPointerDown={onPointerDown}
             onPointerMove={onPointerMove}
             onPointerUp={onPointerUp}
+            onPointerLeave={() => setHover(null)}
             onPointerCancel={() => (drag.current = null)}
           >
             <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
-              <EdgePath d={plainPath} width={plainStyle.width} opacity={plainStyle.opacity} />
-              {litEdges.map((e) => {
-                const a = positions.get(e.from)!;
-                const b = positions.get(e.to)!;
-                const style = edgeStyle(e, focus, searching);
-                return (
-                  <line
-                    key={`${e.from}|${e.to}|${e.verb}`}
-                    className="mem-edge is-lit"
-                    x1={a.x}
-                    y1={a.y}
-                    x2={b.x}
-                    y2={b.y}
-                    strokeWidth={style.width}
-                    opacity={style.opacity}
-                  />
-                );
-              })}
-              {drawnNodes.map((n) => {
+              {reachable.map((n) => {
                 const at = positions.get(n.id)!;
-                const own = n.co ? model.companyColours.get(n.co) ?? "" : "";
-                return (
-                  <NodeMark
-                    key={n.id}
-                    node={n}
-                    at={at}
-                    r={at.r}
-                    fill={n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86"}
-                    outline={n.kind === "company" ? "" : own}
-                    opacity={nodeOpacity(n.id, focused, visible.matches)}
-                    label={nodeLabel(n, focus, focused, visible.matches, view.k)}
-                    ringed={model.ringed.has(n.id)}
-                    pulsing={model.pulsing.has(n.id)}
-                    selected={n.id === selected}
-                    onHover={setHover}
-                    onPick={pick}
-                  />
-                );
+                return <NodeMark key={n.id} node={n} at={at} r={at.r} selected={n.id === selected} onPick={pick} />;
               })}
             </g>
           </svg>

@@ -2,7 +2,7 @@
 // A run outlives the screen: a return to it while the layout is still under way waits for
 // the same run instead of starting again.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "../../model/memory-graph";
-import { layoutJob, startMemoryLayout, type Point } from "../../model/memory-layout";
+import { jobWire, startMemoryLayout, wireTransfer, type Point } from "../../model/memory-layout";
 import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
 
 export type Positions = Map<string, Point & { r: number }>;
@@ -35,7 +35,7 @@ function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], re
     return null;
   }
   let stop = () => worker.terminate();
-  const { input, ticks } = layoutJob(nodes, edges, remembered);
+  const wire = jobWire(nodes, edges, remembered);
   worker.onmessage = (event: MessageEvent<{ x: Float64Array; y: Float64Array }>) => {
     worker.terminate();
     done(event.data.x, event.data.y, "worker");
@@ -46,8 +46,16 @@ function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], re
     worker.terminate();
     stop = sliced(nodes, edges, remembered, done);
   };
-  worker.postMessage({ input, ticks }, [input.x.buffer, input.y.buffer, input.charge.buffer, input.radius.buffer, input.source.buffer, input.target.buffer, input.distance.buffer]);
+  worker.postMessage(wire, wireTransfer(wire));
   return () => stop();
+}
+
+/** Every position the finished layout gave goes into what later layouts start from. */
+function remember(store: MemoryLayoutMemo) {
+  const laid = store.laid;
+  if (!laid || store.remembers === laid) return;
+  for (const [id, p] of laid.positions) store.remembered.set(id, { x: p.x, y: p.y });
+  store.remembers = laid;
 }
 
 /** The finished layout of `key` once it is there; a run for another key is dropped. */
@@ -56,19 +64,40 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
   store.pending?.cancel();
   let cancel = () => {};
   const result = new Promise<Laid>((resolve) => {
+    // The positions of a large graph are read out over a few tasks.
     const done: Done = (x, y, by) => {
       const positions: Positions = new Map();
-      nodes.forEach((n, i) => {
-        store.remembered.set(n.id, { x: x[i]!, y: y[i]! });
-        positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) });
-      });
-      const laid = { key, positions, by };
-      store.laid = laid;
-      if (store.pending?.key === key) store.pending = undefined;
-      resolve(laid);
+      let i = 0;
+      const fill = () => {
+        const until = performance.now() + SLICE_MS;
+        while (i < nodes.length) {
+          const n = nodes[i]!;
+          positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) });
+          i += 1;
+          if (i % 512 === 0 && performance.now() >= until) break;
+        }
+        if (i < nodes.length) {
+          const timer = setTimeout(fill, 0);
+          cancel = () => clearTimeout(timer);
+          return;
+        }
+        const laid = { key, positions, by };
+        store.laid = laid;
+        if (store.pending?.key === key) store.pending = undefined;
+        resolve(laid);
+      };
+      fill();
     };
-    const run = typeof Worker === "undefined" ? null : inWorker(nodes, edges, store.remembered, done);
-    cancel = run ?? sliced(nodes, edges, store.remembered, done);
+    // The positions carried over and the job are made in tasks of their own, apart from the
+    // drawing that asked for the layout.
+    let timer = setTimeout(() => {
+      remember(store);
+      timer = setTimeout(() => {
+        const run = typeof Worker === "undefined" ? null : inWorker(nodes, edges, store.remembered, done);
+        cancel = run ?? sliced(nodes, edges, store.remembered, done);
+      }, 0);
+    }, 0);
+    cancel = () => clearTimeout(timer);
   });
   store.pending = { key, result, cancel: () => cancel() };
   return result;

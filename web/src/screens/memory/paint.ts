@@ -1,0 +1,223 @@
+// Paints the memory graph on a canvas: the lines and the nodes of the view, each look drawn
+// as one path, so tens of thousands of marks cost a few draw calls rather than an element each.
+import type { MemoryEdge, ViewTransform } from "../../model/memory-graph";
+import type { Point } from "../../model/memory-layout";
+
+/** The theme's colours, resolved, and the label font. */
+export interface Palette {
+  ink: string;
+  surface: string;
+  line: string;
+  accent: string;
+  font: string;
+}
+
+/** One node as it is drawn. */
+export interface NodeLook {
+  id: string;
+  at: Point;
+  r: number;
+  fill: string;
+  /** The company colour round a node of a company, or "". */
+  outline: string;
+  opacity: number;
+  label: string | null;
+  ringed: boolean;
+  diamond: boolean;
+  selected: boolean;
+}
+
+/** Where a layer paints: its size, the device's pixel ratio and the view. */
+export interface Frame {
+  width: number;
+  height: number;
+  ratio: number;
+  view: ViewTransform;
+  palette: Palette;
+}
+
+export interface Scene extends Frame {
+  lit: readonly MemoryEdge[];
+  litStyle: { width: number; opacity: number };
+  positions: ReadonlyMap<string, Point>;
+  nodes: readonly NodeLook[];
+}
+
+const TAU = Math.PI * 2;
+const DIAMOND = 2 * Math.SQRT2;
+
+function strokeOf(n: NodeLook, palette: Palette): [string, number] {
+  if (n.selected) return [palette.ink, 2.5];
+  if (n.outline) return [n.outline, 2];
+  return [palette.surface, 1.5];
+}
+
+/** Nodes grouped by how they are painted, in the order they first appear. */
+export function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }[] {
+  const batches = new Map<string, { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }>();
+  for (const n of nodes) {
+    const [stroke, width] = strokeOf(n, palette);
+    const key = `${n.opacity}|${n.fill}|${stroke}|${width}`;
+    let batch = batches.get(key);
+    if (!batch) batches.set(key, (batch = { fill: n.fill, stroke, width, opacity: n.opacity, nodes: [] }));
+    batch.nodes.push(n);
+  }
+  // The faded ones first, so those in focus lie on top.
+  return [...batches.values()].sort((a, b) => a.opacity - b.opacity);
+}
+
+/** The edges as one stroked path in one colour, width and strength. */
+function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>, colour: string, style: { width: number; opacity: number }) {
+  if (edges.length === 0) return;
+  ctx.beginPath();
+  for (const e of edges) {
+    const a = positions.get(e.from);
+    const b = positions.get(e.to);
+    if (!a || !b) continue;
+    ctx.moveTo(a.x, a.y);
+    ctx.lineTo(b.x, b.y);
+  }
+  ctx.globalAlpha = style.opacity;
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = style.width;
+  ctx.stroke();
+}
+
+/** Clears a layer and sets it to draw in the graph's plane. */
+function begin(ctx: CanvasRenderingContext2D, frame: Frame) {
+  const { ratio, view } = frame;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, frame.width * ratio, frame.height * ratio);
+  ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+}
+
+/**
+ * The lines of the view, all alike, on the layer beneath the nodes: typing and hovering, which
+ * change only the nodes and the lit lines, leave this layer as it is.
+ */
+export function paintLines(ctx: CanvasRenderingContext2D, frame: Frame, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>, style: { width: number; opacity: number }) {
+  begin(ctx, frame);
+  ctx.lineCap = "butt";
+  lines(ctx, edges, positions, frame.palette.line, style);
+  ctx.globalAlpha = 1;
+}
+
+/** The lit lines, the nodes and their marks; the labels follow through `labelPainter`. */
+export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
+  const { palette } = scene;
+  begin(ctx, scene);
+  ctx.lineCap = "butt";
+  lines(ctx, scene.lit, scene.positions, palette.accent, scene.litStyle);
+
+  for (const batch of nodeBatches(scene.nodes, palette)) {
+    ctx.globalAlpha = batch.opacity;
+    ctx.beginPath();
+    for (const n of batch.nodes) {
+      ctx.moveTo(n.at.x + n.r, n.at.y);
+      ctx.arc(n.at.x, n.at.y, n.r, 0, TAU);
+    }
+    ctx.fillStyle = batch.fill;
+    ctx.fill();
+    ctx.strokeStyle = batch.stroke;
+    ctx.lineWidth = batch.width;
+    ctx.stroke();
+  }
+
+  const marked = scene.nodes.filter((n) => n.ringed || n.diamond);
+  if (marked.length > 0) {
+    ctx.setLineDash([4, 3]);
+    ctx.lineWidth = 2;
+    for (const n of marked) {
+      if (!n.ringed) continue;
+      ctx.globalAlpha = n.opacity;
+      ctx.strokeStyle = n.fill;
+      ctx.beginPath();
+      ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
+      ctx.stroke();
+    }
+    ctx.setLineDash([]);
+    ctx.fillStyle = "#ffffff";
+    for (const n of marked) {
+      if (!n.diamond) continue;
+      ctx.globalAlpha = n.opacity;
+      ctx.beginPath();
+      ctx.moveTo(n.at.x, n.at.y - DIAMOND);
+      ctx.lineTo(n.at.x + DIAMOND, n.at.y);
+      ctx.lineTo(n.at.x, n.at.y + DIAMOND);
+      ctx.lineTo(n.at.x - DIAMOND, n.at.y);
+      ctx.closePath();
+      ctx.fill();
+    }
+  }
+
+  ctx.globalAlpha = 1;
+}
+
+/**
+ * Paints the scene's labels over it from the first on, until `until` by `clock`; call again to
+ * go on. Says whether all are painted. Text costs far more than discs, so many labels take a
+ * few frames rather than one long one.
+ */
+export function labelPainter(ctx: CanvasRenderingContext2D, scene: Scene): (until: number, clock: () => number) => boolean {
+  const labelled = scene.nodes.filter((n) => n.label !== null);
+  let at = 0;
+  return (until, clock) => {
+    const { ratio, view, palette } = scene;
+    ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+    // Each on a band of the surface colour, so it reads across lines.
+    ctx.font = `11px ${palette.font}`;
+    ctx.textBaseline = "alphabetic";
+    ctx.lineJoin = "round";
+    ctx.lineWidth = 3;
+    ctx.strokeStyle = palette.surface;
+    ctx.fillStyle = palette.ink;
+    while (at < labelled.length) {
+      const end = Math.min(labelled.length, at + LABEL_CHUNK);
+      for (; at < end; at++) {
+        const n = labelled[at]!;
+        ctx.globalAlpha = n.opacity;
+        ctx.strokeText(n.label!, n.at.x + n.r + 4, n.at.y + 4);
+        ctx.fillText(n.label!, n.at.x + n.r + 4, n.at.y + 4);
+      }
+      if (clock() >= until) break;
+    }
+    ctx.globalAlpha = 1;
+    return at >= labelled.length;
+  };
+}
+
+// Labels painted between two looks at the clock.
+const LABEL_CHUNK = 64;
+
+// A pulse grows a disc by a quarter and back, eased, every 1.6 s.
+const PULSE_MS = 1600;
+export const pulseScale = (ms: number) => 1 + 0.125 * (1 - Math.cos((2 * Math.PI * (ms % PULSE_MS)) / PULSE_MS));
+
+/** The pulsing discs alone, on a canvas of their own over the picture, at the moment `ms`. */
+export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: readonly NodeLook[], ms: number) {
+  begin(ctx, frame);
+  const scale = pulseScale(ms);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = frame.palette.surface;
+  for (const n of nodes) {
+    ctx.globalAlpha = n.opacity;
+    ctx.fillStyle = n.fill;
+    ctx.beginPath();
+    ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+    ctx.fill();
+    ctx.stroke();
+  }
+  ctx.globalAlpha = 1;
+}
+
+/** The theme's colours as the canvas takes them: the element's own resolved style carries them. */
+export function paletteOf(el: Element): Palette {
+  const style = getComputedStyle(el);
+  return {
+    ink: style.color,
+    surface: style.borderLeftColor,
+    line: style.borderTopColor,
+    accent: style.borderBottomColor,
+    font: style.fontFamily || "sans-serif",
+  };
+}
