@@ -23,10 +23,14 @@ import "./styles/godseye.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./app/AppRoot";
+import { startFirstLoad } from "./app/first-load";
+import { api } from "./bridge/api";
 import { applyThemeMode, readStoredMode } from "./theme/mode";
 
 // The stored mode before the first paint, so the page opens in the right colours.
 applyThemeMode(readStoredMode());
+
+startFirstLoad(api);
 
 const root = document.getElementById("root");
 if (root) {

@@ -19,6 +19,7 @@ import { useUpdateOffer } from "../screens/update/use-update-offer";
 import { makeActions, type UiPatch } from "./actions";
 import { ensureDefaultSettings } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
+import { takeFirstLoad } from "./first-load";
 import { errorSentence } from "./errors";
 import { escapePatch, keyCommand } from "./keys";
 import { followNav } from "./nav";
@@ -162,9 +163,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       }
     };
 
-    const load = async (): Promise<WorkspaceState | null> => {
+    const load = async (first = false): Promise<WorkspaceState | null> => {
       try {
-        const state = await api.getState();
+        const state = await (first ? takeFirstLoad(api) : api.getState());
         return alive ? state : null;
       } catch (failure) {
         if (alive) failed(failure);
@@ -209,7 +210,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     });
 
     void reload(async () => {
-      const first = await load();
+      const first = await load(true);
       starting = first !== null;
       if (!first) return;
       accept(first);

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { DateTime } from "luxon";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot, TOAST_MS } from "../../src/app/AppRoot";
+import { startFirstLoad } from "../../src/app/first-load";
 import type { ZarnApi } from "../../src/bridge/api-types";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
@@ -95,6 +96,33 @@ describe("AppRoot loading", () => {
     await waitFor(() => expect(again.control.loads).toBe(2));
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(again.control.loads).toBe(2);
+  });
+
+  it("opens with the load started before the first render, and a failed one shows the error page", async () => {
+    const settled = flaky(emptyWorkspace());
+    const { unmount } = show(settled.api);
+    await waitFor(() => expect(settled.control.loads).toBe(2));
+    unmount();
+
+    const again = flaky(settled.inner.ws);
+    startFirstLoad(again.api);
+    expect(again.control.loads).toBe(1);
+    show(again.api);
+    await waitFor(() => expect(view()).toBe("setup"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(again.control.loads).toBe(1);
+    cleanup();
+
+    // Started for another api, the early load is not taken; a failed one is shown as such.
+    const other = flaky(emptyWorkspace());
+    startFirstLoad(other.api);
+    const failing = flaky(emptyWorkspace());
+    failing.control.failing = true;
+    startFirstLoad(failing.api);
+    show(failing.api);
+    await waitFor(() => expect(screen.getByText("Zarn could not open its workspace.")).toBeTruthy());
+    expect(failing.control.loads).toBe(1);
+    expect(other.control.loads).toBe(1);
   });
 
   it("opens from the first load, and a slow second load keeps the screen the user picked", async () => {
