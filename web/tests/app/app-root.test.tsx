@@ -125,6 +125,31 @@ describe("AppRoot loading", () => {
     expect(other.control.loads).toBe(1);
   });
 
+  it("sends a first start's second load right behind its writes, before they are answered", async () => {
+    const { api, inner, control } = flaky(emptyWorkspace());
+    // Writes take effect in order at once, as the native side carries them out; their answers wait.
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => {
+      answer = resolve;
+    });
+    api.setSetting = (key, value) => inner.setSetting(key, value).then(() => answered);
+    api.put = (collection, doc) => inner.put(collection, doc).then(() => answered);
+    const shownAgents: number[] = [];
+    const getState = api.getState;
+    api.getState = () =>
+      getState().then((state) => {
+        shownAgents.push(state.agents?.length ?? 0);
+        return state;
+      });
+    show(api);
+    await waitFor(() => expect(control.loads).toBe(2));
+    expect(shownAgents).toEqual([0, 7]);
+    await act(async () => answer());
+    await waitFor(() => expect(view()).toBe("setup"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(control.loads).toBe(2);
+  });
+
   it("opens from the first load, and a slow second load keeps the screen the user picked", async () => {
     const { api, inner, control } = flaky(sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" })));
     let release = () => {};
