@@ -27,10 +27,11 @@ import { startFirstLoad } from "./app/first-load";
 import { api } from "./bridge/api";
 import { applyThemeMode, readStoredMode } from "./theme/mode";
 
+// First, so that the answer is on its way while local storage is read below.
+startFirstLoad(api);
+
 // The stored mode before the first paint, so the page opens in the right colours.
 applyThemeMode(readStoredMode());
-
-startFirstLoad(api);
 
 const root = document.getElementById("root");
 if (root) {
