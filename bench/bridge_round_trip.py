@@ -295,13 +295,9 @@ def idle_cpu_percent(pid, bare):
 
 
 @contextlib.contextmanager
-def bare_window_at_rest(bare, root):
-    """A bare window whose page has loaded and settled; gives its process id."""
-    answer_path = os.path.join(root, "bare-rest-answer.json")
-    with open(answer_path, "w", encoding="utf-8") as f:
-        f.write("{}")
-    driver = Driver(DRIVER, os.path.join(root, "bare-rest-driver.log"),
-                    env=dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1"))
+def bare_window(bare, answer_path, log_path):
+    """A bare window answering with the file's text, once its page has loaded."""
+    driver = Driver(DRIVER, log_path, env=dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1"))
     session = None
     try:
         session = driver.new_session(bare, ["--automation", "--answer", answer_path])
@@ -310,12 +306,22 @@ def bare_window_at_rest(bare, root):
             if time.monotonic() > deadline:
                 raise RuntimeError("the bare page never loaded")
             time.sleep(0.1)
-        time.sleep(QUIET_S)  # its own start is over
-        yield bare_pid(answer_path)
+        yield session
     finally:
         if session is not None:
             session.delete()
         driver.close()
+
+
+@contextlib.contextmanager
+def bare_window_at_rest(bare, root):
+    """A bare window whose page has loaded and settled; gives its process id."""
+    answer_path = os.path.join(root, "bare-rest-answer.json")
+    with open(answer_path, "w", encoding="utf-8") as f:
+        f.write("{}")
+    with bare_window(bare, answer_path, os.path.join(root, "bare-rest-driver.log")):
+        time.sleep(QUIET_S)  # its own start is over
+        yield bare_pid(answer_path)
 
 
 def bare_pid(answer_path):
@@ -353,22 +359,8 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
 
 def bare_window_calls(bare, answer_path, root):
     """The bare window's answer times."""
-    log = os.path.join(root, "bare-driver.log")
-    env = dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1")
-    driver = Driver(DRIVER, log, env=env)
-    session = None
-    try:
-        session = driver.new_session(bare, ["--automation", "--answer", answer_path])
-        deadline = time.monotonic() + 30
-        while not session.execute("return document.readyState === 'complete'"):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the bare page never loaded")
-            time.sleep(0.1)
+    with bare_window(bare, answer_path, os.path.join(root, "bare-driver.log")) as session:
         return timed_calls(session, BARE_CALL)
-    finally:
-        if session is not None:
-            session.delete()
-        driver.close()
 
 
 def measure(store_bench, headless, bare, label, fill, collection, idle=False):
