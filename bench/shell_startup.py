@@ -38,8 +38,9 @@ def one_start(binary, env, milestone):
         child.stderr.close()
 
 
-def load_times(binary, env, quiet_s=4.0, limit_s=60.0):
-    """Seconds from spawning the program to each load of the workspace, until it settles."""
+def load_times(binary, env, quiet_s=4.0, limit_s=60.0, enough=None):
+    """Seconds from spawning the program to each load of the workspace, until it settles
+    (or until `enough` loads were seen)."""
     start = time.monotonic()
     child = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     fd = child.stderr.fileno()
@@ -55,6 +56,8 @@ def load_times(binary, env, quiet_s=4.0, limit_s=60.0):
             for line in lines:
                 if b"get_state answered" in line:
                     loads.append(time.monotonic() - start)
+            if enough is not None and len(loads) >= enough:
+                return loads
             if loads and time.monotonic() - start - loads[-1] >= quiet_s:
                 return loads
             time.sleep(0.01)
@@ -80,7 +83,8 @@ def first_start_on_documents(zarn, store_bench, root, starts=3):
         env = isolated_env(os.path.join(root, f"start-{n}"))
         os.makedirs(env["ZDX_HOME"], exist_ok=True)
         shutil.copy(os.path.join(filled, "zdx.sqlite3"), os.path.join(env["ZDX_HOME"], "zdx.sqlite3"))
-        loads = load_times(zarn, env)
+        # However late the second load comes, it is waited for.
+        loads = load_times(zarn, env, quiet_s=30.0, enough=2)
         if len(loads) < 2:
             raise RuntimeError(f"a first start loaded the workspace {len(loads)} times")
         firsts.append(loads[0])
