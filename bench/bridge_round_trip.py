@@ -5,8 +5,8 @@ change at a time made by the page, the same change written by another process
 app and web processes and the page's stalls. The baseline, measured in the same
 run: a whole get_state through the bridge, and a bare WebKitGTK window answering
 a message with the same JSON text (WebKit's own cost of carrying it). On the
-documents workspace also the CPU of the settled window at rest against the bare
-window at rest. Prints figures only."""
+documents workspace also the CPU of the settled window at rest beside a bare window
+at rest, over the same seconds. Prints figures only."""
 
 import contextlib
 import json
@@ -293,14 +293,45 @@ def single_changes(session, collection, outside_db, rounds=CHANGE_ROUNDS + 1):
     return inside[1:], outside[1:], noticed[1:]  # the first of each warms the page
 
 
-def idle_cpu_percent(pid):
-    """CPU at rest in % of one core: of a window and its WebKit children, and of
-    the window's own process alone."""
-    pids = page_processes(pid)
-    ticks, own, start = cpu_ticks(pids), cpu_ticks([pid]), time.monotonic()
+def idle_cpu_percent(pid, bare):
+    """CPU at rest in % of one core over the same IDLE_S seconds, so that the machine's
+    load falls on both alike: of the window with its WebKit children, of the window's
+    own process alone, and of the bare window with its children."""
+    groups = [page_processes(pid), [pid], page_processes(bare)]
+    before, start = [cpu_ticks(g) for g in groups], time.monotonic()
     time.sleep(IDLE_S)
     per_tick = 100.0 / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
-    return (cpu_ticks(pids) - ticks) * per_tick, (cpu_ticks([pid]) - own) * per_tick
+    return tuple((cpu_ticks(g) - b) * per_tick for g, b in zip(groups, before))
+
+
+@contextlib.contextmanager
+def bare_window(bare, answer_path, log_path):
+    """A bare window answering with the file's text, once its page has loaded."""
+    driver = Driver(DRIVER, log_path, env=dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1"))
+    session = None
+    try:
+        session = driver.new_session(bare, ["--automation", "--answer", answer_path])
+        deadline = time.monotonic() + 30
+        while not session.execute("return document.readyState === 'complete'"):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the bare page never loaded")
+            time.sleep(0.1)
+        yield session
+    finally:
+        if session is not None:
+            session.delete()
+        driver.close()
+
+
+@contextlib.contextmanager
+def bare_window_at_rest(bare, root):
+    """A bare window whose page has loaded and settled; gives its process id."""
+    answer_path = os.path.join(root, "bare-rest-answer.json")
+    with open(answer_path, "w", encoding="utf-8") as f:
+        f.write("{}")
+    with bare_window(bare, answer_path, os.path.join(root, "bare-rest-driver.log")):
+        time.sleep(QUIET_S)  # its own start is over
+        yield bare_pid(answer_path)
 
 
 def bare_pid(answer_path):
@@ -337,25 +368,10 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
           f"the page shows {shown} notes to read")
 
 
-def bare_window_calls(bare, answer_path, root, idle=False):
-    """The bare window's answer times, and its CPU at rest when idle is asked for."""
-    log = os.path.join(root, "bare-driver.log")
-    env = dict(os.environ, WEBKIT_DISABLE_DMABUF_RENDERER="1")
-    driver = Driver(DRIVER, log, env=env)
-    session = None
-    try:
-        session = driver.new_session(bare, ["--automation", "--answer", answer_path])
-        deadline = time.monotonic() + 30
-        while not session.execute("return document.readyState === 'complete'"):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the bare page never loaded")
-            time.sleep(0.1)
-        rest = idle_cpu_percent(bare_pid(answer_path))[0] if idle else None
-        return timed_calls(session, BARE_CALL), rest
-    finally:
-        if session is not None:
-            session.delete()
-        driver.close()
+def bare_window_calls(bare, answer_path, root):
+    """The bare window's answer times."""
+    with bare_window(bare, answer_path, os.path.join(root, "bare-driver.log")) as session:
+        return timed_calls(session, BARE_CALL)
 
 
 def measure(store_bench, headless, bare, label, fill, collection, idle=False):
@@ -372,14 +388,15 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
             # At rest: no load for longer than a scheduler pass (the first passes write
             # every agent's label, and the page reloads after them).
             wait_until_settled(app, quiet_s=15)
-            rest = idle_cpu_percent(app_pid(app))
+            with bare_window_at_rest(bare, root) as bare_at_rest:
+                rest = idle_cpu_percent(app_pid(app), bare_at_rest)
         session.execute(f"window.__benchKey = '{key}'; return true")
         bridge = timed_calls(session, BRIDGE_CALL)
         change_to_screen(app, session, collection, label)
         app.stop()
         answer_path = os.path.join(root, "answer.json")
         size = answer_text(headless, app.data_dir, answer_path)
-        bare_times, bare_rest = bare_window_calls(bare, answer_path, root, idle)
+        bare_times = bare_window_calls(bare, answer_path, root)
     finally:
         app.cleanup()
         shutil.rmtree(root, ignore_errors=True)
@@ -392,8 +409,8 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
     if idle:
         print(f"{label}: idle, settled window: {rest[0]:.2f} % CPU (app and web processes, {IDLE_S} s; "
               f"the app's own process {rest[1]:.2f} %); "
-              f"bare window at rest {bare_rest:.2f} %; difference {rest[0] - bare_rest:.2f} points "
-              f"(target: at most 0.5 %)")
+              f"a bare window at rest over the same seconds {rest[2]:.2f} %; "
+              f"difference {rest[0] - rest[2]:.2f} points (target: at most 0.5 %)")
 
 
 def main():

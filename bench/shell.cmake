@@ -14,8 +14,8 @@ find_program(ZARN_BENCH_PYTHON3 python3 REQUIRED)
 add_custom_target(bench-shell
   COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
           ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/shell_startup.py
-          $<TARGET_FILE:zarn> $<TARGET_FILE:shell_bare_window>
-  DEPENDS zarn shell_bare_window
+          $<TARGET_FILE:zarn> $<TARGET_FILE:shell_bare_window> $<TARGET_FILE:bench_store>
+  DEPENDS zarn shell_bare_window bench_store
   USES_TERMINAL
   VERBATIM)
 

@@ -1,8 +1,10 @@
 """From process start to the first get_state answered for the page, against a
 bare WebKitGTK window whose static page (from a custom scheme) gets its first
-answer, both measured in the same run. Prints figures only."""
+answer, both measured in the same run; the loads of a first start, also on the
+store benchmark's 21,000 documents. Prints figures only."""
 
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -36,13 +38,14 @@ def one_start(binary, env, milestone):
         child.stderr.close()
 
 
-def loads_of_a_start(binary, env, quiet_s=4.0, limit_s=60.0):
-    """How many times the page loads the workspace before it settles."""
+def load_times(binary, env, quiet_s=4.0, limit_s=60.0, enough=None):
+    """Seconds from spawning the program to each load of the workspace, until it settles
+    (or until `enough` loads were seen)."""
+    start = time.monotonic()
     child = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     fd = child.stderr.fileno()
     os.set_blocking(fd, False)
-    loads, buffered = 0, b""
-    start = last = time.monotonic()
+    loads, buffered = [], b""
     try:
         while time.monotonic() - start < limit_s:
             try:
@@ -52,20 +55,45 @@ def loads_of_a_start(binary, env, quiet_s=4.0, limit_s=60.0):
             *lines, buffered = buffered.split(b"\n")
             for line in lines:
                 if b"get_state answered" in line:
-                    loads += 1
-                    last = time.monotonic()
-            if loads and time.monotonic() - last >= quiet_s:
+                    loads.append(time.monotonic() - start)
+            if enough is not None and len(loads) >= enough:
                 return loads
-            time.sleep(0.05)
-        raise RuntimeError(f"{binary} kept loading the workspace ({loads} loads)")
+            if loads and time.monotonic() - start - loads[-1] >= quiet_s:
+                return loads
+            time.sleep(0.01)
+        raise RuntimeError(f"{binary} kept loading the workspace ({len(loads)} loads)")
     finally:
         child.send_signal(signal.SIGKILL)
         child.wait()
         child.stderr.close()
 
 
+def loads_of_a_start(binary, env, quiet_s=4.0):
+    """How many times the page loads the workspace before it settles."""
+    return len(load_times(binary, env, quiet_s))
+
+
+def first_start_on_documents(zarn, store_bench, root, starts=3):
+    """A first start (no settings, no service agents yet) on the store benchmark's
+    21,000 documents: the times of the first and the second load from spawning."""
+    filled = os.path.join(root, "filled")
+    subprocess.run([store_bench, "--keep", filled], check=True, capture_output=True)
+    firsts, seconds = [], []
+    for n in range(starts):
+        env = isolated_env(os.path.join(root, f"start-{n}"))
+        os.makedirs(env["ZDX_HOME"], exist_ok=True)
+        shutil.copy(os.path.join(filled, "zdx.sqlite3"), os.path.join(env["ZDX_HOME"], "zdx.sqlite3"))
+        # However late the second load comes, it is waited for.
+        loads = load_times(zarn, env, quiet_s=30.0, enough=2)
+        if len(loads) < 2:
+            raise RuntimeError(f"a first start loaded the workspace {len(loads)} times")
+        firsts.append(loads[0])
+        seconds.append(loads[1])
+    return firsts, seconds
+
+
 def main():
-    zarn, bare = sys.argv[1], sys.argv[2]
+    zarn, bare, store_bench = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
         runs = {
             "zarn": (zarn, isolated_env(os.path.join(root, "zarn")), "get_state answered"),
@@ -81,7 +109,7 @@ def main():
     for name, t in times.items():
         print(f"{name:5s} start to first answer: median {med[name] * 1000:7.1f} ms, "
               f"min {min(t) * 1000:7.1f} ms, max {max(t) * 1000:7.1f} ms over {len(t)} starts")
-    print(f"ratio zarn/bare (medians): {med['zarn'] / med['bare']:.2f} (target: within 1.5)")
+    print(f"ratio zarn/bare (medians): {med['zarn'] / med['bare']:.2f} (target: at most 1.2)")
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
         # The page's own loads, with the scheduler held; then as a user sees it, where the
         # scheduler's next pass labels the new agents and that change is shown too.
@@ -92,6 +120,11 @@ def main():
     print(f"loads of the workspace: first start {first} (target: at most 2), "
           f"a start with nothing to write {again}; "
           f"a first start with the scheduler running {full}")
+    with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
+        firsts, seconds = first_start_on_documents(zarn, store_bench, root)
+    print(f"first start on 21,000 documents: first load {statistics.median(firsts) * 1000:.0f} ms, "
+          f"second load {statistics.median(seconds) * 1000:.0f} ms after start "
+          f"(max {max(seconds) * 1000:.0f} ms over {len(seconds)} starts; target: within 1500 ms)")
 
 
 if __name__ == "__main__":

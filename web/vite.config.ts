@@ -17,9 +17,28 @@ function contentPolicyMeta(): Plugin {
   };
 }
 
+// The bridge's invoker is its own small chunk, loaded on the page's first call, which is
+// the workspace load at start: fetched beside the main script, it is there when asked for.
+function preloadInvoker(): Plugin {
+  return {
+    name: "zarn-preload-invoker",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        const chunk = Object.values(context.bundle ?? {}).find(
+          (item) => item.type === "chunk" && item.facadeModuleId?.endsWith("/src/shell/invoker.ts"),
+        );
+        if (!chunk) return [];
+        return [{ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `./${chunk.fileName}` }, injectTo: "head" }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: "./",
-  plugins: [react(), contentPolicyMeta()],
+  plugins: [react(), contentPolicyMeta(), preloadInvoker()],
   server: {
     host: "127.0.0.1",
     port: 1430,

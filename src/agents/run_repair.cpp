@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "store/change_counts.h"
 #include "store/records.h"
 #include "support/user_error.h"
 #include "support/time_text.h"
@@ -33,10 +34,14 @@ bool may_be_running(std::string_view text) {
 
 // The runs that can need repair, parsed; a text that does not parse is left for
 // the reader that shows it.
-std::vector<json> runs_that_may_be_running(WorkspaceStore& store) {
+std::vector<json> runs_that_may_be_running(WorkspaceStore& store, RunsSeen* seen) {
   std::vector<json> runs;
   try {
     store.locked([&](Connection& c) {
+      // The mark before the rows: a write in between only makes the next check read again.
+      CollectionMark mark = collection_mark(c, kRuns);
+      if (seen != nullptr && seen->mark == mark && !seen->any_running) return;
+      if (seen != nullptr) seen->mark.reset();
       rows::each_doc_text(c, kRuns, [&](std::string_view text) {
         if (!may_be_running(text)) return;
         try {
@@ -44,6 +49,7 @@ std::vector<json> runs_that_may_be_running(WorkspaceStore& store) {
         } catch (const UserError&) {
         }
       });
+      if (seen != nullptr) *seen = RunsSeen{mark, !runs.empty()};
     });
   } catch (...) {
   }
@@ -52,9 +58,10 @@ std::vector<json> runs_that_may_be_running(WorkspaceStore& store) {
 
 }  // namespace
 
-int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds) {
+int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds,
+                               RunsSeen* seen) {
   WorkspaceStore& store = *supervisor.store;
-  std::vector<json> runs = runs_that_may_be_running(store);
+  std::vector<json> runs = runs_that_may_be_running(store, seen);
   std::int64_t now = now_ms_int();
   std::string now_text = local_now_text();
   int repaired = 0;

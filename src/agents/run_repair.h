@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "runtime/agent_supervisor.h"
+#include "store/connection.h"
 
 namespace zarn {
 
@@ -15,6 +17,13 @@ inline constexpr const char* kInterruptedAgentError =
 // that started at least min_age_seconds ago (or at an unreadable time).
 // Answers how many runs it closed. Sends no change event; store failures are
 // ignored.
-int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds);
+// With `seen`, a check that finds the runs as the last one left them (no writer
+// touched the collection) and that then held no run marked running reads nothing.
+struct RunsSeen {
+  std::optional<CollectionMark> mark;
+  bool any_running = false;
+};
+int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age_seconds,
+                               RunsSeen* seen = nullptr);
 
 }  // namespace zarn

@@ -44,8 +44,8 @@ SchedulerHooks scheduler_hooks(const std::shared_ptr<AgentSupervisor>& superviso
     json effective = effective_agent_config(agent);
     return effective.is_object() && effective.contains("schedule") ? effective["schedule"] : json();
   };
-  hooks.repair = [supervisor](std::int64_t age) {
-    return reconcile_interrupted_runs(*supervisor, age);
+  hooks.repair = [supervisor, seen = std::make_shared<RunsSeen>()](std::int64_t age) {
+    return reconcile_interrupted_runs(*supervisor, age, seen.get());
   };
   hooks.repair_age_seconds = number_knob("ZDX_TEST_REPAIR_AGE_S").value_or(kInterruptedRunAgeSeconds);
   return hooks;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "store/change_counts.h"
 #include "store/collections.h"
 #include "store/records.h"
 #include "support/text.h"
@@ -171,13 +172,24 @@ std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(Workspa
                                                                            const SchedulerHooks& hooks) {
   // The texts are copied under the store's mutex; parsing and configuring happen after it.
   std::vector<std::string> texts;
+  std::optional<CollectionMark> mark;
+  bool unchanged = false;
   try {
     store.locked([&](Connection& c) {
+      // The mark before the rows: a write in between only makes the next pass read again.
+      mark = collection_mark(c, kAgents);
+      if (mark == mark_) {
+        unchanged = true;
+        return;
+      }
       rows::each_doc_text(c, kAgents, [&](std::string_view text) { texts.emplace_back(text); });
     });
   } catch (...) {
+    mark_.reset();
     return {};
   }
+  if (unchanged) return last_;
+  mark_.reset();
   std::unordered_map<std::string, std::shared_ptr<const Agent>> seen;
   std::vector<std::shared_ptr<const Agent>> agents;
   try {
@@ -200,6 +212,8 @@ std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(Workspa
     return {};  // one record that does not parse fails the listing, as list_docs does
   }
   by_text_ = std::move(seen);
+  mark_ = mark;
+  last_ = agents;
   return agents;
 }
 

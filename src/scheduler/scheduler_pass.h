@@ -14,6 +14,7 @@
 
 #include "runtime/host.h"
 #include "scheduler/schedule_slots.h"
+#include "store/connection.h"
 #include "store/workspace_store.h"
 #include "support/json.h"
 
@@ -36,7 +37,8 @@ struct SchedulerHooks {
 
 // The agents as the last pass read them, by stored text, each with its
 // effective schedule: an agent whose record did not change since is neither
-// parsed nor configured again.
+// parsed nor configured again, and while no writer touched the collection its
+// rows are not read at all.
 class KnownAgents {
  public:
   struct Agent {
@@ -50,6 +52,8 @@ class KnownAgents {
 
  private:
   std::unordered_map<std::string, std::shared_ptr<const Agent>> by_text_;
+  std::optional<CollectionMark> mark_;  // of the rows `last_` was read from
+  std::vector<std::shared_ptr<const Agent>> last_;
 };
 
 // The ids of the agents a service request starts, in list order.

@@ -184,5 +184,38 @@ TEST(InterruptedRuns, FoundThroughEscapesAndPastDamagedRows) {
   EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 0), 0);
 }
 
+// The scheduler's checks remember what they saw: a run another process writes as
+// running is still found, and so is one that was too young at the last check.
+TEST(InterruptedRuns, RememberedChecksStillFindWhatChanged) {
+  testing::TestApp t;
+  WorkspaceStore& store = *t.app.store;
+  put_doc_row(store, "runs", {{"id", "run-done"}, {"agentId", "a1"}, {"status", "ok"}});
+  RunsSeen seen;
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 60, &seen), 0);
+  EXPECT_FALSE(seen.any_running);
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 60, &seen), 0);
+
+  sqlite3* db = nullptr;
+  sqlite3_open(t.db_path().c_str(), &db);
+  sqlite3_exec(db,
+               "INSERT INTO docs VALUES ('runs','run-outside','{\"agentId\":\"a2\",\"id\":\"run-outside\","
+               "\"status\":\"running\"}',0,'2020-01-01T00:00:00+00:00');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 60, &seen), 1);
+  EXPECT_EQ((*get_doc(store, "runs", "run-outside"))["status"], "error");
+
+  put_doc_row(store, "runs",
+              {{"id", "run-young"}, {"agentId", "a3"}, {"status", "running"},
+               {"startedAt", local_time_text(shifted_now(0))}});
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 3600, &seen), 0);
+  EXPECT_TRUE(seen.any_running);
+  // Nothing written since: the run is old enough for a smaller age, and still found.
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 0, &seen), 1);
+  EXPECT_EQ((*get_doc(store, "runs", "run-young"))["status"], "error");
+  EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 0, &seen), 0);
+  EXPECT_FALSE(seen.any_running);
+}
+
 }  // namespace
 }  // namespace zarn

@@ -23,7 +23,12 @@ import "./styles/godseye.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./app/AppRoot";
+import { startFirstLoad } from "./app/first-load";
+import { api } from "./bridge/api";
 import { applyThemeMode, readStoredMode } from "./theme/mode";
+
+// First, so that the answer is on its way while local storage is read below.
+startFirstLoad(api);
 
 // The stored mode before the first paint, so the page opens in the right colours.
 applyThemeMode(readStoredMode());

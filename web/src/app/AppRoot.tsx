@@ -17,8 +17,9 @@ import { useNoticesStep } from "../notices/use-notices-step";
 import { UpdatePrompt } from "../screens/update/UpdatePrompt";
 import { useUpdateOffer } from "../screens/update/use-update-offer";
 import { makeActions, type UiPatch } from "./actions";
-import { ensureDefaultSettings } from "./default-settings";
+import { startDefaultWrites, type DefaultWrites } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
+import { takeFirstLoad } from "./first-load";
 import { errorSentence } from "./errors";
 import { escapePatch, keyCommand } from "./keys";
 import { followNav } from "./nav";
@@ -162,9 +163,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       }
     };
 
-    const load = async (): Promise<WorkspaceState | null> => {
+    const load = async (first = false): Promise<WorkspaceState | null> => {
       try {
-        const state = await api.getState();
+        const state = await (first ? takeFirstLoad(api) : api.getState());
         return alive ? state : null;
       } catch (failure) {
         if (alive) failed(failure);
@@ -209,26 +210,35 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     });
 
     void reload(async () => {
-      const first = await load();
+      const first = await load(true);
       starting = first !== null;
       if (!first) return;
       accept(first);
       // The screen opens from the first load; the user may move on before the second lands.
       const opening = openingUiState(first);
       setUiState((current) => ({ ...opening, toast: current.toast }));
-      let wrote = true;
+      let writes: DefaultWrites | null = null;
       try {
-        wrote = await ensureDefaultSettings(api, first, { zone: systemZone(), nowMs: now(), bases: basesRef.current });
+        writes = startDefaultWrites(api, first, { zone: systemZone(), nowMs: now(), bases: basesRef.current });
+      } catch (failure) {
+        toast(errorSentence(failure));
+      }
+      // Nothing written and nothing announced: the first load is already the workspace.
+      // Otherwise the second load goes right behind the writes and reads what they wrote,
+      // as the native side answers a page's calls in order; a change announced after it
+      // was sent asks for one more load.
+      again = false;
+      const secondLoad = writes === null || writes.wrote || changedWhileStarting ? load() : null;
+      starting = false;
+      try {
+        await writes?.done;
       } catch (failure) {
         if (alive) toast(errorSentence(failure));
       }
       if (!alive) return;
-      starting = false;
       let second: WorkspaceState | null = first;
-      // Nothing written and nothing announced: the first load is already the workspace.
-      if (wrote || changedWhileStarting) {
-        again = false;
-        second = await load();
+      if (secondLoad) {
+        second = await secondLoad;
         if (!second) return;
         accept(second);
       }

@@ -11,31 +11,45 @@ export interface FirstStartContext {
   bases?: readonly AgentBase[];
 }
 
+export interface DefaultWrites {
+  /** Whether anything is written. */
+  wrote: boolean;
+  /** Settles once every write is answered; rejects with the first failure. */
+  done: Promise<void>;
+}
+
 /**
- * Writes the settings a first start needs (each only when absent), then the service agents.
- * Answers whether it wrote anything.
+ * Sends the writes a first start needs (each setting only when absent), then the service
+ * agents, in that order and without waiting between them: the native side carries out a
+ * page's calls in the order they arrive, so the page need not be free to answer each one
+ * before the next goes (on a large workspace it is busy drawing the first screen).
  */
+export function startDefaultWrites(
+  api: Pick<ZarnApi, "setSetting" | "put">,
+  state: WorkspaceSnapshot,
+  context: FirstStartContext,
+): DefaultWrites {
+  const settings = state.settings ?? {};
+  const calls: Promise<unknown>[] = [];
+  if (settings.profile === undefined) calls.push(api.setSetting("profile", defaultProfile(context.zone)));
+  if (settings.rules === undefined) calls.push(api.setSetting("rules", defaultRules()));
+  if (settings.runner === undefined) calls.push(api.setSetting("runner", defaultRunner()));
+  // The notices step's first pass only records what is there; doing it here saves it a reload.
+  if (settings.notified === undefined) {
+    const { seen } = diffNotified(collectInboxItems({ ...state, settings } as WorkspaceState, { quenbyOpen: false }), undefined);
+    calls.push(api.setSetting("notified", seen));
+  }
+  for (const agent of ensureServiceAgents(state, context.nowMs, context.bases)) calls.push(api.put("agents", agent));
+  return { wrote: calls.length > 0, done: Promise.all(calls).then(() => undefined) };
+}
+
+/** The same writes, awaited; answers whether anything was written. */
 export async function ensureDefaultSettings(
   api: Pick<ZarnApi, "setSetting" | "put">,
   state: WorkspaceSnapshot,
   context: FirstStartContext,
 ): Promise<boolean> {
-  const settings = state.settings ?? {};
-  let wrote = false;
-  const write = async (call: () => Promise<unknown>) => {
-    wrote = true;
-    await call();
-  };
-  if (settings.profile === undefined) await write(() => api.setSetting("profile", defaultProfile(context.zone)));
-  if (settings.rules === undefined) await write(() => api.setSetting("rules", defaultRules()));
-  if (settings.runner === undefined) await write(() => api.setSetting("runner", defaultRunner()));
-  // The notices step's first pass only records what is there; doing it here saves it a reload.
-  if (settings.notified === undefined) {
-    const { seen } = diffNotified(collectInboxItems({ ...state, settings } as WorkspaceState, { quenbyOpen: false }), undefined);
-    await write(() => api.setSetting("notified", seen));
-  }
-  for (const agent of ensureServiceAgents(state, context.nowMs, context.bases)) {
-    await write(() => api.put("agents", agent));
-  }
-  return wrote;
+  const writes = startDefaultWrites(api, state, context);
+  await writes.done;
+  return writes.wrote;
 }

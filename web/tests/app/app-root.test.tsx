@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { DateTime } from "luxon";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot, TOAST_MS } from "../../src/app/AppRoot";
+import { startFirstLoad } from "../../src/app/first-load";
 import type { ZarnApi } from "../../src/bridge/api-types";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
@@ -95,6 +96,58 @@ describe("AppRoot loading", () => {
     await waitFor(() => expect(again.control.loads).toBe(2));
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(again.control.loads).toBe(2);
+  });
+
+  it("opens with the load started before the first render, and a failed one shows the error page", async () => {
+    const settled = flaky(emptyWorkspace());
+    const { unmount } = show(settled.api);
+    await waitFor(() => expect(settled.control.loads).toBe(2));
+    unmount();
+
+    const again = flaky(settled.inner.ws);
+    startFirstLoad(again.api);
+    expect(again.control.loads).toBe(1);
+    show(again.api);
+    await waitFor(() => expect(view()).toBe("setup"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(again.control.loads).toBe(1);
+    cleanup();
+
+    // Started for another api, the early load is not taken; a failed one is shown as such.
+    const other = flaky(emptyWorkspace());
+    startFirstLoad(other.api);
+    const failing = flaky(emptyWorkspace());
+    failing.control.failing = true;
+    startFirstLoad(failing.api);
+    show(failing.api);
+    await waitFor(() => expect(screen.getByText("Zarn could not open its workspace.")).toBeTruthy());
+    expect(failing.control.loads).toBe(1);
+    expect(other.control.loads).toBe(1);
+  });
+
+  it("sends a first start's second load right behind its writes, before they are answered", async () => {
+    const { api, inner, control } = flaky(emptyWorkspace());
+    // Writes take effect in order at once, as the native side carries them out; their answers wait.
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => {
+      answer = resolve;
+    });
+    api.setSetting = (key, value) => inner.setSetting(key, value).then(() => answered);
+    api.put = (collection, doc) => inner.put(collection, doc).then(() => answered);
+    const shownAgents: number[] = [];
+    const getState = api.getState;
+    api.getState = () =>
+      getState().then((state) => {
+        shownAgents.push(state.agents?.length ?? 0);
+        return state;
+      });
+    show(api);
+    await waitFor(() => expect(control.loads).toBe(2));
+    expect(shownAgents).toEqual([0, 7]);
+    await act(async () => answer());
+    await waitFor(() => expect(view()).toBe("setup"));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(control.loads).toBe(2);
   });
 
   it("opens from the first load, and a slow second load keeps the screen the user picked", async () => {
