@@ -19,7 +19,7 @@ import { useUpdateOffer } from "../screens/update/use-update-offer";
 import { makeActions, type UiPatch } from "./actions";
 import { startDefaultWrites, type DefaultWrites } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
-import { takeFirstLoad } from "./first-load";
+import { takeFirstLoad, type FirstLoad } from "./first-load";
 import { errorSentence } from "./errors";
 import { escapePatch, keyCommand } from "./keys";
 import { followNav } from "./nav";
@@ -163,9 +163,10 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       }
     };
 
+    let firstLoad: FirstLoad | null = null;
     const load = async (first = false): Promise<WorkspaceState | null> => {
       try {
-        const state = await (first ? takeFirstLoad(api) : api.getState());
+        const state = await (first ? (firstLoad = takeFirstLoad(api)).state : api.getState());
         return alive ? state : null;
       } catch (failure) {
         if (alive) failed(failure);
@@ -228,7 +229,9 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       // as the native side answers a page's calls in order; a change announced after it
       // was sent asks for one more load.
       again = false;
-      const secondLoad = writes === null || writes.wrote || changedWhileStarting ? load() : null;
+      const changedEarly = firstLoad?.changed() ?? false;
+      firstLoad?.stop();
+      const secondLoad = writes === null || writes.wrote || changedWhileStarting || changedEarly ? load() : null;
       starting = false;
       try {
         await writes?.done;
@@ -254,6 +257,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     return () => {
       alive = false;
       unsubscribe();
+      firstLoad?.stop();
     };
   }, [api, now, toast, setUi, actions]);
 

@@ -42,14 +42,3 @@ export function startDefaultWrites(
   for (const agent of ensureServiceAgents(state, context.nowMs, context.bases)) calls.push(api.put("agents", agent));
   return { wrote: calls.length > 0, done: Promise.all(calls).then(() => undefined) };
 }
-
-/** The same writes, awaited; answers whether anything was written. */
-export async function ensureDefaultSettings(
-  api: Pick<ZarnApi, "setSetting" | "put">,
-  state: WorkspaceSnapshot,
-  context: FirstStartContext,
-): Promise<boolean> {
-  const writes = startDefaultWrites(api, state, context);
-  await writes.done;
-  return writes.wrote;
-}

@@ -125,6 +125,20 @@ describe("AppRoot loading", () => {
     expect(other.control.loads).toBe(1);
   });
 
+  it("loads again when a change is announced between the early load and the page's own listener", async () => {
+    const settled = flaky(emptyWorkspace());
+    const { unmount } = show(settled.api);
+    await waitFor(() => expect(settled.control.loads).toBe(2));
+    unmount();
+
+    const again = flaky(settled.inner.ws);
+    startFirstLoad(again.api);
+    // Another writer's change lands after the load read the workspace, before the page mounts.
+    await again.inner.put("notes", { id: "n-late", title: "Written meanwhile", body: "" });
+    show(again.api);
+    await waitFor(() => expect(again.control.loads).toBe(2));
+  });
+
   it("sends a first start's second load right behind its writes, before they are answered", async () => {
     const { api, inner, control } = flaky(emptyWorkspace());
     // Writes take effect in order at once, as the native side carries them out; their answers wait.

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ensureServiceAgents } from "../../src/app/service-agents";
-import { ensureDefaultSettings } from "../../src/app/default-settings";
+import { startDefaultWrites } from "../../src/app/default-settings";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { defaultRules } from "../../src/model/defaults";
@@ -82,11 +82,11 @@ describe("ensureServiceAgents", () => {
   });
 });
 
-describe("ensureDefaultSettings", () => {
+describe("startDefaultWrites", () => {
   it("writes the three defaults and the service agents into an empty workspace", async () => {
     const api = memoryApi(emptyWorkspace());
     // the empty workspace already holds the default rules: only profile and runner are absent
-    await ensureDefaultSettings(api, { ...(await api.getState()), settings: {} }, { zone: "Pacific/Kiritimati", nowMs: NOW, bases: TEST_BASES });
+    await startDefaultWrites(api, { ...(await api.getState()), settings: {} }, { zone: "Pacific/Kiritimati", nowMs: NOW, bases: TEST_BASES }).done;
     expect(api.ws.settings).toEqual({
       rules: defaultRules(),
       profile: { name: "You", timeZone: "Pacific/Kiritimati", hubCo: null, onboarded: false },
@@ -102,7 +102,7 @@ describe("ensureDefaultSettings", () => {
       proposals: [{ id: "pr-1", status: "open", title: "Copy it" } as never],
     });
     const api = memoryApi(ws);
-    await ensureDefaultSettings(api, ws, { zone: "UTC", nowMs: NOW, bases: [] });
+    await startDefaultWrites(api, ws, { zone: "UTC", nowMs: NOW, bases: [] }).done;
     expect(api.ws.settings?.notified).toEqual(diffNotified(collectInboxItems(ws as WorkspaceState), undefined).seen);
     expect(api.ws.settings?.notified).not.toEqual([]);
   });
@@ -112,7 +112,7 @@ describe("ensureDefaultSettings", () => {
     const api = memoryApi(ws);
     const writes: string[] = [];
     api.onChange(() => writes.push("change"));
-    await ensureDefaultSettings(api, ws, { zone: "UTC", nowMs: NOW, bases: [] });
+    await startDefaultWrites(api, ws, { zone: "UTC", nowMs: NOW, bases: [] }).done;
     expect(api.ws.settings).toEqual(ws.settings);
     expect(writes).toEqual([]);
   });
