@@ -48,7 +48,7 @@ void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
   // A new row is mostly as full as the one before it.
   if (cells.empty() && it != rows_.begin()) cells.reserve(std::prev(it)->second.cells.size());
   if (cells.empty() || cells.back().col < col) {
-    cells.emplace_back(col, scalars, std::move(text));
+    cells.push_back(KeptCell{col, scalars, std::move(text)});
   } else {
     auto pos = std::lower_bound(cells.begin(), cells.end(), col,
                                 [](const KeptCell& cell, std::uint32_t c) { return cell.col < c; });
@@ -59,7 +59,7 @@ void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
       pos->scalars = scalars;
       pos->text = std::move(text);
     } else {
-      cells.emplace(pos, col, scalars, std::move(text));
+      cells.insert(pos, KeptCell{col, scalars, std::move(text)});
     }
   }
   r.weight += weight;
