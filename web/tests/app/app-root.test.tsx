@@ -36,6 +36,15 @@ function show(api: ZarnApi) {
   return render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
 }
 
+/** A workspace a first start has already written its defaults into, opened afresh. */
+async function settledWorkspace() {
+  const settled = flaky(emptyWorkspace());
+  const { unmount } = show(settled.api);
+  await waitFor(() => expect(settled.control.loads).toBe(2));
+  unmount();
+  return flaky(settled.inner.ws);
+}
+
 const view = () => document.querySelector(".zdx-content")?.getAttribute("data-view");
 const held = (api: MemoryApi, name: "agents" | "companies" | "notes") => api.ws[name]?.length ?? 0;
 /** The company names the sidebar lists. */
@@ -99,12 +108,7 @@ describe("AppRoot loading", () => {
   });
 
   it("opens with the load started before the first render, and a failed one shows the error page", async () => {
-    const settled = flaky(emptyWorkspace());
-    const { unmount } = show(settled.api);
-    await waitFor(() => expect(settled.control.loads).toBe(2));
-    unmount();
-
-    const again = flaky(settled.inner.ws);
+    const again = await settledWorkspace();
     startFirstLoad(again.api);
     expect(again.control.loads).toBe(1);
     show(again.api);
@@ -126,12 +130,7 @@ describe("AppRoot loading", () => {
   });
 
   it("loads again when a change is announced between the early load and the page's own listener", async () => {
-    const settled = flaky(emptyWorkspace());
-    const { unmount } = show(settled.api);
-    await waitFor(() => expect(settled.control.loads).toBe(2));
-    unmount();
-
-    const again = flaky(settled.inner.ws);
+    const again = await settledWorkspace();
     startFirstLoad(again.api);
     // Another writer's change lands after the load read the workspace, before the page mounts.
     await again.inner.put("notes", { id: "n-late", title: "Written meanwhile", body: "" });
