@@ -22,8 +22,15 @@ function workspace(): WorkspaceState {
   } as unknown as WorkspaceState;
 }
 
+/** The screen once what its slices left over is done: a loaded machine may not finish a build in one. */
 function build(ws: WorkspaceState, ui: Record<string, unknown>, memo: MemoryMemo, at = nowMs) {
-  return buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs: at, systemZone: "UTC" }), actions, memo });
+  const make = () => buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs: at, systemZone: "UTC" }), actions, memo });
+  let screen = make();
+  while (screen.graphPending) {
+    while (!screen.graphPending.step()) continue;
+    screen = make();
+  }
+  return screen;
 }
 
 describe("the memory screen's memo", () => {
