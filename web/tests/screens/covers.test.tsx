@@ -62,13 +62,19 @@ describe("start lock", () => {
   });
 
   it("keeps the lock after a refusal and lets the user try again", async () => {
-    const answers = [false, true];
-    const unlock = vi.fn(async () => answers.shift() ?? false);
+    // The first answer comes only once the cover is up and waiting, its button disabled.
+    let refuse = () => {};
+    const first = new Promise<boolean>((resolve) => (refuse = () => resolve(false)));
+    const answers = [first, Promise.resolve(true)];
+    const unlock = vi.fn(() => answers.shift() ?? Promise.resolve(false));
     const api = workspaceApi({ lock: true }, { lockAvailable: async () => true, unlock });
     show(api);
+    await screen.findByText(/^Waiting for /);
+    refuse();
     await screen.findByText(/That did not check out/);
     expect(screen.getByText(/^Zarn is locked\.$/)).toBeTruthy();
-    expect(document.activeElement?.textContent).toBe("Unlock");
+    // The button takes the focus back once it can be pressed again.
+    await waitFor(() => expect(document.activeElement?.textContent).toBe("Unlock"));
     fireEvent.click(screen.getByRole("button", { name: "Unlock" }));
     await waitFor(() => expect(navShown()).toBe(true));
     expect(unlock).toHaveBeenCalledTimes(2);

@@ -12,9 +12,10 @@ export interface LockScreenProps {
 /** Covers the whole window until the device owner confirms. */
 export function LockScreen({ name, waiting, refused, onUnlock }: LockScreenProps) {
   const button = useRef<HTMLButtonElement>(null);
+  // A disabled button takes no focus: it gets it whenever it can be pressed, after a refusal too.
   useEffect(() => {
-    button.current?.focus();
-  }, []);
+    if (!waiting) button.current?.focus();
+  }, [waiting]);
   return (
     <div className="zdx-cover" role="dialog" aria-modal="true" aria-label={LOCK_TEXT.label}>
       <div className="zdx-cover-card">
