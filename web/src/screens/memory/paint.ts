@@ -10,6 +10,8 @@ export interface Palette {
   line: string;
   accent: string;
   font: string;
+  /** A stored or themed colour (a light-dark pair, a variable) as the canvas takes it. */
+  colour(value: string): string;
 }
 
 /** One node as it is drawn. */
@@ -48,7 +50,7 @@ const DIAMOND = 2 * Math.SQRT2;
 
 function strokeOf(n: NodeLook, palette: Palette): [string, number] {
   if (n.selected) return [palette.ink, 2.5];
-  if (n.outline) return [n.outline, 2];
+  if (n.outline) return [palette.colour(n.outline), 2];
   return [palette.surface, 1.5];
 }
 
@@ -59,7 +61,7 @@ export function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fil
     const [stroke, width] = strokeOf(n, palette);
     const key = `${n.opacity}|${n.fill}|${stroke}|${width}`;
     let batch = batches.get(key);
-    if (!batch) batches.set(key, (batch = { fill: n.fill, stroke, width, opacity: n.opacity, nodes: [] }));
+    if (!batch) batches.set(key, (batch = { fill: palette.colour(n.fill), stroke, width, opacity: n.opacity, nodes: [] }));
     batch.nodes.push(n);
   }
   // The faded ones first, so those in focus lie on top.
@@ -201,7 +203,7 @@ export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: 
   ctx.strokeStyle = frame.palette.surface;
   for (const n of nodes) {
     ctx.globalAlpha = n.opacity;
-    ctx.fillStyle = n.fill;
+    ctx.fillStyle = frame.palette.colour(n.fill);
     ctx.beginPath();
     ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
     ctx.fill();
@@ -211,13 +213,32 @@ export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: 
 }
 
 /** The theme's colours as the canvas takes them: the element's own resolved style carries them. */
-export function paletteOf(el: Element): Palette {
+export function paletteOf(el: HTMLElement): Palette {
   const style = getComputedStyle(el);
+  const ink = style.color;
+  let held = resolvedOn.get(el);
+  if (!held || held.ink !== ink) resolvedOn.set(el, (held = { ink, colours: new Map() }));
+  const colours = held.colours;
   return {
-    ink: style.color,
+    ink,
     surface: style.borderLeftColor,
     line: style.borderTopColor,
     accent: style.borderBottomColor,
     font: style.fontFamily || "sans-serif",
+    // A canvas ignores a colour it cannot parse and paints black: the element resolves it.
+    colour(value) {
+      if (value.startsWith("#") || value === "") return value;
+      let got = colours.get(value);
+      if (got === undefined) {
+        el.style.outlineColor = value;
+        got = getComputedStyle(el).outlineColor || value;
+        el.style.outlineColor = "";
+        colours.set(value, got);
+      }
+      return got;
+    },
   };
 }
+
+// Resolved colours per canvas element, kept while its theme (its ink) stays the same.
+const resolvedOn = new WeakMap<Element, { ink: string; colours: Map<string, string> }>();
