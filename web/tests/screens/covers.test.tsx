@@ -139,6 +139,14 @@ describe("sign-in screen", () => {
   });
 
   it("shows a failed sign-in under the button; a failed check never raises the screen", async () => {
+    // Browsers drop the focus of an element that becomes disabled; jsdom does not.
+    const fixup = new MutationObserver(() => {
+      if (!(document.activeElement as HTMLButtonElement | null)?.disabled) return;
+      const elsewhere = document.body.appendChild(document.createElement("input"));
+      elsewhere.focus();
+      elsewhere.remove();
+    });
+    fixup.observe(document.body, { attributes: true, attributeFilter: ["disabled"], subtree: true });
     show(workspaceApi({}, {
       accountCheck: async () => ({ state: "none", account: null, everSignedIn: true, configured: true }),
       publishSignIn: async () => Promise.reject(new Error("Error: Google did not answer.")),
@@ -146,6 +154,9 @@ describe("sign-in screen", () => {
     await screen.findByText("Sign in to Zarn.");
     fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
     expect(await screen.findByText("Google did not answer.")).toBeTruthy();
+    // The button takes the focus back once it can be pressed again.
+    await waitFor(() => expect(document.activeElement?.textContent).toBe("Sign in with Google"));
+    fixup.disconnect();
 
     cleanup();
     show(workspaceApi({}, { accountCheck: async () => Promise.reject(new Error("offline")) }));

@@ -18,9 +18,10 @@ export function SignInScreen({ api, check, recheck }: SignInScreenProps) {
   const [waiting, setWaiting] = useState(false);
   const [error, setError] = useState("");
   const button = useRef<HTMLButtonElement>(null);
+  // The button loses the focus while disabled, so it takes it again once it can be pressed.
   useEffect(() => {
-    button.current?.focus();
-  }, []);
+    if (!waiting) button.current?.focus();
+  }, [waiting]);
   const signedOut = check.state === "signed-out";
   const email = typeof check.account?.email === "string" ? check.account.email : "";
 
