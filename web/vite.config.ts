@@ -17,20 +17,40 @@ function contentPolicyMeta(): Plugin {
   };
 }
 
-// The bridge's invoker is its own small chunk, loaded on the page's first call, which is
-// the workspace load at start: fetched beside the main script, it is there when asked for.
-function preloadInvoker(): Plugin {
+// Chunks the page asks for at start, fetched beside the entry so that none waits on a
+// request of its own. The bridge's invoker, for the workspace load the entry sends, is
+// small and parsed at once. The app is only fetched: the native side answers the load on
+// the thread that serves files, so asked for later it would come after the answer, and
+// parsed at once it would hold back the entry that sends the load.
+const PRELOADED: Record<string, "modulepreload" | "preload"> = {
+  "/src/shell/invoker.ts": "modulepreload",
+  "/src/app/start.tsx": "preload",
+};
+
+function preloadStartChunks(): Plugin {
   return {
-    name: "zarn-preload-invoker",
+    name: "zarn-preload-start-chunks",
     apply: "build",
     transformIndexHtml: {
       order: "post",
       handler(_html, context) {
-        const chunk = Object.values(context.bundle ?? {}).find(
-          (item) => item.type === "chunk" && item.facadeModuleId?.endsWith("/src/shell/invoker.ts"),
-        );
-        if (!chunk) return [];
-        return [{ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `./${chunk.fileName}` }, injectTo: "head" }];
+        return Object.values(context.bundle ?? {}).flatMap((chunk) => {
+          if (chunk.type !== "chunk") return [];
+          const entry = Object.keys(PRELOADED).find((name) => chunk.facadeModuleId?.endsWith(name));
+          if (!entry) return [];
+          const href = `./${chunk.fileName}`;
+          const link =
+            PRELOADED[entry] === "modulepreload"
+              ? { rel: "modulepreload", crossorigin: true, href }
+              : { rel: "preload", as: "script", crossorigin: true, href };
+          // Its styles too: the chunk's import waits for them.
+          const styles = [...(chunk.viteMetadata?.importedCss ?? [])].map((css) => ({
+            tag: "link",
+            attrs: { rel: "stylesheet", crossorigin: true, href: `./${css}` },
+            injectTo: "head" as const,
+          }));
+          return [{ tag: "link", attrs: link, injectTo: "head" as const }, ...styles];
+        });
       },
     },
   };
@@ -38,7 +58,7 @@ function preloadInvoker(): Plugin {
 
 export default defineConfig({
   base: "./",
-  plugins: [react(), contentPolicyMeta(), preloadInvoker()],
+  plugins: [react(), contentPolicyMeta(), preloadStartChunks()],
   server: {
     host: "127.0.0.1",
     port: 1430,

@@ -1,3 +1,5 @@
+// The page's entry: as small as it can be, so the workspace load is sent before the rest
+// of the page is fetched and parsed; the app follows in its own chunk.
 import "@fontsource/dm-sans/400.css";
 import "@fontsource/dm-sans/500.css";
 import "@fontsource/dm-sans/600.css";
@@ -20,24 +22,21 @@ import "./styles/lock.css";
 import "./styles/update.css";
 import "./styles/godseye.css";
 
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { AppRoot } from "./app/AppRoot";
 import { startFirstLoad } from "./app/first-load";
-import { api } from "./bridge/api";
+import { inDesktopShell } from "./bridge/invoke";
+import { nativeApi } from "./bridge/native-api";
 import { applyThemeMode, readStoredMode } from "./theme/mode";
 
-// First, so that the answer is on its way while local storage is read below.
-startFirstLoad(api);
+// In the window the api is the native table, which needs nothing else; the preview's
+// sample workspace comes with the app.
+if (inDesktopShell) startFirstLoad(nativeApi);
 
 // The stored mode before the first paint, so the page opens in the right colours.
 applyThemeMode(readStoredMode());
 
-const root = document.getElementById("root");
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <AppRoot />
-    </StrictMode>,
-  );
-}
+// The app's chunk is parsed on this thread: imported at once, its parse would hold back the
+// command invoker, and with it the load. So in the window it is imported once the
+// invoker is in, and the load has been handed to the shell.
+const startApp = () => void import("./app/start").then((app) => app.start());
+if (inDesktopShell) void import("./shell/invoker").then(() => setTimeout(startApp, 0), startApp);
+else startApp();
