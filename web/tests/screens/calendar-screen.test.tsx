@@ -46,7 +46,8 @@ describe("the calendar screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "Show 2 skipped by rules" }));
     expect(blockEl("ev-fe-lunch-mon")?.textContent).toBe("Skipped · Lunch");
     // the overlap of Tuesday morning carries its mark
-    expect(within(blockEl("ev-tv-arch")!).getByText("!")).toBeTruthy();
+    expect(blockEl("ev-tv-arch")?.dataset.mark).toBe("!");
+    expect(blockEl("ev-tv-arch")?.title).toMatch(/^Overlaps .+ · .+/);
     // positions reach the style sheet as custom properties
     expect(blockEl("ev-tv-arch")?.style.getPropertyValue("--top")).toBe(`${4 * 56 + 1}px`);
     expect(document.querySelector(".cal-column.is-today .cal-now")).not.toBeNull();
@@ -56,8 +57,9 @@ describe("the calendar screen", () => {
     await openCalendar();
     fireEvent.click(screen.getByRole("radio", { name: "As Dunsey sees it" }));
     // the overlap mark stays, the other company's title does not
-    expect(blockEl("ev-tv-arch")?.textContent).toBe("Busy!");
-    expect(blockEl("ev-tv-arch")?.querySelector("[title]")).toBeNull();
+    expect(blockEl("ev-tv-arch")?.textContent).toBe("Busy");
+    expect(blockEl("ev-tv-arch")?.dataset.mark).toBe("!");
+    expect(blockEl("ev-tv-arch")?.hasAttribute("title")).toBe(false);
     expect(blockEl("ev-tv-arch")?.tagName).toBe("DIV");
     expect(blockEl("ev-du-interviews")?.textContent).toContain("Customer interviews");
     expect(screen.getByText(/^Dunsey’s calendar only sees plain Busy blocks/)).toBeTruthy();

@@ -22,23 +22,23 @@ function Block({ block }: { block: CalendarBlock }) {
       <span className="cal-block-label">{block.label}</span>
       {block.time !== null && <span className="cal-block-time">{block.time}</span>}
       {block.partial !== null && <span className="cal-block-partial">{block.partial}</span>}
-      {block.conflict && (
-        <span className="cal-block-conflict" title={block.conflictWith ? CALENDAR_UI.conflictTitle(block.conflictWith) : undefined}>
-          {CALENDAR_UI.conflict}
-        </span>
-      )}
     </>
   );
   const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}`;
+  // The overlap mark is drawn by the block's own style sheet rule, not as an element of its
+  // own: a crowded week has one in nearly every block.
+  const mark = block.conflict
+    ? { "data-mark": CALENDAR_UI.conflict, title: block.conflictWith ? CALENDAR_UI.conflictTitle(block.conflictWith) : undefined }
+    : {};
   if (block.onOpen === null) {
     return (
-      <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={block.id}>
+      <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={block.id} {...mark}>
         {body}
       </div>
     );
   }
   return (
-    <button ref={ref as RefObject<HTMLButtonElement>} type="button" className={className} data-block={block.id} onClick={block.onOpen}>
+    <button ref={ref as RefObject<HTMLButtonElement>} type="button" className={className} data-block={block.id} {...mark} onClick={block.onOpen}>
       {body}
     </button>
   );
