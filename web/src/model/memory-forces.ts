@@ -314,20 +314,20 @@ export class ManyBody {
   }
 
   /**
-   * Adds the force on nodes [from, to) to their velocities, in d3's order. Without a random
-   * source, a node whose force would need one is left as it was and listed in `left`; the
-   * count listed is returned.
+   * Adds the force on nodes [from, to) to their velocities, in d3's order; node i's are at
+   * i − `offset`. Without a random source, a node whose force would need one is left as it
+   * was and listed in `left` from `at` on; the end of the list is returned.
    */
-  apply(vx: Float64Array, vy: Float64Array, alpha: number, from: number, to: number, jiggle: (() => number) | null, left?: Int32Array): number {
+  apply(vx: Float64Array, vy: Float64Array, offset: number, alpha: number, from: number, to: number, jiggle: (() => number) | null, left?: Int32Array, at = 0): number {
     const { x, y, value, cx, cy, leafValue, far, charge, stack } = this;
     const { child, next } = this.tree;
-    if (child[0] === 0) return 0;
-    let skipped = 0;
+    let skipped = at;
+    if (child[0] === 0) return skipped;
     nodes: for (let i = from; i < to; ++i) {
       const nx = x[i]!;
       const ny = y[i]!;
-      let fvx = vx[i]!;
-      let fvy = vy[i]!;
+      let fvx = vx[i - offset]!;
+      let fvy = vy[i - offset]!;
       let size = 1;
       stack[0] = 0;
       while (size > 0) {
@@ -392,8 +392,8 @@ export class ManyBody {
           fvy += dy * f;
         }
       }
-      vx[i] = fvx;
-      vy[i] = fvy;
+      vx[i - offset] = fvx;
+      vy[i - offset] = fvy;
     }
     return skipped;
   }
@@ -596,7 +596,7 @@ export function startForces(input: ForceInput): ForceSteps {
       if (n === 0) return;
       const a = before();
       manyBody.prepare(x, y);
-      manyBody.apply(vx, vy, a, 0, n, jiggle);
+      manyBody.apply(vx, vy, 0, a, 0, n, jiggle);
       after();
     },
   };
@@ -607,4 +607,92 @@ export function runForces(input: ForceInput, ticks: number): { x: Float64Array; 
   const run = startForces(input);
   for (let t = 0; t < ticks; t += 1) run.tick();
   return { x: run.x, y: run.y };
+}
+
+/**
+ * A share of a tick's many-body force: the positions, and the velocities of nodes [from, to).
+ * Its arrays are handed over rather than copied, and come back with the answer to be used again.
+ */
+export interface ShareJob {
+  x: Float64Array;
+  y: Float64Array;
+  vx: Float64Array;
+  vy: Float64Array;
+  alpha: number;
+  from: number;
+  to: number;
+}
+
+/** The job with its velocities worked out, and the nodes left for the random source, which it never changed. */
+export interface ShareDone extends ShareJob {
+  left: Int32Array;
+}
+
+/** Works out shares of the many-body force of a graph with these charges, one after another. */
+export function manyBodyShares(charge: Float64Array): (job: ShareJob) => ShareDone {
+  const body = new ManyBody(charge);
+  const left = new Int32Array(charge.length);
+  return (job) => {
+    body.prepare(job.x, job.y);
+    const count = body.apply(job.vx, job.vy, job.from, job.alpha, job.from, job.to, null, left);
+    return { ...job, left: left.slice(0, count) };
+  };
+}
+
+/** The buffers a share hands over. */
+export const shareTransfer = (job: ShareJob): ArrayBuffer[] => [job.x.buffer, job.y.buffer, job.vx.buffer, job.vy.buffer] as ArrayBuffer[];
+
+/** Works a share out elsewhere (a worker); null when it could not, and the share falls back here. */
+export type ManyBodyHelper = (job: ShareJob) => Promise<ShareDone | null>;
+
+/**
+ * `runForces` with each tick's many-body force shared out between this thread and helpers:
+ * the same positions, bit for bit. A node's many-body force changes only its own velocity and
+ * the random source, so the shares run apart; the few nodes that need the random source are
+ * done here afterwards, in node order, which is the order they draw from it in one thread.
+ */
+export async function runForcesShared(input: ForceInput, ticks: number, helpers: readonly ManyBodyHelper[]): Promise<{ x: Float64Array; y: Float64Array }> {
+  const run = startForces(input);
+  const n = run.x.length;
+  const parts = helpers.length + 1;
+  const edge = (k: number) => Math.round((n * k) / parts);
+  const left = new Int32Array(n);
+  const { x, y, vx, vy, manyBody } = run;
+  // Each helper's arrays, back from its last share.
+  const spare: (ShareJob | undefined)[] = [];
+  const jobFor = (k: number, alpha: number): ShareJob => {
+    const from = edge(k + 1);
+    const to = edge(k + 2);
+    const job = spare[k] ?? { x: new Float64Array(n), y: new Float64Array(n), vx: new Float64Array(to - from), vy: new Float64Array(to - from), alpha, from, to };
+    spare[k] = undefined;
+    job.x.set(x);
+    job.y.set(y);
+    job.vx.set(vx.subarray(from, to));
+    job.vy.set(vy.subarray(from, to));
+    job.alpha = alpha;
+    return job;
+  };
+  for (let t = 0; t < ticks && n > 0; t += 1) {
+    const alpha = run.before();
+    const asked = helpers.map((help, k) => help(jobFor(k, alpha)));
+    manyBody.prepare(x, y);
+    let count = manyBody.apply(vx, vy, 0, alpha, 0, edge(1), null, left);
+    const done = await Promise.all(asked);
+    for (let k = 0; k < helpers.length; k += 1) {
+      const share = done[k];
+      const from = edge(k + 1);
+      if (!share) {
+        count = manyBody.apply(vx, vy, 0, alpha, from, edge(k + 2), null, left, count);
+        continue;
+      }
+      vx.set(share.vx, from);
+      vy.set(share.vy, from);
+      left.set(share.left, count);
+      count += share.left.length;
+      spare[k] = share;
+    }
+    for (let k = 0; k < count; k += 1) manyBody.apply(vx, vy, 0, alpha, left[k]!, left[k]! + 1, run.jiggle);
+    run.after();
+  }
+  return { x, y };
 }
