@@ -6,6 +6,8 @@ import { jobFromWire, type JobWire } from "../../model/memory-layout";
 
 /** Below this many nodes a tick is too short to be worth sharing out. */
 const SHARED_FROM = 3000;
+// Collide stays in this worker, so past a few helpers a tick gets no shorter (seven were
+// measured no faster than three), and every helper builds its own tree each tick.
 const MOST_HELPERS = 3;
 
 interface Helper {
