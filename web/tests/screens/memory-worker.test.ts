@@ -1,7 +1,8 @@
 // The layout worker's protocol: what the page posts, cloned and its buffers handed over as a
 // real postMessage does, lays out to the very positions of the layout run in the page.
-import { describe, expect, it } from "vitest";
-import { memoryGraph } from "../../src/model/memory-graph";
+import { describe, expect, it, vi } from "vitest";
+import { manyBodyShares, type ShareDone, type ShareJob } from "../../src/model/memory-forces";
+import { memoryGraph, type MemoryEdge, type MemoryNode } from "../../src/model/memory-graph";
 import { jobWire, memoryLayout, wireTransfer } from "../../src/model/memory-layout";
 
 describe("the layout worker", () => {
@@ -33,5 +34,66 @@ describe("the layout worker", () => {
     expect(Array.from(answers[0]!.x)).toEqual(page.nodes.map((n) => n.x));
     expect(Array.from(answers[0]!.y)).toEqual(page.nodes.map((n) => n.y));
     expect(page.ticks).toBe(300);
+  });
+});
+
+/** Helper workers as the layout worker makes them: each works its shares out as the helper script does, or fails to load. */
+function fakeWorkers(broken: (made: number) => boolean) {
+  const urls: string[] = [];
+  class FakeWorker {
+    onmessage?: (event: { data: unknown }) => void;
+    onerror?: (event: { preventDefault(): void }) => void;
+    private share?: (job: ShareJob) => ShareDone;
+    private readonly broken: boolean;
+    constructor(url: URL) {
+      this.broken = broken(urls.length);
+      urls.push(url.href);
+    }
+    postMessage(data: { charge: Float64Array } | ShareJob, options: { transfer: ArrayBuffer[] } | undefined) {
+      const copy = structuredClone(data, options);
+      setTimeout(() => {
+        if (this.broken) return this.onerror?.({ preventDefault() {} });
+        if ("charge" in copy) this.share = manyBodyShares(copy.charge);
+        else this.onmessage?.({ data: this.share!(copy) });
+      }, 0);
+    }
+    terminate() {}
+  }
+  return { FakeWorker, urls };
+}
+
+describe("the layout worker on a large graph", () => {
+  // Over 3,000 nodes, all remembered: a short relayout, still shared out with helpers.
+  const nodes: MemoryNode[] = Array.from({ length: 3200 }, (_, i) => (i < 4 ? { id: `co:${i}`, kind: "company", label: `${i}`, co: `${i}`, weight: 3 } : { id: `n${i}`, kind: "series", label: `${i}`, co: `${i % 4}`, weight: 1 }));
+  const edges: MemoryEdge[] = nodes.slice(4).map((n, i) => ({ from: n.id, to: `co:${i % 4}`, verb: "held at" }));
+  const remembered = new Map(nodes.map((n, i) => [n.id, { x: ((i * 37) % 900) - 450, y: ((i * 53) % 700) - 350 }]));
+
+  it.each([
+    ["helpers that work", () => false],
+    ["a helper that fails to load", (k: number) => k === 1],
+  ])("gives the positions of the page's own run with %s", async (_, broken) => {
+    const { FakeWorker, urls } = fakeWorkers(broken);
+    vi.stubGlobal("Worker", FakeWorker);
+    vi.stubGlobal("navigator", { hardwareConcurrency: 4 });
+    const scope = globalThis as unknown as { self?: unknown };
+    const before = scope.self;
+    const answer = new Promise<{ x: Float64Array; y: Float64Array }>((resolve) => {
+      scope.self = { postMessage: resolve };
+    });
+    try {
+      vi.resetModules();
+      await import("../../src/screens/memory/layout-worker");
+      const wire = jobWire(nodes, edges, remembered);
+      (scope.self as { onmessage(e: unknown): void }).onmessage({ data: structuredClone(wire, { transfer: wireTransfer(wire) }) });
+      const laid = await answer;
+      const page = memoryLayout(nodes, edges, remembered);
+      expect(urls.length).toBe(3);
+      expect(urls.every((u) => u.endsWith("many-body-worker.ts"))).toBe(true);
+      expect(Array.from(laid.x)).toEqual(page.nodes.map((n) => n.x));
+      expect(Array.from(laid.y)).toEqual(page.nodes.map((n) => n.y));
+    } finally {
+      scope.self = before;
+      vi.unstubAllGlobals();
+    }
   });
 });
