@@ -9,6 +9,7 @@ import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
+import { PULSE_FRAME_MS } from "../../src/screens/memory/paint";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
@@ -142,5 +143,46 @@ describe("drawing a large memory graph", () => {
       fireEvent.pointerUp(svg, { clientX: sx + 50 * view.k, clientY: sy + 50 * view.k, pointerId: 1 });
     });
     expect(picked).toEqual([target.id, null]);
+  });
+
+  it("paints the pulses with the other layers after a change, then at their own pace rather than every frame", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    // Commitments made an hour ago pulse.
+    const createdAt = new Date(nowMs - 3_600_000).toISOString();
+    const commitments = Array.from({ length: 6 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const memo: MemoryMemo = {};
+    const model = (ui: Record<string, unknown> = {}) =>
+      buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
+    expect(first.pulsing.size).toBe(6);
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+
+    const { rerender } = render(<MemoryScreen model={model()} />);
+    runFrame();
+    runFrame();
+    const layers = [...painted.paints.keys()];
+    expect(layers).toHaveLength(3);
+    const pulseLayer = layers[2]!;
+    const pulsePaints = () => painted.paints.get(pulseLayer) ?? 0;
+    expect(pulsePaints()).toBe(1);
+    // Frames go by: no pulse until its pace says so.
+    runFrame();
+    runFrame();
+    expect(pulsePaints()).toBe(1);
+    act(() => void vi.advanceTimersByTime(PULSE_FRAME_MS));
+    runFrame();
+    expect(pulsePaints()).toBe(2);
+    // A keystroke repaints them in the next frame with the nodes, not while React commits.
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
+    expect(pulsePaints()).toBe(2);
+    runFrame();
+    expect(pulsePaints()).toBe(3);
+    vi.useRealTimers();
   });
 });

@@ -26,7 +26,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { labelPainter, paintLines, paintPulses, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
+import { PULSE_FRAME_MS, labelPainter, paintLines, paintPulses, paintScene, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -43,6 +43,16 @@ const nextFrame = (run: () => void): (() => void) => {
   }
   const id = setTimeout(run, 16);
   return () => clearTimeout(id);
+};
+
+/** Runs `run` in the first frame at least `ms` from now. */
+const frameAfter = (ms: number, run: () => void): (() => void) => {
+  let stop = () => {};
+  const id = setTimeout(() => (stop = nextFrame(run)), ms);
+  return () => {
+    clearTimeout(id);
+    stop();
+  };
 };
 
 const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
@@ -386,22 +396,20 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const pulses = useRef<HTMLCanvasElement>(null);
   const pulsed = useRef(false);
   useEffect(() => {
-    const el = pulses.current;
-    const ctx = el?.getContext("2d");
-    if (!el || !ctx) return;
-    const frame = { width, height: HEIGHT, ratio, view, palette: paletteOf(el) };
-    if (pulsing.length === 0) {
-      if (pulsed.current) paintPulses(ctx, frame, pulsing, 0);
-      pulsed.current = false;
-      return;
-    }
-    pulsed.current = true;
+    if (pulsing.length === 0 && !pulsed.current) return;
+    // Painted with the other layers in the frame after a change, then at the pulse's own pace.
     let stop = () => {};
+    let palette: Palette | null = null;
     const beat = () => {
-      paintPulses(ctx, frame, pulsing, performance.now());
-      stop = nextFrame(beat);
+      const el = pulses.current;
+      const ctx = el?.getContext("2d");
+      if (!el || !ctx) return;
+      palette ??= paletteOf(el);
+      paintPulses(ctx, { width, height: HEIGHT, ratio, view, palette }, pulsing, performance.now());
+      pulsed.current = pulsing.length > 0;
+      if (pulsed.current) stop = frameAfter(PULSE_FRAME_MS, beat);
     };
-    beat();
+    stop = nextFrame(beat);
     return () => stop();
   }, [layered, pulsing, width, ratio, view, theme]);
 

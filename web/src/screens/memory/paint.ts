@@ -195,17 +195,36 @@ const LABEL_CHUNK = 64;
 const PULSE_MS = 1600;
 export const pulseScale = (ms: number) => 1 + 0.125 * (1 - Math.cos((2 * Math.PI * (ms % PULSE_MS)) / PULSE_MS));
 
+/**
+ * How often the pulses are painted. A page drawn in software repaints the layer's whole area
+ * for each, which at every frame held the page most of the time; at this pace a disc grows
+ * by well under a pixel a step.
+ */
+export const PULSE_FRAME_MS = 100;
+
 /** The pulsing discs alone, on a canvas of their own over the picture, at the moment `ms`. */
 export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: readonly NodeLook[], ms: number) {
   begin(ctx, frame);
+  if (nodes.length === 0) return;
   const scale = pulseScale(ms);
+  // One path for the discs of each colour and strength, as on the layer beneath.
+  const batches = new Map<string, NodeLook[]>();
+  for (const n of nodes) {
+    const key = `${n.opacity}|${n.fill}`;
+    const batch = batches.get(key);
+    if (batch) batch.push(n);
+    else batches.set(key, [n]);
+  }
   ctx.lineWidth = 1.5;
   ctx.strokeStyle = frame.palette.surface;
-  for (const n of nodes) {
-    ctx.globalAlpha = n.opacity;
-    ctx.fillStyle = frame.palette.colour(n.fill);
+  for (const batch of batches.values()) {
+    ctx.globalAlpha = batch[0]!.opacity;
+    ctx.fillStyle = frame.palette.colour(batch[0]!.fill);
     ctx.beginPath();
-    ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+    for (const n of batch) {
+      ctx.moveTo(n.at.x + n.r * scale, n.at.y);
+      ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+    }
     ctx.fill();
     ctx.stroke();
   }
