@@ -15,8 +15,8 @@ const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
 // What the screen paints on its layers: each disc and each label, in canvas calls, and how
 // often each layer was painted.
-const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>() };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map() }));
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>() };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map() }));
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   return {
@@ -31,7 +31,9 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     arc: () => {
       painted.arcs += 1;
     },
-    fill: nothing,
+    fill: () => {
+      painted.fills.set(canvas, (painted.fills.get(canvas) ?? 0) + 1);
+    },
     stroke: nothing,
     setLineDash: nothing,
     strokeText: nothing,
@@ -184,5 +186,32 @@ describe("drawing a large memory graph", () => {
     runFrame();
     expect(pulsePaints()).toBe(3);
     vi.useRealTimers();
+  });
+
+  it("paints the marks of hundreds of decisions in a few calls", () => {
+    const decisions = Array.from({ length: 300 }, (_, i) => `Decision ${i}`);
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      notes: [{ id: "n1", co: "tv", title: "Review", date: "2026-09-01", decisions }],
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
+    const memo: MemoryMemo = {};
+    const model = () => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    render(<MemoryScreen model={model()} />);
+    runFrame();
+    runFrame();
+    const nodesLayer = [...painted.paints.keys()][1]!;
+    expect(painted.arcs).toBe(302);
+    // A fill for each look of disc and one for the diamonds, not one a diamond.
+    expect(painted.fills.get(nodesLayer)).toBeLessThan(6);
   });
 });

@@ -125,35 +125,57 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
     ctx.stroke();
   }
 
-  const marked = scene.nodes.filter((n) => n.ringed || n.diamond);
-  if (marked.length > 0) {
+  // The marks, one path for each strength (and each colour, for rings): dashed rings round
+  // the companies at work, white diamonds on decisions. A path per mark cost a fill call
+  // each, and a graph holds hundreds of decisions.
+  const rings = new Map<string, NodeLook[]>();
+  const diamonds = new Map<number, NodeLook[]>();
+  for (const n of scene.nodes) {
+    if (n.ringed) groupInto(rings, `${n.opacity}|${n.fill}`, n);
+    if (n.diamond) groupInto(diamonds, n.opacity, n);
+  }
+  if (rings.size > 0) {
     ctx.setLineDash([4, 3]);
     ctx.lineWidth = 2;
-    for (const n of marked) {
-      if (!n.ringed) continue;
-      ctx.globalAlpha = n.opacity;
-      ctx.strokeStyle = n.fill;
+    for (const group of byOpacity(rings)) {
+      ctx.globalAlpha = group[0]!.opacity;
+      ctx.strokeStyle = palette.colour(group[0]!.fill);
       ctx.beginPath();
-      ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
+      for (const n of group) {
+        ctx.moveTo(n.at.x + n.r + 6, n.at.y);
+        ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
+      }
       ctx.stroke();
     }
     ctx.setLineDash([]);
+  }
+  if (diamonds.size > 0) {
     ctx.fillStyle = "#ffffff";
-    for (const n of marked) {
-      if (!n.diamond) continue;
-      ctx.globalAlpha = n.opacity;
+    for (const group of byOpacity(diamonds)) {
+      ctx.globalAlpha = group[0]!.opacity;
       ctx.beginPath();
-      ctx.moveTo(n.at.x, n.at.y - DIAMOND);
-      ctx.lineTo(n.at.x + DIAMOND, n.at.y);
-      ctx.lineTo(n.at.x, n.at.y + DIAMOND);
-      ctx.lineTo(n.at.x - DIAMOND, n.at.y);
-      ctx.closePath();
+      for (const n of group) {
+        ctx.moveTo(n.at.x, n.at.y - DIAMOND);
+        ctx.lineTo(n.at.x + DIAMOND, n.at.y);
+        ctx.lineTo(n.at.x, n.at.y + DIAMOND);
+        ctx.lineTo(n.at.x - DIAMOND, n.at.y);
+        ctx.closePath();
+      }
       ctx.fill();
     }
   }
 
   ctx.globalAlpha = 1;
 }
+
+function groupInto<K>(groups: Map<K, NodeLook[]>, key: K, n: NodeLook) {
+  const group = groups.get(key);
+  if (group) group.push(n);
+  else groups.set(key, [n]);
+}
+
+/** Groups of nodes, the faded ones first, as the discs are painted. */
+const byOpacity = <K,>(groups: Map<K, NodeLook[]>) => [...groups.values()].sort((a, b) => a[0]!.opacity - b[0]!.opacity);
 
 /**
  * Paints the scene's labels over it from the first on, until `until` by `clock`; call again to
@@ -209,12 +231,7 @@ export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: 
   const scale = pulseScale(ms);
   // One path for the discs of each colour and strength, as on the layer beneath.
   const batches = new Map<string, NodeLook[]>();
-  for (const n of nodes) {
-    const key = `${n.opacity}|${n.fill}`;
-    const batch = batches.get(key);
-    if (batch) batch.push(n);
-    else batches.set(key, [n]);
-  }
+  for (const n of nodes) groupInto(batches, `${n.opacity}|${n.fill}`, n);
   ctx.lineWidth = 1.5;
   ctx.strokeStyle = frame.palette.surface;
   for (const batch of batches.values()) {
