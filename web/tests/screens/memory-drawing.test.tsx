@@ -15,8 +15,8 @@ const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
 // What the screen paints on its layers: each disc and each label, in canvas calls, and how
 // often each layer was painted.
-const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>() };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map() }));
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[] };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [] }));
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   return {
@@ -37,6 +37,9 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     stroke: nothing,
     setLineDash: nothing,
     strokeText: nothing,
+    drawImage: (image: CanvasImageSource) => {
+      painted.images.push(image);
+    },
     fillText: (text: string) => {
       painted.labels.push(text);
     },
@@ -73,7 +76,7 @@ afterEach(() => {
 });
 
 describe("drawing a large memory graph", () => {
-  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", () => {
+  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
@@ -118,13 +121,29 @@ describe("drawing a large memory graph", () => {
 
     // Typing paints the nodes again; the lines stay as they were once the search has begun.
     const [linesLayer, nodesLayer] = [...painted.paints.keys()];
+    // Once the graph shows, a canvas for the faded picture is made in a task of its own.
+    await act(() => new Promise((done) => setTimeout(done, 0)));
     rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
     runFrame();
     const linesBefore = painted.paints.get(linesLayer!);
-    rerender(<MemoryScreen model={model({ memoryQuery: "item 12" })} />);
+    // The first keystroke painted the nodes all faded once, on a canvas of its own, under those that match.
+    const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
+    expect(under).toHaveLength(1);
+    expect(painted.images).toEqual([under[0]]);
+    const arcsBefore = painted.arcs;
+    const underPaints = painted.paints.get(under[0]!);
+    const next = model({ memoryQuery: "item 12" });
+    rerender(<MemoryScreen model={next} />);
     runFrame();
     expect(painted.paints.get(nodesLayer!)).toBe(3);
     expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
+    // The next paints over the same faded picture only the nodes that match.
+    const matching = inView.filter((n) => next.visible.matches!.has(n.id));
+    expect(matching.length).toBeGreaterThan(0);
+    expect(matching.length).toBeLessThan(inView.length / 4);
+    expect(painted.arcs - arcsBefore).toBe(matching.length);
+    expect(painted.paints.get(under[0]!)).toBe(underPaints);
+    expect(painted.images).toEqual([under[0], under[0]]);
     rerender(<MemoryScreen model={model()} />);
     runFrame();
 

@@ -4,6 +4,7 @@
 // canvas, a few paths in all, so a large picture costs the page no element per node.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import {
+  DIMMED,
   KIND_INFO,
   centreOn,
   edgeStyle,
@@ -26,7 +27,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { PULSE_FRAME_MS, labelPainter, paintLines, paintPulses, paintScene, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
+import { PULSE_FRAME_MS, fadedScene, labelPainter, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -54,6 +55,8 @@ const frameAfter = (ms: number, run: () => void): (() => void) => {
     stop();
   };
 };
+
+const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
@@ -321,6 +324,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   // The lines to the focus are drawn again, lit, over the plain ones.
   const lit = useMemo(() => (focus === null ? [] : edgesInView.filter((e) => e.from === focus || e.to === focus)), [edgesInView, focus]);
 
+  // What the looks are made of besides the emphasis: while it stands, a faded picture of them holds.
+  const looksBase = useMemo(() => [inView, positions, model.companyColours, model.ringed, selected], [inView, positions, model.companyColours, model.ringed, selected]);
+  const under = useRef<{ key: readonly unknown[]; canvas: HTMLCanvasElement } | null>(null);
   const looks = useMemo(
     () =>
       inView.map((n): NodeLook => {
@@ -361,6 +367,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     });
   }, [layered, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
+    let made: ReturnType<typeof setTimeout> | undefined;
     let stop = nextFrame(() => {
       const el = canvas.current;
       const ctx = el?.getContext("2d");
@@ -376,15 +383,40 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         nodes: looks,
         palette: paletteOf(el),
       };
-      paintScene(ctx, scene);
+      // While a search fades nodes, the faded picture is kept and only those that stand out
+      // are painted over it; it is painted again when anything but the emphasis changes.
+      const emphasis = lit.length === 0 && looks.some((l) => l.opacity !== 1);
+      const underKey = [looksBase, width, ratio, view, theme];
+      const held = emphasis ? under.current : null;
+      if (held && !sameKey(held.key, underKey)) {
+        if (held.canvas.width !== el.width || held.canvas.height !== el.height) Object.assign(held.canvas, { width: el.width, height: el.height });
+        const underCtx = held.canvas.getContext("2d");
+        if (underCtx) paintScene(underCtx, fadedScene(scene, DIMMED));
+        held.key = underKey;
+      }
+      if (held) paintSceneOver(ctx, scene, held.canvas);
+      else paintScene(ctx, scene);
+      // Its canvas is made in a task of its own once the graph shows: the engine's first
+      // clear of a canvas this size takes a good part of a frame.
+      if (!under.current && looks.length > 0) {
+        made = setTimeout(() => {
+          const canvas = document.createElement("canvas");
+          Object.assign(canvas, { width: el.width, height: el.height });
+          canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
+          under.current = { key: [], canvas };
+        }, 0);
+      }
       const labels = labelPainter(ctx, scene);
       const more = () => {
         if (!labels(performance.now() + LABEL_BUDGET_MS, () => performance.now())) stop = nextFrame(more);
       };
       more();
     });
-    return () => stop();
-  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, theme]);
+    return () => {
+      stop();
+      clearTimeout(made);
+    };
+  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
   const reachable = useMemo(

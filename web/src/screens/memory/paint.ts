@@ -87,9 +87,13 @@ function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], posi
 
 /** Clears a layer and sets it to draw in the graph's plane. */
 function begin(ctx: CanvasRenderingContext2D, frame: Frame) {
-  const { ratio, view } = frame;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, frame.width * ratio, frame.height * ratio);
+  ctx.clearRect(0, 0, frame.width * frame.ratio, frame.height * frame.ratio);
+  toPlane(ctx, frame);
+}
+
+function toPlane(ctx: CanvasRenderingContext2D, frame: Frame) {
+  const { ratio, view } = frame;
   ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
 }
 
@@ -106,12 +110,37 @@ export function paintLines(ctx: CanvasRenderingContext2D, frame: Frame, edges: r
 
 /** The lit lines, the nodes and their marks; the labels follow through `labelPainter`. */
 export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
-  const { palette } = scene;
   begin(ctx, scene);
   ctx.lineCap = "butt";
-  lines(ctx, scene.lit, scene.positions, palette.accent, scene.litStyle);
+  lines(ctx, scene.lit, scene.positions, scene.palette.accent, scene.litStyle);
+  paintNodes(ctx, scene.nodes, scene.palette);
+}
 
-  for (const batch of nodeBatches(scene.nodes, palette)) {
+/** The scene's nodes all at `opacity`, with no labels and no lit lines: what lies beneath an emphasis. */
+export function fadedScene(scene: Scene, opacity: number): Scene {
+  return { ...scene, lit: [], nodes: scene.nodes.map((n) => (n.opacity === opacity && n.label === null ? n : { ...n, opacity, label: null })) };
+}
+
+/**
+ * The scene over `under`, the picture of its nodes all faded (`fadedScene`) on a canvas of
+ * the same size: only the nodes at full strength are painted again. A search changes only
+ * which nodes stand out, so a keystroke paints those few rather than every node. For a scene
+ * with no lit lines: those lie beneath every node.
+ */
+export function paintSceneOver(ctx: CanvasRenderingContext2D, scene: Scene, under: CanvasImageSource) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, scene.width * scene.ratio, scene.height * scene.ratio);
+  ctx.drawImage(under, 0, 0);
+  toPlane(ctx, scene);
+  paintNodes(
+    ctx,
+    scene.nodes.filter((n) => n.opacity === 1),
+    scene.palette,
+  );
+}
+
+function paintNodes(ctx: CanvasRenderingContext2D, nodes: readonly NodeLook[], palette: Palette) {
+  for (const batch of nodeBatches(nodes, palette)) {
     ctx.globalAlpha = batch.opacity;
     ctx.beginPath();
     for (const n of batch.nodes) {
@@ -130,7 +159,7 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
   // each, and a graph holds hundreds of decisions.
   const rings = new Map<string, NodeLook[]>();
   const diamonds = new Map<number, NodeLook[]>();
-  for (const n of scene.nodes) {
+  for (const n of nodes) {
     if (n.ringed) groupInto(rings, `${n.opacity}|${n.fill}`, n);
     if (n.diamond) groupInto(diamonds, n.opacity, n);
   }
