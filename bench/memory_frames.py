@@ -209,33 +209,37 @@ def measure(label, session, cpu):
           f"longest frame gap {back_gap:.0f} ms (ratio to the baseline {back_gap / idle:.1f})")
 
 
+def run_on(label, before_start=None, after_start=None):
+    """Measures a window of its own whose workspace `before_start` writes into the database
+    file, or `after_start` loads through the running window."""
+    root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
+    app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+    os.makedirs(app.data_dir, exist_ok=True)
+    if before_start:
+        before_start(app.database)
+    session = app.start()
+    try:
+        if after_start:
+            after_start(app, session)
+        wait_until_settled(app)
+        measure(label, session, MainThread(app))
+    finally:
+        app.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def load_tour(app, session):
+    answer = app.import_snapshot(tour_with_more(datetime.datetime.now(datetime.timezone.utc)))
+    assert answer["ok"], answer
+    session.navigate("zarn://app/index.html")
+
+
 def main():
     only = sys.argv[1:] or ["events", "tour"]
     if "events" in only:
-        root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
-        app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
-        os.makedirs(app.data_dir, exist_ok=True)
-        events_workspace(app.database)
-        session = app.start()
-        try:
-            wait_until_settled(app)
-            measure("20,200 events", session, MainThread(app))
-        finally:
-            app.cleanup()
-            shutil.rmtree(root, ignore_errors=True)
+        run_on("20,200 events", before_start=events_workspace)
     if "tour" in only:
-        root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
-        app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
-        session = app.start()
-        try:
-            answer = app.import_snapshot(tour_with_more(datetime.datetime.now(datetime.timezone.utc)))
-            assert answer["ok"], answer
-            session.navigate("zarn://app/index.html")
-            wait_until_settled(app)
-            measure("tour workspace and 900 more", session, MainThread(app))
-        finally:
-            app.cleanup()
-            shutil.rmtree(root, ignore_errors=True)
+        run_on("tour workspace and 900 more", after_start=load_tour)
 
 
 if __name__ == "__main__":
