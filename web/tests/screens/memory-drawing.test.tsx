@@ -121,15 +121,15 @@ describe("drawing a large memory graph", () => {
 
     // Typing paints the nodes again; the lines stay as they were once the search has begun.
     const [linesLayer, nodesLayer] = [...painted.paints.keys()];
-    // Once the graph shows, a canvas for the faded picture is made in a task of its own.
-    await act(() => new Promise((done) => setTimeout(done, 0)));
     rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
     runFrame();
     const linesBefore = painted.paints.get(linesLayer!);
-    // The first keystroke painted the nodes all faded once, on a canvas of its own, under those that match.
+    // The first keystroke paints every node; then, in tasks of their own, a picture of them
+    // all faded is made on a canvas of its own.
+    expect(painted.images).toEqual([]);
+    await act(() => new Promise((done) => setTimeout(done, 10)));
     const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
     expect(under).toHaveLength(1);
-    expect(painted.images).toEqual([under[0]]);
     const arcsBefore = painted.arcs;
     const underPaints = painted.paints.get(under[0]!);
     const next = model({ memoryQuery: "item 12" });
@@ -137,13 +137,14 @@ describe("drawing a large memory graph", () => {
     runFrame();
     expect(painted.paints.get(nodesLayer!)).toBe(3);
     expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
-    // The next paints over the same faded picture only the nodes that match.
+    // The next keystroke paints over that picture only the nodes that match.
     const matching = inView.filter((n) => next.visible.matches!.has(n.id));
     expect(matching.length).toBeGreaterThan(0);
     expect(matching.length).toBeLessThan(inView.length / 4);
+    expect(painted.images).toEqual([under[0]]);
     expect(painted.arcs - arcsBefore).toBe(matching.length);
+    await act(() => new Promise((done) => setTimeout(done, 10)));
     expect(painted.paints.get(under[0]!)).toBe(underPaints);
-    expect(painted.images).toEqual([under[0], under[0]]);
     rerender(<MemoryScreen model={model()} />);
     runFrame();
 

@@ -383,27 +383,32 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         nodes: looks,
         palette: paletteOf(el),
       };
-      // While a search fades nodes, the faded picture is kept and only those that stand out
-      // are painted over it; it is painted again when anything but the emphasis changes.
+      // While a search fades nodes, a picture of them all faded is kept and only those that
+      // stand out are painted over it.
       const emphasis = lit.length === 0 && looks.some((l) => l.opacity !== 1);
       const underKey = [looksBase, width, ratio, view, theme];
-      const held = emphasis ? under.current : null;
-      if (held && !sameKey(held.key, underKey)) {
-        if (held.canvas.width !== el.width || held.canvas.height !== el.height) Object.assign(held.canvas, { width: el.width, height: el.height });
-        const underCtx = held.canvas.getContext("2d");
-        if (underCtx) paintScene(underCtx, fadedScene(scene, DIMMED));
-        held.key = underKey;
-      }
-      if (held) paintSceneOver(ctx, scene, held.canvas);
+      const held = under.current;
+      const fresh = held !== null && sameKey(held.key, underKey);
+      if (emphasis && fresh) paintSceneOver(ctx, scene, held.canvas);
       else paintScene(ctx, scene);
-      // Its canvas is made in a task of its own once the graph shows: the engine's first
-      // clear of a canvas this size takes a good part of a frame.
-      if (!under.current && looks.length > 0) {
+      // The faded picture for the next keystroke, made in tasks of their own after this frame:
+      // again whenever the view or the nodes changed, and not while they keep changing.
+      if (emphasis && !fresh && looks.length > 0) {
+        const faded = () => {
+          const canvas = under.current?.canvas;
+          const underCtx = canvas?.getContext("2d");
+          if (!canvas || !underCtx) return;
+          paintScene(underCtx, fadedScene(scene, DIMMED));
+          under.current = { key: underKey, canvas };
+        };
         made = setTimeout(() => {
-          const canvas = document.createElement("canvas");
+          const canvas = under.current?.canvas ?? document.createElement("canvas");
+          if (canvas.width === el.width && canvas.height === el.height && under.current) return faded();
+          // A new canvas's first clear is costly for its size: a task of its own.
           Object.assign(canvas, { width: el.width, height: el.height });
           canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
           under.current = { key: [], canvas };
+          made = setTimeout(faded, 0);
         }, 0);
       }
       const labels = labelPainter(ctx, scene);
