@@ -6,8 +6,9 @@ screen and each typed key to its painted frame. Two workspaces: 20,200 events of
 companies (about 20,000 nodes), and the tour workspace with 400 more meetings, 300 notes and
 200 commitments (about 1,000 nodes). The baselines, measured in the same run: the longest gap
 while the Flow screen stands idle (for frame gaps and keys) and the switch to Flow (for the
-switch); the time until the graph is drawn is set against its goal of a few seconds. Prints
-figures only."""
+switch); the time until the graph is drawn is set against its goal of a few seconds. Frame
+gaps follow the machine's load; beside them, the CPU time of the page's main thread, which
+does not. Prints figures only."""
 
 import datetime
 import os
@@ -19,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
 sys.path.insert(0, os.path.dirname(__file__))
-from bridge_round_trip import events_window, wait_until_settled  # noqa: E402
+from bridge_round_trip import events_workspace, page_processes, wait_until_settled  # noqa: E402
 from tour_workspace import tour_snapshot  # noqa: E402
 from zarn_window import App  # noqa: E402
 
@@ -125,12 +126,37 @@ def gap(session):
     return session.execute(READ)
 
 
-def measure(label, session):
+class MainThread:
+    """CPU time of the web process's main thread, where the page's script, style, layout and
+    painting run."""
+
+    def __init__(self, app):
+        pids = [p for started in app.pids() for p in page_processes(started)]
+        web = [p for p in pids if open(f"/proc/{p}/comm").read().strip().startswith("WebKitWebProces")]
+        self.pid = web[0] if web else None
+        self.tick_ms = 1000 / os.sysconf("SC_CLK_TCK")
+
+    def ms(self):
+        if self.pid is None:
+            return float("nan")
+        with open(f"/proc/{self.pid}/task/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * self.tick_ms
+
+
+def busy(cpu, seconds, run=None):
+    """Main-thread CPU ms per second over `seconds`, or over `run` when given (with its result)."""
+    start, t0 = cpu.ms(), time.monotonic()
+    result = run() if run else time.sleep(seconds)
+    return (cpu.ms() - start) / max(time.monotonic() - t0, 1e-3), result
+
+
+def measure(label, session, cpu):
     session.execute_async(SWITCH, "flow")
     session.execute(WATCH)
-    time.sleep(2)
+    idle_cpu, _ = busy(cpu, 2)
     idle, _ = gap(session)
-    print(f"{label}: baseline: longest frame gap with Flow idle for 2 s: {idle:.0f} ms")
+    print(f"{label}: baseline: longest frame gap with Flow idle for 2 s: {idle:.0f} ms; main thread busy {idle_cpu:.0f} ms a second")
 
     session.execute(WATCH)
     painted = session.execute_async(SWITCH, "memory")
@@ -152,19 +178,22 @@ def measure(label, session):
         return
 
     session.execute(WATCH)
-    time.sleep(2)
+    still_cpu, _ = busy(cpu, 2)
     still, _ = gap(session)
-    print(f"{label}: the drawn graph standing for 2 s: longest frame gap {still:.0f} ms; ratio to the baseline {still / idle:.1f}")
+    print(f"{label}: the drawn graph standing for 2 s: longest frame gap {still:.0f} ms; ratio to the baseline {still / idle:.1f}; "
+          f"main thread busy {still_cpu:.0f} ms a second (baseline {idle_cpu:.0f})")
 
     session.execute(WATCH)
+    start_cpu = cpu.ms()
     typed = session.execute_async(TYPE, TYPED)
+    key_cpu = (cpu.ms() - start_cpu) / len(TYPED)
     keys = [t[0] for t in typed]
     type_gap, _ = gap(session)
     print(f"{label}: typing {len(TYPED)} characters in the search field: {sum(keys):.0f} ms in all, each key to its frame "
           f"median {statistics.median(keys):.0f} ms, max {max(keys):.0f} ms (target: the next frame; ratio of the median to the "
           f"baseline {statistics.median(keys) / idle:.1f}), of which model and React median "
           f"{statistics.median(t[1] for t in typed):.0f} ms; longest frame gap {type_gap:.0f} ms (target: under 50 ms; "
-          f"ratio to the baseline {type_gap / idle:.1f})")
+          f"ratio to the baseline {type_gap / idle:.1f}); main thread busy {key_cpu:.0f} ms a key")
     session.execute_async(TYPE, "")
 
     back = []
@@ -180,24 +209,37 @@ def measure(label, session):
           f"longest frame gap {back_gap:.0f} ms (ratio to the baseline {back_gap / idle:.1f})")
 
 
+def run_on(label, before_start=None, after_start=None):
+    """Measures a window of its own whose workspace `before_start` writes into the database
+    file, or `after_start` loads through the running window."""
+    root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
+    app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+    os.makedirs(app.data_dir, exist_ok=True)
+    if before_start:
+        before_start(app.database)
+    session = app.start()
+    try:
+        if after_start:
+            after_start(app, session)
+        wait_until_settled(app)
+        measure(label, session, MainThread(app))
+    finally:
+        app.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def load_tour(app, session):
+    answer = app.import_snapshot(tour_with_more(datetime.datetime.now(datetime.timezone.utc)))
+    assert answer["ok"], answer
+    session.navigate("zarn://app/index.html")
+
+
 def main():
     only = sys.argv[1:] or ["events", "tour"]
     if "events" in only:
-        with events_window("zarn-memory-bench-") as session:
-            measure("20,200 events", session)
+        run_on("20,200 events", before_start=events_workspace)
     if "tour" in only:
-        root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
-        app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
-        session = app.start()
-        try:
-            answer = app.import_snapshot(tour_with_more(datetime.datetime.now(datetime.timezone.utc)))
-            assert answer["ok"], answer
-            session.navigate("zarn://app/index.html")
-            wait_until_settled(app)
-            measure("tour workspace and 900 more", session)
-        finally:
-            app.cleanup()
-            shutil.rmtree(root, ignore_errors=True)
+        run_on("tour workspace and 900 more", after_start=load_tour)
 
 
 if __name__ == "__main__":

@@ -80,6 +80,8 @@ export interface MemoryMemo {
   visible?: Held<VisibleGraph>;
   key?: Held<string>;
   pulses?: Held<{ id: string; at: number }[]>;
+  /** The marks and colours of the last redraw, handed on while they stay the same. */
+  marks?: { ringed: Set<string>; pulsing: Set<string>; colours: Map<string, string> };
   layout?: MemoryLayoutMemo;
 }
 
@@ -88,6 +90,26 @@ interface Shown extends Omit<VisibleGraph, "matches"> {
 }
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) => a.size === b.size && [...a].every((x) => b.has(x));
+const sameMap = (a: ReadonlyMap<string, string>, b: ReadonlyMap<string, string>) => a.size === b.size && [...a].every(([k, v]) => b.get(k) === v);
+
+/**
+ * The last redraw's marks where this one's are the same: the drawing repaints when they are
+ * new objects, and every redraw (a keystroke, the clock's tick) makes them anew.
+ */
+function steadyMarks(memo: MemoryMemo | undefined, next: NonNullable<MemoryMemo["marks"]>): NonNullable<MemoryMemo["marks"]> {
+  const was = memo?.marks;
+  if (!memo) return next;
+  memo.marks = was
+    ? {
+        ringed: sameSet(was.ringed, next.ringed) ? was.ringed : next.ringed,
+        pulsing: sameSet(was.pulsing, next.pulsing) ? was.pulsing : next.pulsing,
+        colours: sameMap(was.colours, next.colours) ? was.colours : next.colours,
+      }
+    : next;
+  return memo.marks;
+}
 
 function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "warm" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
   const kept = memo?.[slot] as Held<T> | undefined;
@@ -263,7 +285,7 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
 
   const running = new Set(workspace.running ?? []);
   const agents = workspace.agents ?? [];
-  const ringed = new Set(
+  const freshRinged = new Set(
     companies.filter((c) => agents.some((a) => a && a.co === c.id && (a.busy === true || running.has(a.id)))).map((c) => `co:${c.id}`),
   );
   // The notes and commitments shown with the moment each may pulse from; the moment moves on
@@ -281,10 +303,17 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     }
     return out;
   });
-  const pulsing = new Set<string>();
-  for (const c of candidates) if (pulsesAt(c.at, frame.nowMs)) pulsing.add(c.id);
-
-  const companyColours = new Map(companies.map((c) => [c.id, typeof c.color === "string" ? c.color : ""]));
+  const freshPulsing = new Set<string>();
+  for (const c of candidates) if (pulsesAt(c.at, frame.nowMs)) freshPulsing.add(c.id);
+  const {
+    ringed,
+    pulsing,
+    colours: companyColours,
+  } = steadyMarks(memo, {
+    ringed: freshRinged,
+    pulsing: freshPulsing,
+    colours: new Map(companies.map((c) => [c.id, typeof c.color === "string" ? c.color : ""])),
+  });
   let detail: MemoryDetail | null = null;
   const node = selected ? byId().get(selected) : undefined;
   if (node) {

@@ -65,6 +65,25 @@ describe("the memory screen's memo", () => {
     expect([...build(ws, {}, memo, nowMs + 1000).pulsing]).toEqual(["no:n1"]);
     expect([...build(ws, {}, memo, nowMs + 2 * 86_400_000).pulsing]).toEqual([]);
   });
+
+  it("hands on the same marks and colours through redraws that leave them, so the drawing need not repaint", () => {
+    const memo: MemoryMemo = {};
+    const ws = workspace();
+    const first = build(ws, {}, memo);
+    // A keystroke, the clock's tick and a reload of agents that are not at work change none of them.
+    for (const again of [build(ws, { memoryQuery: "lia" }, memo), build(ws, {}, memo, nowMs + 30_000), build({ ...ws, agents: [{ id: "a", co: "du" }] } as unknown as WorkspaceState, {}, memo)]) {
+      expect(again.ringed).toBe(first.ringed);
+      expect(again.pulsing).toBe(first.pulsing);
+      expect(again.companyColours).toBe(first.companyColours);
+    }
+    // Each changes when what it shows does.
+    const busy = build({ ...ws, agents: [{ id: "a", co: "du", busy: true }] } as unknown as WorkspaceState, {}, memo);
+    expect([...busy.ringed]).toEqual(["co:du"]);
+    expect(busy.pulsing).toBe(first.pulsing);
+    expect([...build(ws, {}, memo, nowMs + 2 * 86_400_000).pulsing]).toEqual([]);
+    const recoloured = build({ ...ws, companies: [{ id: "tv", name: "Tolvane", color: "#123456" }, ws.companies[1]!] } as unknown as WorkspaceState, {}, memo);
+    expect(recoloured.companyColours.get("tv")).toBe("#123456");
+  });
 });
 
 describe("a graph too large for one frame", () => {

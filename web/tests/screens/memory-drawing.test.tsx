@@ -9,13 +9,14 @@ import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
+import { PULSE_FRAME_MS } from "../../src/screens/memory/paint";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
 // What the screen paints on its layers: each disc and each label, in canvas calls, and how
 // often each layer was painted.
-const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>() };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map() }));
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[] };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [] }));
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   return {
@@ -30,10 +31,15 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     arc: () => {
       painted.arcs += 1;
     },
-    fill: nothing,
+    fill: () => {
+      painted.fills.set(canvas, (painted.fills.get(canvas) ?? 0) + 1);
+    },
     stroke: nothing,
     setLineDash: nothing,
     strokeText: nothing,
+    drawImage: (image: CanvasImageSource) => {
+      painted.images.push(image);
+    },
     fillText: (text: string) => {
       painted.labels.push(text);
     },
@@ -70,7 +76,7 @@ afterEach(() => {
 });
 
 describe("drawing a large memory graph", () => {
-  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", () => {
+  it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
@@ -118,10 +124,27 @@ describe("drawing a large memory graph", () => {
     rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
     runFrame();
     const linesBefore = painted.paints.get(linesLayer!);
-    rerender(<MemoryScreen model={model({ memoryQuery: "item 12" })} />);
+    // The first keystroke paints every node; then, in tasks of their own, a picture of them
+    // all faded is made on a canvas of its own.
+    expect(painted.images).toEqual([]);
+    await act(() => new Promise((done) => setTimeout(done, 10)));
+    const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
+    expect(under).toHaveLength(1);
+    const arcsBefore = painted.arcs;
+    const underPaints = painted.paints.get(under[0]!);
+    const next = model({ memoryQuery: "item 12" });
+    rerender(<MemoryScreen model={next} />);
     runFrame();
     expect(painted.paints.get(nodesLayer!)).toBe(3);
     expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
+    // The next keystroke paints over that picture only the nodes that match.
+    const matching = inView.filter((n) => next.visible.matches!.has(n.id));
+    expect(matching.length).toBeGreaterThan(0);
+    expect(matching.length).toBeLessThan(inView.length / 4);
+    expect(painted.images).toEqual([under[0]]);
+    expect(painted.arcs - arcsBefore).toBe(matching.length);
+    await act(() => new Promise((done) => setTimeout(done, 10)));
+    expect(painted.paints.get(under[0]!)).toBe(underPaints);
     rerender(<MemoryScreen model={model()} />);
     runFrame();
 
@@ -142,5 +165,73 @@ describe("drawing a large memory graph", () => {
       fireEvent.pointerUp(svg, { clientX: sx + 50 * view.k, clientY: sy + 50 * view.k, pointerId: 1 });
     });
     expect(picked).toEqual([target.id, null]);
+  });
+
+  it("paints the pulses with the other layers after a change, then at their own pace rather than every frame", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    // Commitments made an hour ago pulse.
+    const createdAt = new Date(nowMs - 3_600_000).toISOString();
+    const commitments = Array.from({ length: 6 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const memo: MemoryMemo = {};
+    const model = (ui: Record<string, unknown> = {}) =>
+      buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
+    expect(first.pulsing.size).toBe(6);
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+
+    const { rerender } = render(<MemoryScreen model={model()} />);
+    runFrame();
+    runFrame();
+    const layers = [...painted.paints.keys()];
+    expect(layers).toHaveLength(3);
+    const pulseLayer = layers[2]!;
+    const pulsePaints = () => painted.paints.get(pulseLayer) ?? 0;
+    expect(pulsePaints()).toBe(1);
+    // Frames go by: no pulse until its pace says so.
+    runFrame();
+    runFrame();
+    expect(pulsePaints()).toBe(1);
+    act(() => void vi.advanceTimersByTime(PULSE_FRAME_MS));
+    runFrame();
+    expect(pulsePaints()).toBe(2);
+    // A keystroke repaints them in the next frame with the nodes, not while React commits.
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
+    expect(pulsePaints()).toBe(2);
+    runFrame();
+    expect(pulsePaints()).toBe(3);
+    vi.useRealTimers();
+  });
+
+  it("paints the marks of hundreds of decisions in a few calls", () => {
+    const decisions = Array.from({ length: 300 }, (_, i) => `Decision ${i}`);
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      notes: [{ id: "n1", co: "tv", title: "Review", date: "2026-09-01", decisions }],
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
+    const memo: MemoryMemo = {};
+    const model = () => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    render(<MemoryScreen model={model()} />);
+    runFrame();
+    runFrame();
+    const nodesLayer = [...painted.paints.keys()][1]!;
+    expect(painted.arcs).toBe(302);
+    // A fill for each look of disc and one for the diamonds, not one a diamond.
+    expect(painted.fills.get(nodesLayer)).toBeLessThan(6);
   });
 });

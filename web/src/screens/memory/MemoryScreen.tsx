@@ -4,6 +4,7 @@
 // canvas, a few paths in all, so a large picture costs the page no element per node.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import {
+  DIMMED,
   KIND_INFO,
   centreOn,
   edgeStyle,
@@ -26,7 +27,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { labelPainter, paintLines, paintPulses, paintScene, paletteOf, type NodeLook, type Scene } from "./paint";
+import { PULSE_FRAME_MS, fadedScene, labelPainter, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -44,6 +45,18 @@ const nextFrame = (run: () => void): (() => void) => {
   const id = setTimeout(run, 16);
   return () => clearTimeout(id);
 };
+
+/** Runs `run` in the first frame at least `ms` from now. */
+const frameAfter = (ms: number, run: () => void): (() => void) => {
+  let stop = () => {};
+  const id = setTimeout(() => (stop = nextFrame(run)), ms);
+  return () => {
+    clearTimeout(id);
+    stop();
+  };
+};
+
+const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
@@ -311,6 +324,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   // The lines to the focus are drawn again, lit, over the plain ones.
   const lit = useMemo(() => (focus === null ? [] : edgesInView.filter((e) => e.from === focus || e.to === focus)), [edgesInView, focus]);
 
+  // What the looks are made of besides the emphasis: while it stands, a faded picture of them holds.
+  const looksBase = useMemo(() => [inView, positions, model.companyColours, model.ringed, selected], [inView, positions, model.companyColours, model.ringed, selected]);
+  const under = useRef<{ key: readonly unknown[]; canvas: HTMLCanvasElement } | null>(null);
   const looks = useMemo(
     () =>
       inView.map((n): NodeLook => {
@@ -351,6 +367,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     });
   }, [layered, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
+    let made: ReturnType<typeof setTimeout> | undefined;
     let stop = nextFrame(() => {
       const el = canvas.current;
       const ctx = el?.getContext("2d");
@@ -366,15 +383,45 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         nodes: looks,
         palette: paletteOf(el),
       };
-      paintScene(ctx, scene);
+      // While a search fades nodes, a picture of them all faded is kept and only those that
+      // stand out are painted over it.
+      const emphasis = lit.length === 0 && looks.some((l) => l.opacity !== 1);
+      const underKey = [looksBase, width, ratio, view, theme];
+      const held = under.current;
+      const fresh = held !== null && sameKey(held.key, underKey);
+      if (emphasis && fresh) paintSceneOver(ctx, scene, held.canvas);
+      else paintScene(ctx, scene);
+      // The faded picture for the next keystroke, made in tasks of their own after this frame:
+      // again whenever the view or the nodes changed, and not while they keep changing.
+      if (emphasis && !fresh && looks.length > 0) {
+        const faded = () => {
+          const canvas = under.current?.canvas;
+          const underCtx = canvas?.getContext("2d");
+          if (!canvas || !underCtx) return;
+          paintScene(underCtx, fadedScene(scene, DIMMED));
+          under.current = { key: underKey, canvas };
+        };
+        made = setTimeout(() => {
+          const canvas = under.current?.canvas ?? document.createElement("canvas");
+          if (canvas.width === el.width && canvas.height === el.height && under.current) return faded();
+          // A new canvas's first clear is costly for its size: a task of its own.
+          Object.assign(canvas, { width: el.width, height: el.height });
+          canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
+          under.current = { key: [], canvas };
+          made = setTimeout(faded, 0);
+        }, 0);
+      }
       const labels = labelPainter(ctx, scene);
       const more = () => {
         if (!labels(performance.now() + LABEL_BUDGET_MS, () => performance.now())) stop = nextFrame(more);
       };
       more();
     });
-    return () => stop();
-  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, theme]);
+    return () => {
+      stop();
+      clearTimeout(made);
+    };
+  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
   const reachable = useMemo(
@@ -386,22 +433,20 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const pulses = useRef<HTMLCanvasElement>(null);
   const pulsed = useRef(false);
   useEffect(() => {
-    const el = pulses.current;
-    const ctx = el?.getContext("2d");
-    if (!el || !ctx) return;
-    const frame = { width, height: HEIGHT, ratio, view, palette: paletteOf(el) };
-    if (pulsing.length === 0) {
-      if (pulsed.current) paintPulses(ctx, frame, pulsing, 0);
-      pulsed.current = false;
-      return;
-    }
-    pulsed.current = true;
+    if (pulsing.length === 0 && !pulsed.current) return;
+    // Painted with the other layers in the frame after a change, then at the pulse's own pace.
     let stop = () => {};
+    let palette: Palette | null = null;
     const beat = () => {
-      paintPulses(ctx, frame, pulsing, performance.now());
-      stop = nextFrame(beat);
+      const el = pulses.current;
+      const ctx = el?.getContext("2d");
+      if (!el || !ctx) return;
+      palette ??= paletteOf(el);
+      paintPulses(ctx, { width, height: HEIGHT, ratio, view, palette }, pulsing, performance.now());
+      pulsed.current = pulsing.length > 0;
+      if (pulsed.current) stop = frameAfter(PULSE_FRAME_MS, beat);
     };
-    beat();
+    stop = nextFrame(beat);
     return () => stop();
   }, [layered, pulsing, width, ratio, view, theme]);
 

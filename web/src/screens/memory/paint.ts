@@ -87,9 +87,13 @@ function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], posi
 
 /** Clears a layer and sets it to draw in the graph's plane. */
 function begin(ctx: CanvasRenderingContext2D, frame: Frame) {
-  const { ratio, view } = frame;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, frame.width * ratio, frame.height * ratio);
+  ctx.clearRect(0, 0, frame.width * frame.ratio, frame.height * frame.ratio);
+  toPlane(ctx, frame);
+}
+
+function toPlane(ctx: CanvasRenderingContext2D, frame: Frame) {
+  const { ratio, view } = frame;
   ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
 }
 
@@ -106,12 +110,37 @@ export function paintLines(ctx: CanvasRenderingContext2D, frame: Frame, edges: r
 
 /** The lit lines, the nodes and their marks; the labels follow through `labelPainter`. */
 export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
-  const { palette } = scene;
   begin(ctx, scene);
   ctx.lineCap = "butt";
-  lines(ctx, scene.lit, scene.positions, palette.accent, scene.litStyle);
+  lines(ctx, scene.lit, scene.positions, scene.palette.accent, scene.litStyle);
+  paintNodes(ctx, scene.nodes, scene.palette);
+}
 
-  for (const batch of nodeBatches(scene.nodes, palette)) {
+/** The scene's nodes all at `opacity`, with no labels and no lit lines: what lies beneath an emphasis. */
+export function fadedScene(scene: Scene, opacity: number): Scene {
+  return { ...scene, lit: [], nodes: scene.nodes.map((n) => (n.opacity === opacity && n.label === null ? n : { ...n, opacity, label: null })) };
+}
+
+/**
+ * The scene over `under`, the picture of its nodes all faded (`fadedScene`) on a canvas of
+ * the same size: only the nodes at full strength are painted again. A search changes only
+ * which nodes stand out, so a keystroke paints those few rather than every node. For a scene
+ * with no lit lines: those lie beneath every node.
+ */
+export function paintSceneOver(ctx: CanvasRenderingContext2D, scene: Scene, under: CanvasImageSource) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, scene.width * scene.ratio, scene.height * scene.ratio);
+  ctx.drawImage(under, 0, 0);
+  toPlane(ctx, scene);
+  paintNodes(
+    ctx,
+    scene.nodes.filter((n) => n.opacity === 1),
+    scene.palette,
+  );
+}
+
+function paintNodes(ctx: CanvasRenderingContext2D, nodes: readonly NodeLook[], palette: Palette) {
+  for (const batch of nodeBatches(nodes, palette)) {
     ctx.globalAlpha = batch.opacity;
     ctx.beginPath();
     for (const n of batch.nodes) {
@@ -125,35 +154,57 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
     ctx.stroke();
   }
 
-  const marked = scene.nodes.filter((n) => n.ringed || n.diamond);
-  if (marked.length > 0) {
+  // The marks, one path for each strength (and each colour, for rings): dashed rings round
+  // the companies at work, white diamonds on decisions. A path per mark cost a fill call
+  // each, and a graph holds hundreds of decisions.
+  const rings = new Map<string, NodeLook[]>();
+  const diamonds = new Map<number, NodeLook[]>();
+  for (const n of nodes) {
+    if (n.ringed) groupInto(rings, `${n.opacity}|${n.fill}`, n);
+    if (n.diamond) groupInto(diamonds, n.opacity, n);
+  }
+  if (rings.size > 0) {
     ctx.setLineDash([4, 3]);
     ctx.lineWidth = 2;
-    for (const n of marked) {
-      if (!n.ringed) continue;
-      ctx.globalAlpha = n.opacity;
-      ctx.strokeStyle = n.fill;
+    for (const group of byOpacity(rings)) {
+      ctx.globalAlpha = group[0]!.opacity;
+      ctx.strokeStyle = palette.colour(group[0]!.fill);
       ctx.beginPath();
-      ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
+      for (const n of group) {
+        ctx.moveTo(n.at.x + n.r + 6, n.at.y);
+        ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
+      }
       ctx.stroke();
     }
     ctx.setLineDash([]);
+  }
+  if (diamonds.size > 0) {
     ctx.fillStyle = "#ffffff";
-    for (const n of marked) {
-      if (!n.diamond) continue;
-      ctx.globalAlpha = n.opacity;
+    for (const group of byOpacity(diamonds)) {
+      ctx.globalAlpha = group[0]!.opacity;
       ctx.beginPath();
-      ctx.moveTo(n.at.x, n.at.y - DIAMOND);
-      ctx.lineTo(n.at.x + DIAMOND, n.at.y);
-      ctx.lineTo(n.at.x, n.at.y + DIAMOND);
-      ctx.lineTo(n.at.x - DIAMOND, n.at.y);
-      ctx.closePath();
+      for (const n of group) {
+        ctx.moveTo(n.at.x, n.at.y - DIAMOND);
+        ctx.lineTo(n.at.x + DIAMOND, n.at.y);
+        ctx.lineTo(n.at.x, n.at.y + DIAMOND);
+        ctx.lineTo(n.at.x - DIAMOND, n.at.y);
+        ctx.closePath();
+      }
       ctx.fill();
     }
   }
 
   ctx.globalAlpha = 1;
 }
+
+function groupInto<K>(groups: Map<K, NodeLook[]>, key: K, n: NodeLook) {
+  const group = groups.get(key);
+  if (group) group.push(n);
+  else groups.set(key, [n]);
+}
+
+/** Groups of nodes, the faded ones first, as the discs are painted. */
+const byOpacity = <K,>(groups: Map<K, NodeLook[]>) => [...groups.values()].sort((a, b) => a[0]!.opacity - b[0]!.opacity);
 
 /**
  * Paints the scene's labels over it from the first on, until `until` by `clock`; call again to
@@ -195,17 +246,31 @@ const LABEL_CHUNK = 64;
 const PULSE_MS = 1600;
 export const pulseScale = (ms: number) => 1 + 0.125 * (1 - Math.cos((2 * Math.PI * (ms % PULSE_MS)) / PULSE_MS));
 
+/**
+ * How often the pulses are painted. A page drawn in software repaints the layer's whole area
+ * for each, which at every frame held the page most of the time; at this pace a disc grows
+ * by well under a pixel a step.
+ */
+export const PULSE_FRAME_MS = 100;
+
 /** The pulsing discs alone, on a canvas of their own over the picture, at the moment `ms`. */
 export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: readonly NodeLook[], ms: number) {
   begin(ctx, frame);
+  if (nodes.length === 0) return;
   const scale = pulseScale(ms);
+  // One path for the discs of each colour and strength, as on the layer beneath.
+  const batches = new Map<string, NodeLook[]>();
+  for (const n of nodes) groupInto(batches, `${n.opacity}|${n.fill}`, n);
   ctx.lineWidth = 1.5;
   ctx.strokeStyle = frame.palette.surface;
-  for (const n of nodes) {
-    ctx.globalAlpha = n.opacity;
-    ctx.fillStyle = frame.palette.colour(n.fill);
+  for (const batch of batches.values()) {
+    ctx.globalAlpha = batch[0]!.opacity;
+    ctx.fillStyle = frame.palette.colour(batch[0]!.fill);
     ctx.beginPath();
-    ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+    for (const n of batch) {
+      ctx.moveTo(n.at.x + n.r * scale, n.at.y);
+      ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+    }
     ctx.fill();
     ctx.stroke();
   }
