@@ -43,18 +43,46 @@ export interface LayoutJob {
 }
 
 /**
+ * Texts as one string and where each ends. Tens of thousands of separate strings take the page
+ * tens of milliseconds to hand to a worker; one string and one buffer cross at once. Lengths,
+ * not a separator, since an id may hold any character.
+ */
+export interface PackedTexts {
+  text: string;
+  ends: Int32Array;
+}
+
+function packTexts(texts: readonly string[]): PackedTexts {
+  const ends = new Int32Array(texts.length);
+  let at = 0;
+  for (let i = 0; i < texts.length; i++) ends[i] = at += texts[i]!.length;
+  return { text: texts.join(""), ends };
+}
+
+function unpackTexts(packed: PackedTexts): string[] {
+  const texts = new Array<string>(packed.ends.length);
+  let start = 0;
+  for (let i = 0; i < texts.length; i++) {
+    const end = packed.ends[i]!;
+    texts[i] = packed.text.slice(start, end);
+    start = end;
+  }
+  return texts;
+}
+
+/**
  * A job's input before the ids are resolved to indices: flat arrays and the ids as text, which
  * cross to a worker cheaply, so the page does no lookup per node or edge.
  */
 export interface JobWire {
-  ids: string[];
+  ids: PackedTexts;
   x: Float64Array;
   y: Float64Array;
   known: number;
   company: Uint8Array;
   radius: Float64Array;
-  from: string[];
-  to: string[];
+  from: PackedTexts;
+  to: PackedTexts;
 }
 
 export function jobWire(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWire {
@@ -81,27 +109,31 @@ export function jobWire(nodes: readonly MemoryNode[], edges: readonly MemoryEdge
     from[k] = edges[k]!.from;
     to[k] = edges[k]!.to;
   }
-  return { ids, x, y, known, company, radius, from, to };
+  return { ids: packTexts(ids), x, y, known, company, radius, from: packTexts(from), to: packTexts(to) };
 }
 
 /** The buffers a wire form hands over to a worker rather than copying. */
-export const wireTransfer = (w: JobWire): ArrayBuffer[] => [w.x.buffer, w.y.buffer, w.company.buffer, w.radius.buffer] as ArrayBuffer[];
+export const wireTransfer = (w: JobWire): ArrayBuffer[] =>
+  [w.x.buffer, w.y.buffer, w.company.buffer, w.radius.buffer, w.ids.ends.buffer, w.from.ends.buffer, w.to.ends.buffer] as ArrayBuffer[];
 
 export function jobFromWire(w: JobWire): LayoutJob {
-  const n = w.ids.length;
+  const ids = unpackTexts(w.ids);
+  const from = unpackTexts(w.from);
+  const to = unpackTexts(w.to);
+  const n = ids.length;
   const charge = new Float64Array(n);
   const index = new Map<string, number>();
   for (let i = 0; i < n; i++) {
-    index.set(w.ids[i]!, i);
+    index.set(ids[i]!, i);
     charge[i] = w.company[i] ? -700 : -180;
   }
   const source: number[] = [];
   const target: number[] = [];
   const distance: number[] = [];
   const kept: number[] = [];
-  for (let k = 0; k < w.from.length; k++) {
-    const s = index.get(w.from[k]!);
-    const t = index.get(w.to[k]!);
+  for (let k = 0; k < from.length; k++) {
+    const s = index.get(from[k]!);
+    const t = index.get(to[k]!);
     if (s === undefined || t === undefined) continue;
     source.push(s);
     target.push(t);

@@ -8,7 +8,8 @@ import { jobWire, memoryLayout, wireTransfer } from "../../src/model/memory-layo
 describe("the layout worker", () => {
   it("lays out what the page posts to the positions of the page's own run, remembered ones included", async () => {
     const events = Array.from({ length: 60 }, (_, i) => ({ id: `e${i}`, co: i % 2 ? "tv" : "du", kind: "meeting", title: `Review ${i % 20}`, start: "2026-09-14T09:00:00Z" }));
-    const notes = Array.from({ length: 20 }, (_, i) => ({ id: `n${i}`, co: "tv", title: `Review ${i}`, date: "2026-09-14", people: [`Person ${i % 7}`] }));
+    // Ids may hold any character, a NUL and a character beyond the first 65,536 among them.
+    const notes = Array.from({ length: 20 }, (_, i) => ({ id: i % 5 ? `n${i}` : `n\u0000${i}😀`, co: "tv", title: `Review ${i}`, date: "2026-09-14", people: [`Person ${i % 7}`] }));
     const graph = memoryGraph({ companies: [{ id: "tv", name: "Tolvane" }, { id: "du", name: "Dunsey" }], events, notes } as never);
     // Half the nodes known from an earlier layout.
     const remembered = new Map(graph.nodes.filter((_, i) => i % 2 === 0).map((n, i) => [n.id, { x: i * 7 - 50, y: 30 - i * 3 }]));
