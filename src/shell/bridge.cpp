@@ -30,9 +30,9 @@ struct PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 };
 
-// From this size on an answer's conversions show: it is made ASCII and its
-// string made straight from its bytes, one copy instead of three, and without
-// a buffer of twice its size.
+// From this size on an answer's conversions show. Made ASCII, its string is
+// made straight from its bytes in one copy; jsc_value_new_string would first
+// convert it into a buffer of twice its size and then copy it back.
 constexpr size_t kLargeAnswerFrom = 64 * 1024;
 
 JSCValue* large_string(JSCContext* context, std::string&& text) {
