@@ -406,7 +406,13 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
             with bare_window_at_rest(bare, root) as bare_at_rest:
                 rest = idle_cpu_percent(app_pid(app), bare_at_rest)
         session.execute(f"window.__benchKey = '{key}'; return true")
+        # CPU time, which a loaded machine stretches less than the time it takes.
+        app_only = [app_pid(app)]
+        web = [p for p in page_processes(app_only[0]) if p != app_only[0]]
+        ticks_before = cpu_ticks(app_only), cpu_ticks(web)
         bridge = timed_calls(session, BRIDGE_CALL)
+        per_call = 1000.0 / os.sysconf("SC_CLK_TCK") / (ROUNDS + 1)
+        cpu_app, cpu_web = ((cpu_ticks(g) - b) * per_call for g, b in zip((app_only, web), ticks_before))
         change_to_screen(app, session, collection, label)
         app.stop()
         answer_path = os.path.join(root, "answer.json")
@@ -423,6 +429,8 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
           f"a bare WebKitGTK window answering the same text: median {floor:.1f} ms "
           f"(arrival {floor_arrive:.1f}, JSON.parse {floor_parse:.1f}); "
           f"ratio {med / floor:.2f}")
+    print(f"{label}: CPU per whole get_state through the bridge: app process {cpu_app:.0f} ms, "
+          f"web process {cpu_web:.0f} ms")
     if idle:
         print(f"{label}: idle, settled window: {rest[0]:.2f} % CPU (app and web processes, {IDLE_S} s; "
               f"the app's own process {rest[1]:.2f} %); "
