@@ -37,7 +37,12 @@ BRIDGE_CALL = """
     const done = arguments[0];
     const start = performance.now();
     window.webkit.messageHandlers.zarn.postMessage({key: window.__benchKey, cmd: 'get_state', args: {}}).then(
-      (text) => done([performance.now() - start, JSON.parse(text).parts.companies.length]),
+      (text) => {
+        const arrived = performance.now();
+        const count = JSON.parse(text).parts.companies.length;
+        const parsed = performance.now();
+        done([parsed - start, count, arrived - start, parsed - arrived]);
+      },
       (error) => done([-1, String(error)]));"""
 
 # Stalls: a 10 ms heartbeat; a beat late by more than 10 ms counts as a stall of that
@@ -129,15 +134,25 @@ BARE_CALL = """
     const done = arguments[0];
     const start = performance.now();
     window.webkit.messageHandlers.bare.postMessage({cmd: 'get_state'}).then(
-      (text) => done([performance.now() - start, JSON.parse(text).companies.length]),
+      (text) => {
+        const arrived = performance.now();
+        const count = JSON.parse(text).companies.length;
+        const parsed = performance.now();
+        done([parsed - start, count, arrived - start, parsed - arrived]);
+      },
       (error) => done([-1, String(error)]));"""
 
 
 def timed_calls(session, script):
+    """Per call: the whole time, the answer's arrival, its JSON.parse (ms)."""
     times = [session.execute_async(script) for _ in range(ROUNDS + 1)]
     if any(t[0] < 0 for t in times):
         raise RuntimeError(f"get_state failed: {times}")
-    return [t[0] for t in times[1:]]  # the first call warms the page's caches
+    return [(t[0], t[2], t[3]) for t in times[1:]]  # the first call warms the page's caches
+
+
+def medians(calls):
+    return [statistics.median(c[i] for c in calls) for i in range(3)]
 
 
 def wait_until_settled(app, quiet_s=QUIET_S):
@@ -391,7 +406,13 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
             with bare_window_at_rest(bare, root) as bare_at_rest:
                 rest = idle_cpu_percent(app_pid(app), bare_at_rest)
         session.execute(f"window.__benchKey = '{key}'; return true")
+        # CPU time, which a loaded machine stretches less than the time it takes.
+        app_only = [app_pid(app)]
+        web = [p for p in page_processes(app_only[0]) if p != app_only[0]]
+        ticks_before = cpu_ticks(app_only), cpu_ticks(web)
         bridge = timed_calls(session, BRIDGE_CALL)
+        per_call = 1000.0 / os.sysconf("SC_CLK_TCK") / (ROUNDS + 1)
+        cpu_app, cpu_web = ((cpu_ticks(g) - b) * per_call for g, b in zip((app_only, web), ticks_before))
         change_to_screen(app, session, collection, label)
         app.stop()
         answer_path = os.path.join(root, "answer.json")
@@ -400,12 +421,16 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
     finally:
         app.cleanup()
         shutil.rmtree(root, ignore_errors=True)
-    med, floor = statistics.median(bridge), statistics.median(bare_times)
+    (med, arrive, parse), (floor, floor_arrive, floor_parse) = medians(bridge), medians(bare_times)
     print(f"{label}: answer {size / 1e6:.1f} MB of JSON text"
           + (f"; native get_state (best of 9) {native_ms:.1f} ms" if native_ms else ""))
-    print(f"{label}: baseline: a whole get_state through the bridge: median {med:.1f} ms; "
-          f"a bare WebKitGTK window answering the same text: median {floor:.1f} ms; "
+    print(f"{label}: baseline: a whole get_state through the bridge: median {med:.1f} ms "
+          f"(arrival {arrive:.1f}, JSON.parse {parse:.1f}); "
+          f"a bare WebKitGTK window answering the same text: median {floor:.1f} ms "
+          f"(arrival {floor_arrive:.1f}, JSON.parse {floor_parse:.1f}); "
           f"ratio {med / floor:.2f}")
+    print(f"{label}: CPU per whole get_state through the bridge: app process {cpu_app:.0f} ms, "
+          f"web process {cpu_web:.0f} ms")
     if idle:
         print(f"{label}: idle, settled window: {rest[0]:.2f} % CPU (app and web processes, {IDLE_S} s; "
               f"the app's own process {rest[1]:.2f} %); "

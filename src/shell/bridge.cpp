@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "shell/app_config.h"
+#include "shell/ascii_json.h"
 #include "shell/bridge_key.h"
 #include "shell/shell_texts.h"
 #include "shell/test_knobs.h"
@@ -29,11 +30,27 @@ struct PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 };
 
+// From this size on an answer's conversions show. Made ASCII, its string is
+// made straight from its bytes in one copy; jsc_value_new_string would first
+// convert it into a buffer of twice its size and then copy it back.
+constexpr size_t kLargeAnswerFrom = 64 * 1024;
+
+JSCValue* large_string(JSCContext* context, std::string&& text) {
+  escape_beyond_ascii(text);
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer held) { delete static_cast<std::string*>(held); }, owned);
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
 // A value travels as its JSON text and a failure as a rejection with its sentence, so
 // the megabytes of a large answer are not wrapped and copied once more.
-void send_now(const std::shared_ptr<PendingReply>& pending, bool ok, const std::string& text) {
+void send_now(const std::shared_ptr<PendingReply>& pending, bool ok, std::string&& text) {
   if (!ok) return webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
-  JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+  JSCValue* value = text.size() >= kLargeAnswerFrom ? large_string(pending->context, std::move(text))
+                                                    : jsc_value_new_string(pending->context, text.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
 }
@@ -44,8 +61,8 @@ ReplyToken page_reply(WebKitScriptMessageReply* reply, JSCContext* context, Exec
   Executor* to_main = &main;
   return ReplyToken([pending, to_main, trace_state](bool ok, std::string text) {
     auto held = std::make_shared<std::string>(std::move(text));
-    auto send = [pending, ok, held, trace_state] {
-      send_now(pending, ok, *held);
+    auto send = [pending, ok, held, trace_state] {  // runs once
+      send_now(pending, ok, std::move(*held));
       if (ok && trace_state) trace("get_state answered");
     };
     // WebKit objects are touched on the main thread only.

@@ -231,13 +231,28 @@ void write_placed(std::string& out, const StateReplies::Snapshot::Placed& placed
   out += "]}";
 }
 
+// Room for the whole answer: every document, setting and running id with the
+// punctuation between them.
+size_t whole_size(const StateReplies::Snapshot& next) {
+  size_t size = 256 + next.running.size();
+  for (const auto& [name, docs] : next.collections) {
+    size += name.size() + 8;
+    for (const auto& doc : docs) size += doc.size() + 1;
+  }
+  for (const auto& [key, value] : next.settings) size += 2 * key.size() + value.size() + 8;
+  return size;
+}
+
 }  // namespace
 
 std::string encode_state_reply(const StateReplies::Snapshot& next, const StateReplies::Snapshot* base,
                                std::uint64_t generation, std::optional<std::uint64_t> base_generation,
                                std::uint64_t seen) {
-  std::string out = "{\"base\":" + (base ? std::to_string(*base_generation) : std::string("null")) +
-                    ",\"gen\":" + std::to_string(generation) + ",\"parts\":{";
+  std::string out;
+  // A whole answer is megabytes: grown by doubling it would be copied over and over.
+  if (base == nullptr) out.reserve(whole_size(next));
+  out += "{\"base\":" + (base ? std::to_string(*base_generation) : std::string("null")) +
+         ",\"gen\":" + std::to_string(generation) + ",\"parts\":{";
   // Parts in the answer's key order: collections, "running" and "settings" sorted together.
   std::vector<std::pair<std::string_view, int>> order;
   for (size_t i = 0; i < next.collections.size(); ++i) order.push_back({next.collections[i].first, int(i)});

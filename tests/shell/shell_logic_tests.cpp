@@ -11,6 +11,7 @@
 
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
+#include "shell/ascii_json.h"
 #include "shell/bridge_key.h"
 #include "shell/state_replies.h"
 #include "shell/web_origin.h"
@@ -155,6 +156,43 @@ TEST(ShellKey, KeysAreFreshHexAndCompareExactly) {
   EXPECT_FALSE(same_key(key, key + "0"));
   EXPECT_FALSE(same_key(key, ""));
   EXPECT_FALSE(same_key("", ""));
+}
+
+// Large answers travel as ASCII: each character beyond it becomes its escape
+// (astral ones a surrogate pair), and JSON reads back the very same text.
+TEST(ShellAsciiJson, EscapesReadBackAsTheSameText) {
+  struct Case {
+    std::string text, escaped;
+  } cases[] = {
+      {R"({"t":"plain"})", R"({"t":"plain"})"},
+      {"{\"t\":\"caf\u00e9\"}", R"({"t":"caf\u00e9"})"},
+      {"{\"t\":\"\u20ac 5 \u00b7 \u65e5\"}", R"({"t":"\u20ac 5 \u00b7 \u65e5"})"},
+      {"{\"t\":\"\U0001F600!\",\"\U0001D11E\":1}", R"({"t":"\ud83d\ude00!","\ud834\udd1e":1})"},
+      // An escape already in the text stays as written; the last character before the astral plane.
+      {"{\"t\":\"\\u00e9 \uffff\"}", R"({"t":"\u00e9 \uffff"})"},
+  };
+  // Plain text around them, as in any answer, so that the escapes pay.
+  auto padded = [](const std::string& text) { return "{\"p\":\"" + std::string(60, 'a') + "\"," + text.substr(1); };
+  for (auto& c : cases) {
+    std::string text = padded(c.text);
+    escape_beyond_ascii(text);
+    EXPECT_EQ(text, padded(c.escaped)) << c.text;
+    EXPECT_EQ(json::parse(text), json::parse(padded(c.text))) << c.text;
+  }
+}
+
+// Texts the escapes would not help are left as they are: mostly beyond ASCII,
+// or not UTF-8 (a stray continuation byte, an overlong form, a surrogate, a cut sequence).
+TEST(ShellAsciiJson, TextsEscapesWouldNotHelpStayAsTheyAre) {
+  std::string mostly = "{\"t\":\"" + std::string(40, 'a');
+  for (int i = 0; i < 20; ++i) mostly += "\u65e5";
+  mostly += "\"}";
+  for (std::string text : {mostly, std::string("{\"t\":\"a\x80\"}"), std::string("{\"t\":\"\xc0\xaf\"}"),
+                           std::string("{\"t\":\"\xed\xa0\x80\"}"), std::string("{\"t\":\"\xe6\x97")}) {
+    std::string before = text;
+    escape_beyond_ascii(text);
+    EXPECT_EQ(text, before);
+  }
 }
 
 // A load's reply names each document kept from the base by its place there and

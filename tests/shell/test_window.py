@@ -71,6 +71,24 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(env["ok"], env)
         self.assertEqual(env["value"]["appDir"], self.app.data_dir)
 
+    def test_text_beyond_ascii_comes_back_exact_in_large_and_small_answers(self):
+        # Large answers travel as ASCII with escapes, small ones as they are.
+        text = "caf\u00e9 \u20ac5 \u00b7 \u65e5\u672c \U0001F600 \U0001D11E \\u00e9 \"quoted\" \uffff"
+        doc = {"id": "no-beyond", "title": text, "lines": [text, "\u00e9" * 3], text: 1,
+               "pad": "x" * 100_000}
+        try:
+            self.assertTrue(self.app.invoke("put_doc", {"collection": "notes", "doc": doc})["ok"])
+            state = self.app.invoke("get_state")["value"]
+            self.assertIn(doc, state["notes"])
+            whole = self.app.post_raw({"key": KEY, "cmd": "get_state", "args": {}})
+            self.assertTrue(whole["ok"], whole)
+            self.assertIn(doc, whole["value"]["parts"]["notes"])
+            del doc["pad"]
+            self.assertTrue(self.app.invoke("put_doc", {"collection": "notes", "doc": doc})["ok"])
+            self.assertIn(doc, self.app.invoke("get_state")["value"]["notes"])
+        finally:
+            self.app.invoke("delete_doc", {"collection": "notes", "id": "no-beyond"})
+
     def test_document_written_by_another_process_reaches_the_page(self):
         self.s.execute("""
             window.__seen = {first: 0, second: 0};
