@@ -28,7 +28,8 @@ from zarn_window import App, DRIVER  # noqa: E402
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
 CHANGE_ROUNDS = 10  # of each kind, inside and outside
 QUIET_S = 3
-IDLE_S = int(os.environ.get("ZARN_BENCH_IDLE_S", "30"))  # three scheduler passes
+# A whole minute: the page redraws once a minute, the scheduler passes six times.
+IDLE_S = int(os.environ.get("ZARN_BENCH_IDLE_S", "60"))
 SETTLE_LIMIT_S = 180
 
 # Both pages do the same work per call: post, wait for the text, parse it.
@@ -259,6 +260,29 @@ def cpu_ticks(pids):
     return total
 
 
+def wakeups(pids):
+    """How many times each thread of the processes was put on a CPU (each a wake-up), by thread."""
+    counts = {}
+    for p in pids:
+        try:
+            threads = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for t in threads:
+            try:
+                with open(f"/proc/{p}/task/{t}/schedstat") as f:
+                    counts[(p, t)] = int(f.read().split()[2])
+            except (OSError, IndexError, ValueError):
+                pass
+    return counts
+
+
+def wakeups_since(before, pids):
+    """The wake-ups since `before` of the threads alive now (a thread started since counts whole;
+    one that ended since is left out)."""
+    return sum(n - before.get(key, 0) for key, n in wakeups(pids).items())
+
+
 def process_where(test, what):
     """The first process for which test(read) holds; read(name) gives a /proc file's bytes."""
     for entry in os.listdir("/proc"):
@@ -311,12 +335,15 @@ def single_changes(session, collection, outside_db, rounds=CHANGE_ROUNDS + 1):
 def idle_cpu_percent(pid, bare):
     """CPU at rest in % of one core over the same IDLE_S seconds, so that the machine's
     load falls on both alike: of the window with its WebKit children, of the window's
-    own process alone, and of the bare window with its children."""
+    own process alone, and of the bare window with its children; then the wake-ups
+    per second of each."""
     groups = [page_processes(pid), [pid], page_processes(bare)]
-    before, start = [cpu_ticks(g) for g in groups], time.monotonic()
+    before, woken, start = [cpu_ticks(g) for g in groups], [wakeups(g) for g in groups], time.monotonic()
     time.sleep(IDLE_S)
-    per_tick = 100.0 / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
-    return tuple((cpu_ticks(g) - b) * per_tick for g, b in zip(groups, before))
+    seconds = time.monotonic() - start
+    per_tick = 100.0 / os.sysconf("SC_CLK_TCK") / seconds
+    return (tuple((cpu_ticks(g) - b) * per_tick for g, b in zip(groups, before)) +
+            tuple(wakeups_since(w, g) / seconds for g, w in zip(groups, woken)))
 
 
 @contextlib.contextmanager
@@ -435,7 +462,8 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
         print(f"{label}: idle, settled window: {rest[0]:.2f} % CPU (app and web processes, {IDLE_S} s; "
               f"the app's own process {rest[1]:.2f} %); "
               f"a bare window at rest over the same seconds {rest[2]:.2f} %; "
-              f"difference {rest[0] - rest[2]:.2f} points (target: at most 0.5 %)")
+              f"difference {rest[0] - rest[2]:.2f} points (target: at most 0.5 %); "
+              f"wake-ups a second: {rest[3]:.1f} (app's own {rest[4]:.1f}) against the bare window's {rest[5]:.1f}")
 
 
 def main():

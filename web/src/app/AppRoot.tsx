@@ -20,6 +20,7 @@ import { makeActions, type UiPatch } from "./actions";
 import { startDefaultWrites, type DefaultWrites } from "./default-settings";
 import { ErrorPage } from "./ErrorPage";
 import { takeFirstLoad, type FirstLoad } from "./first-load";
+import { useMinuteRedraw } from "./minute-redraw";
 import { errorSentence } from "./errors";
 import { escapePatch, keyCommand } from "./keys";
 import { followNav } from "./nav";
@@ -31,7 +32,6 @@ export const TOAST_MS = 3200;
 export const UNDO_MS = 8000;
 const DEMO_STEP_MS = 180000;
 const DEMO_TICK_MS = 900;
-const REDRAW_MS = 30000;
 
 export interface AppRootProps {
   api?: ZarnApi;
@@ -59,7 +59,6 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   const [ui, setUiState] = useState<UiState>(() => openingUiState(null));
   const [loadError, setLoadError] = useState<string | null>(null);
   const [undo, setUndo] = useState<UndoOffer | null>(null);
-  const [, setTick] = useState(0);
 
   const workspaceRef = useRef<WorkspaceState | null>(null);
   const modelMemo = useRef(createModelMemo());
@@ -274,15 +273,14 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     [workspace, shownMode],
   );
 
-  // The clock: the demo clock runs three minutes per tick; otherwise redraw now and then.
+  // The clock: the demo clock runs three minutes per tick; otherwise the page redraws as each
+  // minute begins, since every time it shows is to the minute.
   useEffect(() => {
-    if (ui.demo) {
-      const timer = setInterval(() => setUi((u) => ({ clock: (u.clock ?? now()) + DEMO_STEP_MS })), DEMO_TICK_MS);
-      return () => clearInterval(timer);
-    }
-    const timer = setInterval(() => setTick((t) => t + 1), REDRAW_MS);
+    if (!ui.demo) return;
+    const timer = setInterval(() => setUi((u) => ({ clock: (u.clock ?? now()) + DEMO_STEP_MS })), DEMO_TICK_MS);
     return () => clearInterval(timer);
   }, [ui.demo, setUi, now]);
+  useMinuteRedraw(!ui.demo, now);
 
   useEffect(() => {
     const onResize = () => setUi({ vw: windowWidth() });
