@@ -53,8 +53,8 @@ def tour_snapshot(now=None):
     stamp = iso(now)
 
     def at(day, hours):
-        minutes = round(hours * 60)
-        return datetime.datetime.combine(day, datetime.time(minutes // 60, minutes % 60), zone)
+        # Wall-clock hours from the day's midnight; past 24 they run into the next day.
+        return datetime.datetime.combine(day, datetime.time(0), zone) + datetime.timedelta(minutes=round(hours * 60))
 
     companies = [{"id": i, "name": n, "short": s, "role": r, "color": c, "tint": t, "mid": m, "deep": d,
                   "sort": k, "prep": [f"Read the {s} notes from last week."]}
@@ -73,9 +73,11 @@ def tour_snapshot(now=None):
         doc.update(extra)
         events.append(doc)
 
-    # Today around now, so Flow and Today have a current block, a next one and an overlap.
+    # Today around now, so Flow and Today have a current block, a next one and an overlap. Up to
+    # half an hour before midnight the next one is still ahead and still today; the blocks after
+    # it may run into tomorrow.
     hour = now.hour + now.minute / 60
-    base = min(max(hour - 0.5, 6.5), 17.0)
+    base = min(max(hour - 0.5, 6.5), 21.5)
     event("ev-now", "co-tv", today, base, base + 1, "Architecture review", project="prj-tv", people=6,
           response="tentative")
     event("ev-overlap", "co-du", today, base + 0.5, base + 1.5, "Customer interviews", project="prj-du",

@@ -183,7 +183,8 @@ class App:
         sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
                "('%s', '%s', '%s', 0, '2026-01-01T00:00:00+00:00');"
                % (collection, doc["id"], json.dumps(doc).replace("'", "''")))
-        subprocess.run([SQLITE3, self.database, sql], check=True, timeout=30)
+        # Waits for the app's own write to end, as the tool server's connection does.
+        subprocess.run([SQLITE3, "-cmd", ".timeout 5000", self.database, sql], check=True, timeout=30)
 
     def read_doc(self, collection, doc_id):
         with sqlite3.connect(self.database) as db:
