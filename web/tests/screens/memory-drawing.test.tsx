@@ -127,7 +127,9 @@ describe("drawing a large memory graph", () => {
     // The first keystroke paints every node; then, in tasks of their own, a picture of them
     // all faded is made on a canvas of its own.
     expect(painted.images).toEqual([]);
-    await act(() => new Promise((done) => setTimeout(done, 10)));
+    // Each task queues the next; on a loaded machine they are all due at once, and a wait
+    // queued before the second would end before it.
+    for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
     const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
     expect(under).toHaveLength(1);
     const arcsBefore = painted.arcs;
