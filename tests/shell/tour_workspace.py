@@ -73,16 +73,17 @@ def tour_snapshot(now=None):
         doc.update(extra)
         events.append(doc)
 
-    # Today around now, so Flow and Today have a current block, a next one and an overlap. Up to
-    # half an hour before midnight the next one is still ahead and still today; the blocks after
-    # it may run into tomorrow.
+    # Today around now, so Flow and Today have a current block, a next one and an overlap; the
+    # day's blocks stay inside the calendar's hours. Late in the day the next one still lies
+    # ahead, until half an hour before midnight.
     hour = now.hour + now.minute / 60
-    base = min(max(hour - 0.5, 6.5), 21.5)
+    base = min(max(hour - 0.5, 6.5), 17.0)
+    following = min(max(base + 2, hour + 0.25), 23.5)
     event("ev-now", "co-tv", today, base, base + 1, "Architecture review", project="prj-tv", people=6,
           response="tentative")
     event("ev-overlap", "co-du", today, base + 0.5, base + 1.5, "Customer interviews", project="prj-du",
           organizer=True)
-    event("ev-next", "co-qu", today, base + 2, base + 2.5, "1:1 with the data lead", people=2, tool="Teams")
+    event("ev-next", "co-qu", today, following, following + 0.5, "1:1 with the data lead", people=2, tool="Teams")
     event("ev-focus", "co-tv", today, base + 3, base + 4, "Focus: migration runbook", kind="focus",
           forId="cm-confirmed", project="prj-tv")
     event("ev-busy", "co-du", today, base + 4.25, base + 4.75, "Busy")
