@@ -118,8 +118,18 @@ class DocumentsWindowTest(unittest.TestCase):
                                    env=env)
         keyring.stdin.write(b"zarn-window")
         keyring.stdin.close()
+        # Asked before this keyring is on the bus, the secret service would be started by the
+        # bus instead: a second, locked keyring that outlives the test and answers the next one.
+        wait_until(self.keyring_on_the_bus, 30, "the keyring on the bus")
         wait_until(self.store_refresh_token, 30, "the keyring")
         return keyring
+
+    def keyring_on_the_bus(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                            "string:org.freedesktop.secrets"],
+                           capture_output=True, env=self.app.env, timeout=30)
+        return b"boolean true" in r.stdout
 
     def store_refresh_token(self):
         """The refresh token a sign-in leaves in the keyring; False while the keyring is not up."""
