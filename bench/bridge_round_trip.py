@@ -5,8 +5,8 @@ change at a time made by the page, the same change written by another process
 app and web processes and the page's stalls. The baseline, measured in the same
 run: a whole get_state through the bridge, and a bare WebKitGTK window answering
 a message with the same JSON text (WebKit's own cost of carrying it). On the
-documents workspace also the CPU of the settled window at rest beside a bare window
-at rest, over the same seconds. Prints figures only."""
+documents workspace also the CPU, the wake-ups and the resident memory of the settled
+window at rest beside a bare window at rest, over the same seconds. Prints figures only."""
 
 import contextlib
 import json
@@ -260,9 +260,9 @@ def cpu_ticks(pids):
     return total
 
 
-def wakeups(pids):
-    """How many times each thread of the processes was put on a CPU (each a wake-up), by thread."""
-    counts = {}
+def per_thread(pids, read):
+    """read(path) of each thread's /proc folder, by (process, thread); a thread gone meanwhile is left out."""
+    out = {}
     for p in pids:
         try:
             threads = os.listdir(f"/proc/{p}/task")
@@ -270,11 +270,42 @@ def wakeups(pids):
             continue
         for t in threads:
             try:
-                with open(f"/proc/{p}/task/{t}/schedstat") as f:
-                    counts[(p, t)] = int(f.read().split()[2])
+                out[(p, t)] = read(f"/proc/{p}/task/{t}")
             except (OSError, IndexError, ValueError):
                 pass
-    return counts
+    return out
+
+
+def read_file(path):
+    with open(path) as f:
+        return f.read()
+
+
+def wakeups(pids):
+    """How many times each thread of the processes was put on a CPU (each a wake-up), by thread."""
+    return per_thread(pids, lambda path: int(read_file(path + "/schedstat").split()[2]))
+
+
+def resident_kb(pids):
+    """The resident memory of the processes, summed (their shared pages counted in each)."""
+    total = 0
+    for p in pids:
+        try:
+            with open(f"/proc/{p}/status") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        except (OSError, StopIteration):
+            pass
+    return total
+
+
+def busiest_threads(before, pids, seconds, count=5):
+    """The threads woken most since `before`, as "name n/s"."""
+    names, per_name = per_thread(pids, lambda path: read_file(path + "/comm").strip()), {}
+    for key, n in wakeups(pids).items():
+        name = names.get(key, "?")
+        per_name[name] = per_name.get(name, 0) + n - before.get(key, 0)
+    top = sorted(per_name.items(), key=lambda item: -item[1])[:count]
+    return ", ".join(f"{name} {n / seconds:.1f}" for name, n in top)
 
 
 def wakeups_since(before, pids):
@@ -343,7 +374,9 @@ def idle_cpu_percent(pid, bare):
     seconds = time.monotonic() - start
     per_tick = 100.0 / os.sysconf("SC_CLK_TCK") / seconds
     return (tuple((cpu_ticks(g) - b) * per_tick for g, b in zip(groups, before)) +
-            tuple(wakeups_since(w, g) / seconds for g, w in zip(groups, woken)))
+            tuple(wakeups_since(w, g) / seconds for g, w in zip(groups, woken)) +
+            (busiest_threads(woken[0], groups[0], seconds), busiest_threads(woken[2], groups[2], seconds),
+             resident_kb(groups[0]), resident_kb(groups[2])))
 
 
 @contextlib.contextmanager
@@ -464,6 +497,10 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
               f"a bare window at rest over the same seconds {rest[2]:.2f} %; "
               f"difference {rest[0] - rest[2]:.2f} points (target: at most 0.5 %); "
               f"wake-ups a second: {rest[3]:.1f} (app's own {rest[4]:.1f}) against the bare window's {rest[5]:.1f}")
+        print(f"{label}: idle, the threads woken most: {rest[6]}; in the bare window: {rest[7]}")
+        print(f"{label}: memory of the settled window: {rest[8] / 1e3:.0f} MB resident (app and web processes) "
+              f"against a bare window's {rest[9] / 1e3:.0f} MB; ratio {rest[8] / rest[9]:.2f} "
+              f"(held before at 1.24)")
 
 
 def main():
