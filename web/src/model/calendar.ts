@@ -6,7 +6,7 @@ import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
 import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules, type MirrorContext } from "./mirror";
 import { placeEvents, type PlacedEvent } from "./placement";
-import type { CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
+import type { AgentDoc, CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
 
 export const GRID = {
@@ -205,17 +205,31 @@ export function weekHeading(frame: Frame): string {
   return `${monday.toFormat("d LLL")} – ${friday.toFormat("d LLL")}`;
 }
 
-export function syncStatusFor(workspace: WorkspaceState, co: string): { status: string; stale: boolean } {
-  const agent = (workspace.agents ?? []).find((a) => a && a.service === "Calendar" && a.co === co);
+/** Each company's first calendar agent, in one pass over the agents. */
+function calendarAgents(agents: readonly AgentDoc[]): Map<string, AgentDoc> {
+  const out = new Map<string, AgentDoc>();
+  for (const a of agents) if (a && a.service === "Calendar" && typeof a.co === "string" && !out.has(a.co)) out.set(a.co, a);
+  return out;
+}
+
+export function syncStatusOf(agent: AgentDoc | undefined, running: readonly string[] | undefined): { status: string; stale: boolean } {
   const t = CALENDAR_TEXT.sync;
   if (!agent) return { status: t.noAgent, stale: false };
-  const running = Array.isArray(workspace.running) && workspace.running.includes(agent.id);
-  if (agent.busy === true || running) return { status: t.checking, stale: false };
+  const isRunning = Array.isArray(running) && running.includes(agent.id);
+  if (agent.busy === true || isRunning) return { status: t.checking, stale: false };
   if (!agent.accountId) return { status: t.noAccount, stale: false };
   const last = str(agent.last);
   if (agent.status === "stale") return { status: t.stale(last || "—"), stale: true };
   if (last) return { status: t.synced(last), stale: false };
   return { status: t.notYet, stale: false };
+}
+
+function syncChips(companyList: readonly CompanyDoc[], workspace: WorkspaceState): SyncChip[] {
+  const agentOf = calendarAgents(workspace.agents ?? []);
+  return companyList.map((c) => {
+    const { status, stale } = syncStatusOf(agentOf.get(c.id), workspace.running);
+    return { co: c.id, label: companyShort(c), status, stale };
+  });
 }
 
 interface Palette3 {
@@ -556,11 +570,12 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
 export interface CalendarMemo {
   core?: { key: readonly unknown[]; value: WeekCore };
   days?: { key: readonly unknown[]; value: CalendarDay[] };
+  sync?: { key: readonly unknown[]; value: SyncChip[] };
 }
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days", key: readonly unknown[], make: () => T): T {
+function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days" | "sync", key: readonly unknown[], make: () => T): T {
   const held = memo?.[slot] as { key: readonly unknown[]; value: T } | undefined;
   if (held && sameKey(held.key, key)) return held.value;
   const value = make();
@@ -660,10 +675,7 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo
     onThisWeek: () => actions.setUi({ weekOffset: 0 }),
   };
 
-  const syncStatus: SyncChip[] = companyList.map((c) => {
-    const { status, stale } = syncStatusFor(workspace, c.id);
-    return { co: c.id, label: companyShort(c), status, stale };
-  });
+  const syncStatus = remembered(memo, "sync", [companyList, workspace.agents, workspace.running], () => syncChips(companyList, workspace));
 
   return {
     calViews,

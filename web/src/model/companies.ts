@@ -10,7 +10,7 @@ import { randomDocId, type RandomSource } from "./ids";
 import { isBusyTitle } from "./mirror";
 import type { CommitmentDoc, CompanyDoc, EventDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 import { parseInstant } from "./zone-clock";
-import { remember, type MemoSlot } from "./memo-slot";
+import { groupBy, remember, type MemoSlot } from "./memo-slot";
 
 export interface CompaniesActions {
   setUi(patch: Record<string, unknown>): void;
@@ -154,6 +154,15 @@ export interface CompaniesMemo {
   value?: Map<string, CompanyMeetings>;
   counts?: MemoSlot<CommitmentCounts>;
   touched?: MemoSlot<Map<string, string>>;
+  cards?: MemoSlot<CompanyCard[]>;
+  live?: CompaniesLive;
+}
+
+/** What the handlers of remembered cards read when used: the newest build's actions and time. */
+interface CompaniesLive {
+  actions: CompaniesActions;
+  nowMs: number;
+  random?: RandomSource;
 }
 
 interface CommitmentCounts {
@@ -236,19 +245,20 @@ function companyMeetings(events: readonly EventDoc[], frame: Frame, memo: Compan
   return out;
 }
 
-export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, random, memo }: CompaniesInput): CompaniesScreenModel {
-  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
-  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
-  const events = workspace.events ?? [];
-  const commitments = (workspace.commitments ?? []).filter((c): c is CommitmentDoc => !!c);
-  const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
-  const notes = workspace.notes ?? [];
+interface CardInputs {
+  companies: readonly CompanyDoc[];
+  projects: readonly ProjectDoc[];
+  meetings: Map<string, CompanyMeetings>;
+  counts: CommitmentCounts;
+  touched: Map<string, string>;
+  focus: string | null;
+  zone: string;
+  live: CompaniesLive;
+}
 
-  const meetings = companyMeetings(events, frame, memo);
-  const counts = remember(memo && (memo.counts ??= {}), [workspace.commitments, frame.todayKey], () => commitmentCounts(commitments, frame.todayKey));
-  const touched = remember(memo && (memo.touched ??= {}), [workspace.projects, workspace.notes, frame.zone], () => lastTouchedLabels(projects, notes, frame.zone));
-
-  const cards = companies.map((c): CompanyCard => {
+function companyCards({ companies, projects, meetings, counts, touched, focus, zone, live }: CardInputs): CompanyCard[] {
+  const projectsOf = groupBy(projects, (p) => p.co);
+  return companies.map((c): CompanyCard => {
     const short = companyShort(c);
     const current = firstHexColour(c.color);
     const { week, minutes, today } = meetings.get(c.id) ?? NO_MEETINGS;
@@ -268,37 +278,54 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
         color: p.color,
         current: current === p.color,
         onPick: () => {
-          void actions
+          void live.actions
             .patch("companies", c.id, { color: p.color, tint: p.tint, mid: p.mid, deep: p.deep })
-            .then(() => actions.toast(COMPANIES_TEXT.recoloured(short, p.name.toLowerCase())))
+            .then(() => live.actions.toast(COMPANIES_TEXT.recoloured(short, p.name.toLowerCase())))
             .catch(() => undefined);
         },
       })),
       focused: focus === c.id,
       focusLabel: focus === c.id ? COMPANIES_TEXT.focused : COMPANIES_TEXT.focus,
-      onFocus: () => setCompanyFocus(actions, focus, focus === c.id ? null : c),
+      onFocus: () => setCompanyFocus(live.actions, focus, focus === c.id ? null : c),
       meetings: week.length,
       inRooms: durationLabel(minutes),
       counts: COMPANIES_TEXT.openWaiting(open, waiting),
       today: first
-        ? COMPANIES_TEXT.today(today.length, DateTime.fromMillis(first.startMs, { zone: frame.zone }).toFormat("HH:mm"))
+        ? COMPANIES_TEXT.today(today.length, DateTime.fromMillis(first.startMs, { zone }).toFormat("HH:mm"))
         : COMPANIES_TEXT.nothingToday,
-      projects: projects
-        .filter((p) => p.co === c.id)
-        .map((p) => ({
-          id: p.id,
-          name: str(p.name),
-          line: COMPANIES_TEXT.projectLine(counts.ofProject.get(p.id) ?? 0, touched.get(p.id) ?? "—"),
-          onOpen: () => actions.setUi({ view: "project", projectId: p.id, projectTab: "overview" }),
-        })),
+      projects: (projectsOf.get(c.id) ?? []).map((p) => ({
+        id: p.id,
+        name: str(p.name),
+        line: COMPANIES_TEXT.projectLine(counts.ofProject.get(p.id) ?? 0, touched.get(p.id) ?? "—"),
+        onOpen: () => live.actions.setUi({ view: "project", projectId: p.id, projectTab: "overview" }),
+      })),
       addProject: async (name) => {
         if (name.trim() === "") return false;
-        const project = buildProject(c.id, name, nowMs, random);
-        await actions.put("projects", project);
-        actions.setUi({ view: "project", projectId: project.id, projectTab: "overview" });
+        const project = buildProject(c.id, name, live.nowMs, live.random);
+        await live.actions.put("projects", project);
+        live.actions.setUi({ view: "project", projectId: project.id, projectTab: "overview" });
         return true;
       },
     };
   });
+}
+
+export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, random, memo }: CompaniesInput): CompaniesScreenModel {
+  const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
+  const events = workspace.events ?? [];
+  const commitments = (workspace.commitments ?? []).filter((c): c is CommitmentDoc => !!c);
+  const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
+  const notes = workspace.notes ?? [];
+
+  const meetings = companyMeetings(events, frame, memo);
+  const counts = remember(memo && (memo.counts ??= {}), [workspace.commitments, frame.todayKey], () => commitmentCounts(commitments, frame.todayKey));
+  const touched = remember(memo && (memo.touched ??= {}), [workspace.projects, workspace.notes, frame.zone], () => lastTouchedLabels(projects, notes, frame.zone));
+
+  // The cards outlive a redraw that changed nothing they show; their handlers read `live`.
+  const live = memo ? Object.assign((memo.live ??= { actions, nowMs }), { actions, nowMs, random }) : { actions, nowMs, random };
+  const cards = remember(memo && (memo.cards ??= {}), [workspace.companies, workspace.projects, meetings, counts, touched, focus, frame.zone], () =>
+    companyCards({ companies, projects, meetings, counts, touched, focus, zone: frame.zone, live }),
+  );
   return { cards, empty: cards.length === 0, onOpenSetup: () => actions.setUi({ view: "setup", setupStep: 0 }) };
 }

@@ -313,6 +313,19 @@ describe("legend, now line, sync and note", () => {
     expect(running.syncStatus[1]!.status).toBe("no calendar agent");
   });
 
+  it("keeps the sync chips over a redraw and follows a run or an agent that changed", () => {
+    const agents = [{ id: "cal-acme", co: "acme", service: "Calendar", accountId: "ai-1", last: "06:00" }];
+    const workspace = ws({ companies, agents, running: [] });
+    const memo = createModelMemo();
+    const env = (nowIso: string) => ({ nowMs: DateTime.fromISO(nowIso).toMillis(), systemZone: "UTC", memo });
+    const draw = (w: typeof workspace, nowIso = WED_NOON) => buildViewModel(w, { view: "calendar", calView: "hub" }, spyActions(), env(nowIso)).syncStatus;
+    const first = draw(workspace);
+    expect(draw(workspace, "2026-09-16T12:01")).toBe(first);
+    expect(draw({ ...workspace, running: ["cal-acme"] })[0]!.status).toBe("checking now");
+    expect(draw({ ...workspace, agents: [{ ...agents[0]!, status: "stale" }] })[0]).toMatchObject({ status: "stale since 06:00", stale: true });
+    expect(draw({ ...workspace, agents: [] })[0]!.status).toBe("no calendar agent");
+  });
+
   it.each([
     ["no runner setting", undefined, "06:00, 12:00 and 18:00"],
     ["slots switched off", { schedule: { "06:00": false, "12:00": true, "On change": true } }, "12:00"],

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { buildCompaniesScreen, lastTouchedLabel } from "../../src/model/companies";
+import { buildCompaniesScreen, lastTouchedLabel, type CompaniesMemo } from "../../src/model/companies";
 import { modelFrame } from "../../src/model/frame";
 import { buildProjectScreen, initials } from "../../src/model/project";
 import type { WorkspaceState } from "../../src/model/records";
@@ -115,6 +115,36 @@ describe("company cards", () => {
     expect(await focused.cards[1]!.addProject("  Pricing  ")).toBe(true);
     expect(act.put).toHaveBeenCalledWith("projects", { id: "prj-0000000", co: "du", name: "Pricing", kind: "Project", people: [], decisions: [], sort: NOW });
     expect(act.setUi).toHaveBeenLastCalledWith({ view: "project", projectId: "prj-0000000", projectTab: "overview" });
+  });
+
+  it("cards kept over a redraw write with the newest clock and actions", async () => {
+    const ws = workspace();
+    const memo: CompaniesMemo = {};
+    const first = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW, random: () => 0, memo });
+    const act = actions();
+    const later = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: act, nowMs: NOW + 60_000, random: () => 0, memo });
+    expect(later.cards).toBe(first.cards);
+    expect(await first.cards[1]!.addProject("Pricing")).toBe(true);
+    expect(act.put).toHaveBeenCalledWith("projects", expect.objectContaining({ co: "du", name: "Pricing", sort: NOW + 60_000 }));
+  });
+
+  const shown = (model: { cards: unknown[] }) => JSON.stringify(model.cards);
+  it.each<[string, (ws: WorkspaceState) => WorkspaceState, Record<string, unknown>?]>([
+    ["a project added", (ws) => ({ ...ws, projects: [...ws.projects!, { id: "new", co: "du", name: "Pricing" }] })],
+    ["a commitment confirmed", (ws) => ({ ...ws, commitments: [...ws.commitments!, { id: "c9", co: "du", status: "confirmed" }] })],
+    ["a newer note", (ws) => ({ ...ws, notes: [...ws.notes!, { id: "n3", projectId: "mig", co: "tv", date: "2026-09-15" }] })],
+    ["a meeting today", (ws) => ({ ...ws, events: [...ws.events!, { id: "m9", co: "du", kind: "meeting", title: "Call", start: "2026-09-16T16:00:00-04:00", end: "2026-09-16T16:30:00-04:00" }] })],
+    ["a company renamed", (ws) => ({ ...ws, companies: [ws.companies![0]!, { ...ws.companies![1]!, name: "Dunsey & Co" }] })],
+    ["the focus moved", (ws) => ws, { focus: "du" }],
+  ])("remembered cards follow %s", (_name, change, ui = {}) => {
+    const ws = workspace();
+    const memo: CompaniesMemo = {};
+    const first = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW, memo });
+    const next = change(ws);
+    const kept = buildCompaniesScreen({ workspace: next, ui, frame: frameAt(next), actions: actions(), nowMs: NOW, memo });
+    const fresh = buildCompaniesScreen({ workspace: next, ui, frame: frameAt(next), actions: actions(), nowMs: NOW });
+    expect(shown(kept)).toBe(shown(fresh));
+    expect(shown(kept)).not.toBe(shown(first));
   });
 
   it("an empty workspace shows the empty state", () => {

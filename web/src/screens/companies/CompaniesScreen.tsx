@@ -1,5 +1,5 @@
 // One card per company: colours, focus, the week, open items, today and its projects.
-import { useState, type FormEvent } from "react";
+import { memo, useState, type FormEvent } from "react";
 import { COMPANIES_TEXT, type CompaniesScreenModel, type CompanyCard, type Swatch } from "../../model/companies";
 import { useCssVars } from "../css-vars";
 
@@ -51,7 +51,8 @@ export function ProjectAdd({ onAdd }: { onAdd(name: string): Promise<boolean> })
   );
 }
 
-function Card({ card }: { card: CompanyCard }) {
+// A card the model kept over a redraw is the same object, so React skips it too.
+const Card = memo(function Card({ card }: { card: CompanyCard }) {
   const ref = useCssVars<HTMLElement>({ "--co": card.color || null, "--co-tint": card.tint || null, "--co-deep": card.deep || null, "--co-mid": card.mid || null });
   return (
     <article ref={ref} className={`co-card${card.focused ? " is-focused" : ""}`} data-company={card.id}>
@@ -95,7 +96,7 @@ function Card({ card }: { card: CompanyCard }) {
       <ProjectAdd onAdd={card.addProject} />
     </article>
   );
-}
+});
 
 export function CompaniesScreen({ model }: { model: CompaniesScreenModel }) {
   if (model.empty) {
