@@ -2,6 +2,7 @@
 // line and the detail panel of the selected node. Hover, pan and zoom stay in the drawing.
 import { companyShort } from "./calendar";
 import type { Frame } from "./frame";
+import { firstById } from "./memo-slot";
 import {
   KIND_INFO,
   MEMORY_KINDS,
@@ -98,9 +99,7 @@ interface CompanyIndex {
 
 function companyIndex(all: WorkspaceState["companies"]): CompanyIndex {
   const list = (all ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
-  const byId = new Map<string, CompanyDoc>();
-  for (const c of list) if (!byId.has(c.id)) byId.set(c.id, c);
-  return { list, byId, colours: new Map(list.map((c) => [c.id, typeof c.color === "string" ? c.color : ""])) };
+  return { list, byId: firstById(list), colours: new Map(list.map((c) => [c.id, typeof c.color === "string" ? c.color : ""])) };
 }
 
 /** The rings of the companies whose agents are at work: one pass over agents, one over companies. */
