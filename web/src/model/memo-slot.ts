@@ -32,3 +32,10 @@ export function groupBy<T>(values: readonly T[], keyOf: (v: T) => unknown): Map<
   }
   return out;
 }
+
+/** Each value under its id, the first where ids repeat, as a search from the front finds it. */
+export function firstById<T extends { id: string }>(values: readonly T[]): Map<string, T> {
+  const out = new Map<string, T>();
+  for (const v of values) if (!out.has(v.id)) out.set(v.id, v);
+  return out;
+}

@@ -2,6 +2,7 @@
 // line and the detail panel of the selected node. Hover, pan and zoom stay in the drawing.
 import { companyShort } from "./calendar";
 import type { Frame } from "./frame";
+import { firstById } from "./memo-slot";
 import {
   KIND_INFO,
   MEMORY_KINDS,
@@ -80,9 +81,33 @@ export interface MemoryMemo {
   visible?: Held<VisibleGraph>;
   key?: Held<string>;
   pulses?: Held<{ id: string; at: number }[]>;
+  /** The workspace's companies and what is read of them by id, kept while the collection stays. */
+  companies?: Held<CompanyIndex>;
+  choices?: Held<MemoryScreenModel["companies"]>;
+  rings?: Held<Set<string>>;
+  onlyCompanies?: Held<boolean>;
   /** The marks and colours of the last redraw, handed on while they stay the same. */
   marks?: { ringed: Set<string>; pulsing: Set<string>; colours: Map<string, string> };
   layout?: MemoryLayoutMemo;
+}
+
+interface CompanyIndex {
+  list: CompanyDoc[];
+  byId: Map<string, CompanyDoc>;
+  colours: Map<string, string>;
+}
+
+function companyIndex(all: WorkspaceState["companies"]): CompanyIndex {
+  const list = (all ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  return { list, byId: firstById(list), colours: new Map(list.map((c) => [c.id, typeof c.color === "string" ? c.color : ""])) };
+}
+
+/** The rings of the companies whose agents are at work: one pass over agents, one over companies. */
+function companyRings(companies: readonly CompanyDoc[], agents: WorkspaceState["agents"], running: WorkspaceState["running"]): Set<string> {
+  const runningIds = new Set(running ?? []);
+  const atWork = new Set<unknown>();
+  for (const a of agents ?? []) if (a && (a.busy === true || runningIds.has(a.id))) atWork.add(a.co);
+  return new Set(companies.filter((c) => atWork.has(c.id)).map((c) => `co:${c.id}`));
 }
 
 interface Shown extends Omit<VisibleGraph, "matches"> {
@@ -91,8 +116,8 @@ interface Shown extends Omit<VisibleGraph, "matches"> {
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) => a.size === b.size && [...a].every((x) => b.has(x));
-const sameMap = (a: ReadonlyMap<string, string>, b: ReadonlyMap<string, string>) => a.size === b.size && [...a].every(([k, v]) => b.get(k) === v);
+const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) => a === b || (a.size === b.size && [...a].every((x) => b.has(x)));
+const sameMap = (a: ReadonlyMap<string, string>, b: ReadonlyMap<string, string>) => a === b || (a.size === b.size && [...a].every(([k, v]) => b.get(k) === v));
 
 /**
  * The last redraw's marks where this one's are the same: the drawing repaints when they are
@@ -111,7 +136,7 @@ function steadyMarks(memo: MemoryMemo | undefined, next: NonNullable<MemoryMemo[
   return memo.marks;
 }
 
-function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "warm" | "matches" | "visible" | "pulses", key: readonly unknown[], make: () => T): T {
+function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "warm" | "matches" | "visible" | "pulses" | "companies" | "choices" | "rings" | "onlyCompanies", key: readonly unknown[], make: () => T): T {
   const kept = memo?.[slot] as Held<T> | undefined;
   if (kept && sameKey(kept.key, key)) return kept.value;
   const value = make();
@@ -241,10 +266,11 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const { companies: allCompanies, projects, events, notes, commitments } = workspace;
   // Once a graph built over several frames is whole, an empty patch draws the screen again.
   const { graph, pending } = graphOf(memo, [allCompanies, projects, events, notes, commitments], workspace, () => actions.setUi({}));
-  const companies = (allCompanies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  const index = held(memo, "companies", [allCompanies], () => companyIndex(allCompanies));
+  const companies = index.list;
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const storedCo = typeof ui.memoryCo === "string" ? ui.memoryCo : focus ?? "all";
-  const company = storedCo !== "all" && companies.some((c) => c.id === storedCo) ? storedCo : null;
+  const company = storedCo !== "all" && index.byId.has(storedCo) ? storedCo : null;
   const hidden = new Set(Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : []);
   const query = typeof ui.memoryQuery === "string" ? ui.memoryQuery : "";
   const shown: Shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
@@ -283,11 +309,7 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const selected = typeof ui.memorySelected === "string" && byId().has(ui.memorySelected) ? ui.memorySelected : null;
   const select = (id: string | null) => actions.setUi({ memorySelected: id });
 
-  const running = new Set(workspace.running ?? []);
-  const agents = workspace.agents ?? [];
-  const freshRinged = new Set(
-    companies.filter((c) => agents.some((a) => a && a.co === c.id && (a.busy === true || running.has(a.id)))).map((c) => `co:${c.id}`),
-  );
+  const freshRinged = held(memo, "rings", [allCompanies, workspace.agents, workspace.running], () => companyRings(companies, workspace.agents, workspace.running));
   // The notes and commitments shown with the moment each may pulse from; the moment moves on
   // every redraw, so only these few are looked at again.
   const candidates = held(memo, "pulses", [shown, notes, commitments, frame.zone], () => {
@@ -312,12 +334,12 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   } = steadyMarks(memo, {
     ringed: freshRinged,
     pulsing: freshPulsing,
-    colours: new Map(companies.map((c) => [c.id, typeof c.color === "string" ? c.color : ""])),
+    colours: index.colours,
   });
   let detail: MemoryDetail | null = null;
   const node = selected ? byId().get(selected) : undefined;
   if (node) {
-    const co = node.co ? companies.find((c) => c.id === node.co) : undefined;
+    const co = node.co ? index.byId.get(node.co) : undefined;
     const groups = new Map<MemoryKind, NeighbourGroup["items"]>();
     for (const e of visible.edges) {
       const other = e.from === node.id ? e.to : e.to === node.id ? e.from : null;
@@ -351,10 +373,10 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   }
 
   return {
-    companies: [
+    companies: held(memo, "choices", [index, company], () => [
       { value: "all", label: MEMORY_TEXT.allCompanies, active: company === null },
       ...companies.map((c) => ({ value: c.id, label: companyShort(c), active: company === c.id })),
-    ],
+    ]),
     onCompany: (value) => actions.setUi({ memoryCo: value, memorySelected: null }),
     kinds: MEMORY_KINDS.map((k) => ({
       kind: k.kind,
@@ -377,7 +399,7 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     ringed,
     pulsing,
     agentsAtWork: (workspace.running ?? []).length > 0,
-    onlyCompanies: pending === null && graph.nodes.every((n) => n.kind === "company"),
+    onlyCompanies: pending === null && held(memo, "onlyCompanies", [graph], () => graph.nodes.every((n) => n.kind === "company")),
     foot: MEMORY_TEXT.foot(visible.nodes.length, visible.edges.length),
     selected,
     onSelect: select,

@@ -7,9 +7,10 @@ import { LOCALE, type Frame } from "./frame";
 import { randomDocId } from "./ids";
 import { detectContextLanguage, languageName, type LanguageCode } from "./language";
 import {
-  buildPlanCore, filterTasks, isPlaceholder, PLAN_TABS, planCounters, planPicks, roadmapAgent, shownProgram, syncRow, TASK_FILTERS,
-  type DecoratedTask, type PlanCore, type PlanCounters, type PlanPick, type SyncRow,
+  buildPlanCore, filterTasks, isPlaceholder, PLAN_TABS, planCounters, planPicks, programIndex, roadmapAgent, shownProgram, syncRow, TASK_FILTERS,
+  type DecoratedTask, type PlanCore, type PlanCounters, type PlanPick, type ProgramIndex, type SyncRow,
 } from "./plan";
+import { firstById, remember, type MemoSlot } from "./memo-slot";
 import { deleteSummary, deleteProgramCascade, type DeleteSummary } from "./program-delete";
 import { addSprint, applyCadence, autoPlanSprints, cadencePreview, capDown, capUp, newProgram, setOutcome, type CadenceForm } from "./plan-planner";
 import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
@@ -18,7 +19,7 @@ import {
   buildContextDoc, capacityEntered, contextDocsOf, draftFigures, kindLabel, languageChoices, personLoad, programTeam, riskList, risksOf, unownedTasks,
 } from "./program-team";
 import { buildUpdatesView, exportWorkbookOf, type UpdatesActions, type UpdatesView } from "./updates-section";
-import type { CompanyDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
+import type { AgentDoc, CompanyDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 import {
   acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, deleteTaskText, discardTask, dropTask, editDimension, keepSplitTask, moveToSprint,
   removeDimension, setPoints, stepMove, withOwner, withoutOwner, type DimensionForm, type DropTarget, type Edit, type NewTask,
@@ -43,6 +44,31 @@ export interface PlanActions {
 export interface PlanMemo {
   core?: { keys: unknown[]; value: PlanCore };
   writer?: { actions: PlanActions; latest: () => WorkspaceState; value: ProgramWriter };
+  // Each keyed on the collections it reads: a reload keeps an unchanged collection's array.
+  programs?: MemoSlot<ProgramIndex>;
+  companies?: MemoSlot<CompanyIndex>;
+  picks?: MemoSlot<PlanView["picks"]>;
+  lists?: MemoSlot<ProgramLists>;
+  agent?: MemoSlot<{ agent: AgentDoc | null }>;
+}
+
+interface CompanyIndex {
+  list: CompanyDoc[];
+  byId: Map<string, CompanyDoc>;
+  choices: { id: string; label: string }[];
+}
+
+function companyIndex(companies: WorkspaceState["companies"]): CompanyIndex {
+  const list = (companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
+  return { list, byId: firstById(list), choices: list.map((c) => ({ id: c.id, label: str(c.name) || c.id })) };
+}
+
+/** What the shown program reads of the context, people and risk collections. */
+interface ProgramLists {
+  counters: PlanCounters;
+  team: PersonDoc[];
+  docs: ProgramContextDoc[];
+  risks: RiskDoc[];
 }
 
 export interface PlanInput {
@@ -163,15 +189,24 @@ function remembered<T>(memo: PlanMemo | undefined, keys: unknown[], make: () => 
 export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   const { workspace, ui, frame, actions, latest, bases, dark, memo } = input;
   const clock = input.clock ?? (() => frame.nowMs);
-  const program = shownProgram(workspace, ui.planId, frame.now);
+  const programs = remember(memo && (memo.programs ??= {}), [workspace.roadmaps], () => programIndex(workspace.roadmaps));
+  const program = shownProgram(workspace, ui.planId, frame.now, programs);
   const planReal = !isPlaceholder(program);
   const core = remembered(memo, [program, frame.zone, frame.todayKey, frame.now.hour, dark], () => buildPlanCore(program, planReal, frame.now, dark), "core");
-  const counters = planCounters(workspace, program);
+  const { people, program_docs, risks: allRisks, program_updates } = workspace;
+  const lists = remember(memo && (memo.lists ??= {}), [program, people, program_docs, allRisks, program_updates], () => ({
+    counters: planCounters(workspace, program),
+    team: programTeam(people ?? [], program),
+    docs: contextDocsOf(program_docs ?? [], program.id),
+    risks: risksOf(allRisks ?? [], program.id),
+  }));
+  const counters = lists.counters;
   const id = program.id;
   const name = str(program.name);
   const tab = PLAN_TABS.some((t) => t.id === ui.planTab) ? String(ui.planTab) : "overview";
-  const companyList = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
-  const companyOf = (co: unknown) => companyList.find((c) => c.id === co);
+  const companies = remember(memo && (memo.companies ??= {}), [workspace.companies], () => companyIndex(workspace.companies));
+  const companyList = companies.list;
+  const companyOf = (co: unknown) => (typeof co === "string" ? companies.byId.get(co) : undefined);
   const put = actions.put ?? missing;
   const patch = actions.patch ?? missing;
   const remove = actions.remove ?? missing;
@@ -201,7 +236,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     if (!planReal) actions.toast(T.createFirst);
     return !planReal;
   };
-  const agent = roadmapAgent(workspace);
+  const { agent } = remember(memo && (memo.agent ??= {}), [workspace.agents], () => ({ agent: roadmapAgent(workspace) }));
   const agentNow = () => roadmapAgent(latest());
   const ask = (reason: string, toast: string) => {
     const a = agentNow();
@@ -209,7 +244,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     void actions.request({ agentId: a.id, reason }).then(() => actions.toast(toast), () => undefined);
   };
   const nowIso = () => DateTime.fromMillis(clock(), { zone: frame.zone }).toISO() ?? "";
-  const team = programTeam(workspace.people ?? [], program);
+  const team = lists.team;
   const personName = (pid: string | null) => (pid ? str((workspace.people ?? []).find((p) => p && p.id === pid)?.name) || null : null);
 
   const tabs = PLAN_TABS.map((t) => {
@@ -275,7 +310,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   };
 
   // Context, language and draft.
-  const docs = contextDocsOf(workspace.program_docs ?? [], id);
+  const docs = lists.docs;
   const contextDocs = tab === "context"
     ? docs.map((d) => {
         const added = typeof d.addedAt === "string" ? DateTime.fromISO(d.addedAt, { zone: frame.zone, locale: LOCALE }) : null;
@@ -335,7 +370,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   const unowned = core.decorated.filter((d) => unownedIds.has(d.id));
 
   // Risks.
-  const risks = risksOf(workspace.risks ?? [], id);
+  const risks = lists.risks;
   const riskRows = tab === "risks"
     ? riskList(risks).map((risk) => ({
         risk,
@@ -344,6 +379,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       }))
     : [];
 
+  const shownCompany = companyOf(program.co);
   const plan: PlanView = {
     core,
     counters,
@@ -351,9 +387,11 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     planReal,
     tab,
     tabs,
-    picks: planPicks(workspace, id, companyOf).map((p) => ({ ...p, onPick: () => actions.setUi({ planId: p.id, rmTask: null, rmArt: null }) })),
-    companies: companyList.map((c) => ({ id: c.id, label: str(c.name) || c.id })),
-    company: companyOf(program.co) ? { name: str(companyOf(program.co)!.name), color: str(companyOf(program.co)!.color) } : null,
+    picks: remember(memo && (memo.picks ??= {}), [programs, companies, id, actions], () =>
+      planPicks(workspace, id, companyOf).map((p) => ({ ...p, onPick: () => actions.setUi({ planId: p.id, rmTask: null, rmArt: null }) })),
+    ),
+    companies: companies.choices,
+    company: shownCompany ? { name: str(shownCompany.name), color: str(shownCompany.color) } : null,
     filters: TASK_FILTERS.map((f) => ({ ...f, active: f.id === filter, onPick: () => actions.setUi({ planFilter: f.id }) })),
     taskRows,
     taskCountLabel: T.taskLabel(taskRows.length),

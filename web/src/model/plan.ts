@@ -9,6 +9,7 @@ import { countLabel } from "./frame";
 import { isOpenRisk, programTeam, risksOf, contextDocsOf } from "./program-team";
 import { dayLabel, programCapacity, programCount, programWeeks, sprintCalendar, sprintNumber, weekdayLabel, yearLabel, type Sprint } from "./plan-sprints";
 import { PLACEHOLDER_ID, placeholderProgram } from "./plan-planner";
+import { firstById } from "./memo-slot";
 import { PLAN_TEXT as T } from "./plan-text";
 import type { AgentDoc, CompanyDoc, RoadmapDimension, RoadmapDoc, RoadmapTask, WorkspaceState } from "./records";
 import { dimsOf, POINTS, sprintIds, tasksOf, type DropTarget } from "./roadmap-edit";
@@ -182,9 +183,19 @@ export function milestoneLabel(dimTasks: readonly RoadmapTask[], status: unknown
 }
 
 /** The shown program: `planId`'s, else the first, else the placeholder. */
-export function shownProgram(workspace: WorkspaceState, planId: unknown, now: DateTime): RoadmapDoc {
-  const programs = (workspace.roadmaps ?? []).filter((r): r is RoadmapDoc => !!r && typeof r.id === "string");
-  return programs.find((r) => r.id === planId) ?? programs[0] ?? placeholderProgram(now);
+/** The stored programs in order, and each by id (the first where ids repeat). */
+export interface ProgramIndex {
+  list: RoadmapDoc[];
+  byId: Map<string, RoadmapDoc>;
+}
+
+export function programIndex(roadmaps: WorkspaceState["roadmaps"]): ProgramIndex {
+  const list = (roadmaps ?? []).filter((r): r is RoadmapDoc => !!r && typeof r.id === "string");
+  return { list, byId: firstById(list) };
+}
+
+export function shownProgram(workspace: WorkspaceState, planId: unknown, now: DateTime, programs = programIndex(workspace.roadmaps)): RoadmapDoc {
+  return (typeof planId === "string" ? programs.byId.get(planId) : undefined) ?? programs.list[0] ?? placeholderProgram(now);
 }
 
 export function decorateTask(task: RoadmapTask, dims: readonly RoadmapDimension[], count: number): DecoratedTask {

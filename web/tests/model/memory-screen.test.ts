@@ -84,6 +84,30 @@ describe("the memory screen's memo", () => {
     const recoloured = build({ ...ws, companies: [{ id: "tv", name: "Tolvane", color: "#123456" }, ws.companies[1]!] } as unknown as WorkspaceState, {}, memo);
     expect(recoloured.companyColours.get("tv")).toBe("#123456");
   });
+
+  it("marks the chosen company in the picker after a redraw over the same companies", () => {
+    const memo: MemoryMemo = {};
+    const ws = workspace();
+    const active = (ui: Record<string, unknown>) => build(ws, ui, memo).companies.filter((c) => c.active).map((c) => c.value);
+    expect(active({})).toEqual(["all"]);
+    expect(active({ memoryCo: "du" })).toEqual(["du"]);
+    expect(active({ memoryCo: "gone" })).toEqual(["all"]);
+  });
+
+  it("rings a company when its agent starts or the company arrives, whichever of the three collections changed", () => {
+    const memo: MemoryMemo = {};
+    const ws = workspace();
+    const agents = [{ id: "a", co: "du" }, { id: "b", co: "zz", busy: true }];
+    const idle = { ...ws, agents } as unknown as WorkspaceState;
+    expect([...build(idle, {}, memo).ringed]).toEqual([]);
+    // Only `running` changes: the agents and companies are the same arrays.
+    const started = { ...idle, running: ["a"] } as unknown as WorkspaceState;
+    expect([...build(started, {}, memo).ringed]).toEqual(["co:du"]);
+    // Only the companies change: the busy agent's company arrives.
+    const arrived = { ...started, companies: [...ws.companies, { id: "zz", name: "Zell" }] } as unknown as WorkspaceState;
+    expect([...build(arrived, {}, memo).ringed]).toEqual(["co:du", "co:zz"]);
+    expect([...build({ ...arrived, running: [] } as unknown as WorkspaceState, {}, memo).ringed]).toEqual(["co:zz"]);
+  });
 });
 
 describe("a graph too large for one frame", () => {

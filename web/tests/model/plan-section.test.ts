@@ -236,3 +236,30 @@ describe("createProgramWriter", () => {
     expect(w.current("rm-a")?.draft).toEqual({ proposalId: "pr-1" });
   });
 });
+
+describe("the Plan section over one memo", () => {
+  it("follows each reload in what it shows, whichever collection changed", () => {
+    const frame = modelFrame(ws(), {}, { nowMs: NOW, systemZone: "UTC" });
+    const actions = { setUi: vi.fn(), toast: vi.fn(), request: vi.fn(async () => null) } satisfies PlanActions;
+    const memo = {};
+    const build = (workspace: WorkspaceState, planId = "rm-a") =>
+      buildPlanSection({ workspace, ui: { view: "plan", planId }, frame, actions, latest: () => workspace, bases: [], dark: false, memo, clock: () => NOW }).plan;
+    const roadmaps = [program(), program({ id: "rm-b", name: "Beta" })];
+    const first = ws({ companies: [{ id: "acme", name: "Acme" }], roadmaps });
+    const picks = (plan: ReturnType<typeof build>) => plan.picks.map((p) => [p.id, p.company, p.active]);
+    expect(picks(build(first))).toEqual([["rm-a", "Acme", true], ["rm-b", "Acme", false]]);
+    expect(build(first).picks).toBe(build(first).picks);
+
+    const renamed = { ...first, companies: [{ id: "acme", name: "Acme", short: "AC", color: "#123456" }] } as WorkspaceState;
+    const plan = build(renamed);
+    expect(picks(plan)).toEqual([["rm-a", "AC", true], ["rm-b", "AC", false]]);
+    expect([plan.company, plan.companies]).toEqual([{ name: "Acme", color: "#123456" }, [{ id: "acme", label: "Acme" }]]);
+    expect(picks(build(renamed, "rm-b"))).toEqual([["rm-a", "AC", false], ["rm-b", "AC", true]]);
+
+    const risky = { ...renamed, risks: [{ id: "rk-1", roadmapId: "rm-b", title: "Late", impact: "high", status: "open" }] } as WorkspaceState;
+    expect(build(risky, "rm-b").counters.riskCount).toBe(1);
+    const staffed = { ...risky, people: [{ id: "pe-1", name: "Ana", co: "acme" }], agents: [{ id: "roadmap", service: "Roadmap" }] } as WorkspaceState;
+    const withTeam = build(staffed, "rm-b");
+    expect([withTeam.counters.teamCount, withTeam.team.map((p) => p.id), withTeam.hasRoadmapAgent]).toEqual([1, ["pe-1"], true]);
+  });
+});
