@@ -4,38 +4,45 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { modelFrame } from "../../src/model/frame";
-import { fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
+import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
 import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
-import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
+import { FADED_AHEAD_MS, MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 import { PULSE_FRAME_MS } from "../../src/screens/memory/paint";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
 // What the screen paints on its layers: each disc and each label, in canvas calls, and how
 // often each layer was painted.
-const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[] };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [] }));
+// Each layer's calls in order, with the strength and colours each fill and stroke used: two
+// layers with the same calls hold the same picture.
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[], calls: new Map<HTMLCanvasElement, string[]>() };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [], calls: new Map() }));
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
-  return {
+  const calls = painted.calls.get(canvas) ?? [];
+  painted.calls.set(canvas, calls);
+  const ctx: Partial<CanvasRenderingContext2D> = {
     setTransform: nothing,
     clearRect: () => {
       painted.paints.set(canvas, (painted.paints.get(canvas) ?? 0) + 1);
+      calls.push("clear");
     },
     beginPath: nothing,
-    moveTo: nothing,
-    lineTo: nothing,
+    moveTo: (x, y) => void calls.push(`move ${x} ${y}`),
+    lineTo: (x, y) => void calls.push(`line ${x} ${y}`),
     closePath: nothing,
-    arc: () => {
+    arc: (x, y, r) => {
       painted.arcs += 1;
+      calls.push(`arc ${x} ${y} ${r}`);
     },
     fill: () => {
       painted.fills.set(canvas, (painted.fills.get(canvas) ?? 0) + 1);
+      calls.push(`fill ${ctx.globalAlpha} ${String(ctx.fillStyle)}`);
     },
-    stroke: nothing,
-    setLineDash: nothing,
+    stroke: () => void calls.push(`stroke ${ctx.globalAlpha} ${String(ctx.strokeStyle)} ${ctx.lineWidth}`),
+    setLineDash: (dash) => void calls.push(`dash ${[...dash].join(",")}`),
     strokeText: nothing,
     drawImage: (image: CanvasImageSource) => {
       painted.images.push(image);
@@ -44,6 +51,7 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
       painted.labels.push(text);
     },
   };
+  return ctx;
 }
 
 // Frames run when the test says so, so what one frame paints is exact.
@@ -119,33 +127,34 @@ describe("drawing a large memory graph", () => {
     expect(painted.labels).toEqual(["Tolvane"]);
     expect(document.querySelectorAll(".mem-node")).toHaveLength(1);
 
-    // Typing paints the nodes again; the lines stay as they were once the search has begun.
+    // Once the picture has stood a moment, a picture of all its nodes faded is made ahead, in
+    // tasks of its own, on a canvas of its own. Each task queues the next; on a loaded machine
+    // they are all due at once, and a wait queued before the second would end before it.
     const [linesLayer, nodesLayer] = [...painted.paints.keys()];
-    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
-    runFrame();
-    const linesBefore = painted.paints.get(linesLayer!);
-    // The first keystroke paints every node; then, in tasks of their own, a picture of them
-    // all faded is made on a canvas of its own.
-    expect(painted.images).toEqual([]);
-    // Each task queues the next; on a loaded machine they are all due at once, and a wait
-    // queued before the second would end before it.
+    await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
     for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
     const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
     expect(under).toHaveLength(1);
-    const arcsBefore = painted.arcs;
     const underPaints = painted.paints.get(under[0]!);
-    const next = model({ memoryQuery: "item 12" });
-    rerender(<MemoryScreen model={next} />);
-    runFrame();
-    expect(painted.paints.get(nodesLayer!)).toBe(3);
-    expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
-    // The next keystroke paints over that picture only the nodes that match.
-    const matching = inView.filter((n) => next.visible.matches!.has(n.id));
-    expect(matching.length).toBeGreaterThan(0);
-    expect(matching.length).toBeLessThan(inView.length / 4);
-    expect(painted.images).toEqual([under[0]]);
-    expect(painted.arcs - arcsBefore).toBe(matching.length);
-    await act(() => new Promise((done) => setTimeout(done, 10)));
+    expect(painted.arcs).toBe(2 * inView.length);
+
+    // Each keystroke of a search, the first too, paints over that picture only the nodes that
+    // match; the lines take the search's style once, then stay as they are.
+    const linesBefore = painted.paints.get(linesLayer!)!;
+    for (const [i, query] of ["item 12", "item 11"].entries()) {
+      const arcsBefore = painted.arcs;
+      const next = model({ memoryQuery: query });
+      rerender(<MemoryScreen model={next} />);
+      runFrame();
+      expect(painted.paints.get(nodesLayer!)).toBe(2 + i);
+      expect(painted.paints.get(linesLayer!)).toBe(linesBefore + 1);
+      const matching = inView.filter((n) => next.visible.matches!.has(n.id));
+      expect(matching.length).toBeGreaterThan(0);
+      expect(matching.length).toBeLessThan(inView.length / 4);
+      expect(painted.images).toEqual(Array(i + 1).fill(under[0]));
+      expect(painted.arcs - arcsBefore).toBe(matching.length);
+    }
+    await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS + 10)));
     expect(painted.paints.get(under[0]!)).toBe(underPaints);
     rerender(<MemoryScreen model={model()} />);
     runFrame();
@@ -208,6 +217,63 @@ describe("drawing a large memory graph", () => {
     runFrame();
     expect(pulsePaints()).toBe(3);
     vi.useRealTimers();
+  });
+
+  it("makes the same faded picture ahead of a search as after its first keystroke", async () => {
+    const decisions = Array.from({ length: 40 }, (_, i) => `Decision ${i}`);
+    const commitments = Array.from({ length: 80 }, (_, i) => ({ id: `c${i}`, co: i % 2 ? "tv" : "mk", text: `Item ${i}`, status: "confirmed" }));
+    const ws = {
+      companies: [
+        { id: "tv", name: "Tolvane", color: "#3a7bd5" },
+        { id: "mk", name: "Marrow", color: "#d5803a" },
+      ],
+      notes: [{ id: "n1", co: "tv", title: "Review", date: "2026-09-01", decisions }],
+      commitments,
+      running: [],
+      agents: [{ id: "a1", co: "mk", busy: true }],
+      settings: {},
+    } as unknown as WorkspaceState;
+    const memo: MemoryMemo = {};
+    const model = (ui: Record<string, unknown> = {}) =>
+      buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+    let first = model();
+    while (first.graphPending) {
+      first.graphPending.step();
+      first = model();
+    }
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 12) * 30, y: Math.floor(i / 12) * 30, r: 4 + (i % 3) }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    const tasks = async () => {
+      for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
+    };
+    const underCalls = () => {
+      const under = [...painted.calls.entries()].filter(([c]) => !c.isConnected);
+      expect(under).toHaveLength(1);
+      return under[0]![1];
+    };
+
+    // Made ahead: the picture stands a moment with no search.
+    render(<MemoryScreen model={model()} />);
+    runFrame();
+    runFrame();
+    await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
+    await tasks();
+    const ahead = underCalls();
+    // Every disc, the ring of the company at work and the diamonds, all faded.
+    expect(ahead.filter((c) => c.startsWith("arc")).length).toBe(first.visible.nodes.length + 1);
+    expect(ahead).toContain("dash 4,3");
+    expect(ahead.filter((c) => c.startsWith("fill")).every((c) => c.startsWith(`fill ${DIMMED} `))).toBe(true);
+    cleanup();
+
+    // Made after the first keystroke, which came before the picture stood long enough.
+    painted.calls = new Map();
+    const { rerender } = render(<MemoryScreen model={model()} />);
+    runFrame();
+    runFrame();
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
+    runFrame();
+    await tasks();
+    expect(underCalls()).toEqual(ahead);
   });
 
   it("paints the marks of hundreds of decisions in a few calls", () => {

@@ -37,6 +37,9 @@ const HIT_SLOP_PX = 3;
 // Time for labels in the frame that paints the graph, and in each frame after it.
 const LABEL_BUDGET_MS = 10;
 
+/** How long the picture stands still before its faded copy for a search is made. */
+export const FADED_AHEAD_MS = 200;
+
 const nextFrame = (run: () => void): (() => void) => {
   if (typeof requestAnimationFrame === "function") {
     const id = requestAnimationFrame(run);
@@ -391,9 +394,11 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       const fresh = held !== null && sameKey(held.key, underKey);
       if (emphasis && fresh) paintSceneOver(ctx, scene, held.canvas);
       else paintScene(ctx, scene);
-      // The faded picture for the next keystroke, made in tasks of their own after this frame:
-      // again whenever the view or the nodes changed, and not while they keep changing.
-      if (emphasis && !fresh && looks.length > 0) {
+      // The faded picture, made in tasks of their own after this frame: again whenever the view
+      // or the nodes changed, and not while they keep changing. It depends on neither the
+      // search nor the focus, so it is made ahead, once the picture has stood a moment, and
+      // the first keystroke of a search paints only what matches over it.
+      if (!fresh && looks.length > 0) {
         const faded = () => {
           const canvas = under.current?.canvas;
           const underCtx = canvas?.getContext("2d");
@@ -409,7 +414,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
           canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
           under.current = { key: [], canvas };
           made = setTimeout(faded, 0);
-        }, 0);
+        }, emphasis ? 0 : FADED_AHEAD_MS);
       }
       const labels = labelPainter(ctx, scene);
       const more = () => {
