@@ -63,6 +63,10 @@ const runFrame = () =>
     frames = new Map();
     for (const run of due) run(performance.now());
   });
+// The canvases join the page a frame apart, each painted in the frame after it joins.
+const joinLayers = () => {
+  for (let frame = 0; frame < 4; frame++) runFrame();
+};
 
 beforeEach(() => {
   frames = new Map();
@@ -115,13 +119,18 @@ describe("drawing a large memory graph", () => {
     expect(inView.length).toBeLessThan(positions.size / 2);
 
     const { rerender } = render(<MemoryScreen model={model()} />);
-    // The canvases join the page a frame after the screen; the size measured and the picture
-    // fitted, all is painted in the frame after that.
+    // The canvases join the page a frame after the screen, one a frame, and each is painted
+    // in the frame after it joins: no frame makes the buffers of two.
+    const canvases = () => document.querySelectorAll("canvas").length;
     runFrame();
-    expect(painted.paints.size).toBe(0);
+    expect([painted.paints.size, canvases()]).toEqual([0, 1]);
     runFrame();
-    // The lines and the nodes, each once; the pulse layer has nothing to show.
-    expect([...painted.paints.values()]).toEqual([1, 1]);
+    expect([[...painted.paints.values()], canvases()]).toEqual([[1], 2]);
+    runFrame();
+    expect([[...painted.paints.values()], canvases()]).toEqual([[1, 1], 3]);
+    runFrame();
+    // The lines and the nodes, each once; the pulse layer, with nothing to show, is cleared.
+    expect([...painted.paints.values()]).toEqual([1, 1, 1]);
     expect(painted.arcs).toBe(inView.length);
     // The company is labelled; at this zoom the commitments are not.
     expect(painted.labels).toEqual(["Tolvane"]);
@@ -197,8 +206,7 @@ describe("drawing a large memory graph", () => {
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
 
     const { rerender } = render(<MemoryScreen model={model()} />);
-    runFrame();
-    runFrame();
+    joinLayers();
     const layers = [...painted.paints.keys()];
     expect(layers).toHaveLength(3);
     const pulseLayer = layers[2]!;
@@ -254,8 +262,7 @@ describe("drawing a large memory graph", () => {
 
     // Made ahead: the picture stands a moment with no search.
     render(<MemoryScreen model={model()} />);
-    runFrame();
-    runFrame();
+    joinLayers();
     await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
     await tasks();
     const ahead = underCalls();
@@ -268,8 +275,7 @@ describe("drawing a large memory graph", () => {
     // Made after the first keystroke, which came before the picture stood long enough.
     painted.calls = new Map();
     const { rerender } = render(<MemoryScreen model={model()} />);
-    runFrame();
-    runFrame();
+    joinLayers();
     rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
     runFrame();
     await tasks();
@@ -295,8 +301,7 @@ describe("drawing a large memory graph", () => {
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
     render(<MemoryScreen model={model()} />);
-    runFrame();
-    runFrame();
+    joinLayers();
     const nodesLayer = [...painted.paints.keys()][1]!;
     expect(painted.arcs).toBe(302);
     // A fill for each look of disc and one for the diamonds, not one a diamond.

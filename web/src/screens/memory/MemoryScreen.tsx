@@ -37,6 +37,9 @@ const HIT_SLOP_PX = 3;
 // Time for labels in the frame that paints the graph, and in each frame after it.
 const LABEL_BUDGET_MS = 10;
 
+// The canvases: the lines, the nodes and the pulses, from the bottom up.
+const LAYERS = 3;
+
 /** How long the picture stands still before its faded copy for a search is made. */
 export const FADED_AHEAD_MS = 200;
 
@@ -351,10 +354,12 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     [inView, positions, model.companyColours, model.ringed, focused, visible.matches, focus, view.k, selected],
   );
 
-  // The canvases join the page a frame after the screen: the first canvas in a page costs the
-  // engine a long frame, which then falls after the switch has painted the screen.
-  const [layered, setLayered] = useState(false);
-  useEffect(() => nextFrame(() => setLayered(true)), []);
+  // The canvases join the page a frame after the screen, one a frame: the first canvas in a
+  // page costs the engine a long frame, which then falls after the switch has painted the
+  // screen, and a canvas's first clear makes its buffer, which costs as much as a paint.
+  const [layered, setLayered] = useState(0);
+  useEffect(() => (layered < LAYERS ? nextFrame(() => setLayered((n) => n + 1)) : undefined), [layered]);
+  const [linesJoined, nodesJoined, pulsesJoined] = [layered >= 1, layered >= 2, layered >= 3];
   const lines = useRef<HTMLCanvasElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const theme = useThemeTick();
@@ -368,7 +373,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       if (!el || !ctx) return;
       paintLines(ctx, { width, height: HEIGHT, ratio, view, palette: paletteOf(el) }, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
     });
-  }, [layered, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
+  }, [linesJoined, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
     let made: ReturnType<typeof setTimeout> | undefined;
     let stop = nextFrame(() => {
@@ -426,7 +431,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       stop();
       clearTimeout(made);
     };
-  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
+  }, [nodesJoined, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
   const reachable = useMemo(
@@ -437,8 +442,17 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   // The pulses run on a canvas of their own: a frame of them is a few discs, not the picture.
   const pulses = useRef<HTMLCanvasElement>(null);
   const pulsed = useRef(false);
+  const pulsesMade = useRef(false);
   useEffect(() => {
-    if (pulsing.length === 0 && !pulsed.current) return;
+    if (pulsing.length === 0 && !pulsed.current) {
+      // Its buffer made in the frame after it joins, not in the frame the first pulse falls in.
+      if (!pulsesJoined || pulsesMade.current) return;
+      return nextFrame(() => {
+        const el = pulses.current;
+        el?.getContext("2d")?.clearRect(0, 0, el.width, el.height);
+        pulsesMade.current = el !== null;
+      });
+    }
     // Painted with the other layers in the frame after a change, then at the pulse's own pace.
     let stop = () => {};
     let palette: Palette | null = null;
@@ -453,7 +467,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     };
     stop = nextFrame(beat);
     return () => stop();
-  }, [layered, pulsing, width, ratio, view, theme]);
+  }, [pulsesJoined, pulsing, width, ratio, view, theme]);
 
   const modelNow = useRef(model);
   modelNow.current = model;
@@ -479,13 +493,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       </div>
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
-          {layered && (
-            <>
-              <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-              <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-              <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-            </>
-          )}
+          {linesJoined && <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {nodesJoined && <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {pulsesJoined && <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
           <svg
             ref={svg}
             className={`mem-svg${hover !== null ? " is-over-node" : ""}`}
