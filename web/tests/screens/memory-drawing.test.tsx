@@ -282,6 +282,24 @@ describe("drawing a large memory graph", () => {
     expect(underCalls()).toEqual(ahead);
   });
 
+  it("builds a graph too large for one frame one slice after each frame, not several between two", async () => {
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    // The frame each slice ran after; -1 once the graph is whole.
+    const slices: number[] = [];
+    let frame = 0;
+    const graphPending = { step: () => slices.push(frame) === 3, done: () => void slices.push(-1) };
+    render(<MemoryScreen model={{ ...model, graphPending }} />);
+    const task = () => act(() => new Promise((done) => setTimeout(done, 10)));
+    await task();
+    expect(slices).toEqual([]);
+    for (frame = 1; frame <= 4; frame++) {
+      runFrame();
+      await task();
+    }
+    expect(slices).toEqual([1, 2, 3, -1]);
+  });
+
   it("paints the marks of hundreds of decisions in a few calls", () => {
     const decisions = Array.from({ length: 300 }, (_, i) => `Decision ${i}`);
     const ws = {

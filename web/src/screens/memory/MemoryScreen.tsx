@@ -52,6 +52,16 @@ const nextFrame = (run: () => void): (() => void) => {
   return () => clearTimeout(id);
 };
 
+/** Runs `run` in a task of its own after the next frame. */
+const afterFrame = (run: () => void): (() => void) => {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const stop = nextFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    stop();
+    clearTimeout(timer);
+  };
+};
+
 /** Runs `run` in the first frame at least `ms` from now. */
 const frameAfter = (ms: number, run: () => void): (() => void) => {
   let stop = () => {};
@@ -187,17 +197,18 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => observer.disconnect();
   }, []);
 
-  // A large graph is built a slice at a time between frames; the model shows it once whole.
+  // A large graph is built a slice at a time between frames, one slice in a task after each
+  // frame: slices queued back to back ran several between two frames. The model shows it once whole.
   const pending = model.graphPending;
   useEffect(() => {
     if (!pending) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
+    let stop = () => {};
     const slice = () => {
       if (pending.step()) pending.done();
-      else timer = setTimeout(slice, 0);
+      else stop = afterFrame(slice);
     };
-    timer = setTimeout(slice, 0);
-    return () => clearTimeout(timer);
+    stop = afterFrame(slice);
+    return () => stop();
   }, [pending]);
 
   // The layout runs again only when the visible ids or the edge count change, in a worker
