@@ -87,6 +87,19 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+/** The screen's model of `ws` under a memo of its own, and the first once its graph is whole. */
+function screenOf(ws: WorkspaceState) {
+  const memo: MemoryMemo = {};
+  const model = (ui: Record<string, unknown> = {}) =>
+    buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+  let first = model();
+  while (first.graphPending) {
+    first.graphPending.step();
+    first = model();
+  }
+  return { model, first };
+}
+
 describe("drawing a large memory graph", () => {
   it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
@@ -136,20 +149,24 @@ describe("drawing a large memory graph", () => {
     expect(painted.labels).toEqual(["Tolvane"]);
     expect(document.querySelectorAll(".mem-node")).toHaveLength(1);
 
-    // Once the picture has stood a moment, a picture of all its nodes faded is made ahead, in
-    // tasks of its own, on a canvas of its own. Each task queues the next; on a loaded machine
-    // they are all due at once, and a wait queued before the second would end before it.
+    // Once the picture has stood a moment, what a search paints from is made ahead, in tasks
+    // of its own, on canvases of its own: the nodes all faded, and the lines as a search shows
+    // them. Each task queues the next; on a loaded machine they are all due at once, and a
+    // wait queued before the second would end before it.
     const [linesLayer, nodesLayer] = [...painted.paints.keys()];
     await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
     for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
-    const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
-    expect(under).toHaveLength(1);
-    const underPaints = painted.paints.get(under[0]!);
+    const kept = [...painted.paints.keys()].filter((c) => !c.isConnected);
+    expect(kept).toHaveLength(2);
+    const under = kept.find((c) => painted.calls.get(c)!.some((call) => call.startsWith("arc")))!;
+    const searchLines = kept.find((c) => c !== under)!;
+    const underPaints = painted.paints.get(under);
     expect(painted.arcs).toBe(2 * inView.length);
 
     // Each keystroke of a search, the first too, paints over that picture only the nodes that
-    // match; the lines take the search's style once, then stay as they are.
+    // match; the lines take the search's style once, copied, then stay as they are.
     const linesBefore = painted.paints.get(linesLayer!)!;
+    const linesCalls = painted.calls.get(linesLayer!)!.length;
     for (const [i, query] of ["item 12", "item 11"].entries()) {
       const arcsBefore = painted.arcs;
       const next = model({ memoryQuery: query });
@@ -160,11 +177,12 @@ describe("drawing a large memory graph", () => {
       const matching = inView.filter((n) => next.visible.matches!.has(n.id));
       expect(matching.length).toBeGreaterThan(0);
       expect(matching.length).toBeLessThan(inView.length / 4);
-      expect(painted.images).toEqual(Array(i + 1).fill(under[0]));
+      expect(painted.images).toEqual([searchLines, ...Array(i + 1).fill(under)]);
       expect(painted.arcs - arcsBefore).toBe(matching.length);
     }
+    expect(painted.calls.get(linesLayer!)!.slice(linesCalls).filter((call) => call.startsWith("line"))).toEqual([]);
     await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS + 10)));
-    expect(painted.paints.get(under[0]!)).toBe(underPaints);
+    expect(painted.paints.get(under)).toBe(underPaints);
     rerender(<MemoryScreen model={model()} />);
     runFrame();
 
@@ -193,14 +211,7 @@ describe("drawing a large memory graph", () => {
     const createdAt = new Date(nowMs - 3_600_000).toISOString();
     const commitments = Array.from({ length: 6 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
-    const memo: MemoryMemo = {};
-    const model = (ui: Record<string, unknown> = {}) =>
-      buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
-    let first = model();
-    while (first.graphPending) {
-      first.graphPending.step();
-      first = model();
-    }
+    const { model, first } = screenOf(ws);
     expect(first.pulsing.size).toBe(6);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
@@ -227,7 +238,7 @@ describe("drawing a large memory graph", () => {
     vi.useRealTimers();
   });
 
-  it("makes the same faded picture ahead of a search as after its first keystroke", async () => {
+  it("makes the same faded nodes and search lines ahead of a search as after its first keystroke", async () => {
     const decisions = Array.from({ length: 40 }, (_, i) => `Decision ${i}`);
     const commitments = Array.from({ length: 80 }, (_, i) => ({ id: `c${i}`, co: i % 2 ? "tv" : "mk", text: `Item ${i}`, status: "confirmed" }));
     const ws = {
@@ -241,23 +252,18 @@ describe("drawing a large memory graph", () => {
       agents: [{ id: "a1", co: "mk", busy: true }],
       settings: {},
     } as unknown as WorkspaceState;
-    const memo: MemoryMemo = {};
-    const model = (ui: Record<string, unknown> = {}) =>
-      buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
-    let first = model();
-    while (first.graphPending) {
-      first.graphPending.step();
-      first = model();
-    }
+    const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 12) * 30, y: Math.floor(i / 12) * 30, r: 4 + (i % 3) }]));
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
     const tasks = async () => {
       for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
     };
-    const underCalls = () => {
-      const under = [...painted.calls.entries()].filter(([c]) => !c.isConnected);
-      expect(under).toHaveLength(1);
-      return under[0]![1];
+    // The calls on the kept faded nodes and on the kept lines.
+    const keptCalls = () => {
+      const kept = [...painted.calls.entries()].filter(([c]) => !c.isConnected).map(([, calls]) => calls);
+      expect(kept).toHaveLength(2);
+      const nodes = kept.find((calls) => calls.some((call) => call.startsWith("arc")))!;
+      return { nodes, lines: kept.find((calls) => calls !== nodes)! };
     };
 
     // Made ahead: the picture stands a moment with no search.
@@ -265,21 +271,28 @@ describe("drawing a large memory graph", () => {
     joinLayers();
     await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
     await tasks();
-    const ahead = underCalls();
+    const ahead = keptCalls();
     // Every disc, the ring of the company at work and the diamonds, all faded.
-    expect(ahead.filter((c) => c.startsWith("arc")).length).toBe(first.visible.nodes.length + 1);
-    expect(ahead).toContain("dash 4,3");
-    expect(ahead.filter((c) => c.startsWith("fill")).every((c) => c.startsWith(`fill ${DIMMED} `))).toBe(true);
+    expect(ahead.nodes.filter((c) => c.startsWith("arc")).length).toBe(first.visible.nodes.length + 1);
+    expect(ahead.nodes).toContain("dash 4,3");
+    expect(ahead.nodes.filter((c) => c.startsWith("fill")).every((c) => c.startsWith(`fill ${DIMMED} `))).toBe(true);
     cleanup();
 
     // Made after the first keystroke, which came before the picture stood long enough.
     painted.calls = new Map();
     const { rerender } = render(<MemoryScreen model={model()} />);
     joinLayers();
+    const linesLayer = [...painted.calls.keys()][0]!;
+    const linesCalls = painted.calls.get(linesLayer)!.length;
     rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
     runFrame();
+    // With nothing kept yet, the lines are drawn in the search's style, as the kept ones are
+    // (after the clear that makes their canvas).
+    const searched = painted.calls.get(linesLayer)!.slice(linesCalls);
+    expect(searched.filter((c) => c.startsWith("line")).length).toBeGreaterThan(0);
     await tasks();
-    expect(underCalls()).toEqual(ahead);
+    expect(keptCalls()).toEqual(ahead);
+    expect(ahead.lines).toEqual(["clear", ...searched]);
   });
 
   it("builds a graph too large for one frame one slice after each frame, not several between two", async () => {
@@ -309,13 +322,7 @@ describe("drawing a large memory graph", () => {
       agents: [],
       settings: {},
     } as unknown as WorkspaceState;
-    const memo: MemoryMemo = {};
-    const model = () => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
-    let first = model();
-    while (first.graphPending) {
-      first.graphPending.step();
-      first = model();
-    }
+    const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
     render(<MemoryScreen model={model()} />);

@@ -27,7 +27,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { PULSE_FRAME_MS, fadedScene, labelPainter, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
+import { PULSE_FRAME_MS, fadedScene, labelPainter, paintCopy, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -40,7 +40,7 @@ const LABEL_BUDGET_MS = 10;
 // The canvases: the lines, the nodes and the pulses, from the bottom up.
 const LAYERS = 3;
 
-/** How long the picture stands still before its faded copy for a search is made. */
+/** How long the picture stands still before what a search paints from is made. */
 export const FADED_AHEAD_MS = 200;
 
 const nextFrame = (run: () => void): (() => void) => {
@@ -73,6 +73,36 @@ const frameAfter = (ms: number, run: () => void): (() => void) => {
 };
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+/** A picture kept on a canvas of its own, and what it was painted from. */
+interface Kept {
+  key: readonly unknown[];
+  canvas: HTMLCanvasElement;
+}
+
+/**
+ * Paints a picture kept under `key` on a canvas of its own the size of `like`, in tasks of
+ * their own from `ms` on, apart from any frame; says how to call it off.
+ */
+function keepPicture(held: { current: Kept | null }, key: readonly unknown[], like: HTMLCanvasElement, paint: (ctx: CanvasRenderingContext2D) => void, ms: number): () => void {
+  const draw = () => {
+    const canvas = held.current?.canvas;
+    const ctx = canvas?.getContext("2d");
+    if (!canvas || !ctx) return;
+    paint(ctx);
+    held.current = { key, canvas };
+  };
+  let made = setTimeout(() => {
+    const canvas = held.current?.canvas ?? document.createElement("canvas");
+    if (canvas.width === like.width && canvas.height === like.height && held.current) return draw();
+    // A new canvas's first clear is costly for its size: a task of its own.
+    Object.assign(canvas, { width: like.width, height: like.height });
+    canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
+    held.current = { key: [], canvas };
+    made = setTimeout(draw, 0);
+  }, ms);
+  return () => clearTimeout(made);
+}
 
 const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
@@ -343,7 +373,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
 
   // What the looks are made of besides the emphasis: while it stands, a faded picture of them holds.
   const looksBase = useMemo(() => [inView, positions, model.companyColours, model.ringed, selected], [inView, positions, model.companyColours, model.ringed, selected]);
-  const under = useRef<{ key: readonly unknown[]; canvas: HTMLCanvasElement } | null>(null);
+  const under = useRef<Kept | null>(null);
   const looks = useMemo(
     () =>
       inView.map((n): NodeLook => {
@@ -377,16 +407,32 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const ratio = deviceRatio();
   // Each layer is painted once in the next frame, however many changes came before it.
   const hasFocus = focus !== null;
+  const searchLines = useRef<Kept | null>(null);
   useEffect(() => {
-    return nextFrame(() => {
+    let keep = () => {};
+    const stop = nextFrame(() => {
       const el = lines.current;
       const ctx = el?.getContext("2d");
       if (!el || !ctx) return;
-      paintLines(ctx, { width, height: HEIGHT, ratio, view, palette: paletteOf(el) }, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
+      const frame = { width, height: HEIGHT, ratio, view, palette: paletteOf(el) };
+      // The lines as a search shows them are kept as a picture too, made ahead like the faded
+      // nodes, so the first keystroke copies them rather than drawing every line again.
+      const key = [edgesInView, positions, width, ratio, view, theme];
+      const held = searchLines.current;
+      const fresh = held !== null && sameKey(held.key, key);
+      if (searching && !hasFocus && fresh) paintCopy(ctx, frame, held.canvas);
+      else paintLines(ctx, frame, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
+      if (!fresh && edgesInView.length > 0) {
+        keep = keepPicture(searchLines, key, el, (c) => paintLines(c, frame, edgesInView, positions, plainEdgeStyle(false, true)), searching ? 0 : FADED_AHEAD_MS);
+      }
     });
+    return () => {
+      stop();
+      keep();
+    };
   }, [linesJoined, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
-    let made: ReturnType<typeof setTimeout> | undefined;
+    let keep = () => {};
     let stop = nextFrame(() => {
       const el = canvas.current;
       const ctx = el?.getContext("2d");
@@ -403,35 +449,15 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         palette: paletteOf(el),
       };
       // While a search fades nodes, a picture of them all faded is kept and only those that
-      // stand out are painted over it.
+      // stand out are painted over it. It depends on neither the search nor the focus, so it
+      // is made ahead, and the first keystroke of a search paints only what matches over it.
       const emphasis = lit.length === 0 && looks.some((l) => l.opacity !== 1);
       const underKey = [looksBase, width, ratio, view, theme];
       const held = under.current;
       const fresh = held !== null && sameKey(held.key, underKey);
       if (emphasis && fresh) paintSceneOver(ctx, scene, held.canvas);
       else paintScene(ctx, scene);
-      // The faded picture, made in tasks of their own after this frame: again whenever the view
-      // or the nodes changed, and not while they keep changing. It depends on neither the
-      // search nor the focus, so it is made ahead, once the picture has stood a moment, and
-      // the first keystroke of a search paints only what matches over it.
-      if (!fresh && looks.length > 0) {
-        const faded = () => {
-          const canvas = under.current?.canvas;
-          const underCtx = canvas?.getContext("2d");
-          if (!canvas || !underCtx) return;
-          paintScene(underCtx, fadedScene(scene, DIMMED));
-          under.current = { key: underKey, canvas };
-        };
-        made = setTimeout(() => {
-          const canvas = under.current?.canvas ?? document.createElement("canvas");
-          if (canvas.width === el.width && canvas.height === el.height && under.current) return faded();
-          // A new canvas's first clear is costly for its size: a task of its own.
-          Object.assign(canvas, { width: el.width, height: el.height });
-          canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
-          under.current = { key: [], canvas };
-          made = setTimeout(faded, 0);
-        }, emphasis ? 0 : FADED_AHEAD_MS);
-      }
+      if (!fresh && looks.length > 0) keep = keepPicture(under, underKey, el, (c) => paintScene(c, fadedScene(scene, DIMMED)), emphasis ? 0 : FADED_AHEAD_MS);
       const labels = labelPainter(ctx, scene);
       const more = () => {
         if (!labels(performance.now() + LABEL_BUDGET_MS, () => performance.now())) stop = nextFrame(more);
@@ -440,7 +466,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     });
     return () => {
       stop();
-      clearTimeout(made);
+      keep();
     };
   }, [nodesJoined, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
 
