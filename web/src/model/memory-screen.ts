@@ -172,6 +172,8 @@ function graphOf(memo: MemoryMemo | undefined, key: readonly unknown[], workspac
       return true;
     };
     memo.building = { key, value: { build, pending: { step: slice, done: redraw } } };
+    // Its first slice runs after the frame that shows the screen, which has enough to do.
+    return { graph: memo.graph?.value ?? NO_GRAPH, pending: memo.building.value.pending };
   }
   const { pending } = memo.building.value;
   if (pending.step()) return { graph: memo.graph!.value, pending: null };

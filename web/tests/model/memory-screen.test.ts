@@ -132,6 +132,16 @@ describe("a graph too large for one frame", () => {
     expect(build.graph).toEqual(whole);
   });
 
+  it("is built after the frame that shows the screen, not in it, however small", () => {
+    const memo: MemoryMemo = {};
+    const ws = large(8);
+    const at = () => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions, memo });
+    const first = at();
+    expect([first.graphPending !== null, first.visible.nodes]).toEqual([true, []]);
+    expect(first.graphPending!.step()).toBe(true);
+    expect(at().visible.nodes).toEqual(memoryGraph(ws).nodes);
+  });
+
   it("shows nothing on a first visit until it is whole, and the graph before it while a changed one is built", () => {
     const memo: MemoryMemo = {};
     let redraws = 0;

@@ -4,38 +4,45 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { modelFrame } from "../../src/model/frame";
-import { fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
+import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
 import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
-import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
+import { FADED_AHEAD_MS, MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 import { PULSE_FRAME_MS } from "../../src/screens/memory/paint";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
 // What the screen paints on its layers: each disc and each label, in canvas calls, and how
 // often each layer was painted.
-const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[] };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [] }));
+// Each layer's calls in order, with the strength and colours each fill and stroke used: two
+// layers with the same calls hold the same picture.
+const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[], calls: new Map<HTMLCanvasElement, string[]>() };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [], calls: new Map() }));
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
-  return {
+  const calls = painted.calls.get(canvas) ?? [];
+  painted.calls.set(canvas, calls);
+  const ctx: Partial<CanvasRenderingContext2D> = {
     setTransform: nothing,
     clearRect: () => {
       painted.paints.set(canvas, (painted.paints.get(canvas) ?? 0) + 1);
+      calls.push("clear");
     },
     beginPath: nothing,
-    moveTo: nothing,
-    lineTo: nothing,
+    moveTo: (x, y) => void calls.push(`move ${x} ${y}`),
+    lineTo: (x, y) => void calls.push(`line ${x} ${y}`),
     closePath: nothing,
-    arc: () => {
+    arc: (x, y, r) => {
       painted.arcs += 1;
+      calls.push(`arc ${x} ${y} ${r}`);
     },
     fill: () => {
       painted.fills.set(canvas, (painted.fills.get(canvas) ?? 0) + 1);
+      calls.push(`fill ${ctx.globalAlpha} ${String(ctx.fillStyle)}`);
     },
-    stroke: nothing,
-    setLineDash: nothing,
+    stroke: () => void calls.push(`stroke ${ctx.globalAlpha} ${String(ctx.strokeStyle)} ${ctx.lineWidth}`),
+    setLineDash: (dash) => void calls.push(`dash ${[...dash].join(",")}`),
     strokeText: nothing,
     drawImage: (image: CanvasImageSource) => {
       painted.images.push(image);
@@ -44,6 +51,7 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
       painted.labels.push(text);
     },
   };
+  return ctx;
 }
 
 // Frames run when the test says so, so what one frame paints is exact.
@@ -55,6 +63,10 @@ const runFrame = () =>
     frames = new Map();
     for (const run of due) run(performance.now());
   });
+// The canvases join the page a frame apart, each painted in the frame after it joins.
+const joinLayers = () => {
+  for (let frame = 0; frame < 4; frame++) runFrame();
+};
 
 beforeEach(() => {
   frames = new Map();
@@ -74,6 +86,19 @@ afterEach(() => {
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
+
+/** The screen's model of `ws` under a memo of its own, and the first once its graph is whole. */
+function screenOf(ws: WorkspaceState) {
+  const memo: MemoryMemo = {};
+  const model = (ui: Record<string, unknown> = {}) =>
+    buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+  let first = model();
+  while (first.graphPending) {
+    first.graphPending.step();
+    first = model();
+  }
+  return { model, first };
+}
 
 describe("drawing a large memory graph", () => {
   it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
@@ -107,46 +132,57 @@ describe("drawing a large memory graph", () => {
     expect(inView.length).toBeLessThan(positions.size / 2);
 
     const { rerender } = render(<MemoryScreen model={model()} />);
-    // The canvases join the page a frame after the screen; the size measured and the picture
-    // fitted, all is painted in the frame after that.
+    // The canvases join the page a frame after the screen, one a frame, and each is painted
+    // in the frame after it joins: no frame makes the buffers of two.
+    const canvases = () => document.querySelectorAll("canvas").length;
     runFrame();
-    expect(painted.paints.size).toBe(0);
+    expect([painted.paints.size, canvases()]).toEqual([0, 1]);
     runFrame();
-    // The lines and the nodes, each once; the pulse layer has nothing to show.
-    expect([...painted.paints.values()]).toEqual([1, 1]);
+    expect([[...painted.paints.values()], canvases()]).toEqual([[1], 2]);
+    runFrame();
+    expect([[...painted.paints.values()], canvases()]).toEqual([[1, 1], 3]);
+    runFrame();
+    // The lines and the nodes, each once; the pulse layer, with nothing to show, is cleared.
+    expect([...painted.paints.values()]).toEqual([1, 1, 1]);
     expect(painted.arcs).toBe(inView.length);
     // The company is labelled; at this zoom the commitments are not.
     expect(painted.labels).toEqual(["Tolvane"]);
     expect(document.querySelectorAll(".mem-node")).toHaveLength(1);
 
-    // Typing paints the nodes again; the lines stay as they were once the search has begun.
+    // Once the picture has stood a moment, what a search paints from is made ahead, in tasks
+    // of its own, on canvases of its own: the nodes all faded, and the lines as a search shows
+    // them. Each task queues the next; on a loaded machine they are all due at once, and a
+    // wait queued before the second would end before it.
     const [linesLayer, nodesLayer] = [...painted.paints.keys()];
-    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
-    runFrame();
-    const linesBefore = painted.paints.get(linesLayer!);
-    // The first keystroke paints every node; then, in tasks of their own, a picture of them
-    // all faded is made on a canvas of its own.
-    expect(painted.images).toEqual([]);
-    // Each task queues the next; on a loaded machine they are all due at once, and a wait
-    // queued before the second would end before it.
+    await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
     for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
-    const under = [...painted.paints.keys()].filter((c) => !c.isConnected);
-    expect(under).toHaveLength(1);
-    const arcsBefore = painted.arcs;
-    const underPaints = painted.paints.get(under[0]!);
-    const next = model({ memoryQuery: "item 12" });
-    rerender(<MemoryScreen model={next} />);
-    runFrame();
-    expect(painted.paints.get(nodesLayer!)).toBe(3);
-    expect(painted.paints.get(linesLayer!)).toBe(linesBefore);
-    // The next keystroke paints over that picture only the nodes that match.
-    const matching = inView.filter((n) => next.visible.matches!.has(n.id));
-    expect(matching.length).toBeGreaterThan(0);
-    expect(matching.length).toBeLessThan(inView.length / 4);
-    expect(painted.images).toEqual([under[0]]);
-    expect(painted.arcs - arcsBefore).toBe(matching.length);
-    await act(() => new Promise((done) => setTimeout(done, 10)));
-    expect(painted.paints.get(under[0]!)).toBe(underPaints);
+    const kept = [...painted.paints.keys()].filter((c) => !c.isConnected);
+    expect(kept).toHaveLength(2);
+    const under = kept.find((c) => painted.calls.get(c)!.some((call) => call.startsWith("arc")))!;
+    const searchLines = kept.find((c) => c !== under)!;
+    const underPaints = painted.paints.get(under);
+    expect(painted.arcs).toBe(2 * inView.length);
+
+    // Each keystroke of a search, the first too, paints over that picture only the nodes that
+    // match; the lines take the search's style once, copied, then stay as they are.
+    const linesBefore = painted.paints.get(linesLayer!)!;
+    const linesCalls = painted.calls.get(linesLayer!)!.length;
+    for (const [i, query] of ["item 12", "item 11"].entries()) {
+      const arcsBefore = painted.arcs;
+      const next = model({ memoryQuery: query });
+      rerender(<MemoryScreen model={next} />);
+      runFrame();
+      expect(painted.paints.get(nodesLayer!)).toBe(2 + i);
+      expect(painted.paints.get(linesLayer!)).toBe(linesBefore + 1);
+      const matching = inView.filter((n) => next.visible.matches!.has(n.id));
+      expect(matching.length).toBeGreaterThan(0);
+      expect(matching.length).toBeLessThan(inView.length / 4);
+      expect(painted.images).toEqual([searchLines, ...Array(i + 1).fill(under)]);
+      expect(painted.arcs - arcsBefore).toBe(matching.length);
+    }
+    expect(painted.calls.get(linesLayer!)!.slice(linesCalls).filter((call) => call.startsWith("line"))).toEqual([]);
+    await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS + 10)));
+    expect(painted.paints.get(under)).toBe(underPaints);
     rerender(<MemoryScreen model={model()} />);
     runFrame();
 
@@ -175,21 +211,13 @@ describe("drawing a large memory graph", () => {
     const createdAt = new Date(nowMs - 3_600_000).toISOString();
     const commitments = Array.from({ length: 6 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
-    const memo: MemoryMemo = {};
-    const model = (ui: Record<string, unknown> = {}) =>
-      buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
-    let first = model();
-    while (first.graphPending) {
-      first.graphPending.step();
-      first = model();
-    }
+    const { model, first } = screenOf(ws);
     expect(first.pulsing.size).toBe(6);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
 
     const { rerender } = render(<MemoryScreen model={model()} />);
-    runFrame();
-    runFrame();
+    joinLayers();
     const layers = [...painted.paints.keys()];
     expect(layers).toHaveLength(3);
     const pulseLayer = layers[2]!;
@@ -210,6 +238,81 @@ describe("drawing a large memory graph", () => {
     vi.useRealTimers();
   });
 
+  it("makes the same faded nodes and search lines ahead of a search as after its first keystroke", async () => {
+    const decisions = Array.from({ length: 40 }, (_, i) => `Decision ${i}`);
+    const commitments = Array.from({ length: 80 }, (_, i) => ({ id: `c${i}`, co: i % 2 ? "tv" : "mk", text: `Item ${i}`, status: "confirmed" }));
+    const ws = {
+      companies: [
+        { id: "tv", name: "Tolvane", color: "#3a7bd5" },
+        { id: "mk", name: "Marrow", color: "#d5803a" },
+      ],
+      notes: [{ id: "n1", co: "tv", title: "Review", date: "2026-09-01", decisions }],
+      commitments,
+      running: [],
+      agents: [{ id: "a1", co: "mk", busy: true }],
+      settings: {},
+    } as unknown as WorkspaceState;
+    const { model, first } = screenOf(ws);
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 12) * 30, y: Math.floor(i / 12) * 30, r: 4 + (i % 3) }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    const tasks = async () => {
+      for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
+    };
+    // The calls on the kept faded nodes and on the kept lines.
+    const keptCalls = () => {
+      const kept = [...painted.calls.entries()].filter(([c]) => !c.isConnected).map(([, calls]) => calls);
+      expect(kept).toHaveLength(2);
+      const nodes = kept.find((calls) => calls.some((call) => call.startsWith("arc")))!;
+      return { nodes, lines: kept.find((calls) => calls !== nodes)! };
+    };
+
+    // Made ahead: the picture stands a moment with no search.
+    render(<MemoryScreen model={model()} />);
+    joinLayers();
+    await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS)));
+    await tasks();
+    const ahead = keptCalls();
+    // Every disc, the ring of the company at work and the diamonds, all faded.
+    expect(ahead.nodes.filter((c) => c.startsWith("arc")).length).toBe(first.visible.nodes.length + 1);
+    expect(ahead.nodes).toContain("dash 4,3");
+    expect(ahead.nodes.filter((c) => c.startsWith("fill")).every((c) => c.startsWith(`fill ${DIMMED} `))).toBe(true);
+    cleanup();
+
+    // Made after the first keystroke, which came before the picture stood long enough.
+    painted.calls = new Map();
+    const { rerender } = render(<MemoryScreen model={model()} />);
+    joinLayers();
+    const linesLayer = [...painted.calls.keys()][0]!;
+    const linesCalls = painted.calls.get(linesLayer)!.length;
+    rerender(<MemoryScreen model={model({ memoryQuery: "item 1" })} />);
+    runFrame();
+    // With nothing kept yet, the lines are drawn in the search's style, as the kept ones are
+    // (after the clear that makes their canvas).
+    const searched = painted.calls.get(linesLayer)!.slice(linesCalls);
+    expect(searched.filter((c) => c.startsWith("line")).length).toBeGreaterThan(0);
+    await tasks();
+    expect(keptCalls()).toEqual(ahead);
+    expect(ahead.lines).toEqual(["clear", ...searched]);
+  });
+
+  it("builds a graph too large for one frame one slice after each frame, not several between two", async () => {
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    // The frame each slice ran after; -1 once the graph is whole.
+    const slices: number[] = [];
+    let frame = 0;
+    const graphPending = { step: () => slices.push(frame) === 3, done: () => void slices.push(-1) };
+    render(<MemoryScreen model={{ ...model, graphPending }} />);
+    const task = () => act(() => new Promise((done) => setTimeout(done, 10)));
+    await task();
+    expect(slices).toEqual([]);
+    for (frame = 1; frame <= 4; frame++) {
+      runFrame();
+      await task();
+    }
+    expect(slices).toEqual([1, 2, 3, -1]);
+  });
+
   it("paints the marks of hundreds of decisions in a few calls", () => {
     const decisions = Array.from({ length: 300 }, (_, i) => `Decision ${i}`);
     const ws = {
@@ -219,18 +322,11 @@ describe("drawing a large memory graph", () => {
       agents: [],
       settings: {},
     } as unknown as WorkspaceState;
-    const memo: MemoryMemo = {};
-    const model = () => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
-    let first = model();
-    while (first.graphPending) {
-      first.graphPending.step();
-      first = model();
-    }
+    const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
     render(<MemoryScreen model={model()} />);
-    runFrame();
-    runFrame();
+    joinLayers();
     const nodesLayer = [...painted.paints.keys()][1]!;
     expect(painted.arcs).toBe(302);
     // A fill for each look of disc and one for the diamonds, not one a diamond.

@@ -98,3 +98,28 @@ describe("the layout worker on a large graph", () => {
     }
   });
 });
+
+describe("a layout of nothing", () => {
+  it("is there at once and starts no worker, which the graph arriving would only stop", async () => {
+    let made = 0;
+    vi.stubGlobal(
+      "Worker",
+      class {
+        constructor() {
+          made += 1;
+        }
+        postMessage() {}
+        terminate() {}
+      },
+    );
+    try {
+      const { layoutFor } = await import("../../src/screens/memory/layout-runner");
+      const later = new Promise<null>((done) => setTimeout(() => done(null), 50));
+      const laid = await Promise.race([layoutFor({ remembered: new Map() }, "", [], []), later]);
+      await later;
+      expect([laid?.positions.size, made]).toEqual([0, 0]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});

@@ -27,7 +27,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { PULSE_FRAME_MS, fadedScene, labelPainter, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
+import { PULSE_FRAME_MS, fadedScene, labelPainter, paintCopy, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -37,6 +37,12 @@ const HIT_SLOP_PX = 3;
 // Time for labels in the frame that paints the graph, and in each frame after it.
 const LABEL_BUDGET_MS = 10;
 
+// The canvases: the lines, the nodes and the pulses, from the bottom up.
+const LAYERS = 3;
+
+/** How long the picture stands still before what a search paints from is made. */
+export const FADED_AHEAD_MS = 200;
+
 const nextFrame = (run: () => void): (() => void) => {
   if (typeof requestAnimationFrame === "function") {
     const id = requestAnimationFrame(run);
@@ -44,6 +50,16 @@ const nextFrame = (run: () => void): (() => void) => {
   }
   const id = setTimeout(run, 16);
   return () => clearTimeout(id);
+};
+
+/** Runs `run` in a task of its own after the next frame. */
+const afterFrame = (run: () => void): (() => void) => {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const stop = nextFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    stop();
+    clearTimeout(timer);
+  };
 };
 
 /** Runs `run` in the first frame at least `ms` from now. */
@@ -57,6 +73,36 @@ const frameAfter = (ms: number, run: () => void): (() => void) => {
 };
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+/** A picture kept on a canvas of its own, and what it was painted from. */
+interface Kept {
+  key: readonly unknown[];
+  canvas: HTMLCanvasElement;
+}
+
+/**
+ * Paints a picture kept under `key` on a canvas of its own the size of `like`, in tasks of
+ * their own from `ms` on, apart from any frame; says how to call it off.
+ */
+function keepPicture(held: { current: Kept | null }, key: readonly unknown[], like: HTMLCanvasElement, paint: (ctx: CanvasRenderingContext2D) => void, ms: number): () => void {
+  const draw = () => {
+    const canvas = held.current?.canvas;
+    const ctx = canvas?.getContext("2d");
+    if (!canvas || !ctx) return;
+    paint(ctx);
+    held.current = { key, canvas };
+  };
+  let made = setTimeout(() => {
+    const canvas = held.current?.canvas ?? document.createElement("canvas");
+    if (canvas.width === like.width && canvas.height === like.height && held.current) return draw();
+    // A new canvas's first clear is costly for its size: a task of its own.
+    Object.assign(canvas, { width: like.width, height: like.height });
+    canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
+    held.current = { key: [], canvas };
+    made = setTimeout(draw, 0);
+  }, ms);
+  return () => clearTimeout(made);
+}
 
 const deviceRatio = () => (typeof window !== "undefined" && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1);
 
@@ -181,17 +227,18 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     return () => observer.disconnect();
   }, []);
 
-  // A large graph is built a slice at a time between frames; the model shows it once whole.
+  // A large graph is built a slice at a time between frames, one slice in a task after each
+  // frame: slices queued back to back ran several between two frames. The model shows it once whole.
   const pending = model.graphPending;
   useEffect(() => {
     if (!pending) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
+    let stop = () => {};
     const slice = () => {
       if (pending.step()) pending.done();
-      else timer = setTimeout(slice, 0);
+      else stop = afterFrame(slice);
     };
-    timer = setTimeout(slice, 0);
-    return () => clearTimeout(timer);
+    stop = afterFrame(slice);
+    return () => stop();
   }, [pending]);
 
   // The layout runs again only when the visible ids or the edge count change, in a worker
@@ -326,7 +373,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
 
   // What the looks are made of besides the emphasis: while it stands, a faded picture of them holds.
   const looksBase = useMemo(() => [inView, positions, model.companyColours, model.ringed, selected], [inView, positions, model.companyColours, model.ringed, selected]);
-  const under = useRef<{ key: readonly unknown[]; canvas: HTMLCanvasElement } | null>(null);
+  const under = useRef<Kept | null>(null);
   const looks = useMemo(
     () =>
       inView.map((n): NodeLook => {
@@ -348,26 +395,44 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     [inView, positions, model.companyColours, model.ringed, focused, visible.matches, focus, view.k, selected],
   );
 
-  // The canvases join the page a frame after the screen: the first canvas in a page costs the
-  // engine a long frame, which then falls after the switch has painted the screen.
-  const [layered, setLayered] = useState(false);
-  useEffect(() => nextFrame(() => setLayered(true)), []);
+  // The canvases join the page a frame after the screen, one a frame: the first canvas in a
+  // page costs the engine a long frame, which then falls after the switch has painted the
+  // screen, and a canvas's first clear makes its buffer, which costs as much as a paint.
+  const [layered, setLayered] = useState(0);
+  useEffect(() => (layered < LAYERS ? nextFrame(() => setLayered((n) => n + 1)) : undefined), [layered]);
+  const [linesJoined, nodesJoined, pulsesJoined] = [layered >= 1, layered >= 2, layered >= 3];
   const lines = useRef<HTMLCanvasElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const theme = useThemeTick();
   const ratio = deviceRatio();
   // Each layer is painted once in the next frame, however many changes came before it.
   const hasFocus = focus !== null;
+  const searchLines = useRef<Kept | null>(null);
   useEffect(() => {
-    return nextFrame(() => {
+    let keep = () => {};
+    const stop = nextFrame(() => {
       const el = lines.current;
       const ctx = el?.getContext("2d");
       if (!el || !ctx) return;
-      paintLines(ctx, { width, height: HEIGHT, ratio, view, palette: paletteOf(el) }, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
+      const frame = { width, height: HEIGHT, ratio, view, palette: paletteOf(el) };
+      // The lines as a search shows them are kept as a picture too, made ahead like the faded
+      // nodes, so the first keystroke copies them rather than drawing every line again.
+      const key = [edgesInView, positions, width, ratio, view, theme];
+      const held = searchLines.current;
+      const fresh = held !== null && sameKey(held.key, key);
+      if (searching && !hasFocus && fresh) paintCopy(ctx, frame, held.canvas);
+      else paintLines(ctx, frame, edgesInView, positions, plainEdgeStyle(hasFocus, searching));
+      if (!fresh && edgesInView.length > 0) {
+        keep = keepPicture(searchLines, key, el, (c) => paintLines(c, frame, edgesInView, positions, plainEdgeStyle(false, true)), searching ? 0 : FADED_AHEAD_MS);
+      }
     });
-  }, [layered, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
+    return () => {
+      stop();
+      keep();
+    };
+  }, [linesJoined, width, ratio, view, edgesInView, hasFocus, searching, positions, theme]);
   useEffect(() => {
-    let made: ReturnType<typeof setTimeout> | undefined;
+    let keep = () => {};
     let stop = nextFrame(() => {
       const el = canvas.current;
       const ctx = el?.getContext("2d");
@@ -384,33 +449,15 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         palette: paletteOf(el),
       };
       // While a search fades nodes, a picture of them all faded is kept and only those that
-      // stand out are painted over it.
+      // stand out are painted over it. It depends on neither the search nor the focus, so it
+      // is made ahead, and the first keystroke of a search paints only what matches over it.
       const emphasis = lit.length === 0 && looks.some((l) => l.opacity !== 1);
       const underKey = [looksBase, width, ratio, view, theme];
       const held = under.current;
       const fresh = held !== null && sameKey(held.key, underKey);
       if (emphasis && fresh) paintSceneOver(ctx, scene, held.canvas);
       else paintScene(ctx, scene);
-      // The faded picture for the next keystroke, made in tasks of their own after this frame:
-      // again whenever the view or the nodes changed, and not while they keep changing.
-      if (emphasis && !fresh && looks.length > 0) {
-        const faded = () => {
-          const canvas = under.current?.canvas;
-          const underCtx = canvas?.getContext("2d");
-          if (!canvas || !underCtx) return;
-          paintScene(underCtx, fadedScene(scene, DIMMED));
-          under.current = { key: underKey, canvas };
-        };
-        made = setTimeout(() => {
-          const canvas = under.current?.canvas ?? document.createElement("canvas");
-          if (canvas.width === el.width && canvas.height === el.height && under.current) return faded();
-          // A new canvas's first clear is costly for its size: a task of its own.
-          Object.assign(canvas, { width: el.width, height: el.height });
-          canvas.getContext("2d")?.clearRect(0, 0, canvas.width, canvas.height);
-          under.current = { key: [], canvas };
-          made = setTimeout(faded, 0);
-        }, 0);
-      }
+      if (!fresh && looks.length > 0) keep = keepPicture(under, underKey, el, (c) => paintScene(c, fadedScene(scene, DIMMED)), emphasis ? 0 : FADED_AHEAD_MS);
       const labels = labelPainter(ctx, scene);
       const more = () => {
         if (!labels(performance.now() + LABEL_BUDGET_MS, () => performance.now())) stop = nextFrame(more);
@@ -419,9 +466,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     });
     return () => {
       stop();
-      clearTimeout(made);
+      keep();
     };
-  }, [layered, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
+  }, [nodesJoined, width, ratio, view, lit, focus, searching, positions, looks, looksBase, theme]);
 
   // The elements over the canvas: the nodes a keyboard reaches, and the marks that pulse.
   const reachable = useMemo(
@@ -432,8 +479,17 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   // The pulses run on a canvas of their own: a frame of them is a few discs, not the picture.
   const pulses = useRef<HTMLCanvasElement>(null);
   const pulsed = useRef(false);
+  const pulsesMade = useRef(false);
   useEffect(() => {
-    if (pulsing.length === 0 && !pulsed.current) return;
+    if (pulsing.length === 0 && !pulsed.current) {
+      // Its buffer made in the frame after it joins, not in the frame the first pulse falls in.
+      if (!pulsesJoined || pulsesMade.current) return;
+      return nextFrame(() => {
+        const el = pulses.current;
+        el?.getContext("2d")?.clearRect(0, 0, el.width, el.height);
+        pulsesMade.current = el !== null;
+      });
+    }
     // Painted with the other layers in the frame after a change, then at the pulse's own pace.
     let stop = () => {};
     let palette: Palette | null = null;
@@ -448,7 +504,7 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     };
     stop = nextFrame(beat);
     return () => stop();
-  }, [layered, pulsing, width, ratio, view, theme]);
+  }, [pulsesJoined, pulsing, width, ratio, view, theme]);
 
   const modelNow = useRef(model);
   modelNow.current = model;
@@ -474,13 +530,9 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       </div>
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
-          {layered && (
-            <>
-              <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-              <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-              <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />
-            </>
-          )}
+          {linesJoined && <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {nodesJoined && <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {pulsesJoined && <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
           <svg
             ref={svg}
             className={`mem-svg${hover !== null ? " is-over-node" : ""}`}

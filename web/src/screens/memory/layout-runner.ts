@@ -60,6 +60,9 @@ function remember(store: MemoryLayoutMemo) {
 
 /** The finished layout of `key` once it is there; a run for another key is dropped. */
 export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): Promise<Laid> {
+  // Nothing to lay out, as on a first visit while the graph is still being built: no run, and
+  // no worker started only to be stopped once the graph is there.
+  if (nodes.length === 0) return Promise.resolve({ key, positions: new Map() });
   if (store.pending?.key === key) return store.pending.result;
   store.pending?.cancel();
   let cancel = () => {};

@@ -128,15 +128,20 @@ export function fadedScene(scene: Scene, opacity: number): Scene {
  * with no lit lines: those lie beneath every node.
  */
 export function paintSceneOver(ctx: CanvasRenderingContext2D, scene: Scene, under: CanvasImageSource) {
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, scene.width * scene.ratio, scene.height * scene.ratio);
-  ctx.drawImage(under, 0, 0);
+  paintCopy(ctx, scene, under);
   toPlane(ctx, scene);
   paintNodes(
     ctx,
     scene.nodes.filter((n) => n.opacity === 1),
     scene.palette,
   );
+}
+
+/** A layer as `picture`, a canvas of its size painted before. */
+export function paintCopy(ctx: CanvasRenderingContext2D, frame: Frame, picture: CanvasImageSource) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, frame.width * frame.ratio, frame.height * frame.ratio);
+  ctx.drawImage(picture, 0, 0);
 }
 
 function paintNodes(ctx: CanvasRenderingContext2D, nodes: readonly NodeLook[], palette: Palette) {
