@@ -182,7 +182,6 @@ export function milestoneLabel(dimTasks: readonly RoadmapTask[], status: unknown
   return T.milestone.onTrack;
 }
 
-/** The shown program: `planId`'s, else the first, else the placeholder. */
 /** The stored programs in order, and each by id (the first where ids repeat). */
 export interface ProgramIndex {
   list: RoadmapDoc[];
@@ -194,6 +193,7 @@ export function programIndex(roadmaps: WorkspaceState["roadmaps"]): ProgramIndex
   return { list, byId: firstById(list) };
 }
 
+/** The shown program: `planId`'s, else the first, else the placeholder. */
 export function shownProgram(workspace: WorkspaceState, planId: unknown, now: DateTime, programs = programIndex(workspace.roadmaps)): RoadmapDoc {
   return (typeof planId === "string" ? programs.byId.get(planId) : undefined) ?? programs.list[0] ?? placeholderProgram(now);
 }
