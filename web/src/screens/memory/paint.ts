@@ -85,10 +85,14 @@ function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], posi
   ctx.stroke();
 }
 
-/** Clears a layer and sets it to draw in the graph's plane. */
-function begin(ctx: CanvasRenderingContext2D, frame: Frame) {
+function clearLayer(ctx: CanvasRenderingContext2D, frame: Frame) {
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, frame.width * frame.ratio, frame.height * frame.ratio);
+}
+
+/** Clears a layer and sets it to draw in the graph's plane. */
+function begin(ctx: CanvasRenderingContext2D, frame: Frame) {
+  clearLayer(ctx, frame);
   toPlane(ctx, frame);
 }
 
@@ -139,8 +143,7 @@ export function paintSceneOver(ctx: CanvasRenderingContext2D, scene: Scene, unde
 
 /** A layer as `picture`, a canvas of its size painted before. */
 export function paintCopy(ctx: CanvasRenderingContext2D, frame: Frame, picture: CanvasImageSource) {
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, frame.width * frame.ratio, frame.height * frame.ratio);
+  clearLayer(ctx, frame);
   ctx.drawImage(picture, 0, 0);
 }
 
