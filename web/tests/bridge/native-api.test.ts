@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ZarnInternals } from "../../src/shell/internals";
 import { nativeApi } from "../../src/bridge/native-api";
@@ -43,6 +45,31 @@ function installShell(answer: (cmd: string, args: object) => unknown) {
 afterEach(() => {
   delete window.__ZARN_INTERNALS__;
 });
+
+// The native command table as both sides agree on it; the native tests check it against the host.
+interface ContractCommand {
+  name: string;
+  args: [key: string, kind: "text" | "optional text" | "boolean" | "json"][];
+  waits: boolean;
+}
+const contract = JSON.parse(
+  readFileSync(join(__dirname, "../../../contract/commands.json"), "utf8"),
+) as ContractCommand[];
+// Commands the page has no use for; the scripts and the chat's own restart call them.
+const notCalledByThePage = ["base_agents", "restart_quenby"];
+
+function fitsKind(value: unknown, kind: ContractCommand["args"][number][1]): boolean {
+  switch (kind) {
+    case "text":
+      return typeof value === "string";
+    case "optional text":
+      return value === null || typeof value === "string";
+    case "boolean":
+      return typeof value === "boolean";
+    case "json":
+      return value !== undefined;
+  }
+}
 
 type Row = [label: string, run: (api: ZarnApi) => Promise<unknown>, cmd: string, args: object, reply: unknown, result: unknown];
 
@@ -91,9 +118,24 @@ describe("nativeApi", () => {
     expect(shell.calls).toEqual([{ cmd, args }]);
   });
 
+  it.each(rows)("%s calls a command of the native table with its arguments", (_label, _run, cmd, args) => {
+    const command = contract.find((c) => c.name === cmd);
+    expect(command, `${cmd} is not in contract/commands.json`).toBeDefined();
+    expect(Object.keys(args).sort()).toEqual(command!.args.map(([key]) => key).sort());
+    for (const [key, kind] of command!.args) {
+      expect(fitsKind((args as Record<string, unknown>)[key], kind), `${cmd}.${key} should be ${kind}`).toBe(true);
+    }
+  });
+
+  it("calls every command of the native table the page needs", () => {
+    const called = new Set(rows.map(([, , cmd]) => cmd));
+    expect(contract.map((c) => c.name).filter((name) => !called.has(name))).toEqual(notCalledByThePage);
+  });
+
   it("offers the commands the page uses and nothing for base_agents or restart_quenby", () => {
     const methods = Object.keys(nativeApi).sort();
-    expect(methods).toHaveLength(34);
+    // one method a page command, and revealData and onChange besides
+    expect(methods).toHaveLength(contract.length - notCalledByThePage.length + 2);
     expect(methods).not.toContain("baseAgents");
     expect(methods).not.toContain("restartQuenby");
     // every method but revealData and onChange is one table row
