@@ -17,11 +17,6 @@ export function readRules(store) {
   return { ...DEFAULT_RULES, ...readObject(store, "rules") };
 }
 
-export function readList(store, key) {
-  const value = store.getSetting(key);
-  return Array.isArray(value) ? value : [];
-}
-
 export function profileZone(store) {
   const zone = readObject(store, "profile").timeZone;
   return typeof zone === "string" && zone ? zone : undefined;

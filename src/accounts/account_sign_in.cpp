@@ -1,12 +1,9 @@
 #include "accounts/account_sign_in.h"
 
-#include "lib/paths.h"
 #include "store/records.h"
 #include "support/platform_words.h"
 
 namespace zarn {
-
-std::filesystem::path login_dir() { return std::filesystem::absolute(data_dir()) / "login"; }
 
 std::string shell_quote(std::string_view value) {
   std::string out = "'";

@@ -15,9 +15,6 @@
 
 namespace zarn {
 
-// The folder of the sign-in scripts (absolute), and their shared working folder.
-std::filesystem::path login_dir();
-
 // 'value' for a POSIX shell: single quotes, each ' written as '\''.
 std::string shell_quote(std::string_view value);
 

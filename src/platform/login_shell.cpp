@@ -175,10 +175,6 @@ std::optional<std::string> find_tool_in(std::string_view name, std::string_view 
   return std::nullopt;
 }
 
-std::optional<std::string> find_tool(std::string_view name) {
-  return find_tool_in(name, login_path());
-}
-
 json probe_tool_at(const std::string& path, const std::vector<std::string>& env,
                    std::chrono::milliseconds limit) {
   ChildLaunch launch;

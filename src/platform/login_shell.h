@@ -46,8 +46,6 @@ std::vector<std::string> login_child_env();
 // The first regular file (links followed; the execute bit is not examined)
 // named `name` in the folders of `search_path`, joined as folder/name.
 std::optional<std::string> find_tool_in(std::string_view name, std::string_view search_path);
-// find_tool_in along login_path().
-std::optional<std::string> find_tool(std::string_view name);
 
 // Runs `path --version` with null stdin, bounded by the limit:
 // {"path": path, "version": its trimmed standard output}, the version being ""

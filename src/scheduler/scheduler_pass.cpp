@@ -164,10 +164,6 @@ std::vector<std::string> agents_for_service(const std::vector<json>& agents, con
   return ids;
 }
 
-std::string next_run_label(const json& agent, const json& schedule, std::int64_t now_ms) {
-  return label_for(agent, schedule, next_slot_after(now_ms, schedule_slots(schedule)), now_ms);
-}
-
 std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(WorkspaceStore& store,
                                                                            const SchedulerHooks& hooks) {
   // The texts are copied under the store's mutex; parsing and configuring happen after it.

@@ -59,9 +59,6 @@ class KnownAgents {
 // The ids of the agents a service request starts, in list order.
 std::vector<std::string> agents_for_service(const std::vector<json>& agents, const json& request);
 
-// The `next` label of an agent at now, from its effective schedule.
-std::string next_run_label(const json& agent, const json& schedule, std::int64_t now_ms);
-
 // One pass at the given instant. Answers whether it changed anything, and
 // then has sent one change event. `known` carries the agents from pass to pass.
 bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHooks& hooks,

@@ -163,14 +163,6 @@ void each_setting_text(Connection& c,
   while (q.step()) visit(q.column_text(0), q.column_text(1));
 }
 
-json list_settings(Connection& c) {
-  json out = json::object();
-  each_setting_text(c, [&](std::string_view key, std::string_view text) {
-    out[std::string(key)] = parse_json(text);
-  });
-  return out;
-}
-
 }  // namespace rows
 
 std::optional<json> get_doc(WorkspaceStore& s, std::string_view collection, std::string_view id) {

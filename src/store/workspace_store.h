@@ -73,7 +73,6 @@ void delete_doc(Connection& c, std::string_view collection, std::string_view id)
 void delete_collection(Connection& c, std::string_view collection);
 std::optional<json> get_setting(Connection& c, std::string_view key);
 void put_setting(Connection& c, std::string_view key, const json& value);
-json list_settings(Connection& c);
 // Visits every stored JSON text of a collection in store order, unparsed.
 void each_doc_text(Connection& c, std::string_view collection,
                    const std::function<void(std::string_view)>& visit);

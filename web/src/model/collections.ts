@@ -22,7 +22,3 @@ export const COLLECTIONS: readonly CollectionName[] = [
   "notes",
   "runs",
 ];
-
-export function isCollectionName(name: string): name is CollectionName {
-  return (COLLECTIONS as readonly string[]).includes(name);
-}

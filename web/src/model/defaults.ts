@@ -1,5 +1,4 @@
 import type {
-  AppearanceSetting,
   ProfileSetting,
   RulesSetting,
   RunnerSetting,
@@ -37,10 +36,6 @@ export function defaultRunner(): RunnerSetting {
 
 export function defaultProfile(timeZone: string): ProfileSetting {
   return { name: "You", timeZone, hubCo: null, onboarded: false };
-}
-
-export function defaultAppearance(): AppearanceSetting {
-  return { mode: "light" };
 }
 
 export function defaultSecurity(): SecuritySetting {
