@@ -23,12 +23,14 @@ const TASK = S.obj({
   owner: S.text(120, "the person's name, only when the documents name one"),
 }, ["title", "deliverable", "pts"]);
 
-// "T-" and one more than the highest number, with at least two digits.
+// "T-" and one more than the highest number, with at least two digits. A number reads as the
+// app reads task ids: an unsigned 32-bit decimal with at most one leading "+".
 export function nextTaskId(tasks) {
   let top = 0;
   for (const t of tasks) {
-    const m = /^T-(\d+)$/.exec(t?.id ?? "");
-    if (m) top = Math.max(top, Number(m[1]));
+    const m = typeof t?.id === "string" ? /^T-\+?(\d+)$/.exec(t.id) : null;
+    const n = m ? Number(m[1]) : 0;
+    if (n <= 4294967295) top = Math.max(top, n);
   }
   return `T-${String(top + 1).padStart(2, "0")}`;
 }

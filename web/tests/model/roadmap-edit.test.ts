@@ -1,9 +1,18 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { RoadmapDoc, RoadmapTask } from "../../src/model/records";
 import {
   acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, discardTask, dropTask, keepSplitTask, moveToSprint, nextSequentialId,
-  removeDimension, setPoints, stepMove,
+  nextTaskId, removeDimension, setPoints, stepMove,
 } from "../../src/model/roadmap-edit";
+
+// The task-id rule every side shares, from one case table.
+const taskIdCases = JSON.parse(readFileSync(join(__dirname, "../../../tests/cases/next_task_id.json"), "utf8")) as {
+  name: string;
+  tasks: unknown[];
+  next: string;
+}[];
 
 const task = (id: string, fields: Partial<RoadmapTask> = {}): RoadmapTask => ({ id, dim: "D1", title: id, pts: 3, sprint: null, status: "planned", ...fields });
 const program = (tasks: RoadmapTask[], fields: Partial<RoadmapDoc> = {}): RoadmapDoc => ({
@@ -22,6 +31,12 @@ describe("nextSequentialId", () => {
     ["D", ["D09", "Dx", null], 0, "D10"],
   ])("%s after %j is %s", (prefix, existing, digits, next) => {
     expect(nextSequentialId(prefix, existing, digits)).toBe(next);
+  });
+});
+
+describe("nextTaskId", () => {
+  it.each(taskIdCases)("$name", ({ tasks, next }) => {
+    expect(nextTaskId({ id: "rm", tasks: tasks as RoadmapTask[] })).toBe(next);
   });
 });
 
