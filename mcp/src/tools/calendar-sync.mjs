@@ -165,7 +165,7 @@ export const tools = [
   {
     name: "report_calendar_events",
     description:
-      "Report every event of the company's calendars in the task's window. Replaces what the workspace holds for that window; events outside it stay. Optionally the account's calendars.",
+      "Report every event of the company's calendars in the task's window. Replaces what the workspace holds for that window; events stored before it stay. Events outside the window, and of calendars switched off for reading, are not stored; `notStored` says what was left out. Optionally the account's calendars.",
     inputSchema: S.obj(
       {
         co: S.id(),
@@ -181,8 +181,9 @@ export const tools = [
         const zone = state.frame.zone;
         const { from, to } = readWindow(Date.now(), zone);
         const existing = state.events.filter((e) => e && e.co === company.id);
+        const others = state.events.filter((e) => e && e.co !== company.id);
         const source = sourceOf(state.sources, company.id);
-        const out = applyReport({ target: company.id, hubId: state.frame.hubId, zone, from, to, existing, reported: args.events, calendars: args.calendars, source });
+        const out = applyReport({ target: company.id, hubId: state.frame.hubId, zone, from, to, existing, others, reported: args.events, calendars: args.calendars, source });
         for (const doc of out.puts) ctx.store.putDoc("events", doc);
         for (const id of out.deletes) ctx.store.deleteDoc("events", id);
         if (out.source) ctx.store.putDoc("sources", out.source);
@@ -191,6 +192,7 @@ export const tools = [
           stored: out.puts.length,
           removed: out.deletes.length,
           calendars: out.source ? out.source.cals.length : 0,
+          ...(out.notStored.length > 0 && { notStored: out.notStored }),
           next: "Call get_calendar_actions.",
         };
       });

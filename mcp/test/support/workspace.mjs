@@ -35,9 +35,10 @@ function onJsonLines(stream, visit) {
 
 // zarn-headless on a data folder: `call` sends one command and answers its
 // reply; `changes` counts the change events it sent.
-export function openHost(home) {
+// `env` adds to or replaces the host's environment (a running scheduler, fakes).
+export function openHost(home, env = {}) {
   const child = spawn(headlessBinary(), [], {
-    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: process.env.TZ ?? "UTC", ZDX_TEST_HOLD_SCHEDULER: "1" },
+    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: process.env.TZ ?? "UTC", ZDX_TEST_HOLD_SCHEDULER: "1", ...env },
     stdio: ["pipe", "pipe", "inherit"],
   });
   const waiting = new Map();
