@@ -3,10 +3,9 @@
 // and named, and a calendar keeps a bounded history.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
 import { EVENTS_PER_CALENDAR } from "../src/calendar/report.mjs";
-import { connect, headlessBinary, makeWorkspace, readFile } from "./support/workspace.mjs";
+import { connect, inFile as read, makeWorkspace, openHost } from "./support/workspace.mjs";
 
 const base = Math.ceil(Date.now() / 3_600_000) * 3_600_000;
 const at = (hours) => new Date(base + hours * 3_600_000).toISOString().replace(".000Z", "+00:00");
@@ -60,26 +59,6 @@ function snapshot() {
     },
   };
 }
-
-async function app(home, cmd, args) {
-  const child = spawn(headlessBinary(), [], { env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: "UTC", ZDX_TEST_HOLD_SCHEDULER: "1" }, stdio: ["pipe", "pipe", "inherit"] });
-  let out = "";
-  child.stdout.on("data", (c) => { out += c; });
-  child.stdin.end(`${JSON.stringify({ id: 1, cmd, args })}\n`);
-  await new Promise((r) => child.on("exit", r));
-  const reply = out.split("\n").filter(Boolean).map((l) => JSON.parse(l)).find((m) => m.id === 1);
-  assert.equal(reply.ok, true, JSON.stringify(reply));
-  return reply.value;
-}
-
-const read = (db, fn) => {
-  const file = readFile(db);
-  try {
-    return fn(file);
-  } finally {
-    file.close();
-  }
-};
 
 describe("what a calendar report stores", () => {
   let ws;
@@ -144,7 +123,9 @@ describe("what a calendar report stores", () => {
     const key = mirrorDecisionKey("acme", "coffee");
     assert.equal(ask.payload.decisionKey, key);
     // "Leave it", in the app.
-    await app(ws.home, "decide_proposal", { id: ask.id, approve: false });
+    const host = openHost(ws.home);
+    assert.equal((await host.call("decide_proposal", { id: ask.id, approve: false })).ok, true);
+    await host.close();
     read(ws.db, (f) => {
       assert.equal(f.setting("mirror_decisions")[key], "skip");
       assert.equal(f.setting("mirror_decision_events")[key], "acme|coffee");

@@ -109,6 +109,16 @@ export function readFile(db) {
   return { docs, raw, setting, close: () => conn.close() };
 }
 
+// What fn reads from the workspace file, opened for it alone.
+export function inFile(db, fn) {
+  const file = readFile(db);
+  try {
+    return fn(file);
+  } finally {
+    file.close();
+  }
+}
+
 // A suite's workspace and one agent's server on it, made before its tests and
 // removed after them; `holder.ws` and `holder.agent` are set once ready.
 export function useWorkspace(hooks, snapshot, agent = {}) {
