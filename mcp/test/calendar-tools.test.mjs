@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import Database from "better-sqlite3";
 import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
-import { connect, headlessBinary, inFile as read, makeWorkspace, readFile } from "./support/workspace.mjs";
+import { connect, headlessBinary, inFile as read, makeWorkspace } from "./support/workspace.mjs";
 
 const DAY = 86_400_000;
 // Whole hours from now, so every meeting lies inside the window the tools compute from the clock.
