@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
-import { EVENTS_PER_CALENDAR } from "../src/calendar/report.mjs";
+import { EVENTS_PER_CALENDAR } from "../src/bounds.mjs";
 import { connect, inFile as read, makeWorkspace, openHost } from "./support/workspace.mjs";
 
 const base = Math.ceil(Date.now() / 3_600_000) * 3_600_000;

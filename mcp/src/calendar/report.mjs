@@ -1,5 +1,5 @@
 // A calendar agent's report of what one company's calendars hold, turned into the workspace's
-// event documents: the reported window is replaced, everything outside it stays as it was.
+// event documents: the reported window is replaced, events stored before it stay (up to a bound).
 import { EVENTS_PER_CALENDAR } from "../bounds.mjs";
 import { fnv1a } from "../hash.mjs";
 import { DAY_MS, parseInstant, startOfDay } from "./time.mjs";
@@ -50,8 +50,6 @@ export function reportedSpan(e, i, zone) {
   if (en < s) throw new ToolError(`${what} ends before it starts.`);
   return { s, e: en };
 }
-
-export { EVENTS_PER_CALENDAR };
 
 /** The mirror keys other companies' meetings hold, each with the "{co}|{externalId}" it was made from. */
 function heldKeys(others) {

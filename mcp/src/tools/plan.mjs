@@ -36,6 +36,9 @@ export function freeWindows(days, busy, rules, zone, nowMs) {
   return windows.filter((w) => w.end - w.start >= 30 * 60000);
 }
 
+const spans = (events) => events.map((e) => ({ start: timeMs(e.start), end: timeMs(e.end) }))
+  .filter((b) => !Number.isNaN(b.start) && !Number.isNaN(b.end)).sort((a, b) => a.start - b.start);
+
 // Windows of a company's agent: its own meetings and the Busy blocks the user
 // lets its calendars hold cut the day; a window that another meeting overlaps
 // is left out whole, so no edge of a window gives that meeting's time away.
@@ -43,17 +46,9 @@ function companyWindows(ctx, days, events, zone) {
   const { store } = ctx;
   const state = loadCalendarState(store);
   const sorted = sortMirrorRules(state.frame.mirror.mirrorRules);
-  const shown = [];
-  const hidden = [];
-  for (const e of events) {
-    const b = { start: timeMs(e.start), end: timeMs(e.end) };
-    if (Number.isNaN(b.start) || Number.isNaN(b.end)) continue;
-    const mine = e.co === ctx.companyId;
-    if (mine || shownOn(e, ctx.companyId, state.frame, state.sources, sorted)) shown.push(b);
-    else hidden.push(b);
-  }
-  shown.sort((a, b) => a.start - b.start);
-  const windows = freeWindows(days, shown, readRules(store), zone, Date.now());
+  const seen = (e) => e.co === ctx.companyId || shownOn(e, ctx.companyId, state.frame, state.sources, sorted);
+  const hidden = spans(events.filter((e) => !seen(e)));
+  const windows = freeWindows(days, spans(events.filter(seen)), readRules(store), zone, Date.now());
   return windows.filter((w) => !hidden.some((h) => h.start < w.end && w.start < h.end));
 }
 
@@ -70,14 +65,12 @@ function weekPlan(ctx, { weekOf }) {
   const days = [0, 1, 2, 3, 4].map((i) => addDays(monday, i)).filter((d) => d >= day);
   const weekEnd = addDays(monday, 6);
   const stored = store.listDocs("events").filter((e) => isLiveEvent(e) && !e.allDay);
-  // A company's hub copies are its own to see; elsewhere the originals stand for them.
+  // Hub copies stand for meetings the originals already hold; the hub's own agent sees them as its own.
   const events = stored.filter((e) => e.kind !== "hub");
   // The user is one person: a meeting of any company takes the time.
-  const busy = events.map((e) => ({ start: timeMs(e.start), end: timeMs(e.end) }))
-    .filter((b) => !Number.isNaN(b.start) && !Number.isNaN(b.end)).sort((a, b) => a.start - b.start);
   const windows = ctx.companyId
     ? companyWindows(ctx, days, stored.filter((e) => e.kind !== "hub" || e.co === ctx.companyId), zone)
-    : freeWindows(days, busy, readRules(store), zone, Date.now());
+    : freeWindows(days, spans(events), readRules(store), zone, Date.now());
 
   const focusFor = new Set(events.filter((e) => e.kind === "focus" && e.forId).map((e) => e.forId));
   const proposals = store.listDocs("proposals").filter(isOpenProposal);
