@@ -142,4 +142,15 @@ describe("what a calendar report stores", () => {
     const hub = await agents.home.call("get_calendar_actions");
     assert.ok(hub.actions.some((a) => a.do === "create" && a.title === "Globex merger"), JSON.stringify(hub.actions));
   });
+
+  test("an answer stored before, for no meeting in particular, is given to the meeting holding its key", async () => {
+    const board = mirrorDecisionKey("acme", "w1");
+    const decisions = read(ws.db, (f) => f.setting("mirror_decisions"));
+    const host = openHost(ws.home);
+    assert.equal((await host.call("set_setting", { key: "mirror_decisions", value: { ...decisions, [board]: "skip" } })).ok, true);
+    await host.close();
+    await agents.acme.call("report_calendar_events", { events: [{ id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" }] });
+    const owners = read(ws.db, (f) => f.setting("mirror_decision_events"));
+    assert.deepEqual(owners, { [mirrorDecisionKey("acme", "coffee")]: "acme|coffee", [board]: "acme|w1" });
+  });
 });

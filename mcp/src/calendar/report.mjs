@@ -157,6 +157,25 @@ export function applyReport({ target, hubId, zone, from, to, existing, others = 
   return { puts, deletes, source: nextSource, notStored };
 }
 
+/**
+ * The meeting each answer stored without one ("{co}|{externalId}" under its key) was given for:
+ * the one meeting the workspace holds under that key now. Null when there is none to add.
+ */
+export function claimedAnswers(events, decisions, owners) {
+  if (!decisions || typeof decisions !== "object") return null;
+  const holders = new Map();
+  for (const e of events) {
+    if (!e || isCopy(e) || e.kind === "busy" || e.kind === "hub") continue;
+    const key = eventDecisionKey(e);
+    if (key === null || !Object.hasOwn(decisions, key) || Object.hasOwn(owners, key)) continue;
+    const list = holders.get(key) ?? new Set();
+    list.add(`${e.co}|${e.externalId}`);
+    holders.set(key, list);
+  }
+  const claimed = [...holders].filter(([, list]) => list.size === 1).map(([key, list]) => [key, [...list][0]]);
+  return claimed.length > 0 ? { ...owners, ...Object.fromEntries(claimed) } : null;
+}
+
 /** The source's calendars after a report: the listed ones (each keeping its on/off), or the old ones plus any new calendar id. */
 export function mergeCalendars(source, calendars, reported) {
   const old = Array.isArray(source?.cals) ? source.cals.filter((c) => c && typeof c.id === "string") : [];

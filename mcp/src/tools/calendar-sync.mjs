@@ -5,7 +5,7 @@ import { writeProposal } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { publicAction } from "../calendar/plan.mjs";
-import { applyReport, eventDocId, readWindow } from "../calendar/report.mjs";
+import { applyReport, claimedAnswers, eventDocId, readWindow } from "../calendar/report.mjs";
 import { calendarCompany, calendarWriteCompany, loadCalendarState } from "../calendar/state.mjs";
 import { blockLabel, dayTimeLabel, formatInZone, hourMinute, parseInstant } from "../calendar/time.mjs";
 import { calendarWork } from "../calendar/work.mjs";
@@ -187,6 +187,8 @@ export const tools = [
         for (const doc of out.puts) ctx.store.putDoc("events", doc);
         for (const id of out.deletes) ctx.store.deleteDoc("events", id);
         if (out.source) ctx.store.putDoc("sources", out.source);
+        const claimed = claimedAnswers(ctx.store.listDocs("events"), state.frame.mirror.decisions, state.frame.mirror.decisionEvents);
+        if (claimed) ctx.store.putSetting("mirror_decision_events", claimed);
         return {
           company: company.id,
           stored: out.puts.length,
