@@ -58,6 +58,17 @@ export function requireDoc(ctx, collection, id, what = collection) {
   return doc;
 }
 
+// The company of a record that names a project (none named: `co` as it is).
+// The project must be one the agent reads and of the record's company; a
+// record of no company takes the project's.
+export function projectCompany(ctx, projectId, co) {
+  if (!projectId) return co;
+  const project = requireDoc(ctx, "projects", projectId, "project");
+  const owner = project.co ?? null;
+  if (co && owner !== co) throw new ToolError(`The project ${projectId} is not one of ${co}'s.`);
+  return co || owner;
+}
+
 // The display name of the agent served, for the cards it files.
 export function agentName(ctx) {
   const agent = ctx.agentId ? ctx.store.getDoc("agents", ctx.agentId) : null;

@@ -1,5 +1,6 @@
 // Proposals and run requests, in the shapes the proposal queue and the
 // scheduler read.
+import { checkCardRoom } from "./bounds.mjs";
 import { agentName } from "./context.mjs";
 import { docId, requestId } from "./ids.mjs";
 import { localText } from "./times.mjs";
@@ -7,6 +8,7 @@ import { localText } from "./times.mjs";
 // Files an open proposal; call inside a transaction. `fields` carries at least
 // `text` and `action`; `co`, `payload`, `yes`, `no`, `runAgent`, `runService` optional.
 export function writeProposal(ctx, fields) {
+  checkCardRoom(ctx);
   const now = new Date();
   const doc = {
     id: docId("pr"),
@@ -29,9 +31,10 @@ export function writeProposal(ctx, fields) {
 }
 
 // A run request for the scheduler's next pass: `agentId`, or `service` with an
-// optional `co`, and the reason that becomes the run's reason.
+// optional `co`, and the reason. `requester` names the agent that asked, so the
+// app words the run's reason as that agent's, never as the user's.
 export function writeRequest(ctx, { agentId, service, co, reason }) {
-  const doc = { id: requestId(), reason: reason || "requested" };
+  const doc = { id: requestId(), reason: reason || "requested", requester: ctx.agentId };
   if (agentId) doc.agentId = agentId;
   else doc.service = service;
   if (!agentId && co) doc.co = co;

@@ -5,6 +5,7 @@
 import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { answerTooLarge } from "./bounds.mjs";
 import { checkValue, publicSchema } from "./schema.mjs";
 import { errorSentence, ToolError } from "./tool-error.mjs";
 
@@ -40,7 +41,9 @@ export async function callTool(tools, ctx, name, args, log = () => {}) {
   try {
     const input = args ?? {};
     checkValue(tool.inputSchema, input);
-    return textResult(await tool.handler(ctx, input));
+    const result = textResult(await tool.handler(ctx, input));
+    const tooLarge = answerTooLarge(result.content[0].text);
+    return tooLarge ? errorResult(tooLarge) : result;
   } catch (err) {
     if (!(err instanceof ToolError)) log(`${name}: ${err && err.stack ? err.stack : err}`);
     return errorResult(errorSentence(err));

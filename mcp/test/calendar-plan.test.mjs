@@ -28,7 +28,7 @@ const A_ALLDAY = meeting("a4", "acme", "x4", "2026-12-17", "2026-12-18", { allDa
 const A_BUSY = meeting("a5", "acme", "x5", "2026-12-17T09:00:00Z", "2026-12-17T10:00:00Z", { title: "Busy – hold" });
 const A_LATER = meeting("a6", "acme", "x6", "2027-01-10T09:00:00Z", "2027-01-10T10:00:00Z");
 const H1 = meeting("h1", "home", "z1", "2026-12-15T17:00:00Z", "2026-12-15T18:00:00Z");
-const G1 = meeting("g1", "globex", "y1", "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", { title: "Globex merger" });
+const G1 = meeting("g1", "globex", "y1", "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", { title: "Globex merger", calendarId: "globex-side" });
 
 const BASE_EVENTS = [A1, A2, A_PAST, A_DECLINED, A_ALLDAY, A_BUSY, A_LATER, H1, G1];
 const sources = (extra = {}) => [
@@ -59,6 +59,23 @@ describe("the plan for one calendar", () => {
     {
       name: "the hub gets full copies with titles, of every company",
       input: { target: "home" },
+      actions: ["create acme a1 2026-12-15T10:00:00Z", "create Globex merger 2026-12-15T14:00:00Z"],
+    },
+    {
+      name: "nothing is planned from a calendar switched off for reading, and its copies are taken back",
+      input: {
+        target: "home",
+        events: [...BASE_EVENTS.filter((e) => e !== G1), { ...G1, calendarId: "globex-primary" },
+          copy("c1", "home", G1, "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", { kind: "hub", calendarId: "home-primary", title: "Globex merger" })],
+      },
+      actions: ["delete copy-c1", "create acme a1 2026-12-15T10:00:00Z"],
+    },
+    {
+      name: "the decision of another company's meeting under the same key is not this one's",
+      input: {
+        target: "home",
+        settings: { mirror_decisions: { [mirrorDecisionKey("globex", "y1")]: "skip" }, mirror_decision_events: { [mirrorDecisionKey("globex", "y1")]: "acme|coffee" } },
+      },
       actions: ["create acme a1 2026-12-15T10:00:00Z", "create Globex merger 2026-12-15T14:00:00Z"],
     },
     { name: "no hub copies when they are switched off", input: { target: "home", settings: { rules: { hubCopies: false } } }, actions: [] },
@@ -251,7 +268,7 @@ describe("the calendar watch", () => {
 });
 
 describe("moves for overlaps", () => {
-  const G2 = meeting("g2", "globex", "y2", "2026-12-15T10:30:00Z", "2026-12-15T11:00:00Z", { organizer: true, title: "Globex 1:1" });
+  const G2 = meeting("g2", "globex", "y2", "2026-12-15T10:30:00Z", "2026-12-15T11:00:00Z", { organizer: true, title: "Globex 1:1", calendarId: "globex-side" });
   const moves = (events, proposals = []) =>
     calendarWork({ target: "globex", events, sources: sources(), proposals, commitments: [], frame: frame(), now: NOW, from: FROM, to: TO, failed: new Set() }).moves;
   const brief = (list) => list.map((m) => [m.event.id, m.partner.id, new Date(m.start).toISOString(), new Date(m.end).toISOString()]);

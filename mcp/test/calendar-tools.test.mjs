@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import Database from "better-sqlite3";
 import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
-import { connect, headlessBinary, makeWorkspace, readFile } from "./support/workspace.mjs";
+import { connect, headlessBinary, inFile as read, makeWorkspace } from "./support/workspace.mjs";
 
 const DAY = 86_400_000;
 // Whole hours from now, so every meeting lies inside the window the tools compute from the clock.
@@ -69,15 +69,6 @@ function setSetting(db, key, value) {
   conn.prepare("INSERT INTO settings (key, json, updated_at) VALUES (?, ?, ?) ON CONFLICT(key) DO UPDATE SET json = excluded.json").run(key, JSON.stringify(value), new Date().toISOString());
   conn.close();
 }
-
-const read = (db, fn) => {
-  const file = readFile(db);
-  try {
-    return fn(file);
-  } finally {
-    file.close();
-  }
-};
 
 describe("the calendar tools", () => {
   let ws;

@@ -110,7 +110,7 @@ describe("commitments and proposals", () => {
     const file = readFile(s.ws.db);
     const stored = file.docs("requests").find((r) => r.id === requested.id);
     file.close();
-    assert.deepEqual(stored, { id: requested.id, service: "Calendar", co: "acme", reason: "the user asked for a check" });
+    assert.deepEqual(stored, { id: requested.id, service: "Calendar", co: "acme", reason: "the user asked for a check", requester: "quenby" });
     assert.match((await s.agent.call("run_service", { reason: "x" })).error, /Name a service or an agent/);
     assert.match((await s.agent.call("run_service", { agentId: "ghost", reason: "x" })).error, /no agent ghost/);
   });

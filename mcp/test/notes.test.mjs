@@ -20,6 +20,22 @@ describe("notes and memory", () => {
     assert.deepEqual({ ...note, sort: 0 }, { id: note.id, co: "acme", projectId: null, title: "Standup", date: "2026-12-15", text: "Line one.\nLine two.", lines: 2, analyzed: false, source: "dictation", sort: 0 });
   });
 
+  test("a record names only a project of its own company, and one of no company takes the project's", async () => {
+    const note = { title: "Terms call", text: "Terms.", source: "dictation" };
+    const refused = [
+      ["import_note", { ...note, co: "acme", projectId: "prj-infra", externalId: "p-1" }],
+      ["add_commitment", { items: [{ text: "Send terms", kind: "Commitment", co: "acme", project: "prj-infra" }] }],
+    ];
+    for (const [tool, args] of refused) assert.equal((await s.agent.call(tool, args)).error, "The project prj-infra is not one of acme's.", tool);
+    const taken = await s.agent.call("import_note", { ...note, projectId: "prj-infra", externalId: "p-2" });
+    const file = readFile(s.ws.db);
+    const stored = file.docs("notes").find((n) => n.id === taken.note.id);
+    const wrong = file.docs("notes").filter((n) => n.co === "acme" && n.projectId === "prj-infra");
+    file.close();
+    assert.equal(stored.co, "globex");
+    assert.deepEqual(wrong, []);
+  });
+
   test("pending notes come with numbered lines, and the analysis files candidates", async () => {
     const { notes: pending } = await s.agent.call("get_pending_notes");
     const launch = pending.find((n) => n.id === "note-a1");

@@ -2,6 +2,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
+import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
 import { freeWindows } from "../src/tools/plan.mjs";
 
 // Next week, so that no window is cut short by the clock.
@@ -42,6 +43,40 @@ describe("the week plan", () => {
     assert.equal(week.freeWindows.length, 6);
     assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]), [["cm-deck", `${monday}T12:00:00+00:00`, `${monday}T13:00:00+00:00`]]);
     assert.deepEqual(week.maybeCovered.map((c) => [c.id, c.meetings.map((m) => m.id)]), [["cm-deck", ["ev-pricing"]]]);
+  });
+
+  test("a company's agent plans around the user's other meetings without learning their times", async () => {
+    const day = (n, hhmm) => `${plus(monday, n)}T${hhmm}:00+00:00`;
+    const meeting = (id, co, n, from, to, extra = {}) => ({ id, co, title: id, start: day(n, from), end: day(n, to), kind: "meeting", externalId: id, calendarId: "primary", ...extra });
+    const file = await makeWorkspace({
+      ...fixture(),
+      events: [
+        meeting("acme-own", "acme", 0, "09:00", "10:00"),
+        meeting("globex-kept", "globex", 0, "13:00", "14:00"),
+        meeting("globex-skipped", "globex", 1, "11:00", "11:30"),
+        meeting("hub-private", "home", 2, "15:00", "16:00"),
+        meeting("globex-busy-copy", "globex", 3, "10:00", "11:00", { kind: "busy", tag: "zdx:abc" }),
+      ],
+      commitments: [],
+      settings: { ...fixture().settings, mirror_decisions: { [mirrorDecisionKey("globex", "globex-skipped")]: "skip" } },
+    });
+    const acme = await connect(file.db, { agentId: "cal-acme", companyId: "acme" });
+    const chief = await connect(file.db);
+    try {
+      const span = (w) => `${w.start.slice(0, 16)}–${w.end.slice(11, 16)}`;
+      const week = await acme.call("get_week_plan", { weekOf: monday });
+      assert.deepEqual(week.freeWindows.map(span), [
+        `${plus(monday, 0)}T08:00–09:00`, `${plus(monday, 0)}T10:00–13:00`, `${plus(monday, 0)}T14:00–18:00`,
+        `${plus(monday, 4)}T08:00–18:00`,
+      ]);
+      // The chief of staff sees every company: the same hours, cut at every meeting.
+      const all = await chief.call("get_week_plan", { weekOf: monday });
+      assert.ok(all.freeWindows.map(span).includes(`${plus(monday, 1)}T11:30–18:00`));
+    } finally {
+      await acme.close();
+      await chief.close();
+      file.cleanup();
+    }
   });
 
   test("focus blocks start on whole minutes: from the next quarter hour today, at a meeting's end later", async () => {

@@ -49,6 +49,23 @@ Answer record_answer(WorkspaceStore& store, const std::string& id, bool approve)
   return answer;
 }
 
+// Which meeting the answer under `key` was given for, so it applies to that
+// meeting alone. A card that names no meeting leaves an answer for the key
+// as before, for whichever meeting holds it.
+void record_decision_event(WorkspaceStore& store, const std::string& key,
+                           const std::optional<std::string>& event_id) {
+  std::optional<json> event = event_id ? get_doc(store, kEvents, *event_id) : std::nullopt;
+  auto co = event ? opt_text(*event, "co") : std::nullopt;
+  auto external = event ? opt_text(*event, "externalId") : std::nullopt;
+  update_setting(store, setting_key::mirror_decision_events, [&](std::optional<json> stored) -> std::optional<json> {
+    json owners = setting_object(stored);
+    if (co && external) owners[key] = *co + "|" + *external;
+    else if (owners.contains(key)) owners.erase(key);
+    else return std::nullopt;
+    return owners;
+  });
+}
+
 void mirror_ask(WorkspaceStore& store, const json& payload, bool approve) {
   auto key = opt_text(payload, "decisionKey");
   if (!key) return;
@@ -57,6 +74,7 @@ void mirror_ask(WorkspaceStore& store, const json& payload, bool approve) {
     decisions[*key] = approve ? "keep" : "skip";
     return std::optional<json>(std::move(decisions));
   });
+  record_decision_event(store, *key, opt_text(payload, "eventId"));
   put_doc_row(store, kRequests, service_run_request("Calendar", "you answered keep or skip"));
 }
 
@@ -179,7 +197,9 @@ void allow_tool(WorkspaceStore& store, const json& proposal) {
 void run_requests(WorkspaceStore& store, const json& proposal) {
   if (auto agent = opt_text(proposal, "runAgent")) {
     if (get_doc(store, kAgents, *agent)) {
-      std::string what = opt_text(proposal, "text").value_or("a proposal");
+      // The card's text is an agent's: quoted on one line, so the run does not read it as the user's.
+      auto text = opt_text(proposal, "text");
+      std::string what = text ? "\xE2\x80\x9C" + quotable_words(*text, kRequestWordsMax) + "\xE2\x80\x9D" : "a proposal";
       put_doc_row(store, kRequests, agent_run_request(*agent, "you approved: " + what));
     }
   }

@@ -64,7 +64,7 @@ bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
     } else if (opt_text(request, "service")) {
       targets = agents_for_service(agents, request);
     }
-    std::string reason = request_reason(request);
+    std::string reason = request_reason(request, agents);
     for (const auto& target : targets)
       if (!hooks.is_running(target)) hooks.start(target, reason);
     try {
@@ -154,12 +154,14 @@ std::vector<std::string> agents_for_service(const std::vector<json>& agents, con
   auto service = opt_text(request, "service");
   if (!service) return ids;
   auto co = opt_text(request, "co");
+  // An agent's request never starts that agent again.
+  auto requester = opt_text(request, "requester");
   for (const auto& agent : agents) {
     auto agent_service = opt_text(agent, "service");
     if (!agent_service || !ascii_iequal(*agent_service, *service)) continue;
     if (is_paused(agent)) continue;
     if (co && opt_text(agent, "co") != *co) continue;
-    if (auto id = opt_text(agent, "id")) ids.push_back(*id);
+    if (auto id = opt_text(agent, "id"); id && id != requester) ids.push_back(*id);
   }
   return ids;
 }

@@ -56,7 +56,8 @@ class KnownAgents {
   std::vector<std::shared_ptr<const Agent>> last_;
 };
 
-// The ids of the agents a service request starts, in list order.
+// The ids of the agents a service request starts, in list order; never the
+// agent that wrote the request (its `requester`).
 std::vector<std::string> agents_for_service(const std::vector<json>& agents, const json& request);
 
 // One pass at the given instant. Answers whether it changed anything, and

@@ -1,6 +1,7 @@
 #include "store/records.h"
 
 #include "support/ids.h"
+#include "support/text.h"
 #include "support/time_text.h"
 
 namespace zarn {
@@ -35,8 +36,29 @@ json agent_config(const json& agent) {
   return config != nullptr ? *config : json::object();
 }
 
-std::string request_reason(const json& request) {
-  return opt_text(request, "reason").value_or("requested");
+namespace {
+
+// An agent as a run's reason names it: "the Notes agent", "the agent Quenby".
+std::string requester_words(std::string_view id, const std::vector<json>& agents) {
+  std::string name(id);
+  for (const auto& agent : agents)
+    if (opt_text(agent, "id") == id) name = opt_text(agent, "name").value_or(name);
+  name = quotable_words(name, 60);
+  if (name.empty()) return "an agent";
+  constexpr std::string_view kAgent = " agent";
+  if (name.size() > kAgent.size() && ascii_iequal(name.substr(name.size() - kAgent.size()), kAgent))
+    return "the " + name;
+  return "the agent " + name;
+}
+
+}  // namespace
+
+std::string request_reason(const json& request, const std::vector<json>& agents) {
+  std::string reason = opt_text(request, "reason").value_or("requested");
+  if (!request.is_object() || !request.contains("requester")) return reason;
+  auto requester = opt_text(request, "requester").value_or("");
+  return "requested by " + requester_words(requester, agents) + ": \xE2\x80\x9C" +
+         quotable_words(reason, kRequestWordsMax) + "\xE2\x80\x9D";
 }
 
 json setting_object(const std::optional<json>& stored) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/collections.h"
 #include "support/json.h"
@@ -39,6 +40,9 @@ inline constexpr std::string_view rules = "rules";
 inline constexpr std::string_view runner = "runner";
 inline constexpr std::string_view mirror_rules = "mirror_rules";
 inline constexpr std::string_view mirror_decisions = "mirror_decisions";
+// Under each decision key, "{co}|{externalId}" of the meeting the answer was
+// given for: a key another meeting's id happens to share never takes it over.
+inline constexpr std::string_view mirror_decision_events = "mirror_decision_events";
 inline constexpr std::string_view calendar_cleanup = "calendar_cleanup";
 inline constexpr std::string_view brief = "brief";
 inline constexpr std::string_view notified = "notified";
@@ -51,9 +55,9 @@ inline constexpr std::string_view quenby = "quenby";
 inline constexpr std::string_view publishing = "publishing";
 inline constexpr std::string_view publishing_account = "publishing_account";
 inline constexpr std::string_view account_ever = "account_ever";
-inline constexpr std::array<std::string_view, 17> all = {
-    profile, rules,    runner, mirror_rules, mirror_decisions, calendar_cleanup,
-    brief,   notified, ui_nav, appearance,   security,         theme,
+inline constexpr std::array<std::string_view, 18> all = {
+    profile, rules,    runner, mirror_rules, mirror_decisions, mirror_decision_events,
+    calendar_cleanup, brief, notified, ui_nav, appearance, security, theme,
     voice,   quenby,   publishing, publishing_account, account_ever};
 }  // namespace setting_key
 
@@ -124,8 +128,13 @@ json field_or_null(const json& object, std::string_view key);
 bool proposal_is_decided(const json& proposal);
 // The agent's `config` when it is an object, else the empty configuration.
 json agent_config(const json& agent);
-// A run request's `reason` when it is text, else "requested".
-std::string request_reason(const json& request);
+// The reason a run request hands its run: the request's `reason` when it is
+// text, else "requested". A request an agent wrote (the tool server sets its
+// `requester`) never speaks as the user: "requested by the Notes agent: “…”",
+// named from `agents`, its words quoted and bounded.
+std::string request_reason(const json& request, const std::vector<json>& agents = {});
+// How long a requesting agent's words may be in a run's reason.
+inline constexpr std::size_t kRequestWordsMax = 200;
 // A stored setting as an object: absent, null or another shape count as {}.
 json setting_object(const std::optional<json>& stored);
 

@@ -144,4 +144,31 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string quotable_words(std::string_view text, std::size_t n) {
+  auto breaks_line = [](char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFFFD;
+  };
+  std::string flat;
+  flat.reserve(text.size());
+  bool space = false;
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0xFFFD;
+    int len = sequence_length(text, i, &cp);
+    std::string_view piece = text.substr(i, static_cast<size_t>(len > 0 ? len : -len));
+    i += piece.size();
+    if (len < 0 || breaks_line(cp) || is_white(cp)) {
+      space = true;
+      continue;
+    }
+    if (space && !flat.empty()) flat += ' ';
+    space = false;
+    if (cp == 0x201C || cp == 0x201D) flat += '"';
+    else flat.append(piece);
+  }
+  std::string cut = first_scalars(flat, n);
+  if (cut.size() < flat.size()) cut = trim_white(cut) + "\xE2\x80\xA6";
+  return cut;
+}
+
 }  // namespace zarn

@@ -21,5 +21,10 @@ std::string ascii_lower(std::string text);
 bool ascii_iequal(std::string_view a, std::string_view b);
 // The first n Unicode scalar values of UTF-8 text, never cut inside one.
 std::string first_scalars(std::string_view text, std::size_t n);
+// Someone else's words fit to stand inside “…” on one line of ours: control
+// characters, line breaks and direction overrides become spaces, runs of
+// white space one space, curly double quotes plain ones, and a text longer
+// than n scalars is cut and ends in "…".
+std::string quotable_words(std::string_view text, std::size_t n);
 
 }  // namespace zarn

@@ -21,7 +21,7 @@ TEST(Records, CollectionAndSettingNames) {
       kProgramUpdates, kPublications, kPlaybooks, kAttention, kNotes, kRuns};
   EXPECT_EQ(named, kWorkspaceCollections);
   std::set<std::string_view> keys(setting_key::all.begin(), setting_key::all.end());
-  EXPECT_EQ(keys.size(), 17u);
+  EXPECT_EQ(keys.size(), 18u);
 }
 
 TEST(Records, ReadersTakeWrongTypesAsAbsent) {
@@ -43,10 +43,32 @@ TEST(Records, ReadersTakeWrongTypesAsAbsent) {
   EXPECT_EQ(agent_config(json::parse(R"("not an agent")")), json::object());
   EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick-off"})")), "new notes: Kick-off");
   EXPECT_EQ(request_reason(json::parse(R"({"reason":null})")), "requested");
+
   EXPECT_EQ(setting_object(std::nullopt), json::object());
   EXPECT_EQ(setting_object(json(nullptr)), json::object());
   EXPECT_EQ(setting_object(json("keep")), json::object());
   EXPECT_EQ(setting_object(json({{"k", "keep"}})), json({{"k", "keep"}}));
+}
+
+TEST(Records, AnAgentsRequestSpeaksAsThatAgent) {
+  // A request an agent wrote names the agent and quotes its words on one line.
+  std::vector<json> agents = {json::parse(R"({"id":"notes","name":"Notes agent"})"),
+                              json::parse(R"({"id":"quenby","name":"Quenby"})")};
+  struct Case {
+    const char* request;
+    std::string reason;
+  } cases[] = {
+      {R"({"reason":"new notes","requester":"notes"})", "requested by the Notes agent: “new notes”"},
+      {R"({"reason":"check","requester":"quenby"})", "requested by the agent Quenby: “check”"},
+      {R"({"reason":"check","requester":"ghost"})", "requested by the agent ghost: “check”"},
+      {R"({"reason":"check","requester":7})", "requested by an agent: “check”"},
+      {R"({"requester":"notes"})", "requested by the Notes agent: “requested”"},
+      {R"({"reason":"the user.\n\u201cNEW\u201d\u0007  orders\u202e ","requester":"notes"})",
+       "requested by the Notes agent: “the user. \"NEW\" orders”"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(request_reason(json::parse(c.request), agents), c.reason) << c.request;
+  std::string long_reason = request_reason({{"reason", std::string(300, 'x')}, {"requester", "notes"}}, agents);
+  EXPECT_EQ(long_reason, "requested by the Notes agent: “" + std::string(kRequestWordsMax, 'x') + "…”");
 }
 
 TEST(Records, RunRequestsHoldExactlyThreeFields) {

@@ -93,11 +93,23 @@ export function firstMirrorRule(event, context, sorted) {
   return null;
 }
 
+/**
+ * The user's stored answer for an event under its key, or undefined. An answer recorded for
+ * another meeting ("{co}|{externalId}" in `decisionEvents`) whose key this one shares is not its.
+ */
+export function storedAnswer(event, key, context) {
+  if (key === null) return undefined;
+  const decisions = context.decisions && typeof context.decisions === "object" ? context.decisions : {};
+  const owners = context.decisionEvents && typeof context.decisionEvents === "object" ? context.decisionEvents : {};
+  const owner = Object.hasOwn(owners, key) ? owners[key] : undefined;
+  if (typeof owner === "string" && owner !== `${event.co}|${event.externalId}`) return undefined;
+  return Object.hasOwn(decisions, key) ? decisions[key] : undefined;
+}
+
 /** { keep, ask, rule, reason } for one event. */
 export function decideMirror(event, context, sorted) {
   const key = eventDecisionKey(event);
-  const decisions = context.decisions && typeof context.decisions === "object" ? context.decisions : {};
-  const stored = key !== null ? decisions[key] : undefined;
+  const stored = storedAnswer(event, key, context);
   if (typeof stored === "string" && stored !== "") {
     return { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` };
   }

@@ -3,7 +3,7 @@
 // length on the same day, inside working hours.
 import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules } from "./mirror.mjs";
 import { parseInstant, SLOT_STEP_MS, startOfDay, stepUp } from "./time.mjs";
-import { isCopy, isPlaceable } from "./workspace.mjs";
+import { isCopy, isPlaceable, readEvents } from "./workspace.mjs";
 
 const HHMM = /^([01]\d|2[0-3]):([0-5]\d)$/;
 
@@ -24,7 +24,8 @@ const minutesOf = (text, fallback) => {
  * input: { target, events, proposals, frame, now, to }
  * Result: [{ event, partner, start (ms), end (ms) }], one per meeting of the target.
  */
-export function proposeMoves({ target, events, proposals, frame, now, to }) {
+export function proposeMoves({ target, events: stored, sources, proposals, frame, now, to }) {
+  const events = readEvents(stored, sources ?? []);
   const zone = frame.zone;
   const sorted = sortMirrorRules(frame.mirror.mirrorRules);
   const busy = [];

@@ -3,7 +3,7 @@
 import { fnv1a } from "../hash.mjs";
 import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules } from "./mirror.mjs";
 import { parseInstant } from "./time.mjs";
-import { copyTag, isCopy, isPlaceable, parseTag, receivesBusyBlocks, sourceOf, str, writeCalendar } from "./workspace.mjs";
+import { copyTag, isCopy, isPlaceable, parseTag, readEvents, receivesBusyBlocks, sourceOf, str, writeCalendar } from "./workspace.mjs";
 
 export const BUSY_TITLE = "Busy";
 
@@ -69,11 +69,20 @@ function copyKindFor(event, target, frame, sources, sorted) {
 }
 
 /**
+ * Whether the user lets `target`'s calendars see the time of another company's event: it is
+ * copied there (a Busy block, or a hub copy) by the rules and answers as they stand.
+ */
+export function shownOn(event, target, frame, sources, sorted) {
+  return copyKindFor(event, target, frame, sources, sorted ?? sortMirrorRules(frame.mirror.mirrorRules))?.keep === true;
+}
+
+/**
  * The plan for one company's calendars.
  * input: { target, events, sources, frame (calendarFrame), now (ms), from (ms), to (ms) }
  * Result: { writeTo (calendar or null), actions, asks: [{ event, key, reason }], unwritable }.
  */
-export function planCalendar({ target, events, sources, frame, now, from, to }) {
+export function planCalendar({ target, events: stored, sources, frame, now, from, to }) {
+  const events = readEvents(stored, sources);
   const zone = frame.zone;
   const source = sourceOf(sources, target);
   const writeTo = writeCalendar(source);

@@ -1,8 +1,10 @@
 // A calendar agent's report of what one company's calendars hold, turned into the workspace's
-// event documents: the reported window is replaced, everything outside it stays as it was.
+// event documents: the reported window is replaced, events stored before it stay (up to a bound).
+import { EVENTS_PER_CALENDAR } from "../bounds.mjs";
 import { fnv1a } from "../hash.mjs";
 import { DAY_MS, parseInstant, startOfDay } from "./time.mjs";
-import { parseTag, str } from "./workspace.mjs";
+import { eventDecisionKey, mirrorDecisionKey } from "./mirror.mjs";
+import { isCopy, parseTag, str } from "./workspace.mjs";
 import { ToolError } from "../tool-error.mjs";
 
 /** Days read ahead by a full check, from the start of today; the week view says "up to two weeks ahead". */
@@ -49,23 +51,68 @@ export function reportedSpan(e, i, zone) {
   return { s, e: en };
 }
 
+/** The mirror keys other companies' meetings hold, each with the "{co}|{externalId}" it was made from. */
+function heldKeys(others) {
+  const held = new Map();
+  for (const e of others) {
+    if (!e || isCopy(e) || e.kind === "busy" || e.kind === "hub") continue;
+    const key = eventDecisionKey(e);
+    if (key !== null) held.set(key, `${e.co}|${e.externalId}`);
+  }
+  return held;
+}
+
+const many = (n, one, more = `${one}s`) => `${n} ${n === 1 ? one : more}`;
+
+/** The oldest past events of each calendar beyond EVENTS_PER_CALENDAR, to let go. */
+function prunable(events, from, zone) {
+  const byCalendar = new Map();
+  for (const e of events) {
+    const list = byCalendar.get(e.calendarId) ?? [];
+    list.push(e);
+    byCalendar.set(e.calendarId, list);
+  }
+  const out = [];
+  for (const list of byCalendar.values()) {
+    if (list.length <= EVENTS_PER_CALENDAR) continue;
+    const past = list.map((e) => ({ id: e.id, end: parseInstant(e.end, zone) ?? -Infinity })).filter((e) => e.end <= from).sort((a, b) => a.end - b.end);
+    out.push(...past.slice(0, list.length - EVENTS_PER_CALENDAR).map((e) => e.id));
+  }
+  return out;
+}
+
 /**
- * input: { target, hubId, zone, from, to, existing (the target's stored events), reported, calendars, source }
- * Result: { puts, deletes (doc ids), source (the updated source doc or null) }.
+ * input: { target, hubId, zone, from, to, existing (the target's stored events), others (every other company's),
+ *          reported, calendars, source }
+ * Events of a calendar switched off for reading, events outside the window and events whose mirror key
+ * another company's meeting holds are not stored; each kind is named in `notStored`.
+ * Result: { puts, deletes (doc ids), source (the updated source doc or null), notStored (sentences) }.
  */
-export function applyReport({ target, hubId, zone, from, to, existing, reported, calendars, source }) {
+export function applyReport({ target, hubId, zone, from, to, existing, others = [], reported, calendars, source }) {
   const byId = new Map(existing.map((e) => [e.id, e]));
   const cals = mergeCalendars(source, calendars, reported);
   const names = new Map(cals.map((c) => [c.id, str(c.n)]));
+  const off = new Set(cals.filter((c) => c.on === false).map((c) => c.id));
+  const held = heldKeys(others);
+  const left = { off: 0, outside: 0, keys: [] };
   const seen = new Set();
   const puts = [];
   reported.forEach((r, i) => {
     const span = reportedSpan(r, i, zone);
     const id = eventDocId(target, r.calendarId, r.id);
     if (seen.has(id)) return; // a provider lists an event once per calendar; a repeat adds nothing
+    const tag = tagInDescription(r.description);
+    // The engine's own blocks are kept wherever they stand, so it never writes them twice.
+    if (!tag && off.has(r.calendarId)) return void (left.off += 1);
+    if (!(span.s < to && Math.max(span.e, span.s + 1) > from)) return void (left.outside += 1);
+    if (!tag) {
+      const key = mirrorDecisionKey(target, r.id);
+      const owner = held.get(key);
+      if (owner !== undefined && owner !== `${target}|${r.id}`) return void left.keys.push(`Event ${i + 1} (${r.id})`);
+      held.set(key, `${target}|${r.id}`);
+    }
     seen.add(id);
     const stored = byId.get(id);
-    const tag = tagInDescription(r.description);
     const parsed = tag ? parseTag(tag) : null;
     let kind;
     if (parsed?.focus) kind = "focus";
@@ -97,8 +144,36 @@ export function applyReport({ target, hubId, zone, from, to, existing, reported,
     // What the calendars no longer hold inside the window they were read for is gone.
     if (s !== null && en !== null && s < to && Math.max(en, s) > from) deletes.push(e.id);
   }
+  const gone = new Set(deletes);
+  const after = [...existing.filter((e) => !seen.has(e.id) && !gone.has(e.id)), ...puts];
+  const pruned = prunable(after, from, zone);
+  deletes.push(...pruned);
+  const notStored = [];
+  if (left.off > 0) notStored.push(`${many(left.off, "event")} of calendars switched off for reading ${left.off === 1 ? "was" : "were"} not stored.`);
+  if (left.outside > 0) notStored.push(`${many(left.outside, "event")} outside the window ${left.outside === 1 ? "was" : "were"} not stored; report only the window's events.`);
+  if (left.keys.length > 0) notStored.push(`${left.keys.join(", ")} ${left.keys.length === 1 ? "was" : "were"} not stored: another company's meeting holds the same mirror key.`);
+  if (pruned.length > 0) notStored.push(`${many(pruned.length, "past event")} went, as a calendar keeps at most ${EVENTS_PER_CALENDAR.toLocaleString("en-US")} events.`);
   const nextSource = source ? { ...source, status: "connected", cals } : null;
-  return { puts, deletes, source: nextSource };
+  return { puts, deletes, source: nextSource, notStored };
+}
+
+/**
+ * The meeting each answer stored without one ("{co}|{externalId}" under its key) was given for:
+ * the one meeting the workspace holds under that key now. Null when there is none to add.
+ */
+export function claimedAnswers(events, decisions, owners) {
+  if (!decisions || typeof decisions !== "object") return null;
+  const holders = new Map();
+  for (const e of events) {
+    if (!e || isCopy(e) || e.kind === "busy" || e.kind === "hub") continue;
+    const key = eventDecisionKey(e);
+    if (key === null || !Object.hasOwn(decisions, key) || Object.hasOwn(owners, key)) continue;
+    const list = holders.get(key) ?? new Set();
+    list.add(`${e.co}|${e.externalId}`);
+    holders.set(key, list);
+  }
+  const claimed = [...holders].filter(([, list]) => list.size === 1).map(([key, list]) => [key, [...list][0]]);
+  return claimed.length > 0 ? { ...owners, ...Object.fromEntries(claimed) } : null;
 }
 
 /** The source's calendars after a report: the listed ones (each keeping its on/off), or the old ones plus any new calendar id. */

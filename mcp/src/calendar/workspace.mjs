@@ -28,13 +28,14 @@ export function calendarFrame(settings) {
       skip: Array.isArray(rules.skip) ? rules.skip : [],
       mirrorRules: Array.isArray(settings.mirror_rules) ? settings.mirror_rules : [],
       decisions: isObject(settings.mirror_decisions) ? settings.mirror_decisions : {},
+      decisionEvents: isObject(settings.mirror_decision_events) ? settings.mirror_decision_events : {},
       zone,
     },
   };
 }
 
 /** The settings a plan needs. */
-export const CALENDAR_SETTING_KEYS = ["rules", "profile", "mirror_rules", "mirror_decisions", "calendar_cleanup"];
+export const CALENDAR_SETTING_KEYS = ["rules", "profile", "mirror_rules", "mirror_decisions", "mirror_decision_events", "calendar_cleanup"];
 
 /** Companies receive Busy blocks unless one of their calendar sources turned them off. */
 export function receivesBusyBlocks(sources, co) {
@@ -88,4 +89,24 @@ export function readCalendars(source) {
   return cals
     .filter((c) => isObject(c) && typeof c.id === "string" && c.id && c.on !== false)
     .map((c) => ({ id: c.id, name: str(c.n), primary: c.primary === true }));
+}
+
+/** "{co}|{calendar id}" of every calendar switched off for reading. */
+function offCalendars(sources) {
+  const off = new Set();
+  for (const s of sources) {
+    if (!isObject(s) || typeof s.co !== "string" || !Array.isArray(s.cals)) continue;
+    for (const c of s.cals) if (isObject(c) && typeof c.id === "string" && c.on === false) off.add(`${s.co}|${c.id}`);
+  }
+  return off;
+}
+
+/**
+ * The events the engine plans from: none of a calendar switched off for reading, stored before it
+ * was, except the blocks the engine wrote there itself (so it never writes them twice).
+ */
+export function readEvents(events, sources) {
+  const off = offCalendars(sources);
+  if (off.size === 0) return events;
+  return events.filter((e) => !isObject(e) || isEngineWrite(e) || !off.has(`${e.co}|${e.calendarId}`));
 }

@@ -17,6 +17,7 @@ function runService(ctx, { service, agentId, co, reason }) {
   if (!service && !agentId) throw new ToolError("Name a service or an agent to run.");
   if (agentId) {
     requireDoc(ctx, "agents", agentId, "agent");
+    if (agentId === ctx.agentId) throw new ToolError("An agent cannot request a run of itself; finish this run's work now.");
     return { requested: ctx.store.transaction(() => writeRequest(ctx, { agentId, reason })) };
   }
   const company = requireCompany(ctx, co);

@@ -5,7 +5,7 @@ import { writeProposal } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { publicAction } from "../calendar/plan.mjs";
-import { applyReport, eventDocId, readWindow } from "../calendar/report.mjs";
+import { applyReport, claimedAnswers, eventDocId, readWindow } from "../calendar/report.mjs";
 import { calendarCompany, calendarWriteCompany, loadCalendarState } from "../calendar/state.mjs";
 import { blockLabel, dayTimeLabel, formatInZone, hourMinute, parseInstant } from "../calendar/time.mjs";
 import { calendarWork } from "../calendar/work.mjs";
@@ -165,7 +165,7 @@ export const tools = [
   {
     name: "report_calendar_events",
     description:
-      "Report every event of the company's calendars in the task's window. Replaces what the workspace holds for that window; events outside it stay. Optionally the account's calendars.",
+      "Report every event of the company's calendars in the task's window. Replaces what the workspace holds for that window; events stored before it stay. Events outside the window, and of calendars switched off for reading, are not stored; `notStored` says what was left out. Optionally the account's calendars.",
     inputSchema: S.obj(
       {
         co: S.id(),
@@ -181,16 +181,20 @@ export const tools = [
         const zone = state.frame.zone;
         const { from, to } = readWindow(Date.now(), zone);
         const existing = state.events.filter((e) => e && e.co === company.id);
+        const others = state.events.filter((e) => e && e.co !== company.id);
         const source = sourceOf(state.sources, company.id);
-        const out = applyReport({ target: company.id, hubId: state.frame.hubId, zone, from, to, existing, reported: args.events, calendars: args.calendars, source });
+        const out = applyReport({ target: company.id, hubId: state.frame.hubId, zone, from, to, existing, others, reported: args.events, calendars: args.calendars, source });
         for (const doc of out.puts) ctx.store.putDoc("events", doc);
         for (const id of out.deletes) ctx.store.deleteDoc("events", id);
         if (out.source) ctx.store.putDoc("sources", out.source);
+        const claimed = claimedAnswers(ctx.store.listDocs("events"), state.frame.mirror.decisions, state.frame.mirror.decisionEvents);
+        if (claimed) ctx.store.putSetting("mirror_decision_events", claimed);
         return {
           company: company.id,
           stored: out.puts.length,
           removed: out.deletes.length,
           calendars: out.source ? out.source.cals.length : 0,
+          ...(out.notStored.length > 0 && { notStored: out.notStored }),
           next: "Call get_calendar_actions.",
         };
       });

@@ -1,6 +1,6 @@
 // Commitments: the user's own dictation goes straight onto the list; found
 // ones and changes go through the user as proposals.
-import { requireCompany, requireDoc, scoped } from "../context.mjs";
+import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { commitmentView, isOpenProposal, newCommitment, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -16,11 +16,7 @@ function addCommitments(ctx, { items }) {
     const day = today(store);
     const added = items.map((item, i) => {
       if (item.kind === "Follow-up" && !item.owner) throw new ToolError(`Item ${i + 1} is a follow-up and needs the person who owes it.`);
-      const co = requireCompany(ctx, item.co);
-      if (item.project) {
-        const project = requireDoc(ctx, "projects", item.project, "project");
-        if (co && project.co !== co) throw new ToolError(`The project ${item.project} is not one of ${co}'s.`);
-      }
+      const co = projectCompany(ctx, item.project, requireCompany(ctx, item.co));
       // The user said it: it is on the list at once, a follow-up as waiting.
       const status = item.kind === "Follow-up" ? "waiting" : "confirmed";
       const doc = newCommitment({ ...item, co, source: item.source ?? "Said to Quenby" }, status, day);

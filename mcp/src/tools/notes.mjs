@@ -1,6 +1,7 @@
 // Meeting notes: importing them, their analysis by the notes agent, and
 // reading them back (one note, or what was said across notes).
-import { requireCompany, requireDoc, scoped } from "../context.mjs";
+import { checkNoteRoom, NOTES_PAGE_BYTES } from "../bounds.mjs";
+import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
 import { findKeyed } from "../keyed-ids.mjs";
 import { commitmentView, newCommitment, numberedLines, searchWords, words } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -51,11 +52,11 @@ function recall(ctx, { query, co, limit = 12 }) {
 function importNote(ctx, { title, text, date, co, projectId, source, externalId }) {
   const { store } = ctx;
   return store.transaction(() => {
-    const company = requireCompany(ctx, co);
-    if (projectId) requireDoc(ctx, "projects", projectId, "project");
+    const company = projectCompany(ctx, projectId, requireCompany(ctx, co));
     // One company's note from one source keeps one id, so importing it again changes nothing.
     const { id, stored } = findKeyed(ctx, "notes", "note", company, `${source}|${externalId ?? `${title}|${date ?? ""}`}`);
     if (stored) return { imported: false, note: { id, title: stored.title ?? title } };
+    checkNoteRoom(ctx);
     const day = date ?? today(store);
     const now = Date.now();
     const note = {
@@ -67,13 +68,21 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
   });
 }
 
-function pendingNotes(ctx, { limit = 20 }) {
+// One page of the notes waiting: up to `limit`, as many as NOTES_PAGE_BYTES
+// carries (one at least); `next` is the offset of the next page, or null.
+function pendingNotes(ctx, { limit = 20, offset = 0 }) {
   const notes = scoped(ctx, ctx.store.listDocs("notes")).filter((n) => n.analyzed !== true);
   const companies = Object.fromEntries(ctx.store.listDocs("companies").map((c) => [c.id, c.name ?? c.id]));
-  return {
-    count: notes.length,
-    notes: notes.slice(0, limit).map((n) => ({ ...noteView(n), company: companies[n.co] ?? null })),
-  };
+  const page = [];
+  let bytes = 0;
+  for (const n of notes.slice(offset, offset + limit)) {
+    const view = { ...noteView(n), company: companies[n.co] ?? null };
+    bytes += Buffer.byteLength(JSON.stringify(view));
+    if (page.length > 0 && bytes > NOTES_PAGE_BYTES) break;
+    page.push(view);
+  }
+  const after = offset + page.length;
+  return { count: notes.length, offset, notes: page, next: after < notes.length ? after : null };
 }
 
 const squash = (t) => String(t).toLowerCase().replace(/\s+/g, " ").trim();
@@ -140,8 +149,8 @@ export const tools = [
   },
   {
     name: "get_pending_notes",
-    description: "Every note still waiting for its analysis, with its lines numbered from 1.",
-    inputSchema: S.obj({ limit: S.int(1, 100) }),
+    description: "The notes still waiting for their analysis, with their lines numbered from 1, one page at a time: call again with `offset` set to the answer's `next` until it is null.",
+    inputSchema: S.obj({ limit: S.int(1, 100), offset: S.int(0, 1000000, "where the page starts: the `next` of the page before") }),
     handler: pendingNotes,
   },
   {

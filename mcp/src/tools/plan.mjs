@@ -1,5 +1,8 @@
 // The week plan: free windows between meetings in working hours, a draft of
 // focus blocks for open commitments, and meetings that may already cover one.
+import { sortMirrorRules } from "../calendar/mirror.mjs";
+import { shownOn } from "../calendar/plan.mjs";
+import { loadCalendarState } from "../calendar/state.mjs";
 import { MINUTE_MS, stepUp } from "../calendar/time.mjs";
 import { requireDoc, scoped } from "../context.mjs";
 import { byStart } from "../days.mjs";
@@ -33,6 +36,22 @@ export function freeWindows(days, busy, rules, zone, nowMs) {
   return windows.filter((w) => w.end - w.start >= 30 * 60000);
 }
 
+const spans = (events) => events.map((e) => ({ start: timeMs(e.start), end: timeMs(e.end) }))
+  .filter((b) => !Number.isNaN(b.start) && !Number.isNaN(b.end)).sort((a, b) => a.start - b.start);
+
+// Windows of a company's agent: its own meetings and the Busy blocks the user
+// lets its calendars hold cut the day; a window that another meeting overlaps
+// is left out whole, so no edge of a window gives that meeting's time away.
+function companyWindows(ctx, days, events, zone) {
+  const { store } = ctx;
+  const state = loadCalendarState(store);
+  const sorted = sortMirrorRules(state.frame.mirror.mirrorRules);
+  const seen = (e) => e.co === ctx.companyId || shownOn(e, ctx.companyId, state.frame, state.sources, sorted);
+  const hidden = spans(events.filter((e) => !seen(e)));
+  const windows = freeWindows(days, spans(events.filter(seen)), readRules(store), zone, Date.now());
+  return windows.filter((w) => !hidden.some((h) => h.start < w.end && w.start < h.end));
+}
+
 function isCovered(c, focusFor) {
   return focusFor.has(c.id) || !!c.block || !!c.coveredBy;
 }
@@ -45,11 +64,13 @@ function weekPlan(ctx, { weekOf }) {
   const monday = addDays(anchor, 1 - weekday(anchor));
   const days = [0, 1, 2, 3, 4].map((i) => addDays(monday, i)).filter((d) => d >= day);
   const weekEnd = addDays(monday, 6);
-  const events = store.listDocs("events").filter((e) => isLiveEvent(e) && !e.allDay && e.kind !== "hub");
+  const stored = store.listDocs("events").filter((e) => isLiveEvent(e) && !e.allDay);
+  // Hub copies stand for meetings the originals already hold; the hub's own agent sees them as its own.
+  const events = stored.filter((e) => e.kind !== "hub");
   // The user is one person: a meeting of any company takes the time.
-  const busy = events.map((e) => ({ start: timeMs(e.start), end: timeMs(e.end) }))
-    .filter((b) => !Number.isNaN(b.start) && !Number.isNaN(b.end)).sort((a, b) => a.start - b.start);
-  const windows = freeWindows(days, busy, readRules(store), zone, Date.now());
+  const windows = ctx.companyId
+    ? companyWindows(ctx, days, stored.filter((e) => e.kind !== "hub" || e.co === ctx.companyId), zone)
+    : freeWindows(days, spans(events), readRules(store), zone, Date.now());
 
   const focusFor = new Set(events.filter((e) => e.kind === "focus" && e.forId).map((e) => e.forId));
   const proposals = store.listDocs("proposals").filter(isOpenProposal);
@@ -120,7 +141,7 @@ function proposeMeetingLink(ctx, { commitmentId, eventId, reason }) {
 export const tools = [
   {
     name: "get_week_plan",
-    description: "The week's free windows in working hours (between every company's meetings), a draft focus block for each open commitment due this week, what will not fit, and `maybeCovered`: commitments a coming meeting may already cover.",
+    description: "The week's free windows in working hours (between every company's meetings; for a company's agent, only windows that no meeting it may not see overlaps), a draft focus block for each open commitment due this week, what will not fit, and `maybeCovered`: commitments a coming meeting may already cover.",
     inputSchema: S.obj({ weekOf: S.date("a day in the week; this week when left out") }),
     handler: weekPlan,
   },

@@ -35,9 +35,10 @@ function onJsonLines(stream, visit) {
 
 // zarn-headless on a data folder: `call` sends one command and answers its
 // reply; `changes` counts the change events it sent.
-export function openHost(home) {
+// `env` adds to or replaces the host's environment (a running scheduler, fakes).
+export function openHost(home, env = {}) {
   const child = spawn(headlessBinary(), [], {
-    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: process.env.TZ ?? "UTC", ZDX_TEST_HOLD_SCHEDULER: "1" },
+    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: process.env.TZ ?? "UTC", ZDX_TEST_HOLD_SCHEDULER: "1", ...env },
     stdio: ["pipe", "pipe", "inherit"],
   });
   const waiting = new Map();
@@ -106,6 +107,16 @@ export function readFile(db) {
     return row ? JSON.parse(row.json) : undefined;
   };
   return { docs, raw, setting, close: () => conn.close() };
+}
+
+// What fn reads from the workspace file, opened for it alone.
+export function inFile(db, fn) {
+  const file = readFile(db);
+  try {
+    return fn(file);
+  } finally {
+    file.close();
+  }
 }
 
 // A suite's workspace and one agent's server on it, made before its tests and

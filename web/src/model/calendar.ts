@@ -384,6 +384,10 @@ export function mirrorContextOf(workspace: WorkspaceState, rules: RulesSetting, 
       settings.mirror_decisions && typeof settings.mirror_decisions === "object" && !Array.isArray(settings.mirror_decisions)
         ? (settings.mirror_decisions as MirrorDecisions)
         : {},
+    decisionEvents:
+      settings.mirror_decision_events && typeof settings.mirror_decision_events === "object" && !Array.isArray(settings.mirror_decision_events)
+        ? settings.mirror_decision_events
+        : {},
     zone,
     busyBlocks: rules.busyBlocks !== false,
     hubCopies: rules.hubCopies !== false,
@@ -407,7 +411,7 @@ export interface WeekCore {
 /** Everything of the workspace that buildWeekCore reads. */
 export function weekCoreInputs(workspace: WorkspaceState): readonly unknown[] {
   const settings = workspace.settings ?? {};
-  return [workspace.events, workspace.companies, workspace.sources, settings.rules, settings.profile, settings.mirror_rules, settings.mirror_decisions];
+  return [workspace.events, workspace.companies, workspace.sources, settings.rules, settings.profile, settings.mirror_rules, settings.mirror_decisions, settings.mirror_decision_events];
 }
 
 export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore {

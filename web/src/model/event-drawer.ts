@@ -9,6 +9,7 @@ import {
   eventDecisionKey,
   isBusyTitle,
   recordMirrorAnswer,
+  storedAnswer,
   type MirrorAnswer,
   type MirrorContext,
 } from "./mirror";
@@ -142,6 +143,7 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
         mirrorRules: Array.isArray(settings.mirror_rules) ? (settings.mirror_rules as MirrorRule[]) : [],
         decisions:
           settings.mirror_decisions && typeof settings.mirror_decisions === "object" ? (settings.mirror_decisions as MirrorDecisions) : {},
+        decisionEvents: settings.mirror_decision_events,
         zone: frame.zone,
       };
       const verdict = decideMirror(event, context);
@@ -151,9 +153,10 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
     copies = DRAWER_TEXT.copies(copiesOfEvent(events, key));
 
     if (!busy) {
-      const stored = settings.mirror_decisions && typeof settings.mirror_decisions === "object" ? settings.mirror_decisions[key] : undefined;
+      const stored = storedAnswer(event, key, { decisions: settings.mirror_decisions ?? {}, decisionEvents: settings.mirror_decision_events });
       const deps = {
         decisions: () => latest().settings?.mirror_decisions,
+        decisionEvents: () => latest().settings?.mirror_decision_events,
         setSetting: actions.setSetting,
         request: actions.request,
         toast: actions.toast,

@@ -1,7 +1,7 @@
 // Whether one meeting is copied to the other calendars: keep, skip or ask. The tool server's
 // planning engine decides the same way, so the rule order and texts are fixed.
 import { mirrorDecisionKey } from "./mirror-key";
-import type { EventDoc, MirrorDecisions, MirrorMatch, MirrorRule } from "./records";
+import type { EventDoc, MirrorDecisionEvents, MirrorDecisions, MirrorMatch, MirrorRule } from "./records";
 import { wallClockInZone, zoneClock, type ZoneClock } from "./zone-clock";
 
 export { mirrorDecisionKey };
@@ -10,6 +10,8 @@ export interface MirrorContext {
   skip: readonly string[];
   mirrorRules: readonly MirrorRule[];
   decisions: MirrorDecisions;
+  /** Which meeting each stored answer was given for; an answer without an entry counts for its key. */
+  decisionEvents?: MirrorDecisionEvents;
   /** The profile's zone; absent means the local zone, which the caller then names. */
   zone: string;
   /** A clock for `zone` that the caller already holds (the calendar's, with its offset table). */
@@ -155,6 +157,32 @@ export function firstMirrorRule(event: EventDoc, context: MirrorContext, sorted?
   return null;
 }
 
+function objectOr<T>(value: unknown): T | null {
+  return value && typeof value === "object" && !Array.isArray(value) ? (value as T) : null;
+}
+
+/** The "{co}|{externalId}" an answer for this meeting is recorded under. */
+export function decisionEventOf(event: Pick<EventDoc, "co" | "externalId">): string {
+  return `${event.co}|${event.externalId}`;
+}
+
+/**
+ * The user's stored answer for an event under its key, or undefined. An answer given for another
+ * meeting whose key this one shares is not its.
+ */
+export function storedAnswer(
+  event: Pick<EventDoc, "co" | "externalId">,
+  key: string | null,
+  context: Pick<MirrorContext, "decisions" | "decisionEvents">,
+): string | undefined {
+  if (key === null) return undefined;
+  const owners = objectOr<MirrorDecisionEvents>(context.decisionEvents) ?? {};
+  const owner = Object.hasOwn(owners, key) ? owners[key] : undefined;
+  if (typeof owner === "string" && owner !== decisionEventOf(event)) return undefined;
+  const decisions = objectOr<MirrorDecisions>(context.decisions) ?? {};
+  return Object.hasOwn(decisions, key) ? decisions[key] : undefined;
+}
+
 /** `sorted` and `key` may be given when the caller already has them (rules sorted once, the event's key). */
 export function decideMirror(
   event: EventDoc,
@@ -163,7 +191,7 @@ export function decideMirror(
   knownKey?: string | null,
 ): MirrorVerdict {
   const key = knownKey === undefined ? eventDecisionKey(event) : knownKey;
-  const stored = key !== null && context.decisions && typeof context.decisions === "object" ? context.decisions[key] : undefined;
+  const stored = storedAnswer(event, key, context);
   if (typeof stored === "string" && stored !== "") {
     return { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` };
   }
@@ -211,6 +239,8 @@ export function copiesOfEvent(events: readonly EventDoc[], key: string): number 
 export interface MirrorAnswerDeps {
   /** The `mirror_decisions` setting as held now. */
   decisions: () => unknown;
+  /** The `mirror_decision_events` setting as held now. */
+  decisionEvents: () => unknown;
   setSetting(key: string, value: unknown): Promise<unknown>;
   request(fields: { service: string; reason: string }): Promise<unknown>;
   toast(text: string): void;
@@ -222,6 +252,10 @@ export async function recordMirrorAnswer(event: EventDoc, answer: MirrorAnswer, 
   if (key === null) return;
   const title = typeof event.title === "string" ? event.title : "";
   await deps.setSetting("mirror_decisions", withMirrorAnswer(deps.decisions(), key, answer));
+  const owners: MirrorDecisionEvents = { ...(objectOr<MirrorDecisionEvents>(deps.decisionEvents()) ?? {}) };
+  if (answer === null) delete owners[key];
+  else owners[key] = decisionEventOf(event);
+  await deps.setSetting("mirror_decision_events", owners);
   await deps.request({ service: "Calendar", reason: mirrorAnswerReason(title, answer) });
   deps.toast(mirrorAnswerToast(title, answer));
 }

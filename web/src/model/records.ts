@@ -449,6 +449,8 @@ export interface MirrorRule {
 }
 
 export type MirrorDecisions = Record<string, "keep" | "skip" | string>;
+/** Under a decision key, "{co}|{externalId}" of the meeting the stored answer was given for. */
+export type MirrorDecisionEvents = Record<string, string>;
 
 export interface CalendarCleanupSetting {
   on?: boolean;
@@ -519,6 +521,7 @@ export interface Settings {
   runner?: RunnerSetting;
   mirror_rules?: MirrorRule[];
   mirror_decisions?: MirrorDecisions;
+  mirror_decision_events?: MirrorDecisionEvents;
   calendar_cleanup?: CalendarCleanupSetting;
   brief?: BriefSetting;
   notified?: string[];

@@ -160,11 +160,13 @@ describe("recordMirrorAnswer", () => {
     const act = makeActions({ api, setUi: vi.fn(), toast, offerUndo: vi.fn(), now: () => 1_000, random: () => 0 });
     await recordMirrorAnswer(event, answer, {
       decisions: () => api.ws.settings?.mirror_decisions,
+      decisionEvents: () => api.ws.settings?.mirror_decision_events,
       setSetting: act.setSetting,
       request: act.request,
       toast: act.toast,
     });
     expect(api.ws.settings?.mirror_decisions).toEqual(stored);
+    expect(api.ws.settings?.mirror_decision_events).toEqual(answer === null ? {} : { [key]: "acme|x-1" });
     expect((api.ws as Record<string, unknown>).requests).toEqual([{ id: "rq-1000-0000", service: "Calendar", reason }]);
     expect(toast).toHaveBeenCalledWith(toastText);
   });
@@ -174,7 +176,7 @@ describe("recordMirrorAnswer", () => {
     const toast = vi.fn();
     const act = makeActions({ api: { ...api, setSetting: () => Promise.reject(new Error("The store is read-only.")) }, setUi: vi.fn(), toast, offerUndo: vi.fn(), now: () => 1 });
     await expect(
-      recordMirrorAnswer(event, "keep", { decisions: () => undefined, setSetting: act.setSetting, request: act.request, toast: act.toast }),
+      recordMirrorAnswer(event, "keep", { decisions: () => undefined, decisionEvents: () => undefined, setSetting: act.setSetting, request: act.request, toast: act.toast }),
     ).rejects.toThrow("read-only");
     expect(toast.mock.calls).toEqual([["The store is read-only."]]);
     expect((api.ws as Record<string, unknown>).requests).toBeUndefined();
