@@ -216,9 +216,9 @@ describe("what a check hands out and files", () => {
     assert.equal(byCard["pr-n"].note, "May join 10 minutes late.");
     assert.deepEqual(out.unusable.map((u) => [u.id, u.why]), [
       ["pr-x", "the meeting it moves is not on this calendar"],
-      ["pr-long", "it lies outside today and the 14 days after it, the days the calendars are read"],
+      ["pr-long", "it lies outside the 14 days from today on, the days the calendars are read"],
       ["pr-day", "it lasts longer than 4 hours"],
-      ["pr-far", "it lies outside today and the 14 days after it, the days the calendars are read"],
+      ["pr-far", "it lies outside the 14 days from today on, the days the calendars are read"],
     ]);
 
     const written = { id: "f1", co: "globex", externalId: "f-1", calendarId: "globex-primary", start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", kind: "focus", tag: "zdx:focus:pr-f" };

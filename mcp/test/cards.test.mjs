@@ -84,9 +84,9 @@ describe("what a card does", () => {
       ["chief", { text: "Note it?", action: "calendar-plan", co: "acme" }, /must be one of/],
       ["chief", { text: "Block?", action: "focus-block", co: "acme", payload: { start: at(0, "09:00"), end: at(0, "10:00"), note: "x" } }, /^A focus-block card's payload holds only commitmentId, title, start, end and calendarId, not note\.$/],
       ["chief", { text: "Move?", action: "calendar-move", co: "acme", payload: { start: at(0, "09:00"), end: at(0, "10:00") } }, /needs the payload's eventId\.$/],
-      ["plan", { text: "Block 30 minutes tomorrow morning?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(0, "06:00"), end: "2096-12-17T23:59:00+00:00" } }, /^This focus block cannot be filed: it lies outside today and the 14 days after it/],
+      ["plan", { text: "Block 30 minutes tomorrow morning?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(0, "06:00"), end: "2096-12-17T23:59:00+00:00" } }, /^This focus block cannot be filed: it lies outside the 14 days from today on/],
       ["plan", { text: "Block the afternoon?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(0, "12:00"), end: at(0, "17:00") } }, /^This focus block cannot be filed: it lasts longer than 4 hours\.$/],
-      ["plan", { text: "Block yesterday?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(-2, "09:00"), end: at(-2, "10:00") } }, /outside today/],
+      ["plan", { text: "Block yesterday?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(-2, "09:00"), end: at(-2, "10:00") } }, /outside the 14 days from today on/],
       ["plan", { text: "Block it?", action: "focus-block", payload: { commitmentId: "cm-a1", calendarId: "nowhere", start: at(0, "09:00"), end: at(0, "10:00") } }, /^Acme has no calendar nowhere listed\.$/],
       ["chief", { text: "Move it?", action: "calendar-move", payload: { eventId: "ev-a1", start: at(0, "03:00"), end: at(0, "05:00") } }, /^This move cannot be filed: it changes the meeting's length of 60 minutes\.$/],
       ["chief", { text: "Move it?", action: "calendar-move", payload: { eventId: "ev-a1", start: at(20, "10:00"), end: at(20, "11:00") } }, /^This move cannot be filed: it lies outside/],
@@ -145,7 +145,7 @@ describe("what a card does", () => {
     ]);
     assert.doesNotMatch(JSON.stringify(got.actions), /Globex|03:00|2096/);
     assert.deepEqual(got.unusable.map((u) => u.id), ["pr-old-focus"]);
-    assert.match(JSON.stringify(got.unusable), /outside today/);
+    assert.match(JSON.stringify(got.unusable), /outside the 14 days from today on/);
   });
 
   test("a commitments card lists every commitment it changes, and approval does just that", async () => {

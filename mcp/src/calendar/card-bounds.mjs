@@ -11,7 +11,7 @@ export const FOCUS_MAX_HOURS = 4;
 export function spanProblem(kind, s, e, { zone, now }) {
   if (s === null || e === null || e <= s) return "it names no readable start before its end";
   const { from, to } = readWindow(now, zone);
-  if (s < from || e > to) return `it lies outside today and the ${READ_DAYS} days after it, the days the calendars are read`;
+  if (s < from || e > to) return `it lies outside the ${READ_DAYS} days from today on, the days the calendars are read`;
   if (kind === "focus-block" && e - s > FOCUS_MAX_HOURS * 60 * MINUTE_MS) return `it lasts longer than ${FOCUS_MAX_HOURS} hours`;
   return null;
 }
