@@ -20,8 +20,8 @@ export function ProposalEntry({ entry, onOpen }: ProposalEntryProps) {
       <div className="zdx-proposal-body">
         <span className="zdx-proposal-agent">{entry.agent}</span>
         <ProposalText text={entry.text} />
-        <ProposalEffect lines={entry.effect} />
       </div>
+      <ProposalEffect lines={entry.effect} />
       <AnswerButtons yes={entry.yes} no={entry.no} onYes={entry.onYes} onNo={entry.onNo} />
     </div>
   );
