@@ -238,6 +238,10 @@ class QueueWindowTest(ScreenTestCase):
         finally:
             server.close()
         stored = {p["id"]: p for p in self.state()["proposals"]}
+        # The closed dock answers the top card, the commitments one: its effect stands beside it.
+        top_effect = " ".join(stored[filed[1]]["effect"])
+        wait_until(lambda: s.execute("return document.querySelector('.zdx-dock-effect')?.textContent ?? ''") == top_effect,
+                   30, "the top card's effect in the dock")
         s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent.startsWith('Open Quenby')).click()")
         shown = lambda: s.execute("""
             return Object.fromEntries([...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => [
