@@ -30,6 +30,12 @@ export function noteEffect({ event, company, note }, zone) {
   return [`Adds this line to the description of ${quoted(event.title)} (${meetingSpan(event, zone)}) on ${possessive(company)} calendar, which its attendees can read: ${quoted(note)}`];
 }
 
+/** The runs approval starts: one agent by name, or every agent of a service. */
+export function runEffect({ agent, service }) {
+  if (agent) return [`Starts ${str(agent.name) || agent.id} now.`];
+  return service ? [`Starts every ${service} agent now.`] : [];
+}
+
 /** New rules for one company: how many, and the preview's own summary of what they change. */
 export function rulesEffect({ company, count, summary }) {
   return [`Replaces ${possessive(company)} keep/skip rules with ${count === 1 ? "1 rule" : `${count} rules`}.`, summary];

@@ -127,10 +127,15 @@ describe("what a card does", () => {
       assert.deepEqual([stored.yes, stored.no], ["Approve", "Skip"], "never the agent's labels");
       assert.deepEqual(answer.proposal.effect, effect, "the agent reads what its card does");
     }
-    // A review changes nothing and keeps the agent's words and buttons, without an effect.
+    // A review changes nothing and keeps the agent's words and buttons, without an effect; one
+    // that starts runs says so, with the app's buttons.
     const review = await agents.notes.call("create_proposal", { text: "Read today's summary?", co: "acme", yes: "Got it", no: "Later", payload: { commitmentId: "cm-a1" } });
     const stored = card(review.proposal.id);
     assert.deepEqual([stored.effect, stored.yes, stored.no], [undefined, "Got it", "Later"]);
+    for (const [args, effect] of [[{ runAgent: "cal-acme" }, ["Starts Acme calendar now."]], [{ runService: "Calendar" }, ["Starts every Calendar agent now."]]]) {
+      const runs = await agents.notes.call("create_proposal", { text: `No, nothing to do here (${effect[0]})`, yes: "No", no: "Yes", ...args });
+      assert.deepEqual([card(runs.proposal.id).effect, card(runs.proposal.id).yes], [effect, "Approve"], JSON.stringify(args));
+    }
   });
 
   test("the Calendar agent is handed exactly what the approved cards' effects say, and nothing for cards that change nothing", async () => {

@@ -9,7 +9,7 @@ import { moveProblem, spanProblem } from "../calendar/card-bounds.mjs";
 import { parseInstant, zoneOf } from "../calendar/time.mjs";
 import { focusTitle, NOTE_LIMIT } from "../calendar/work.mjs";
 import { companyShort, sourceOf, str } from "../calendar/workspace.mjs";
-import { focusEffect, moveEffect, noteEffect } from "../effects.mjs";
+import { focusEffect, moveEffect, noteEffect, runEffect } from "../effects.mjs";
 
 export const SERVICES = ["Calendar", "Notes", "Commitments", "Attention", "Today", "Plan", "Roadmap"];
 
@@ -137,12 +137,13 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
     checkPayload(ctx, action, payload);
     const company = cardCompany(ctx, action, co, payload);
     const change = cardChange(ctx, action, company, payload);
-    if (runAgent) requireDoc(ctx, "agents", runAgent, "agent");
+    const agent = runAgent ? requireDoc(ctx, "agents", runAgent, "agent") : null;
     const existing = sameOpenCard(ctx, action, payload, text);
     if (existing) return { proposal: proposalView(existing, ctx.companyId), duplicate: true };
+    const effect = [...change.effect, ...runEffect({ agent, service })];
     // A card that changes something is answered with the app's own buttons, never the agent's.
-    const labels = action === "review" ? { yes, no } : {};
-    const proposal = writeProposal(ctx, { text, action, co: company, ...labels, payload: change.payload, effect: change.effect, runAgent, runService: service });
+    const labels = effect.length === 0 ? { yes, no } : {};
+    const proposal = writeProposal(ctx, { text, action, co: company, ...labels, payload: change.payload, effect, runAgent, runService: service });
     return { proposal, duplicate: false };
   });
 }
