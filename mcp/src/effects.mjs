@@ -30,6 +30,24 @@ export function noteEffect({ event, company, note }, zone) {
   return [`Adds this line to the description of ${quoted(event.title)} (${meetingSpan(event, zone)}) on ${possessive(company)} calendar, which its attendees can read: ${quoted(note)}`];
 }
 
+/** A meeting counted as the time a commitment's work gets done. */
+export function coverEffect({ event, commitment }, zone) {
+  return [`Counts ${quoted(event.title)} (${meetingSpan(event, zone)}) as the time for ${quoted(commitment.text)}; no focus block is planned for it.`];
+}
+
+/** A program's new plan: its version and size. */
+export function roadmapEffect({ roadmap, version, dimensions, tasks, points, room }) {
+  const over = points > room ? `, more than the ${room} its sprints hold` : "";
+  return [`Replaces the plan of ${quoted(roadmap.name ?? roadmap.id)} with version ${version}: ${dimensions} dimensions, ${tasks === 1 ? "1 task" : `${tasks} tasks`}, ${points} points${over}.`];
+}
+
+/** Risks added to a program, by title (a blank title is never added). */
+export function risksEffect({ roadmap, risks }) {
+  const titles = risks.map((r) => str(r.title).trim()).filter(Boolean);
+  const what = titles.length === 1 ? "1 risk" : `${titles.length} risks`;
+  return [`Adds ${what} to ${quoted(roadmap.name ?? roadmap.id)}${titles.length ? `: ${titles.map(quoted).join(", ")}` : ""}.`];
+}
+
 /** The runs approval starts: one agent by name, or every agent of a service. */
 export function runEffect({ agent, service }) {
   if (agent) return [`Starts ${str(agent.name) || agent.id} now.`];

@@ -169,6 +169,24 @@ describe("what a card does", () => {
       ["completed", "dismissed", "Merger review (renamed)", "2027-01-08", "candidate"]);
   });
 
+  test("a meeting link, a program's plan and its risks say what approval adds", async () => {
+    const link = await agents.plan.call("propose_meeting_link", { commitmentId: "cm-a1", eventId: "ev-a2", reason: "The workshop is where the deck gets done." });
+    assert.deepEqual(card(link.proposal.id).effect,
+      [`Counts “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30) as the time for “Send the pricing deck to Ana”; no focus block is planned for it.`]);
+    const roadmap = await connect(ws.db, { agentId: "roadmap" });
+    try {
+      const dimension = (name) => ({ name, goal: "g", milestone: { title: "m" }, tasks: [{ title: `${name} task`, deliverable: "d", pts: 5 }] });
+      const plan = await roadmap.call("propose_roadmap", { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: ["A", "B", "C"].map(dimension) });
+      assert.deepEqual(card(plan.proposalId).effect, [`Replaces the plan of “Acme launch program” with version 2: 3 dimensions, 3 tasks, 15 points.`]);
+      const risks = await roadmap.call("propose_risks", { roadmapId: "rm-acme", text: "Nothing to add.", risks: [{ title: "Vendor slips", source: "s" }, { title: "   ", source: "s" }, { title: "Budget cut", source: "s" }] });
+      assert.deepEqual(card(risks.proposalId).effect, ["Adds 2 risks to “Acme launch program”: “Vendor slips”, “Budget cut”."]);
+      await decide(risks.proposalId);
+      assert.deepEqual(read((f) => f.docs("risks").map((r) => r.title)).sort(), ["Budget cut", "Vendor slips"]);
+    } finally {
+      await roadmap.close();
+    }
+  });
+
   test("a rules card shows the server's own summary, and a replaced one takes its new author and effect", async () => {
     const keepAll = await agents.chief.call("propose_rules", { co: "acme", rules: [{ action: "keep", code: "R1" }], text: "Keep everything at Acme." });
     assert.equal(keepAll.error, undefined, keepAll.error);
