@@ -234,7 +234,16 @@ class QueueWindowTest(ScreenTestCase):
                                                 "payload": {"eventId": "ev-review", "start": at("15:00"), "end": at("16:00")}})["proposal"]["id"],
                 server.call("create_proposal", {"text": "Looks fine?", "action": "overlap-note",
                                                 "payload": {"eventId": "ev-pricing", "note": "I may join ten minutes late."}})["proposal"]["id"],
+                server.call("propose_meeting_link", {"commitmentId": "cm-list", "eventId": "ev-standup",
+                                                     "reason": "The standup is where the runbook gets written."})["proposal"]["id"],
             ]
+            server.call("set_plan_language", {"roadmapId": "rm-1", "lang": "en"})
+            dimension = lambda name: {"name": name, "goal": "Ship", "milestone": {"title": "Done"},
+                                      "tasks": [{"title": f"{name} work", "deliverable": "A page", "pts": 3}]}
+            filed.append(server.call("propose_roadmap", {"roadmapId": "rm-1", "summary": "First plan", "rationale": [],
+                                                         "outcome": "Migrated", "dimensions": [dimension(n) for n in ("Queue", "Docs", "Ops")]})["proposalId"])
+            filed.append(server.call("propose_risks", {"roadmapId": "rm-1", "text": "Nothing new here.",
+                                                       "risks": [{"title": "Vendor slips", "source": "the sync"}]})["proposalId"])
         finally:
             server.close()
         stored = {p["id"]: p for p in self.state()["proposals"]}
@@ -248,7 +257,7 @@ class QueueWindowTest(ScreenTestCase):
               e.dataset.proposal,
               {effect: [...e.querySelectorAll('.zdx-peffect li')].map((li) => li.textContent),
                buttons: [...e.querySelectorAll('button')].map((b) => b.textContent).filter((t) => !/^show|^hide/.test(t))}]));""")
-        wait_until(lambda: sorted(shown()) == sorted(filed), 30, "the five cards in the queue")
+        wait_until(lambda: sorted(shown()) == sorted(filed), 30, "the eight cards in the queue")
         for pid in filed:
             self.assertTrue(stored[pid]["effect"], pid)
             self.assertEqual(shown()[pid]["effect"], stored[pid]["effect"], pid)
@@ -257,11 +266,12 @@ class QueueWindowTest(ScreenTestCase):
         self.assertIn("Moves “Tolvane board review” on TV’s calendar from", move["effect"][0])
         self.assertRegex(shown()[filed[0]]["effect"][1], r"^\d+ of \d+ coming meetings change: \d+ now skipped\.$")
 
-        # Each card in view, in both themes: the top of the queue, then its end.
+        # Each card of the queue in view, in both themes: from its top, its middle, then its end.
         def shoot(theme):
-            for part, (selector, block) in enumerate([(".zdx-queue-card", "start"), (".zdx-queue-card [data-proposal]:last-of-type", "end")]):
-                s.execute("document.querySelector(`.zdx-dock-panel ${arguments[0]}`).scrollIntoView({block: arguments[1]})", selector, block)
-                self.shot(f"window-queue-effects-{part + 1}-{theme}.png")
+            order = s.execute("return [...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => e.dataset.proposal)")
+            for part, (pid, block) in enumerate([(order[0], "start"), (order[3], "start"), (order[-1], "end")], start=1):
+                s.execute("document.querySelector(`.zdx-dock-panel .zdx-queue-card [data-proposal='${arguments[0]}']`).scrollIntoView({block: arguments[1]})", pid, block)
+                self.shot(f"window-queue-effects-{part}-{theme}.png")
         shoot("light")
         s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
         wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark", 30, "the dark theme")
@@ -269,7 +279,7 @@ class QueueWindowTest(ScreenTestCase):
 
         # Approving the move from the window approves exactly the card whose effect it showed.
         s.execute("""
-            const entry = document.querySelector(`.zdx-dock-panel [data-proposal='${arguments[0]}']`);
+            const entry = document.querySelector(`.zdx-dock-panel .zdx-queue-card [data-proposal='${arguments[0]}']`);
             entry.querySelector('button.zdx-primary').click();""", filed[3])
         wait_until(lambda: filed[3] not in shown(), 30, "the approved move to leave")
         answered = next(p for p in self.state()["proposals"] if p["id"] == filed[3])
