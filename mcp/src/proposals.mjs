@@ -6,7 +6,8 @@ import { docId, requestId } from "./ids.mjs";
 import { localText } from "./times.mjs";
 
 // Files an open proposal; call inside a transaction. `fields` carries at least
-// `text` and `action`; `co`, `payload`, `yes`, `no`, `runAgent`, `runService` optional.
+// `text` and `action`; `co`, `payload`, `effect`, `yes`, `no`, `runAgent`, `runService` optional.
+// `effect` is the server's own account of what approval does (lines of text).
 export function writeProposal(ctx, fields) {
   checkCardRoom(ctx);
   const now = new Date();
@@ -24,6 +25,7 @@ export function writeProposal(ctx, fields) {
     createdAt: localText(now),
     sort: now.getTime(),
   };
+  if (Array.isArray(fields.effect) && fields.effect.length > 0) doc.effect = fields.effect;
   for (const key of ["runAgent", "runService"]) {
     if (typeof fields[key] === "string" && fields[key]) doc[key] = fields[key];
   }

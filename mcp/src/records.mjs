@@ -49,7 +49,9 @@ export function proposalView(p, company = "") {
     payload = own;
     text = String(text).replace(NAMED_OVERLAP, `$1${OVERLAPPED_MEETING}$2`);
   }
-  return { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text, action: p.action ?? null, status: p.status ?? "open", payload };
+  const view = { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text, action: p.action ?? null, status: p.status ?? "open", payload };
+  if (Array.isArray(p.effect)) view.effect = p.effect;
+  return view;
 }
 
 // A commitment as the tool server first writes it. `fields` holds the record's

@@ -192,19 +192,17 @@ describe("what a check hands out and files", () => {
     assert.deepEqual(open.staleCards, ["pr-second"]);
   });
 
-  test("other agents' cards are left alone unless they name a calendar change", () => {
+  test("cards of other kinds are never carried out, whatever their payload names", () => {
     const cards = [
       { id: "pr-c", co: "globex", agentId: "commit", action: "review", status: "open", payload: { commitmentId: "cm-1" } },
       { id: "pr-d", co: "globex", agentId: "commit", action: "review", status: "approved", payload: { commitmentId: "cm-1" } },
       { id: "pr-b", co: "globex", agentId: "plan", action: "review", status: "approved", payload: { start: "2026-12-17T09:00:00Z", end: "2026-12-17T10:00:00Z", title: "Deep work" } },
+      { id: "pr-e", co: "globex", agentId: "notes", action: "review", status: "approved", payload: { eventId: "g1", start: "2026-12-15T03:00:00Z", end: "2026-12-15T04:00:00Z" } },
       { id: "pr-p", co: "globex", agentId: "quenby", action: "calendar-plan", status: "approved", payload: { eventId: "g1", note: "Running late." } },
     ];
     const out = work({ proposals: cards });
-    assert.deepEqual([out.openCard, out.staleCards, out.doneCards], [null, [], []]);
-    assert.deepEqual(
-      out.ready.filter((a) => a.proposalId).map((a) => [a.proposalId, a.do, a.title ?? a.note]),
-      [["pr-p", "update", "Running late."], ["pr-b", "create", "Deep work"]],
-    );
+    assert.deepEqual([out.openCard, out.staleCards, out.doneCards, out.unusable], [null, [], [], []]);
+    assert.deepEqual(out.ready.filter((a) => a.proposalId), []);
   });
 
   test("a failed action is not handed out again in the same run", () => {
@@ -222,6 +220,10 @@ describe("what a check hands out and files", () => {
       { id: "pr-x", co: "globex", action: "calendar-move", status: "approved", payload: { eventId: "a1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" } },
       { id: "pr-o", co: "acme", action: "focus-block", status: "approved", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" } },
       { id: "pr-w", co: "globex", action: "focus-block", status: "open", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" } },
+      // Filed before cards had bounds: a block of seventy years, one of a whole day, a move far ahead.
+      { id: "pr-long", co: "globex", action: "focus-block", status: "approved", payload: { start: "2026-12-16T06:00:00Z", end: "2096-12-16T23:59:00Z" } },
+      { id: "pr-day", co: "globex", action: "focus-block", status: "approved", payload: { start: "2026-12-16T06:00:00Z", end: "2026-12-16T23:59:00Z" } },
+      { id: "pr-far", co: "globex", action: "calendar-move", status: "approved", payload: { eventId: "g1", start: "2027-03-01T15:00:00Z", end: "2027-03-01T16:00:00Z" } },
     ];
     const out = work({ proposals, commitments: [cm] });
     const byCard = Object.fromEntries(out.ready.filter((a) => a.proposalId).map((a) => [a.proposalId, a]));
@@ -229,7 +231,12 @@ describe("what a check hands out and files", () => {
     assert.deepEqual([byCard["pr-f"].do, byCard["pr-f"].title, byCard["pr-f"].tag, byCard["pr-f"].calendarId], ["create", "Focus: Write the memo", "zdx:focus:pr-f", "globex-primary"]);
     assert.deepEqual([byCard["pr-m"].do, byCard["pr-m"].eventId, byCard["pr-m"].start], ["update", "y1", "2026-12-15T15:00:00Z"]);
     assert.equal(byCard["pr-n"].note, "May join 10 minutes late.");
-    assert.deepEqual(out.unusable.map((u) => u.id), ["pr-x"]);
+    assert.deepEqual(out.unusable.map((u) => [u.id, u.why]), [
+      ["pr-x", "the meeting it moves is not on this calendar"],
+      ["pr-long", "it lies outside the 14 days from today on, the days the calendars are read"],
+      ["pr-day", "it lasts longer than 4 hours"],
+      ["pr-far", "it lies outside the 14 days from today on, the days the calendars are read"],
+    ]);
 
     const written = { id: "f1", co: "globex", externalId: "f-1", calendarId: "globex-primary", start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", kind: "focus", tag: "zdx:focus:pr-f" };
     const movedG1 = { ...G1, start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" };

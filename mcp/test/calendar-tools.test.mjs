@@ -323,6 +323,10 @@ describe("the calendar tools", () => {
       const { start, end } = card.payload;
       assert.equal(Date.parse(end) - Date.parse(start), 30 * 60_000);
       assert.ok(Date.parse(start) >= Date.parse(at(3)) || Date.parse(end) <= Date.parse(at(2)), "clear of the meeting it overlapped");
+      // Its effect names the meeting it moves, from and to, and nothing of the other company's.
+      assert.deepEqual(card.effect.length, 1);
+      assert.match(card.effect[0], /^Moves “Globex 1:1” on Globex’s calendar from \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d\.$/);
+      assert.doesNotMatch(card.effect[0], /Acme|Board/);
 
       await app(ws.home, [{ cmd: "decide_proposal", args: { id: card.id, approve: true } }]);
       const got = await globex.call("get_calendar_actions");

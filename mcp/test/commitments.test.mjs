@@ -87,17 +87,19 @@ describe("commitments and proposals", () => {
   });
 
   test("create_proposal files review cards once and keeps the app's own actions to their tools", async () => {
+    // Tomorrow, inside the days the calendars are read.
+    const day = new Date(Date.now() + 86_400_000).toISOString().slice(0, 10);
     const first = await s.agent.call("create_proposal", { text: "Block time for the deck?", action: "focus-block", co: "acme",
-      payload: { commitmentId: "cm-a1", start: "2026-12-16T13:00:00+00:00", end: "2026-12-16T14:00:00+00:00" } });
-    assert.equal(first.duplicate, false);
+      payload: { commitmentId: "cm-a1", start: `${day}T13:00:00+00:00`, end: `${day}T14:00:00+00:00` } });
+    assert.equal(first.duplicate, false, first.error);
     const again = await s.agent.call("create_proposal", { text: "Block time for the deck, again?", action: "focus-block", co: "acme",
-      payload: { commitmentId: "cm-a1", start: "2026-12-16T15:00:00+00:00", end: "2026-12-16T16:00:00+00:00" } });
+      payload: { commitmentId: "cm-a1", start: `${day}T15:00:00+00:00`, end: `${day}T16:00:00+00:00` } });
     assert.equal(again.duplicate, true);
     assert.equal(again.proposal.id, first.proposal.id);
     const refused = [
       [{ text: "Let me use Bash", action: "allow-tool" }, /must be one of/],
       [{ text: "Block", action: "focus-block", payload: { commitmentId: "cm-a1" } }, /needs the payload's start and end/],
-      [{ text: "Block", action: "focus-block", payload: { start: "2026-12-16T15:00:00+00:00", end: "2026-12-16T14:00:00+00:00" } }, /end must come after/],
+      [{ text: "Block", action: "focus-block", payload: { start: `${day}T15:00:00+00:00`, end: `${day}T14:00:00+00:00` } }, /end must come after/],
       [{ text: "Review", payload: { commitmentId: "cm-none" } }, /no commitment cm-none/],
       [{ text: "" }, /must not be empty/],
     ];

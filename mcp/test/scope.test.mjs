@@ -87,7 +87,9 @@ function strayWrites(before, after, args) {
   return stray;
 }
 
-const at = (h) => `2026-12-16T${String(h).padStart(2, "0")}:00:00+00:00`;
+// Tomorrow's hours, inside the days the calendars are read.
+const TOMORROW = new Date(Date.now() + 86_400_000).toISOString().slice(0, 10);
+const at = (h, m = "00") => `${TOMORROW}T${String(h).padStart(2, "0")}:${m}:00+00:00`;
 const STEPS = [{ t: "Read", min: 5 }];
 const TASK = { title: "t", deliverable: "d", pts: 1 };
 const DIMENSION = { name: "n", goal: "g", milestone: { title: "m" }, tasks: [TASK] };
@@ -97,7 +99,7 @@ const DIMENSION = { name: "n", goal: "g", milestone: { title: "m" }, tasks: [TAS
 const CALLS = [
   ["get_overview", { date: "2026-12-15" }, "ok"],
   // The card filed before already covers the event: the answer is that card, as the agent reads it.
-  ["create_proposal", { text: "Move the workshop?", action: "calendar-move", payload: { eventId: "ev-a2", start: "2026-12-16T11:00:00+00:00", end: "2026-12-16T12:30:00+00:00" } }, "ok"],
+  ["create_proposal", { text: "Move the workshop?", action: "calendar-move", payload: { eventId: "ev-a2", start: at(11), end: at(12, "30") } }, "ok"],
   ["search_events", { query: "merger" }, "ok"],
   ["search_events", { co: "globex" }, "ok"],
   ["list_commitments", { co: "globex" }, "ok"],
@@ -303,7 +305,7 @@ describe("writes kept to the agents they belong to", () => {
     const cards = [
       [{ text: "Block time for the deck?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(16), end: at(17) } }, "acme"],
       [{ text: "Move the sync?", action: "calendar-move", payload: { eventId: "ev-g1", start: at(16), end: at(17) } }, "globex"],
-      [{ text: "Focus?", payload: { start: at(13), end: at(14) } }, /name its company/],
+      [{ text: "Focus?", payload: { start: at(13), end: at(14) } }, /A review card changes nothing/],
       [{ text: "Focus?", action: "focus-block", payload: { start: at(13), end: at(14) } }, /name its company/],
       [{ text: "Focus?", action: "focus-block", co: "acme", payload: { commitmentId: "cm-g1", start: at(13), end: at(14) } }, /cm-g1 is not one of acme's/],
       [{ text: "Note it?", action: "overlap-note", co: "acme", payload: { eventId: "ev-g1", note: "Late" } }, /ev-g1 is not one of acme's/],

@@ -2,7 +2,10 @@
 
 import datetime
 import json
+import os
+import shutil
 import sqlite3
+import subprocess
 import time
 import unittest
 
@@ -68,6 +71,68 @@ def queue_snapshot():
         ],
         "settings": {"profile": {"name": "You", "timeZone": "UTC", "onboarded": True}},
     }, tomorrow
+
+
+TOOL_SERVER = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "mcp", "server.mjs"))
+NODE = shutil.which("node")
+
+
+class ToolServer:
+    """The real tool server on the app's workspace file, spoken to in JSON-RPC lines as the agent tool does."""
+
+    def __init__(self, database, agent_id="quenby", company_id=""):
+        env = {"PATH": os.environ.get("PATH", ""), "ZDX_DB": database, "ZDX_AGENT_ID": agent_id,
+               "ZDX_RUN_ID": "run-window", "ZDX_COMPANY_ID": company_id, "TZ": "UTC"}
+        self.child = subprocess.Popen([NODE, TOOL_SERVER], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, text=True)
+        self.next = 0
+        self.request("initialize", {"protocolVersion": "2025-06-18", "capabilities": {},
+                                    "clientInfo": {"name": "window-test", "version": "1"}})
+        self.send({"jsonrpc": "2.0", "method": "notifications/initialized"})
+
+    def send(self, message):
+        self.child.stdin.write(json.dumps(message) + "\n")
+        self.child.stdin.flush()
+
+    def request(self, method, params):
+        self.next += 1
+        self.send({"jsonrpc": "2.0", "id": self.next, "method": method, "params": params})
+        while True:
+            reply = json.loads(self.child.stdout.readline())
+            if reply.get("id") == self.next:
+                return reply
+
+    def call(self, name, arguments):
+        result = self.request("tools/call", {"name": name, "arguments": arguments})["result"]
+        text = result["content"][0]["text"]
+        if result.get("isError"):
+            raise AssertionError(f"{name}: {text}")
+        return json.loads(text)
+
+    def close(self):
+        self.child.stdin.close()
+        self.child.wait(timeout=30)
+
+
+def cards_snapshot():
+    """Meetings and commitments of Tolvane for the cards the tool server files, tomorrow in UTC."""
+    tomorrow = datetime.datetime.now(datetime.timezone.utc).date() + datetime.timedelta(days=1)
+
+    def at(hhmm):
+        return f"{tomorrow.isoformat()}T{hhmm}:00+00:00"
+
+    def meeting(eid, title, start, end):
+        return {"id": eid, "co": "co-a", "title": title, "start": at(start), "end": at(end), "kind": "meeting",
+                "externalId": f"x-{eid}", "calendarId": "primary", "calendarName": "Work", "response": "accepted"}
+
+    return {
+        "proposals": [],
+        "events": [meeting("ev-review", "Tolvane board review", "10:00", "11:00"),
+                   meeting("ev-pricing", "Tolvane pricing workshop", "13:00", "14:30"),
+                   meeting("ev-standup", "Tolvane standup", "16:00", "16:15")],
+        "sources": [{"id": "src-a", "co": "co-a", "label": "Tolvane", "status": "connected",
+                     "cals": [{"id": "primary", "n": "Work", "on": True, "primary": True}]}],
+    }, at
 
 
 @unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
@@ -147,6 +212,78 @@ class QueueWindowTest(ScreenTestCase):
                    30, "the next proposal on top")
         rules = next(p for p in self.state()["proposals"] if p["id"] == "pr-rules")
         self.assertEqual(rules["status"], "skipped")
+
+    @unittest.skipIf(NODE is None, "no node on PATH to run the tool server")
+    def test_cards_show_what_approving_does(self):
+        s = self.s
+        snapshot, at = cards_snapshot()
+        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot})["ok"])
+        server = ToolServer(self.app.database)
+        try:
+            filed = [
+                server.call("propose_rules", {"co": "co-a", "rules": [{"action": "skip", "code": "S1"}],
+                                              "text": "No meeting changes; this only tidies the rule names."})["proposalId"],
+                server.call("propose_commitment_changes", {
+                    "text": "Mark “Share the forecast error by region.” as done?",
+                    "changes": [{"id": "cm-keep", "decision": "done"}, {"id": "cm-follow", "decision": "drop"},
+                                {"id": "cm-list", "text": "Write the migration runbook, short"}]})["proposal"]["id"],
+                server.call("create_proposal", {"text": "Block an hour for the runbook?", "action": "focus-block",
+                                                "payload": {"commitmentId": "cm-list", "start": at("08:00"), "end": at("09:30")}})["proposal"]["id"],
+                server.call("create_proposal", {"text": "I filed today's note summary. Thanks for reading it!",
+                                                "action": "calendar-move", "yes": "No, keep it", "no": "Yes, move it",
+                                                "payload": {"eventId": "ev-review", "start": at("15:00"), "end": at("16:00")}})["proposal"]["id"],
+                server.call("create_proposal", {"text": "Looks fine?", "action": "overlap-note",
+                                                "payload": {"eventId": "ev-pricing", "note": "I may join ten minutes late."}})["proposal"]["id"],
+                server.call("propose_meeting_link", {"commitmentId": "cm-list", "eventId": "ev-standup",
+                                                     "reason": "The standup is where the runbook gets written."})["proposal"]["id"],
+            ]
+            server.call("set_plan_language", {"roadmapId": "rm-1", "lang": "en"})
+            dimension = lambda name: {"name": name, "goal": "Ship", "milestone": {"title": "Done"},
+                                      "tasks": [{"title": f"{name} work", "deliverable": "A page", "pts": 3}]}
+            filed.append(server.call("propose_roadmap", {"roadmapId": "rm-1", "summary": "First plan", "rationale": [],
+                                                         "outcome": "Migrated", "dimensions": [dimension(n) for n in ("Queue", "Docs", "Ops")]})["proposalId"])
+            filed.append(server.call("propose_risks", {"roadmapId": "rm-1", "text": "Nothing new here.",
+                                                       "risks": [{"title": "Vendor slips", "source": "the sync"}]})["proposalId"])
+        finally:
+            server.close()
+        stored = {p["id"]: p for p in self.state()["proposals"]}
+        # The closed dock answers the top card, the commitments one: its effect stands beside it.
+        top_effect = " ".join(stored[filed[1]]["effect"])
+        wait_until(lambda: s.execute("return document.querySelector('.zdx-dock-effect')?.textContent ?? ''") == top_effect,
+                   30, "the top card's effect in the dock")
+        s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent.startsWith('Open Quenby')).click()")
+        shown = lambda: s.execute("""
+            return Object.fromEntries([...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => [
+              e.dataset.proposal,
+              {effect: [...e.querySelectorAll('.zdx-peffect li')].map((li) => li.textContent),
+               buttons: [...e.querySelectorAll('button')].map((b) => b.textContent).filter((t) => !/^show|^hide/.test(t))}]));""")
+        wait_until(lambda: sorted(shown()) == sorted(filed), 30, "the eight cards in the queue")
+        for pid in filed:
+            self.assertTrue(stored[pid]["effect"], pid)
+            self.assertEqual(shown()[pid]["effect"], stored[pid]["effect"], pid)
+        move = shown()[filed[3]]
+        self.assertEqual(move["buttons"], ["Approve", "Skip"], "never the agent's labels")
+        self.assertIn("Moves “Tolvane board review” on TV’s calendar from", move["effect"][0])
+        self.assertRegex(shown()[filed[0]]["effect"][1], r"^\d+ of \d+ coming meetings change: \d+ now skipped\.$")
+
+        # Each card of the queue in view, in both themes: from its top, its middle, then its end.
+        def shoot(theme):
+            order = s.execute("return [...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => e.dataset.proposal)")
+            for part, (pid, block) in enumerate([(order[0], "start"), (order[3], "start"), (order[-1], "end")], start=1):
+                s.execute("document.querySelector(`.zdx-dock-panel .zdx-queue-card [data-proposal='${arguments[0]}']`).scrollIntoView({block: arguments[1]})", pid, block)
+                self.shot(f"window-queue-effects-{part}-{theme}.png")
+        shoot("light")
+        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
+        wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark", 30, "the dark theme")
+        shoot("dark")
+
+        # Approving the move from the window approves exactly the card whose effect it showed.
+        s.execute("""
+            const entry = document.querySelector(`.zdx-dock-panel .zdx-queue-card [data-proposal='${arguments[0]}']`);
+            entry.querySelector('button.zdx-primary').click();""", filed[3])
+        wait_until(lambda: filed[3] not in shown(), 30, "the approved move to leave")
+        answered = next(p for p in self.state()["proposals"] if p["id"] == filed[3])
+        self.assertEqual((answered["status"], answered["payload"]["start"]), ("approved", at("15:00")))
 
     def test_commitments_keep_undo_and_tomorrow(self):
         s = self.s

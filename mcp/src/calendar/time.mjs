@@ -113,6 +113,14 @@ export function dayTimeLabel(ms, zone) {
   return `${SHORT_DAYS[p.weekday - 1]} ${p.day} ${SHORT_MONTHS[p.month - 1]}, ${pad(p.hour)}:${pad(p.minute)}`;
 }
 
+/** "Thu 17 Dec, 09:00–10:00", or "Thu 17 Dec, 23:00 to Fri 18 Dec, 01:00" across midnight. */
+export function spanLabel(startMs, endMs, zone) {
+  const s = zoneParts(startMs, zone);
+  const e = zoneParts(endMs, zone);
+  const sameDay = s.year === e.year && s.month === e.month && s.day === e.day;
+  return sameDay ? `${dayTimeLabel(startMs, zone)}–${hourMinute(endMs, zone)}` : `${dayTimeLabel(startMs, zone)} to ${dayTimeLabel(endMs, zone)}`;
+}
+
 /** "14:00" in the zone. */
 export function hourMinute(ms, zone) {
   const p = zoneParts(ms, zone);

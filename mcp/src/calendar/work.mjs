@@ -1,10 +1,10 @@
 // What one calendar agent should carry out now: the plan's actions (all of them when changes are
 // written without review, else those the user approved in a plan card) and the actions of the
-// approved focus-block, calendar-move and overlap-note cards (and of other agents' cards that
-// name such a change). Also what the check files: one open
+// approved focus-block, calendar-move and overlap-note cards. Also what the check files: one open
 // plan card with the changes still to approve, and one "mirror-ask" per meeting a rule asks about.
 import { proposeMoves } from "./moves.mjs";
 import { actionId, orderActions, planCalendar } from "./plan.mjs";
+import { spanProblem } from "./card-bounds.mjs";
 import { parseInstant } from "./time.mjs";
 import { focusTag, parseTag, sourceOf, str } from "./workspace.mjs";
 
@@ -14,20 +14,21 @@ export const NOTE_LIMIT = 500;
 
 const isPlanCard = (p) => p.action === PLAN_CARD && Array.isArray(p.payload?.actions);
 
+/** The kinds of card whose approval the Calendar agent carries out, one action each. */
+export const CARD_KINDS = ["focus-block", "calendar-move", "overlap-note"];
+
 /**
- * The calendar change a card carries once approved: its action, or for a card filed by another
- * agent ("review", or a plan card without a list of actions) what its payload names. Null for a
- * card that changes no calendar, such as a commitment review.
+ * The calendar change a card carries once approved: its own kind's, and nothing else. A "review"
+ * changes nothing whatever its payload names (cards filed before kinds were kept apart could name
+ * a start or a note).
  */
 export function cardKind(p) {
-  if (["focus-block", "calendar-move", "overlap-note"].includes(p.action)) return p.action;
-  if (p.action !== "review" && p.action !== PLAN_CARD) return null;
-  const payload = p.payload && typeof p.payload === "object" ? p.payload : {};
-  const has = (k) => typeof payload[k] === "string" && payload[k] !== "";
-  if (has("eventId") && has("note")) return "overlap-note";
-  if (has("eventId") && has("start") && has("end")) return "calendar-move";
-  if (!has("eventId") && has("start") && has("end")) return "focus-block";
-  return null;
+  return CARD_KINDS.includes(p.action) ? p.action : null;
+}
+
+/** A focus block's title: the card's own, else its commitment's. */
+export function focusTitle(payload, commitment) {
+  return str(payload.title).trim() || (commitment && str(commitment.text) ? `Focus: ${str(commitment.text)}` : "Focus block");
 }
 
 const isOpen = (p) => p.status === undefined || p.status === null || p.status === "open";
@@ -39,7 +40,7 @@ function payloadIds(p) {
 }
 
 /** One approved single-action card as an action, { done: true } when there is nothing left to do, or { unusable }. */
-export function cardAction(p, kind, { target, events, sources, commitments, writeTo, zone }) {
+export function cardAction(p, kind, { target, events, sources, commitments, writeTo, zone, now }) {
   const payload = p.payload && typeof p.payload === "object" ? p.payload : {};
   const eventOnTarget = () => {
     const ev = events.find((e) => e && e.id === payload.eventId);
@@ -49,14 +50,15 @@ export function cardAction(p, kind, { target, events, sources, commitments, writ
     if (events.some((e) => e && e.co === target && parseTag(e.tag)?.focus === p.id)) return { done: true };
     const s = parseInstant(payload.start, zone);
     const e = parseInstant(payload.end, zone);
-    if (s === null || e === null || e <= s) return { unusable: "it names no readable start and end" };
+    const problem = spanProblem(kind, s, e, { zone, now });
+    if (problem) return { unusable: problem };
     const cals = Array.isArray(sourceOf(sources, target)?.cals) ? sourceOf(sources, target).cals : [];
     const named = typeof payload.calendarId === "string" ? cals.find((c) => c && c.id === payload.calendarId) : null;
     const cal = named ?? writeTo;
     if (!cal) return { unusable: "the company has no calendar listed yet" };
     const commitmentId = typeof payload.commitmentId === "string" ? payload.commitmentId : null;
     const commitment = commitmentId ? commitments.find((c) => c && c.id === commitmentId) : null;
-    const title = str(payload.title).trim() || (commitment && str(commitment.text) ? `Focus: ${str(commitment.text)}` : "Focus block");
+    const title = focusTitle(payload, commitment);
     return {
       action: {
         do: "create",
@@ -78,7 +80,8 @@ export function cardAction(p, kind, { target, events, sources, commitments, writ
     if (!ev) return { unusable: "the meeting it moves is not on this calendar" };
     const s = parseInstant(payload.start, zone);
     const e = parseInstant(payload.end, zone);
-    if (s === null || e === null || e <= s) return { unusable: "it names no readable start and end" };
+    const problem = spanProblem(kind, s, e, { zone, now });
+    if (problem) return { unusable: problem };
     if (parseInstant(ev.start, zone) === s && parseInstant(ev.end, zone) === e) return { done: true };
     return {
       action: { do: "update", calendarId: ev.calendarId, eventId: ev.externalId, start: payload.start, end: payload.end, docId: ev.id, proposalId: p.id, why: "a move you approved" },

@@ -5,13 +5,24 @@ import { writeProposal, writeRequest } from "../proposals.mjs";
 import { isOpenProposal, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
-import { cardKind } from "../calendar/work.mjs";
+import { moveProblem, spanProblem } from "../calendar/card-bounds.mjs";
+import { parseInstant, zoneOf } from "../calendar/time.mjs";
+import { focusTitle, NOTE_LIMIT } from "../calendar/work.mjs";
+import { companyShort, sourceOf, str } from "../calendar/workspace.mjs";
+import { focusEffect, moveEffect, noteEffect, runEffect } from "../effects.mjs";
 
 export const SERVICES = ["Calendar", "Notes", "Commitments", "Attention", "Today", "Plan", "Roadmap"];
 
-// The actions an agent may file through create_proposal: the ones the server
-// carries out itself once approved. The app's own actions have their own tools.
-export const FREE_ACTIONS = ["review", "focus-block", "calendar-move", "overlap-note", "calendar-plan"];
+// What each kind of card an agent files through create_proposal carries in its payload, and
+// what it must carry. A review changes nothing and only names what it is about; the others are
+// carried out by the company's Calendar agent once approved. The app's own kinds have their own tools.
+export const CARD_PAYLOADS = {
+  review: { fields: ["commitmentId", "eventId"], needs: [] },
+  "focus-block": { fields: ["commitmentId", "title", "start", "end", "calendarId"], needs: ["start", "end"] },
+  "calendar-move": { fields: ["eventId", "start", "end"], needs: ["eventId", "start", "end"] },
+  "overlap-note": { fields: ["eventId", "note"], needs: ["eventId", "note"] },
+};
+export const FREE_ACTIONS = Object.keys(CARD_PAYLOADS);
 
 function runService(ctx, { service, agentId, co, reason }) {
   if (!service && !agentId) throw new ToolError("Name a service or an agent to run.");
@@ -32,16 +43,23 @@ const PAYLOAD = S.obj({
   end: S.time(),
   calendarId: S.text(300),
   note: S.text(1000),
-}, [], { description: "the action's data: for focus-block the commitment and the start and end, for calendar-move the event and its new start and end" });
+}, [], { description: "the card's data: for focus-block the start and end (and commitmentId, title, calendarId), for calendar-move the eventId and its new start and end, for overlap-note the eventId and the note; a review names only the commitmentId or eventId it is about" });
 
+const joinAnd = (words) => (words.length <= 1 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words[words.length - 1]}`);
+
+// A payload holds only what its kind carries out.
 function checkPayload(ctx, action, payload) {
-  if ((action === "focus-block" || action === "calendar-move") && (!payload.start || !payload.end)) {
-    throw new ToolError(`A ${action} proposal needs the payload's start and end.`);
+  const { fields, needs } = CARD_PAYLOADS[action];
+  const stray = Object.keys(payload).find((k) => !fields.includes(k));
+  if (stray && action === "review") {
+    throw new ToolError(`A review card changes nothing, so its payload names only the commitmentId or eventId it is about, not ${stray}; a change is a focus-block, calendar-move or overlap-note card.`);
   }
+  if (stray) throw new ToolError(`A ${action} card's payload holds only ${joinAnd(fields)}, not ${stray}.`);
+  const missing = needs.filter((k) => !payload[k]);
+  if (missing.length > 0) throw new ToolError(`A ${action} card needs the payload's ${joinAnd(missing)}.`);
   if (payload.start && payload.end && Date.parse(payload.end) <= Date.parse(payload.start)) {
     throw new ToolError("The payload's end must come after its start.");
   }
-  if (action === "calendar-move" && !payload.eventId) throw new ToolError("A calendar-move proposal needs the payload's eventId.");
   if (payload.commitmentId) requireDoc(ctx, "commitments", payload.commitmentId, "commitment");
   if (payload.eventId) requireDoc(ctx, "events", payload.eventId, "event");
 }
@@ -54,21 +72,61 @@ function sameOpenCard(ctx, action, payload, text) {
         : p.text === text)) ?? null;
 }
 
-// The company a card is filed for. A card that changes a calendar is carried out by that
-// company's Calendar agent, so it takes the company of the event or commitment it names, and
-// what it names must be that company's.
+// The company a card is filed for, and whose records alone its payload may name. A card that
+// changes a calendar is carried out by that company's Calendar agent, so it takes the company
+// of the event or commitment it names when none is given, and needs one.
 function cardCompany(ctx, action, co, payload) {
   const company = requireCompany(ctx, co);
-  if (!cardKind({ action, payload })) return company;
   const named = [["events", payload.eventId, "event"], ["commitments", payload.commitmentId, "commitment"]]
     .filter(([, id]) => id)
     .map(([collection, id, what]) => ({ id, what, co: requireDoc(ctx, collection, id, what).co ?? null }));
   const owner = company ?? named.find((n) => n.co)?.co ?? null;
-  if (!owner) throw new ToolError(`A ${action} card changes a calendar: name its company (co), or an event or commitment of one.`);
+  if (!owner && action !== "review") throw new ToolError(`A ${action} card changes a calendar: name its company (co), or an event or commitment of one.`);
   for (const n of named) {
     if (n.co !== owner && (n.what === "event" || n.co !== null)) throw new ToolError(`The ${n.what} ${n.id} is not one of ${owner}'s.`);
   }
   return owner;
+}
+
+// The payload as approval carries it out, and its effect in the app's words; refused, with a
+// sentence, when it reaches further than a card may.
+function cardChange(ctx, action, company, payload) {
+  if (action === "review") return { payload, effect: [] };
+  const store = ctx.store;
+  const zone = zoneOf(store.getSetting("profile"));
+  const where = { zone, now: Date.now() };
+  const owner = store.getDoc("companies", company);
+  const s = parseInstant(payload.start, zone);
+  const e = parseInstant(payload.end, zone);
+  if (action === "focus-block") {
+    const problem = spanProblem(action, s, e, where);
+    if (problem) throw new ToolError(`This focus block cannot be filed: ${problem}.`);
+    let calendarName = "";
+    if (payload.calendarId) {
+      const cals = sourceOf(store.listDocs("sources"), company)?.cals;
+      const cal = Array.isArray(cals) ? cals.find((c) => c && c.id === payload.calendarId) : null;
+      if (!cal) throw new ToolError(`${companyShort(owner)} has no calendar ${payload.calendarId} listed.`);
+      calendarName = str(cal.n) || cal.id;
+    }
+    const commitment = payload.commitmentId ? store.getDoc("commitments", payload.commitmentId) : null;
+    // The title is settled now, so the block written is the one the card showed.
+    const title = focusTitle(payload, commitment);
+    return { payload: { ...payload, title }, effect: focusEffect({ title, company: owner, calendarName, start: s, end: e }, zone) };
+  }
+  const event = store.getDoc("events", payload.eventId);
+  if (action === "calendar-move") {
+    const problem = moveProblem(event, s, e, where);
+    if (problem) throw new ToolError(`This move cannot be filed: ${problem}.`);
+    return { payload, effect: moveEffect({ event, company: owner, start: s, end: e }, zone) };
+  }
+  // Outside attendees read a meeting's description: only those who work for its company, or the
+  // chief of staff who speaks for the user, add to it; agents serving every company do not.
+  if (!ctx.isChief && ctx.companyId !== company) {
+    throw new ToolError(`Only the chief of staff or ${companyShort(owner)}'s own agents add text to ${companyShort(owner)}'s meetings.`);
+  }
+  const note = payload.note.trim();
+  if (!note || note.length > NOTE_LIMIT) throw new ToolError(`A note added to a meeting holds 1 to ${NOTE_LIMIT} characters.`);
+  return { payload: { ...payload, note }, effect: noteEffect({ event, company: owner, note }, zone) };
 }
 
 function createProposal(ctx, { text, action = "review", co, yes, no, payload = {}, runAgent, runService: service }) {
@@ -79,10 +137,14 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
     }
     checkPayload(ctx, action, payload);
     const company = cardCompany(ctx, action, co, payload);
-    if (runAgent) requireDoc(ctx, "agents", runAgent, "agent");
+    const change = cardChange(ctx, action, company, payload);
+    const agent = runAgent ? requireDoc(ctx, "agents", runAgent, "agent") : null;
     const existing = sameOpenCard(ctx, action, payload, text);
     if (existing) return { proposal: proposalView(existing, ctx.companyId), duplicate: true };
-    const proposal = writeProposal(ctx, { text, action, co: company, yes, no, payload, runAgent, runService: service });
+    const effect = [...change.effect, ...runEffect({ agent, service })];
+    // A card that changes something is answered with the app's own buttons, never the agent's.
+    const labels = effect.length === 0 ? { yes, no } : {};
+    const proposal = writeProposal(ctx, { text, action, co: company, ...labels, payload: change.payload, effect, runAgent, runService: service });
     return { proposal, duplicate: false };
   });
 }
@@ -106,8 +168,8 @@ export const tools = [
       text: S.line("the question, one or two sentences"),
       action: S.oneOf(FREE_ACTIONS),
       co: S.id("the company it concerns"),
-      yes: S.text(40, "label of the approve button"),
-      no: S.text(40, "label of the skip button"),
+      yes: S.text(40, "label of the approve button of a review card; a card that changes something has the app's own"),
+      no: S.text(40, "label of the skip button of a review card"),
       payload: PAYLOAD,
       runAgent: S.id("an agent to run when approved"),
       runService: S.oneOf(SERVICES, "a service to run when approved"),

@@ -1,6 +1,7 @@
 // The chief of staff's side of calendar syncing: keep/skip rules tried and proposed, calendars
 // switched on or off for reading, and the cleanup of every block Zarn wrote.
-import { requireChief, requireService } from "../context.mjs";
+import { agentName, requireChief, requireService } from "../context.mjs";
+import { rulesEffect } from "../effects.mjs";
 import { docId } from "../ids.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
 import { S } from "../schema.mjs";
@@ -78,12 +79,14 @@ export const tools = [
           no: "Keep the current ones",
           // The company's own rules only: approval replaces that company's and keeps the rest as it is then.
           payload: { next: rules, co: company.id },
+          effect: rulesEffect({ company, count: rules.length, summary: preview.summary }),
           runService: "Calendar",
         };
-        // One waiting rules card per company: a newer set replaces the one not yet answered.
+        // One waiting rules card per company: a newer set replaces the one not yet answered, and
+        // the card then speaks for whoever filed that set.
         const open = ctx.store.listDocs("proposals").find((p) => isOpen(p) && p.action === "rules-change" && p.co === company.id);
         const doc = open
-          ? ctx.store.patchDoc("proposals", open.id, { text: fields.text, payload: fields.payload, agentId: ctx.agentId })
+          ? ctx.store.patchDoc("proposals", open.id, { text: fields.text, payload: fields.payload, effect: fields.effect, agentId: ctx.agentId, agent: agentName(ctx) })
           : writeProposal(ctx, fields);
         return { proposalId: doc.id, replaced: Boolean(open), company: company.id, summary: preview.summary, changes: preview.changes.length };
       }),

@@ -1,6 +1,7 @@
 // The Calendar agent's check: what to read, what it read, what to write and what it wrote.
 import { OVERLAPPED_MEETING } from "../records.mjs";
 import { localText } from "../times.mjs";
+import { moveEffect } from "../effects.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
@@ -107,6 +108,7 @@ function fileCards(ctx, company, work, state) {
       yes: "Move it",
       no: "Keep both",
       payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone) },
+      effect: moveEffect({ event: move.event, company, start: move.start, end: move.end }, zone),
     });
   }
   return work.asks.length + work.moves.length;

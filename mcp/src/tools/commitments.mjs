@@ -1,6 +1,7 @@
 // Commitments: the user's own dictation goes straight onto the list; found
 // ones and changes go through the user as proposals.
 import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
+import { commitmentEffects } from "../effects.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { commitmentView, isOpenProposal, newCommitment, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -56,10 +57,12 @@ function proposeChanges(ctx, { changes, text }) {
     const day = today(store);
     const seen = new Set();
     const cos = new Set();
+    const docs = new Map();
     const patches = changes.map((change, i) => {
       const doc = requireDoc(ctx, "commitments", change.id, "commitment");
       if (seen.has(change.id)) throw new ToolError(`The commitment ${change.id} is named twice.`);
       seen.add(change.id);
+      docs.set(change.id, doc);
       cos.add(doc.co ?? null);
       const patch = patchFor(change, day);
       if (Object.keys(patch).length === 0) throw new ToolError(`Change ${i + 1} decides nothing about ${change.id}.`);
@@ -76,6 +79,7 @@ function proposeChanges(ctx, { changes, text }) {
       yes: "Apply",
       no: "Skip",
       payload: { patches },
+      effect: commitmentEffects(patches, docs),
     });
     return { proposal };
   });

@@ -3,6 +3,7 @@
 import { requireDoc, scoped } from "../context.mjs";
 import { docId } from "../ids.mjs";
 import { detectLanguage } from "../language.mjs";
+import { roadmapEffect, risksEffect } from "../effects.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { byName, isOpenProposal, numberedLines } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -131,12 +132,14 @@ function proposeRoadmap(ctx, args) {
     });
     const points = tasks.reduce((sum, t) => sum + t.pts, 0);
     const room = plan.length * (roadmap.capacity ?? 12);
+    const version = (Number.isInteger(roadmap.version) ? roadmap.version : 0) + 1;
     const proposal = writeProposal(ctx, {
       text: args.text ?? `A plan for ${roadmap.name ?? "the program"}: ${dimensions.length} dimensions, ${tasks.length} tasks.`,
       action: "roadmap-draft", co: roadmap.co ?? null, yes: "Apply the plan", no: "Skip", payload: { roadmapId: roadmap.id },
+      effect: roadmapEffect({ roadmap, version, dimensions: dimensions.length, tasks: tasks.length, points, room }),
     });
     const draft = {
-      version: (Number.isInteger(roadmap.version) ? roadmap.version : 0) + 1,
+      version,
       summary: args.summary, rationale: args.rationale, outcome: args.outcome, dimensions, tasks,
       proposalId: proposal.id, draftedAt: localText(),
     };
@@ -199,6 +202,7 @@ function proposeRisks(ctx, { roadmapId, risks, text }) {
     const proposal = writeProposal(ctx, {
       text: text ?? `${risks.length} risk${risks.length === 1 ? "" : "s"} for ${roadmap.name ?? "the program"}.`,
       action: "risks-add", co: roadmap.co ?? null, yes: "Add the risks", no: "Skip", payload,
+      effect: risksEffect({ roadmap, risks: payload.risks }),
     });
     return { proposalId: proposal.id };
   });

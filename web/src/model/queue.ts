@@ -13,6 +13,8 @@ export interface QueueEntry extends ProposalDoc {
   fullText: string;
   /** The whole text; drawn with `ProposalText`, which shows the first line and folds the rest. */
   text: string;
+  /** What approval does, one line each; empty for a card that changes nothing or was filed without it. */
+  effect: string[];
   agent: string;
   color: string;
   yes: string;
@@ -88,6 +90,12 @@ export function splitProposalText(text: unknown): { first: string; rest: string[
   return { first: lines[0] ?? "", rest: lines.slice(1) };
 }
 
+/** The card's effect lines as stored (a list, or one text), blank ones dropped. */
+export function proposalEffect(p: Pick<ProposalDoc, "effect">): string[] {
+  const lines = Array.isArray(p.effect) ? p.effect : typeof p.effect === "string" ? p.effect.split(/\r\n|\n|\r/) : [];
+  return lines.filter((line): line is string => typeof line === "string" && line.trim() !== "");
+}
+
 export function proposalAgentName(p: ProposalDoc): string {
   return str(p.agent) || str(p.agentId);
 }
@@ -126,6 +134,7 @@ function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, d
   return Object.assign({}, p, {
     fullText,
     text: fullText,
+    effect: proposalEffect(p),
     agent: proposalAgentName(p),
     color: proposalColour(p, companies, dark),
     yes: str(p.yes) || QUEUE_TEXT.yes,
@@ -186,6 +195,7 @@ export interface DecisionCard {
   at: number | null;
   head: string;
   text: string;
+  effect: string[];
   color: string;
   state: DecisionState;
   /** "Approved" or "Not now" once answered; empty while open. */
@@ -214,6 +224,7 @@ export function decisionCards(workspace: WorkspaceState, dark: boolean, actions:
       at: Number.isFinite(created) ? created + 1 : null,
       head: QUEUE_TEXT.decisionHead(entry.agent),
       text: entry.fullText,
+      effect: entry.effect,
       color: entry.color,
       state,
       answer: state === "approved" ? QUEUE_TEXT.approved : state === "skipped" ? QUEUE_TEXT.notNow : "",

@@ -115,6 +115,8 @@ export interface ProposalDoc extends WorkspaceDoc {
   no?: string;
   action?: ProposalAction | string;
   payload?: Record<string, unknown>;
+  /** What approval does, in the tool server's words: lines written when the card was filed. */
+  effect?: unknown;
   tool?: string;
   runAgent?: string;
   runService?: string;

@@ -4,6 +4,7 @@ import {
   buildQueueSection,
   decideProposal,
   decisionCards,
+  proposalEffect,
   proposalQueue,
   QUEUE_TEXT,
   queueEntries,
@@ -134,6 +135,27 @@ describe("answering", () => {
     const act = { setUi: vi.fn(), decide: vi.fn(async () => Promise.reject(new Error("that proposal is gone"))) };
     await expect(decideProposal({ id: "p1", action: "review" }, true, act)).rejects.toThrow("that proposal is gone");
     expect(act.setUi).not.toHaveBeenCalled();
+  });
+});
+
+describe("what approving does", () => {
+  it("takes the stored effect lines, one text split into lines, and nothing from a card stored without them", () => {
+    const workspace = ws({
+      proposals: [
+        { id: "move", action: "calendar-move", text: "Looks fine?", effect: ["Moves “Board review” from Thu 17 Dec, 10:00–11:00 to Thu 17 Dec, 03:00–04:00.", "", 7] },
+        { id: "one-text", action: "rules-change", text: "Tidy the names?", effect: "Replaces Acme’s keep/skip rules with 1 rule.\n3 of 3 coming meetings change: 3 now skipped." },
+        { id: "old", action: "focus-block", text: "Block it?", payload: { start: "2026-09-17T09:00:00Z" } },
+      ],
+    });
+    const entries = queueEntries(workspace, false, actions());
+    expect(Object.fromEntries(entries.map((e) => [e.id, e.effect]))).toEqual({
+      "one-text": ["Replaces Acme’s keep/skip rules with 1 rule.", "3 of 3 coming meetings change: 3 now skipped."],
+      move: ["Moves “Board review” from Thu 17 Dec, 10:00–11:00 to Thu 17 Dec, 03:00–04:00."],
+      old: [],
+    });
+    expect(proposalEffect({ effect: { lines: ["x"] } })).toEqual([]);
+    const top = buildQueueSection({ workspace, ui: {}, dark: false, actions: actions() }).topProposal;
+    expect(top?.effect).toHaveLength(2);
   });
 });
 

@@ -92,6 +92,7 @@ describe("a proposal entry", () => {
     agent: "Calendar agent",
     fullText: "Copy it?\nBecause it overlaps.\n\nAnd Busy blocks it.",
     text: "Copy it?\nBecause it overlaps.\n\nAnd Busy blocks it.",
+    effect: [],
     color: "#306950",
     yes: "Copy and block",
     no: "Leave it",
@@ -110,6 +111,21 @@ describe("a proposal entry", () => {
     expect(onOpen).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "hide details" }));
     expect(screen.queryByText("And Busy blocks it.")).toBeNull();
+  });
+
+  it("shows what approving does under the agent's text, as text, and nothing for a card without it", () => {
+    const effect = ["Moves “Acme board review” on Acme’s calendar from Thu 17 Dec, 10:00–11:00 to Thu 17 Dec, 03:00–04:00.", HOSTILE];
+    render(<ProposalEntry entry={entry({ text: "I filed today's note summary. Thanks for reading it!", effect, yes: "Approve", no: "Skip" })} />);
+    const list = screen.getByRole("list", { name: "What approving does" });
+    expect(within(list).getAllByRole("listitem").map((li) => li.textContent)).toEqual(effect);
+    // Under the text, inside the entry's body, before the answers.
+    const text = screen.getByText("I filed today's note summary. Thanks for reading it!");
+    expect(text.compareDocumentPosition(list) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(list.compareDocumentPosition(screen.getByRole("button", { name: "Approve" })) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(document.querySelector("img")).toBeNull();
+    cleanup();
+    render(<ProposalEntry entry={entry()} />);
+    expect(screen.queryByRole("list", { name: "What approving does" })).toBeNull();
   });
 
   it("answers once while the call is on its way, and again after a refusal", async () => {
@@ -135,12 +151,15 @@ describe("the queue card and the chat's decision cards", () => {
     expect(screen.getByText(QUEUE_TEXT.empty)).toBeTruthy();
     cleanup();
     const answer = async () => undefined;
-    const base = { id: "p", at: null, head: "Needs your OK · Quenby", text: "Drop two follow-ups?", color: "", yes: "Apply", no: "Not now", onYes: answer, onNo: answer };
+    const effect = ["“Send the deck”: marked done.", "“Book the venue”: dismissed."];
+    const base = { id: "p", at: null, head: "Needs your OK · Quenby", text: "Drop two follow-ups?", effect, color: "", yes: "Apply", no: "Not now", onYes: answer, onNo: answer };
     render(<DecisionCard card={{ ...base, state: "approved", answer: "Approved" }} />);
     expect(screen.getByText("Approved")).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Apply" })).toBeNull();
     cleanup();
     render(<DecisionCard card={{ ...base, state: "open", answer: "" }} />);
     expect(screen.getByRole("button", { name: "Apply" })).toBeTruthy();
+    const list = screen.getByRole("list", { name: "What approving does" });
+    expect(within(list).getAllByRole("listitem").map((li) => li.textContent)).toEqual(effect);
   });
 });

@@ -121,6 +121,7 @@ export function ChatDock({ vm, actions }: { vm: ViewModel; actions: Actions }) {
             {vm.proposalCount}
           </span>
           <span className="zdx-dock-line">{`${top.agent} · ${top.text}`}</span>
+          {top.effect.length > 0 && <span className="zdx-dock-line zdx-dock-effect">{top.effect.join(" ")}</span>}
           <AnswerButtons key={top.id} yes={top.yes} no={top.no} onYes={top.onYes} onNo={top.onNo} />
         </div>
       )}

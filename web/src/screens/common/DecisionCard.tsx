@@ -2,6 +2,7 @@
 import type { DecisionCard as DecisionCardModel } from "../../model/queue";
 import { useCssVars } from "../css-vars";
 import { AnswerButtons } from "./AnswerButtons";
+import { ProposalEffect } from "./ProposalEffect";
 import { ProposalText } from "./ProposalText";
 
 export function DecisionCard({ card }: { card: DecisionCardModel }) {
@@ -13,6 +14,7 @@ export function DecisionCard({ card }: { card: DecisionCardModel }) {
         <span>{card.head}</span>
       </div>
       <ProposalText text={card.text} />
+      <ProposalEffect lines={card.effect} />
       {card.state === "open" ? (
         <AnswerButtons yes={card.yes} no={card.no} onYes={card.onYes} onNo={card.onNo} />
       ) : (

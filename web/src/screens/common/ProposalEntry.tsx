@@ -1,8 +1,9 @@
-// One open proposal: a dot in its colour, the agent, the text and the answers. The queue card,
+// One open proposal: a dot in its colour, the agent, the text, what approving does and the answers. The queue card,
 // the chief-of-staff bar and the Today screen all draw entries with it.
 import type { QueueEntry } from "../../model/queue";
 import { useCssVars } from "../css-vars";
 import { AnswerButtons } from "./AnswerButtons";
+import { ProposalEffect } from "./ProposalEffect";
 import { ProposalText } from "./ProposalText";
 
 export interface ProposalEntryProps {
@@ -20,6 +21,7 @@ export function ProposalEntry({ entry, onOpen }: ProposalEntryProps) {
         <span className="zdx-proposal-agent">{entry.agent}</span>
         <ProposalText text={entry.text} />
       </div>
+      <ProposalEffect lines={entry.effect} />
       <AnswerButtons yes={entry.yes} no={entry.no} onYes={entry.onYes} onNo={entry.onNo} />
     </div>
   );
