@@ -4,6 +4,7 @@
 
 #include "store/change_counts.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 #include "support/user_error.h"
 #include "support/time_text.h"
 
@@ -47,11 +48,13 @@ std::vector<json> runs_that_may_be_running(WorkspaceStore& store, RunsSeen* seen
         try {
           runs.push_back(parse_json(text));
         } catch (const UserError&) {
+          // a run that does not parse is left for the reader that shows it
         }
       });
       if (seen != nullptr) *seen = RunsSeen{mark, !runs.empty()};
     });
   } catch (...) {
+    note_failure("look for interrupted runs");
   }
   return runs;
 }
@@ -88,12 +91,14 @@ int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age
                    .has_value();
     } catch (...) {
       // A failed write is tried again at the next repair; the agent is freed anyway.
+      note_failure("close an interrupted run");
     }
     if (!closed) continue;
     try {
       patch_doc_merge(store, kAgents, agent_id,
                       {{"busy", false}, {"lastError", kInterruptedAgentError}});
     } catch (...) {
+      note_failure("free the agent of an interrupted run");
     }
     ++repaired;
   }

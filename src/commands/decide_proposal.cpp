@@ -6,6 +6,7 @@
 
 #include "lib/roadmap_repair.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 #include "support/ids.h"
 #include "support/text.h"
 #include "support/time_text.h"
@@ -99,6 +100,7 @@ void commitment_cover(WorkspaceStore& store, const json& payload, bool approve) 
     put_doc_row(store, kRequests,
                 service_run_request("Plan", "a meeting does not cover it after all"));
   } catch (const std::exception&) {
+    note_failure("ask the Plan agent to plan again");
   }
 }
 
@@ -173,6 +175,7 @@ void commitments_change(WorkspaceStore& store, const json& payload) {
     try {
       patch_doc_merge(store, kCommitments, *id, allowed);
     } catch (const std::exception&) {
+      note_failure("apply a change to a commitment");
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands/command_table.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -87,25 +88,34 @@ void run_body(AppState& app, const CommandEntry& entry, const CommandArgs& args,
   try {
     text = entry.body(app, args).text();
     ok = true;
-  } catch (const std::exception& e) {
+  } catch (const UserError& e) {
     ok = false;
     text = e.what();
   } catch (...) {
+    // Anything else is no sentence for the user: they get ours, the log gets its own.
     ok = false;
-    text = "the command failed";
+    note_failure("the command " + std::string(entry.name) + " failed");
+    text = kInternalFailureText;
   }
 }
 
 }  // namespace
 
-bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply_in) {
+bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply) {
   const CommandEntry* entry = find_command(name);
   if (entry == nullptr) return false;
+  dispatch_entry(app, *entry, args, std::move(reply));
+  return true;
+}
+
+void dispatch_entry(AppState& app, const CommandEntry& command, const json& args,
+                    ReplyToken&& reply_in) {
+  const CommandEntry* entry = &command;
   ReplyToken reply = std::move(reply_in);
   std::string problem = decode_problem(*entry, args);
   if (!problem.empty()) {
     reply.fail(problem);
-    return true;
+    return;
   }
   CommandArgs decoded(known_args(*entry, args));
   if (!entry->waits) {
@@ -113,7 +123,7 @@ bool dispatch_command(AppState& app, std::string_view name, const json& args, Re
     std::string text;
     run_body(app, *entry, decoded, ok, text);
     ok ? reply.ok(std::move(text)) : reply.fail(std::move(text));
-    return true;
+    return;
   }
   auto token = std::make_shared<ReplyToken>(std::move(reply));
   auto shared_args = std::make_shared<CommandArgs>(std::move(decoded));
@@ -124,7 +134,6 @@ bool dispatch_command(AppState& app, std::string_view name, const json& args, Re
     app.host.main->post(
         [token, ok, text] { *ok ? token->ok(std::move(*text)) : token->fail(std::move(*text)); });
   });
-  return true;
 }
 
 }  // namespace zarn

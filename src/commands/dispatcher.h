@@ -36,6 +36,12 @@ class ReplyToken {
 // The token is taken only when the name is found.
 bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply);
 
+struct CommandEntry;
+// Answers a call of one command; the entry outlives the answer. A body that
+// fails with a UserError answers its sentence; any other failure answers
+// kInternalFailureText, and its own text goes to standard error.
+void dispatch_entry(AppState& app, const CommandEntry& entry, const json& args, ReplyToken&& reply);
+
 // The host's own sentence for an unknown command, quoting at most the first
 // kQuotedNameMax characters of the name.
 inline constexpr std::size_t kQuotedNameMax = 80;
@@ -45,5 +51,7 @@ std::string command_not_found_text(std::string_view name);
 // read_document of 40 MiB (about 56 million base64 characters), and its envelope.
 inline constexpr std::size_t kCallLineMax = 56u * 1024 * 1024;
 inline constexpr const char* kCallTooLongText = "that call is too long to read";
+inline constexpr const char* kInternalFailureText =
+    "something went wrong inside Zarn; the details went to its log";
 
 }  // namespace zarn

@@ -15,6 +15,7 @@ void LineWriter::emit(std::string_view name, const json& payload) noexcept {
     if (!payload.is_null()) line["payload"] = payload;
     write_line(dump(line));
   } catch (...) {
+    // Best effort, as every event sink is: the next change announced covers a lost one.
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "store/records.h"
+#include "support/failure_note.h"
 
 namespace zarn {
 
@@ -81,6 +82,7 @@ void normalize_roadmap_task_ids(WorkspaceStore& store) {
   try {
     roadmaps = list_docs(store, kRoadmaps);
   } catch (...) {
+    note_failure("list the roadmaps to repair their task ids");
     return;
   }
   for (const auto& listed : roadmaps) {
@@ -96,6 +98,7 @@ void normalize_roadmap_task_ids(WorkspaceStore& store) {
         return stored;
       });
     } catch (...) {
+      note_failure("repair a roadmap's task ids");
     }
   }
 }

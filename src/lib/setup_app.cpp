@@ -10,6 +10,7 @@
 #include "scheduler/scheduler.h"
 #include "store/change_watcher.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 
 namespace zarn {
 
@@ -28,6 +29,7 @@ void reset_busy_agents(WorkspaceStore& store) {
   try {
     agents = list_docs(store, kAgents);
   } catch (...) {
+    note_failure("list the agents to clear their busy flags");
     return;
   }
   for (const auto& agent : agents) {
@@ -36,6 +38,7 @@ void reset_busy_agents(WorkspaceStore& store) {
     try {
       patch_doc_merge(store, kAgents, *id, {{"busy", false}});
     } catch (...) {
+      note_failure("clear an agent's busy flag");
     }
   }
 }
@@ -47,6 +50,7 @@ void repair_after_restart(AgentSupervisor& supervisor) {
   try {
     put_setting(*supervisor.store, setting_key::quenby, quenby_state_idle());
   } catch (...) {
+    note_failure("mark Quenby idle");
   }
   normalize_roadmap_task_ids(*supervisor.store);
 }

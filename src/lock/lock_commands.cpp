@@ -5,6 +5,7 @@
 
 #include "lock/device_owner.h"
 #include "lock/owner_check.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -44,6 +45,7 @@ CommandValue unlock(AppState& app, const CommandArgs& args) {
   } catch (const OwnerUnreachable&) {
     throw;
   } catch (...) {
+    note_failure("confirm the device owner");
     throw UserError(kCheckDidNotFinishText);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "lib/paths.h"
 #include "support/child_process.h"
+#include "support/failure_note.h"
 #include "support/path_component.h"
 #include "support/text.h"
 
@@ -83,6 +84,7 @@ std::string compute_login_path() {
   try {
     shell_out = run_login_shell(shell, current_environment(), limit);
   } catch (const std::exception&) {
+    note_failure("read the login shell's PATH");
     shell_out.reset();
   }
   return merge_login_path(shell_out, env_text("PATH"), home_directory(read_path_inputs()),
@@ -148,6 +150,7 @@ std::string login_path() {
     try {
       computed = compute_login_path();
     } catch (const std::exception&) {
+      note_failure("work out the login PATH");
       computed = merge_login_path(std::nullopt, env_text("PATH"), std::nullopt, tool_folders());
     }
     value = new std::string(std::move(computed));
@@ -199,6 +202,7 @@ json probe_tool(std::string_view name) {
   try {
     return probe_tool_in(name, login_path(), limit_knob("ZDX_TEST_PROBE_MS", kProbeLimit));
   } catch (const std::exception&) {
+    note_failure("probe a tool");
     return nullptr;
   }
 }

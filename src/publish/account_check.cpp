@@ -5,6 +5,7 @@
 #include "publish/keychain_items.h"
 #include "publish/publish_commands.h"
 #include "publish/publishing_config.h"
+#include "support/failure_note.h"
 #include "support/time_text.h"
 
 namespace zarn::commands {
@@ -15,6 +16,7 @@ std::optional<json> read_setting_or_none(WorkspaceStore& store, const char* key)
   try {
     return get_setting(store, key);
   } catch (const std::exception&) {
+    note_failure("read a publishing setting");
     return std::nullopt;
   }
 }
@@ -23,7 +25,7 @@ std::optional<json> config_or_none(WorkspaceStore& store) {
   try {
     return load_publishing_config(store);
   } catch (const std::exception&) {
-    return std::nullopt;
+    return std::nullopt;  // not configured: publishing_status says what is missing
   }
 }
 
@@ -33,6 +35,7 @@ std::string check_state(WorkspaceStore& store, json& account) {
   try {
     if (!secret_store().read(kFirebaseRefreshTokenItem)) return "signed-out";
   } catch (...) {
+    note_failure("read the publishing sign-in from the keyring");
     return "offline";  // a locked or missing keyring is not a sign-out
   }
   std::optional<json> config = config_or_none(store);
@@ -44,6 +47,7 @@ std::string check_state(WorkspaceStore& store, json& account) {
       try {
         put_setting(store, kPublishingAccountSetting, account);
       } catch (const std::exception&) {
+        note_failure("save when the publishing account was verified");
       }
       return "ok";
     case TokenRefresh::Expired:

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "runtime/host.h"
+#include "support/failure_note.h"
 #include "support/user_error.h"
 
 namespace zarn {
@@ -29,6 +30,7 @@ std::optional<T> wait_on_pool(Executor& pool, std::chrono::milliseconds limit, F
       }
     });
   } catch (...) {
+    note_failure("hand a step to another pool");
     return std::nullopt;
   }
   if (result.wait_for(limit) != std::future_status::ready) return std::nullopt;
@@ -37,6 +39,7 @@ std::optional<T> wait_on_pool(Executor& pool, std::chrono::milliseconds limit, F
   } catch (const UserError&) {
     throw;
   } catch (...) {
+    note_failure("finish a step on another pool");
     return std::nullopt;
   }
 }

@@ -1,6 +1,7 @@
 #include "publish/keychain_items.h"
 
 #include "platform/secret_store.h"
+#include "support/failure_note.h"
 #include "support/user_error.h"
 
 namespace zarn {
@@ -9,6 +10,7 @@ std::optional<std::string> read_refresh_token() {
   try {
     return secret_store().read(kFirebaseRefreshTokenItem);
   } catch (...) {
+    note_failure("read the publishing sign-in from the keyring");
     return std::nullopt;
   }
 }
@@ -17,6 +19,7 @@ void forget_refresh_token() noexcept {
   try {
     secret_store().remove(kFirebaseRefreshTokenItem);
   } catch (...) {
+    note_failure("remove the publishing sign-in from the keyring");
   }
 }
 
@@ -26,6 +29,7 @@ void keychain_write(std::string_view item, std::string_view text) {
   } catch (const UserError&) {
     throw;
   } catch (...) {
+    note_failure("write to the keyring");
     throw UserError(kKeychainWriteFailedText);
   }
 }

@@ -3,6 +3,7 @@
 #include "publish/keychain_items.h"
 #include "publish/publish_commands.h"
 #include "publish/publishing_config.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -28,6 +29,7 @@ CommandValue publishing_status(AppState& app, const CommandArgs&) {
   try {
     if (auto stored = get_setting(*app.store, kPublishingAccountSetting)) account = *stored;
   } catch (const std::exception&) {
+    note_failure("read the publishing account");
   }
   std::optional<std::string> missing = config_problem(*app.store);
   return json{{"configured", configured},
@@ -47,6 +49,7 @@ CommandValue publish_sign_out(AppState& app, const CommandArgs&) {
   try {
     put_setting(*app.store, kPublishingAccountSetting, nullptr);
   } catch (const std::exception&) {
+    note_failure("forget the publishing account");
   }
   emit_changed(app.events());
   return nullptr;

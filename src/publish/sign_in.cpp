@@ -9,6 +9,7 @@
 #include "publish/publish_commands.h"
 #include "publish/publishing_config.h"
 #include "publish/redirect_listener.h"
+#include "support/failure_note.h"
 #include "support/http_client.h"
 #include "support/http_encoding.h"
 #include "support/http_endpoints.h"
@@ -27,6 +28,7 @@ std::string read_client_secret() {
   try {
     stored = secret_store().read(kGoogleClientSecretItem);
   } catch (...) {
+    note_failure("read the Google client secret from the keyring");
     throw UserError(kKeychainUnavailableText);
   }
   std::string secret = stored ? trim_white(*stored) : std::string();
@@ -101,6 +103,7 @@ CommandValue publish_sign_in(AppState& app, const CommandArgs&) {
   try {
     opener().open_uri(url);
   } catch (...) {
+    note_failure("open the browser for the sign-in");
     throw UserError("could not open your browser");
   }
 

@@ -5,6 +5,7 @@
 #include "runtime/line_reader.h"
 #include "runtime/run_process.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 #include "support/time_text.h"
 
@@ -18,6 +19,7 @@ void file_allow_tool_proposal(AgentSupervisor& sup, const json& agent, std::stri
     put_doc_row(*sup.store, kProposals, allow_tool_proposal(agent, tool, ask_message));
   } catch (const std::exception&) {
     // The run goes on; the proposal shows with the next change event if it was written.
+    note_failure("file a proposal to allow a tool");
   }
 }
 

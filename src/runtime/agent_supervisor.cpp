@@ -11,6 +11,7 @@
 #include "runtime/run_process.h"
 #include "store/records.h"
 #include "support/child_process.h"
+#include "support/failure_note.h"
 #include "support/ids.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -175,11 +176,13 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
       start_thread([run] { drain_run_stderr(run); });
     } catch (const std::system_error&) {
       // Without its drain a chatty tool may stall; the watchdog still ends it.
+      note_failure("drain a run's standard error");
     }
     try {
       start_thread([run, timings = sup.timings] { watch_run_limits(*run, timings); });
     } catch (const std::system_error&) {
       // Without its watchdog the run still ends with its output.
+      note_failure("watch a run's limits");
     }
     auto run_body = [supervisor, run, agent, id, run_id, task_text] {
       RunOutcome outcome = drive_claude_run(*supervisor, *agent, *run, task_text, run_id);

@@ -7,6 +7,7 @@
 #include "agents/agent_bases.h"
 #include "agents/agent_command_line.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 
 namespace zarn {
 
@@ -38,7 +39,7 @@ std::string script_time_text(AgentSupervisor& supervisor) {
     return std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
                           st.st_mtim.tv_nsec);
   } catch (...) {
-    return "";
+    return "";  // a tool server that is missing stops the session's start, which says so
   }
 }
 
@@ -47,6 +48,7 @@ json stored_quenby_agent(AgentSupervisor& supervisor) {
     auto doc = get_doc(*supervisor.store, kAgents, "quenby");
     if (doc && doc->is_object()) return *doc;
   } catch (...) {
+    note_failure("read Quenby's agent for the session key");
   }
   return json::object();
 }

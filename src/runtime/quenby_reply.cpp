@@ -1,6 +1,7 @@
 #include "runtime/quenby_reply.h"
 
 #include "store/records.h"
+#include "support/failure_note.h"
 
 namespace zarn {
 
@@ -8,7 +9,7 @@ void post_quenby_reply(AgentSupervisor& supervisor, std::string_view text, const
   try {
     put_doc_row(*supervisor.store, kMessages, quenby_reply_doc(text, steps));
   } catch (const std::exception&) {
-    // Dropped like every other store failure at the end of a run.
+    note_failure("save Quenby's reply");
   }
   emit_changed(supervisor.events);
 }

@@ -14,6 +14,7 @@
 #include "runtime/run_process.h"
 #include "store/records.h"
 #include "support/child_process.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -56,6 +57,7 @@ void put_typing_state(AgentSupervisor& sup, const json& state) {
   try {
     put_setting(*sup.store, setting_key::quenby, state);
   } catch (...) {
+    note_failure("save Quenby's typing state");
   }
 }
 
@@ -64,6 +66,7 @@ json quenby_agent_or_empty(AgentSupervisor& sup) {
     auto doc = get_doc(*sup.store, kAgents, kQuenbyId);
     if (doc && doc->is_object()) return *doc;
   } catch (...) {
+    note_failure("read Quenby's agent");
   }
   return json::object();
 }
@@ -87,7 +90,7 @@ class QuenbyReader {
       try {
         message = parse_json(line);
       } catch (...) {
-        continue;
+        continue;  // not a message: the stream holds nothing else we read
       }
       auto type = opt_text(message, "type");
       if (type == "assistant") {
@@ -207,6 +210,7 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     try {
       patch_doc_merge(*sup->store, kAgents, kQuenbyId, {{"lastError", nullptr}});
     } catch (...) {
+      note_failure("clear Quenby's last error");
     }
     std::string session_id = new_id("quenby");
     ChildLaunch launch = claude_command(resolved.agent, resolved.account, std::nullopt, session_id,
@@ -228,6 +232,7 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     std::thread([child] { drain_stderr(child); }).detach();
   } catch (const std::system_error&) {
     // Without its drain a chatty tool may stall; it still ends with the session.
+    note_failure("drain Quenby's standard error");
   }
   {
     std::lock_guard<std::mutex> guard(sup->quenby_mutex);

@@ -9,6 +9,7 @@
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 #include "support/time_text.h"
 
@@ -44,7 +45,8 @@ void patch_ignoring_failure(WorkspaceStore& store, std::string_view collection, 
   try {
     patch_doc_merge(store, collection, id, patch);
   } catch (const std::exception&) {
-    // Store failures at the end of a run are ignored; the change event still goes out.
+    // The end of the run goes on; the change event still goes out.
+    note_failure("save the end of a run");
   }
 }
 
@@ -53,6 +55,7 @@ std::optional<json> read_ignoring_failure(WorkspaceStore& store, std::string_vie
   try {
     return get_doc(store, collection, id);
   } catch (const std::exception&) {
+    note_failure("read a record at the end of a run");
     return std::nullopt;
   }
 }
@@ -141,6 +144,7 @@ void trim_old_runs(WorkspaceStore& store) {
       if (auto id = opt_text(runs[i], "id")) delete_doc_row(store, kRuns, *id);
   } catch (const std::exception&) {
     // The next run end tries again.
+    note_failure("trim the old runs");
   }
 }
 

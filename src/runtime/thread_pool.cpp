@@ -6,6 +6,8 @@
 #include <exception>
 #include <thread>
 
+#include "support/failure_note.h"
+
 namespace zarn {
 
 void GrowingPool::post(std::function<void()> task) {
@@ -35,7 +37,8 @@ void GrowingPool::worker() {
     try {
       task();
     } catch (...) {
-      // A task answers its own failures; nothing may escape into the pool.
+      // A task answers its own failures; one that escapes is a fault, noted and dropped.
+      note_failure("finish a background task");
     }
     lock.lock();
   }
@@ -47,6 +50,7 @@ gboolean run_posted(gpointer data) {
   try {
     (*task)();
   } catch (...) {
+    note_failure("finish a main-loop task");
   }
   return G_SOURCE_REMOVE;
 }

@@ -7,6 +7,7 @@
 
 #include "agents/agent_bases.h"
 #include "agents/run_repair.h"
+#include "support/failure_note.h"
 #include "support/time_text.h"
 
 namespace zarn {
@@ -58,7 +59,8 @@ void scheduler_loop(EventSink& events, StorePtr store, SchedulerHooks hooks,
     try {
       scheduler_pass(*store, events, hooks, now_ms_int(), known);
     } catch (...) {
-      // A pass that fails somewhere unexpected is simply tried again.
+      // A pass that fails somewhere unexpected is tried again.
+      note_failure("finish a scheduler pass");
     }
     std::this_thread::sleep_for(interval);
   }

@@ -5,6 +5,7 @@
 #include "store/change_counts.h"
 #include "store/collections.h"
 #include "store/records.h"
+#include "support/failure_note.h"
 #include "support/text.h"
 
 namespace zarn {
@@ -17,6 +18,7 @@ std::vector<json> list_or_empty(WorkspaceStore& store, std::string_view collecti
   try {
     return list_docs(store, collection);
   } catch (...) {
+    note_failure("list the " + std::string(collection));
     return {};
   }
 }
@@ -53,6 +55,7 @@ bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
   try {
     requests = list_docs(store, kRequests);
   } catch (...) {
+    note_failure("list the run requests");
     return false;
   }
   if (requests.empty()) return false;
@@ -70,6 +73,7 @@ bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
     try {
       delete_doc_row(store, kRequests, opt_text(request, "id").value_or(""));
     } catch (...) {
+      note_failure("remove a run request that was handled");
     }
   }
   return true;
@@ -183,6 +187,7 @@ std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(Workspa
       rows::each_doc_text(c, kAgents, [&](std::string_view text) { texts.emplace_back(text); });
     });
   } catch (...) {
+    note_failure("read the agents for the schedule");
     mark_.reset();
     return {};
   }
@@ -207,7 +212,9 @@ std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(Workspa
       seen.emplace(std::move(text), std::move(agent));
     }
   } catch (...) {
-    return {};  // one record that does not parse fails the listing, as list_docs does
+    // One record that does not parse fails the listing, as list_docs does.
+    note_failure("read the agents for the schedule");
+    return {};
   }
   by_text_ = std::move(seen);
   mark_ = mark;
@@ -226,6 +233,7 @@ bool scheduler_pass(WorkspaceStore& store, EventSink& events, const SchedulerHoo
     try {
       patch_doc_merge(store, kAgents, agent->id, patch);
     } catch (...) {
+      note_failure("save an agent's schedule state");
     }
     changed = true;
   }

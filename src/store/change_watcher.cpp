@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "support/failure_note.h"
+
 namespace zarn {
 
 void watch_store_changes(EventSink& events, StorePtr store, std::chrono::milliseconds period) {
@@ -9,6 +11,7 @@ void watch_store_changes(EventSink& events, StorePtr store, std::chrono::millise
   try {
     last = store_data_version(*store);
   } catch (...) {
+    note_failure("read the store's data version");
   }
   for (;;) {
     std::this_thread::sleep_for(period);
@@ -16,7 +19,7 @@ void watch_store_changes(EventSink& events, StorePtr store, std::chrono::millise
     try {
       now = store_data_version(*store);
     } catch (...) {
-      continue;
+      continue;  // tried again next tick; noting each would flood the log
     }
     if (now != last) {
       emit_changed(events);

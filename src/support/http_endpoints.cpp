@@ -6,6 +6,7 @@
 #include "zarn_build_services.h"
 
 #ifdef ZARN_TEST_BUILD
+#include "support/failure_note.h"
 #include "support/json.h"
 #endif
 
@@ -83,6 +84,7 @@ ServiceEndpoints apply_test_endpoints(ServiceEndpoints base, std::string_view ov
   try {
     o = parse_json(override_json);
   } catch (const std::exception&) {
+    note_failure("read the test endpoints");
     return base;
   }
   auto take = [&](const char* key, std::string& field) {

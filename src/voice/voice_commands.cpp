@@ -1,6 +1,7 @@
 #include "voice/voice_commands.h"
 
 #include "platform/secret_store.h"
+#include "support/failure_note.h"
 #include "support/http_client.h"
 #include "support/base64.h"
 #include "support/http_encoding.h"
@@ -23,6 +24,7 @@ std::optional<json> voice_setting(WorkspaceStore& store) {
   try {
     return get_setting(store, "voice");
   } catch (const std::exception&) {
+    note_failure("read the voice setting");
     return std::nullopt;
   }
 }
@@ -70,6 +72,7 @@ std::optional<std::string> read_voice_key() {
   try {
     key = secret_store().read(kElevenLabsKeyItem);
   } catch (...) {
+    note_failure("read the voice key from the keyring");
     return std::nullopt;
   }
   if (!key || is_blank(*key)) return std::nullopt;
@@ -127,6 +130,7 @@ CommandValue set_voice_key(AppState&, const CommandArgs& args) {
     try {
       secret_store().remove(kElevenLabsKeyItem);
     } catch (...) {
+      note_failure("remove the voice key from the keyring");
     }
     return nullptr;
   }
@@ -135,6 +139,7 @@ CommandValue set_voice_key(AppState&, const CommandArgs& args) {
   } catch (const UserError&) {
     throw;
   } catch (...) {
+    note_failure("write the voice key to the keyring");
     throw UserError(kKeychainWriteFailedText);
   }
   return nullptr;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "commands/command_table.h"
 #include "support/test_support.h"
+#include "support/user_error.h"
 
 namespace zarn {
 namespace {
@@ -90,6 +93,34 @@ TEST(Dispatcher, AFailingBodyAnswersItsSentenceOnce) {
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(text, "no c document x");
   EXPECT_EQ(t.events.count(), 0);
+}
+
+CommandValue throws_runtime_error(AppState&, const CommandArgs&) {
+  throw std::runtime_error("[json.exception.type_error.302] type must be string");
+}
+CommandValue throws_user_error(AppState&, const CommandArgs&) { throw UserError("that is not a company"); }
+
+TEST(Dispatcher, OnlyAUserErrorReachesTheUserAsItIs) {
+  TestApp t;
+  struct Case {
+    CommandEntry entry;
+    const char* answer;
+    const char* logged;  // empty: nothing goes to standard error
+  } cases[] = {
+      {{"breaks", {}, false, &throws_runtime_error}, kInternalFailureText,
+       "zarn: the command breaks failed: [json.exception.type_error.302] type must be string\n"},
+      {{"breaks_later", {}, true, &throws_runtime_error}, kInternalFailureText,
+       "zarn: the command breaks_later failed: [json.exception.type_error.302] type must be string\n"},
+      {{"refuses", {}, false, &throws_user_error}, "that is not a company", ""},
+  };
+  for (const auto& c : cases) {
+    std::string answer;
+    ::testing::internal::CaptureStderr();
+    dispatch_entry(t.app, c.entry, json::object(),
+                   ReplyToken([&](bool ok, const std::string& s) { answer = ok ? "ok" : s; }));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged) << c.entry.name;
+    EXPECT_EQ(answer, c.answer) << c.entry.name;
+  }
 }
 
 TEST(Dispatcher, AnUnansweredReplyStillAnswersOnce) {
