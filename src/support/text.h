@@ -21,5 +21,8 @@ std::string ascii_lower(std::string text);
 bool ascii_iequal(std::string_view a, std::string_view b);
 // The first n Unicode scalar values of UTF-8 text, never cut inside one.
 std::string first_scalars(std::string_view text, std::size_t n);
+// The text with every control character (C0, DEL, C1) written as \u00XX, so
+// that a quoted value shows whole and nothing in it acts on the display.
+std::string visible_controls(std::string_view text);
 
 }  // namespace zarn
