@@ -44,6 +44,8 @@ std::filesystem::path account_folder(const json& account, const AgentToolContext
 
 // Credential variables removed, PATH the login PATH, and the account's folder
 // (accounts/<id> in the data directory, created when missing) as its config folder.
+// The account's own folder under the context's data directory, created when missing.
+std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx);
 void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolContext& ctx);
 
 std::string agent_system_prompt(const json& agent, const std::optional<json>& company);

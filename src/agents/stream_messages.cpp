@@ -115,4 +115,24 @@ bool is_successful_result(const json& message) {
   return opt_text(message, "subtype") == "success" && !is_exact_true(message, "is_error");
 }
 
+std::optional<std::string> tool_refusal_text(const json& tool_result) {
+  if (opt_text(tool_result, "type") != "tool_result" || !is_exact_true(tool_result, "is_error"))
+    return std::nullopt;
+  std::string text;
+  if (auto whole = opt_text(tool_result, "content")) {
+    text = *whole;
+  } else if (const json* parts = opt_array(tool_result, "content"); parts && !parts->empty()) {
+    text = opt_text((*parts)[0], "text").value_or("");
+  }
+  constexpr std::string_view kOpen = "<tool_use_error>", kClose = "</tool_use_error>";
+  constexpr std::string_view kError = "Error: ", kRefusal = "No such tool available";
+  std::string_view rest = text;
+  if (rest.substr(0, kOpen.size()) == kOpen) rest.remove_prefix(kOpen.size());
+  if (rest.size() >= kClose.size() && rest.substr(rest.size() - kClose.size()) == kClose)
+    rest.remove_suffix(kClose.size());
+  if (rest.substr(0, kError.size()) == kError) rest.remove_prefix(kError.size());
+  if (rest.substr(0, kRefusal.size()) != kRefusal) return std::nullopt;
+  return std::string(rest);
+}
+
 }  // namespace zarn

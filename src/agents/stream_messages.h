@@ -1,6 +1,7 @@
 #pragma once
 // The line protocol of the agent command-line tool: the messages written to
 // its standard input and the texts made from the messages it prints.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,10 @@ std::string session_ready_line(const json& init_message);
 
 // A result message: whether the turn succeeded.
 bool is_successful_result(const json& message);
+
+// A tool_result block of a "user" message: the agent tool's own refusal of the
+// tool use ("No such tool available: …", for a tool it was told to withhold),
+// or none when the block is no such refusal.
+std::optional<std::string> tool_refusal_text(const json& tool_result);
 
 }  // namespace zarn

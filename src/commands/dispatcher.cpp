@@ -25,7 +25,8 @@ void ReplyToken::fail(std::string sentence) {
   if (!send_) return;
   auto send = std::move(send_);
   send_ = nullptr;
-  send(false, std::move(sentence));
+  // Every sentence that quotes outside input shows it whole, whatever made it.
+  send(false, visible_controls(sentence));
 }
 
 std::string command_not_found_text(std::string_view name) {

@@ -2,10 +2,17 @@
 
 #include "agents/stream_messages.h"
 #include "agents/tool_permissions.h"
+#include <signal.h>
+
+#include <map>
+#include <set>
+
 #include "runtime/line_reader.h"
 #include "runtime/run_process.h"
+#include "runtime/run_steps.h"
 #include "store/records.h"
 #include "support/failure_note.h"
+#include "support/child_input.h"
 #include "support/text.h"
 #include "support/time_text.h"
 
@@ -28,7 +35,7 @@ class RunLoop {
   RunLoop(AgentSupervisor& sup, const json& agent, RunningRun& run, std::string_view run_id)
       : sup_(sup), agent_(agent), run_(run), run_id_(run_id) {}
 
-  void answer(const std::string& line) { run_.child->write_stdin(line); }  // a failure is ignored
+  void answer(std::string line) { input_->send(std::move(line)); }  // a failure is ignored
 
   void permission_request(const json& message) {
     std::string request_id = opt_text(message, "request_id").value_or("");
@@ -37,6 +44,7 @@ class RunLoop {
       answer(control_error_response(request_id));
       return;
     }
+    if (auto use = opt_text(*request, "tool_use_id")) asked_.insert(*use);
     std::string tool = opt_text(*request, "tool_name").value_or("tool");
     ToolDecision decision = decide_tool_permission(agent_, tool);
     switch (decision.kind) {
@@ -44,11 +52,11 @@ class RunLoop {
         answer(control_permission_response(request_id, true, field_or_null(*request, "input")));
         break;
       case ToolDecision::Deny:
-        out_.steps.push_back({{"kind", "denied"}, {"text", tool + ": " + decision.message}});
+        out_.steps.push_back(denied_step(tool, decision.message));
         answer(control_permission_response(request_id, false, decision.message));
         break;
       case ToolDecision::Ask:
-        out_.steps.push_back({{"kind", "asked"}, {"text", decision.message}});
+        out_.steps.push_back(asked_step(decision.message));
         file_allow_tool_proposal(sup_, agent_, tool, decision.message);
         answer(control_permission_response(
             request_id, false, "The user has not approved this yet; a proposal was filed."));
@@ -66,17 +74,31 @@ class RunLoop {
         std::string text = trim_white(opt_text(block, "text").value_or(""));
         if (text.empty()) continue;
         out_.text = text;
-        out_.steps.push_back({{"kind", "text"}, {"text", text}});
+        out_.steps.push_back(text_step(text));
       } else if (type == "tool_use") {
-        auto described = describe_tool_call(opt_text(block, "name").value_or("tool"),
-                                            field_or_null(block, "input"));
+        std::string name = opt_text(block, "name").value_or("tool");
+        if (auto use = opt_text(block, "id")) tool_names_[*use] = name;
+        auto described = describe_tool_call(name, field_or_null(block, "input"));
         if (described.label == "ToolSearch") continue;
-        out_.steps.push_back({{"kind", "tool"},
-                              {"text", described.label},
-                              {"detail", described.detail},
-                              {"at", local_now_text()}});
+        out_.steps.push_back(tool_step(described.label, described.detail));
         write_live_log();
       }
+    }
+  }
+
+  // The tool's answers to tool uses: those it refused by itself, without
+  // asking us, show as refused.
+  void tool_results(const json& message) {
+    const json* inner = opt_object(message, "message");
+    const json* content = inner ? opt_array(*inner, "content") : nullptr;
+    if (content == nullptr) return;
+    for (const auto& block : *content) {
+      auto use = opt_text(block, "tool_use_id").value_or("");
+      if (asked_.count(use) != 0) continue;
+      auto refusal = tool_refusal_text(block);
+      if (!refusal) continue;
+      auto name = tool_names_.find(use);
+      out_.steps.push_back(denied_step(name != tool_names_.end() ? name->second : "tool", *refusal));
     }
   }
 
@@ -107,11 +129,10 @@ class RunLoop {
 
   RunOutcome run(std::string_view task_text) {
     ChildProcess& child = *run_.child;
-    if (!child.write_stdin(user_message_line(task_text))) {
-      child.close_stdin();
-      out_.error = "the agent closed before it got its task";
-      return std::move(out_);
-    }
+    // A tool that stops taking its input is ended, so that the run ends too.
+    input_ = ChildInput::open(child.release_stdin(), sup_.timings.input_stall_limit,
+                              [process = run_.child] { process->kill_group(SIGKILL); });
+    if (!input_->send(user_message_line(task_text))) return closed_before_task();
     LineReader reader(child.stdout_fd(), child.exit_fd(), [this] { return run_child_exited(run_); });
     std::string line;
     bool finished = false;
@@ -125,16 +146,26 @@ class RunLoop {
       } else if (type == "system") {
         if (opt_text(message, "subtype") != "init") continue;
         out_.model = opt_text(message, "model");
-        out_.steps.push_back({{"kind", "meta"}, {"text", session_ready_line(message)}});
+        out_.steps.push_back(meta_step(session_ready_line(message)));
       } else if (type == "assistant") {
         assistant(message);
+      } else if (type == "user") {
+        tool_results(message);
       } else if (type == "result") {
         finished = result(message);
       }
     }
+    if (!finished && input_->lines_written() == 0) return closed_before_task();
     if (!finished) out_.error = "the agent stopped before finishing";
-    child.close_stdin();
+    input_->close();
     return std::move(out_);
+  }
+
+  RunOutcome closed_before_task() {
+    input_->close();
+    RunOutcome out;
+    out.error = "the agent closed before it got its task";
+    return out;
   }
 
  private:
@@ -143,6 +174,9 @@ class RunLoop {
   RunningRun& run_;
   std::string run_id_;
   RunOutcome out_;
+  std::shared_ptr<ChildInput> input_;
+  std::set<std::string> asked_;  // tool uses the tool asked us about
+  std::map<std::string, std::string> tool_names_;  // tool use id to tool name
 };
 
 }  // namespace

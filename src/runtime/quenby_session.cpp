@@ -12,6 +12,7 @@
 #include "runtime/quenby_key.h"
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
+#include "runtime/run_steps.h"
 #include "store/records.h"
 #include "support/child_process.h"
 #include "support/failure_note.h"
@@ -45,7 +46,7 @@ void kill_child(QuenbyChild& child) {
 
 // Closes the input and lets go of the process; does not kill it.
 void drop_session(std::shared_ptr<QuenbySession>& slot) {
-  if (slot) slot->child->process->close_stdin();
+  if (slot) slot->input->close();
   slot.reset();
 }
 
@@ -58,6 +59,46 @@ void put_typing_state(AgentSupervisor& sup, const json& state) {
     put_setting(*sup.store, setting_key::quenby, state);
   } catch (...) {
     note_failure("save Quenby's typing state");
+  }
+}
+
+// A session that stopped taking its input or fell silent while it owed an
+// answer ends as one whose process was lost, unless a newer one took its place.
+void end_lost_session(AgentSupervisor& sup, const std::shared_ptr<QuenbyChild>& child) {
+  {
+    std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+    if (!holds(sup, child)) return;
+    kill_child(*child);
+    drop_session(sup.quenby_session);
+    put_typing_state(sup, quenby_state_idle());
+  }
+  post_quenby_reply(sup, kLostSession, json::array());
+}
+
+// The runs' silence rule, for the chat: no line for the silence limit while an
+// answer is owed ends the session.
+void watch_session(const std::weak_ptr<AgentSupervisor>& weak, const std::shared_ptr<QuenbyChild>& child) {
+  for (;;) {
+    auto sup = weak.lock();
+    if (!sup) return;
+    RuntimeTimings timings = sup->timings;
+    sup.reset();
+    std::this_thread::sleep_for(timings.watchdog_interval);
+    sup = weak.lock();
+    if (!sup) return;
+    {
+      std::lock_guard<std::mutex> guard(child->mutex);
+      if (child_has_exited(*child->process)) return;
+    }
+    {
+      std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+      if (!holds(*sup, child)) return;
+    }
+    if (child->unanswered.load() > 0 &&
+        now_ms_int() - child->last_output_ms.load() > timings.silence_limit_ms) {
+      end_lost_session(*sup, child);
+      return;
+    }
   }
 }
 
@@ -86,6 +127,7 @@ class QuenbyReader {
     });
     std::string line;
     while (reader.next(line)) {
+      child_->last_output_ms.store(now_ms_int());
       json message;
       try {
         message = parse_json(line);
@@ -125,10 +167,7 @@ class QuenbyReader {
         auto described = describe_tool_call(opt_text(block, "name").value_or("tool"),
                                             field_or_null(block, "input"));
         if (described.label == "ToolSearch") continue;
-        steps_.push_back({{"kind", step_kind::tool},
-                          {"text", described.label},
-                          {"detail", described.detail},
-                          {"at", local_now_text()}});
+        steps_.push_back(tool_step(described.label, described.detail));
         typing_state(quenby_state_typing(json(steps_)));
         emit_changed(sup_->events);
       }
@@ -150,10 +189,12 @@ class QuenbyReader {
       answer = control_error_response(request_id);
     }
     std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
-    if (holds(*sup_, child_)) sup_->quenby_session->child->process->write_stdin(answer);
+    if (holds(*sup_, child_)) sup_->quenby_session->input->send(std::move(answer));
   }
 
   void result(const json& message) {
+    for (int owed = child_->unanswered.load(); owed > 0;)
+      if (child_->unanswered.compare_exchange_weak(owed, owed - 1)) break;
     std::string reply;
     if (opt_text(message, "subtype") == "success") {
       std::string text = trim_white(opt_text(message, "result").value_or(""));
@@ -234,13 +275,25 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     // Without its drain a chatty tool may stall; it still ends with the session.
     note_failure("drain Quenby's standard error");
   }
+  // The writer ends a session that stops taking its input, as a lost one.
+  std::weak_ptr<AgentSupervisor> weak = sup;
+  auto input = ChildInput::open(child->process->release_stdin(), sup->timings.input_stall_limit,
+                                [weak, child] {
+                                  if (auto strong = weak.lock()) end_lost_session(*strong, child);
+                                });
   {
     std::lock_guard<std::mutex> guard(sup->quenby_mutex);
     auto session = std::make_shared<QuenbySession>();
     session->key = quenby_session_key(*sup);
     session->child = child;
+    session->input = std::move(input);
     drop_session(sup->quenby_session);
     sup->quenby_session = std::move(session);
+  }
+  try {
+    std::thread([weak, child] { watch_session(weak, child); }).detach();
+  } catch (const std::system_error&) {
+    // Without its watchdog a hung session still ends when its input stalls or on restart.
   }
   try {
     std::thread([sup, child] { read_quenby_output(sup, child); }).detach();
@@ -289,7 +342,10 @@ void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text)
       } catch (const std::exception& e) {
         typing_error = e.what();
       }
-      written = sup->quenby_session->child->process->write_stdin(user_message_line(text));
+      QuenbyChild& child = *sup->quenby_session->child;
+      written = sup->quenby_session->input->send(user_message_line(text));
+      // Silence counts from the first message the session owes an answer to.
+      if (written && child.unanswered.fetch_add(1) == 0) child.last_output_ms.store(now_ms_int());
     }
     if (!written) {
       drop_session(sup->quenby_session);

@@ -8,6 +8,7 @@
 
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
+#include "runtime/run_steps.h"
 #include "store/records.h"
 #include "support/failure_note.h"
 #include "support/text.h"
@@ -73,7 +74,7 @@ void wait_for_exit(RunningRun& run, const RuntimeTimings& timings) {
 
 void update_agent_after_failure(AgentSupervisor& sup, std::string_view agent_id, json patch,
                                 const std::string& error) {
-  patch["lastError"] = error;
+  patch["lastError"] = bounded_step_text(error);
   std::int64_t retries = 0;
   if (auto agent = read_ignoring_failure(*sup.store, kAgents, agent_id))
     if (auto n = whole_i64(agent->value("retries", json()))) retries = *n >= 0 ? *n : 0;
@@ -173,7 +174,7 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
   patch_ignoring_failure(*sup.store, kRuns, run_id,
                          {{"status", error ? "error" : "ok"},
                           {"endedAt", local_now_text()},
-                          {"summary", error ? *error : outcome.text},
+                          {"summary", bounded_step_text(error ? *error : outcome.text)},
                           {"cost", cost},
                           {"model", outcome.model ? json(*outcome.model) : json(nullptr)},
                           {"log", last_run_steps(outcome.steps)}});

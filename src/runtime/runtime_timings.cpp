@@ -36,6 +36,7 @@ RuntimeTimings parse_runtime_timings(std::string_view text, RuntimeTimings t) {
       if (key == "watchdog_ms") t.watchdog_interval = std::chrono::milliseconds(n);
       if (key == "silence_ms") t.silence_limit_ms = n;
       if (key == "limit_ms") t.time_limit = std::chrono::milliseconds(n);
+      if (key == "input_ms") t.input_stall_limit = std::chrono::milliseconds(n);
     }
   }
   return t;

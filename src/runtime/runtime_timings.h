@@ -1,6 +1,6 @@
 #pragma once
 // The fixed limits of agent runs. Test builds may shorten them through
-// ZDX_TEST_TIMINGS ("watchdog_ms=50,silence_ms=400,limit_ms=1500,exit_wait=10x20");
+// ZDX_TEST_TIMINGS ("watchdog_ms=50,silence_ms=400,limit_ms=1500,exit_wait=10x20,input_ms=300");
 // release builds always use the fixed values.
 #include <chrono>
 #include <cstdint>
@@ -14,6 +14,8 @@ struct RuntimeTimings {
   std::int64_t silence_limit_ms = 360000;             // on the wall clock
   int exit_wait_checks = 20;
   std::chrono::milliseconds exit_wait_step{150};
+  // How long a child may take none of what is written to it before it counts as lost.
+  std::chrono::milliseconds input_stall_limit{5000};
 };
 
 RuntimeTimings runtime_timings();

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "support/user_error.h"
 
@@ -277,6 +278,8 @@ bool ChildProcess::write_stdin(std::string_view bytes) {
 }
 
 void ChildProcess::close_stdin() { close_fd(in_); }
+
+int ChildProcess::release_stdin() { return std::exchange(in_, -1); }
 
 std::optional<int> ChildProcess::try_wait() {
   std::lock_guard<std::mutex> guard(mutex_);

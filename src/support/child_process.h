@@ -38,6 +38,9 @@ class ChildProcess {
   // Writes all of it; false when the child no longer reads (EPIPE) or stdin is closed.
   bool write_stdin(std::string_view bytes);
   void close_stdin();
+  // Hands the input pipe over to the caller (-1 when there is none); the
+  // process then neither writes nor closes it.
+  int release_stdin();
   // The exit code (128 + signal number when killed by a signal), once it ended.
   std::optional<int> try_wait();
   std::optional<int> wait_for(std::chrono::milliseconds limit);

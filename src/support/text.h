@@ -26,5 +26,8 @@ std::string first_scalars(std::string_view text, std::size_t n);
 // white space one space, curly double quotes plain ones, and a text longer
 // than n scalars is cut and ends in "…".
 std::string quotable_words(std::string_view text, std::size_t n);
+// The text with every control character (C0, DEL, C1) written as \u00XX, so
+// that a quoted value shows whole and nothing in it acts on the display.
+std::string visible_controls(std::string_view text);
 
 }  // namespace zarn

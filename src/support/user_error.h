@@ -2,12 +2,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/text.h"
+
 namespace zarn {
 
-// A failure meant for the user: its message is one sentence, shown unchanged.
+// A failure meant for the user: its message is one sentence, shown unchanged
+// except that control characters in what it quotes are made visible (a NUL
+// would otherwise cut the sentence wherever it is read as a C string).
 class UserError : public std::runtime_error {
  public:
-  explicit UserError(const std::string& sentence) : std::runtime_error(sentence) {}
+  explicit UserError(const std::string& sentence) : std::runtime_error(visible_controls(sentence)) {}
 };
 
 }  // namespace zarn

@@ -345,6 +345,26 @@ TEST(AgentRuns, ToolThatExitsBeforeItsTask) {
   EXPECT_EQ(run["log"], json::array());
 }
 
+// A tool that stops taking its input does not hold up the run: the answer
+// to its request, far larger than the pipe holds, stalls only the writer,
+// which ends the tool, and the run ends at once rather than at the silence limit.
+TEST(AgentRuns, AToolThatStopsReadingEndsItsRun) {
+  RunFixture f;
+  f.t.app.supervisor->timings.silence_limit_ms = 60000;
+  f.t.app.supervisor->timings.input_stall_limit = std::chrono::milliseconds(300);
+  f.add_agent("attention", "attention");
+  json request = {{"type", "control_request"},
+                  {"request_id", "r1"},
+                  {"request", {{"subtype", "can_use_tool"},
+                               {"tool_name", "mcp__zarn__get_overview"},
+                               {"input", {{"text", std::string(1 << 20, 'x')}}}}}};
+  f.scenario("attention", {{"turns", {{{{"stop_reading", true}}, {{"raw", request.dump()}}, {{"sleep_ms", 600000}}}}}});
+  std::string run_id = f.start("attention");
+  json run = f.wait_end("attention", run_id);
+  EXPECT_EQ(run["status"], "error");
+  EXPECT_EQ(run["summary"], "the agent stopped before finishing");
+}
+
 TEST(AgentRuns, TwoStartsAtOnceRunOneProcess) {
   RunFixture f;
   f.add_agent("a1", "blank");

@@ -2,8 +2,10 @@
 // Drives the headless host as a child process: one JSON call a line in,
 // answers (and change events, which are skipped) out.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <future>
 
 #include "runtime/line_reader.h"
 #include "support/child_process.h"
@@ -41,6 +43,17 @@ class HeadlessSession {
   }
 
   json state() { return call("get_state")["value"]; }
+
+  // The same, for a call that must not hang the host: past the limit the host
+  // is killed and the call fails the test.
+  json call_within(std::chrono::milliseconds limit, const std::string& cmd, const json& args = json::object()) {
+    auto answer = std::async(std::launch::async, [&] { return call(cmd, args); });
+    if (answer.wait_for(limit) == std::future_status::ready) return answer.get();
+    child_->kill_group(SIGKILL);
+    answer.wait();
+    ADD_FAILURE() << cmd << " did not answer within " << limit.count() << " ms";
+    return json::object();
+  }
 
   // Closes the input; the host ends once every call is answered.
   void finish() {

@@ -122,5 +122,46 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
       << "agent processes left behind";
 }
 
+// Tools the tool withholds from the agent are refused by the tool itself,
+// without asking us: those uses show as refused, each after its tool step.
+TEST(RealAgentTool, UsesTheToolRefusedByItselfShowAsRefused) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry agents.real_agent_tool (label slow)";
+
+  RealAgentRoom room;
+  ModelStandIn model(room.dir.path(), {{"turns",
+                                        {{tool_use("Bash", {{"command", "ls /"}})},
+                                         {tool_use("Write", {{"file_path", (room.dir.path() / "w.txt").string()},
+                                                             {"content", "hi"}})},
+                                         {{{"text", "Gave up."}}}}}});
+  room.use_model(model.port());
+  HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string()}));
+  put_connected_account(host);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
+                                             {"accountId", "ai-1"}}}})["ok"]);
+  json started = host.call("run_agent", {{"id", "attention"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  json state = state_after_runs(host, std::chrono::seconds(90));
+  ASSERT_FALSE(state.is_null()) << "the run did not end";
+  json run = find_by_id(state["runs"], started["value"]);
+  ASSERT_EQ(run["status"], "ok") << run.dump(2);
+
+  std::vector<json> steps;
+  for (const auto& step : run["log"])
+    if (step["kind"] == "tool" || step["kind"] == "denied") steps.push_back(step);
+  ASSERT_EQ(steps.size(), 4u) << run["log"].dump(2);
+  for (size_t i = 0; i < 2; ++i) {
+    std::string tool = i == 0 ? "Bash" : "Write";
+    EXPECT_EQ(steps[2 * i]["kind"], "tool");
+    EXPECT_EQ(steps[2 * i]["text"], tool);
+    EXPECT_EQ(steps[2 * i + 1]["kind"], "denied");
+    EXPECT_EQ(steps[2 * i + 1]["text"].get<std::string>().rfind(tool + ": No such tool available: " + tool, 0), 0u)
+        << steps[2 * i + 1];
+  }
+  EXPECT_FALSE(std::filesystem::exists(room.dir.path() / "w.txt"));
+  host.finish();
+}
+
 }  // namespace
 }  // namespace zarn

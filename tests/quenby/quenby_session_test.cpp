@@ -313,8 +313,9 @@ TEST(QuenbySession, AfterARestartTheOldReaderLeavesTheNewSessionAlone) {
   f.scenario("quenby", {{"turns", {{{{"sleep_ms", 60000}}, result_ok("Fresh.")}}}});
   f.send("two");
   EXPECT_TRUE(eventually([&] { return !pid_alive(old_pid); }));
-  EXPECT_TRUE(eventually([&] { return testing::thread_count() <= f.baseline_threads + 2; }))
-      << "the old reader and its drain ended";
+  // The new session's reader, drain, input writer and watchdog remain.
+  EXPECT_TRUE(eventually([&] { return testing::thread_count() <= f.baseline_threads + 4; }))
+      << "the old session's threads ended";
   EXPECT_EQ(f.typing(), json(true)) << "the old reader's end did not lower the new session's flag";
   ASSERT_TRUE(eventually([&] { return f.sessions().size() == 2; }));
   auto logs = f.sessions();
@@ -343,6 +344,11 @@ std::shared_ptr<QuenbyChild> spawn_child(const std::vector<std::string>& argv) {
   return child;
 }
 
+std::shared_ptr<QuenbySession> session_of(const std::shared_ptr<QuenbyChild>& child) {
+  auto input = ChildInput::open(child->process->release_stdin(), std::chrono::seconds(5), {});
+  return std::make_shared<QuenbySession>(QuenbySession{"key", child, input});
+}
+
 TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   QuenbyFixture f;
   auto& sup = *f.t.app.supervisor;
@@ -351,7 +357,7 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   auto fresh = spawn_child({"/bin/sh", "-c", "cat > '" + record.string() + "'"});
   {
     std::lock_guard<std::mutex> guard(sup.quenby_mutex);
-    sup.quenby_session = std::make_shared<QuenbySession>(QuenbySession{"key", fresh});
+    sup.quenby_session = session_of(fresh);
   }
   put_setting(*f.t.app.store, setting_key::quenby, quenby_state_typing());
 
@@ -385,7 +391,7 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   auto own = spawn_child({"/bin/sh", "-c", "printf '%s' '" + lines + "'; cat > '" + record.string() + "'"});
   {
     std::lock_guard<std::mutex> guard(sup.quenby_mutex);
-    sup.quenby_session = std::make_shared<QuenbySession>(QuenbySession{"key", own});
+    sup.quenby_session = session_of(own);
   }
   put_setting(*f.t.app.store, setting_key::quenby, quenby_state_typing());
   std::thread reader([&] { read_quenby_output(f.t.app.supervisor, own); });

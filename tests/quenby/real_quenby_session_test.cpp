@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agents/headless_session.h"
 #include "agents/model_standin.h"
+#include "agents/real_agent_room.h"
 #include "agents/run_fixture.h"
 #include "runtime/quenby_session.h"
 #include "store/records.h"
@@ -82,6 +84,44 @@ TEST(RealQuenbySession, OneProcessPerConfiguration) {
 
   restart_quenby_session(sup);
   EXPECT_TRUE(eventually([&] { return testing::has_ended(second); }));
+}
+
+// The runs' silence rule for the chat, through the host: with the model hung
+// the real tool prints nothing, and the session ends as lost instead of
+// showing the typing flag for good.
+TEST(RealQuenbySession, AHungModelEndsTheSessionAsLost) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry quenby.real_session (label slow)";
+
+  testing::RealAgentRoom room;
+  testing::ModelStandIn model(room.dir.path(), {{"turns", {{{"hang", true}}}}});
+  room.use_model(model.port());
+  // Well above the time the tool needs to start and reach the model on a busy machine.
+  testing::HeadlessSession host(room.host_env(
+      tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(), "ZDX_TEST_HOLD_SCHEDULER=1",
+              "ZDX_TEST_TIMINGS=watchdog_ms=100,silence_ms=10000"}));
+  testing::put_connected_account(host);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
+  ASSERT_TRUE(host.call("send_to_quenby", {{"text", "Good morning"}})["ok"]);
+  auto typing = [&] { return host.state()["settings"]["quenby"].value("typing", json()); };
+  EXPECT_EQ(typing(), true);
+  ASSERT_TRUE(eventually([&] { return !model.requests().empty(); }, std::chrono::seconds(60)))
+      << "the tool never reached the model";
+
+  auto replies = [&] {
+    std::vector<std::string> out;
+    json state = host.state();
+    for (const auto& m : state["messages"])
+      if (m.value("from", "") == "quenby") out.push_back(m.value("text", ""));
+    return out;
+  };
+  EXPECT_TRUE(eventually(
+      [&] { return replies() == std::vector<std::string>{"I lost my session. Send that again and I'll start a fresh one."}; },
+      std::chrono::seconds(60)))
+      << json(replies()).dump();
+  EXPECT_EQ(typing(), false);
+  host.finish();
 }
 
 }  // namespace
