@@ -12,13 +12,15 @@ import {
   foundCommitmentLine,
   noteBadge,
   noteMetaLine,
-  notesAgentRunning,
+  notesAgentState,
   saveNote,
   shortDate,
   sortNotes,
   type FoundCommitment,
   type NoteAttempt,
   type NoteWriteActions,
+  type NotesAgentState,
+  type NotesBlocked,
 } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceState } from "./records";
 import { groupBy, remember, type MemoSlot } from "./memo-slot";
@@ -41,6 +43,9 @@ export interface NoteItem {
   meta: string;
   badge: string;
   reading: boolean;
+  /** Set while the note waits on a Notes agent that cannot run: why, and the way to the fix. */
+  blocked: NotesBlocked | null;
+  onFix(): void;
   open: boolean;
   onToggle(): void;
   summary: string;
@@ -101,6 +106,7 @@ export interface NotesInput {
 /** Kept by the caller: the list for one set of notes, commitments, filter and open note. */
 export interface NotesMemo {
   found?: MemoSlot<Map<string, CommitmentDoc[]>>;
+  agent?: MemoSlot<NotesAgentState>;
   items?: MemoSlot<NoteItem[]>;
 }
 
@@ -132,14 +138,14 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
   ];
   const companyOf = new Map(companies.map((c) => [c.id, c]));
   const projectOf = new Map(projects.map((p) => [p.id, p]));
-  const running = notesAgentRunning(workspace);
+  const agent = remember(memo && (memo.agent ??= {}), [workspace.agents, workspace.running, workspace.runs, workspace.ai_accounts], () => notesAgentState(workspace));
   const openId = str(ui.openNoteId);
 
   const foundOf = remember(memo && (memo.found ??= {}), [workspace.commitments], () => groupBy(commitments, (c) => c.noteId));
-  const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, running, filter, openId, frame.zone, actions];
+  const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, agent, filter, openId, frame.zone, actions];
   const items = remember(memo && (memo.items ??= {}), itemsKey, () => sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
     const found = foundOf.get(note.id) ?? [];
-    const badge = noteBadge(note, found, running);
+    const badge = noteBadge(note, found, agent);
     const decisions = (Array.isArray(note.decisions) ? note.decisions : []).filter((d): d is string => typeof d === "string");
     const title = str(note.title);
     const open = openId === note.id;
@@ -154,6 +160,10 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
       ),
       badge: badge.text,
       reading: badge.reading,
+      blocked: badge.blocked,
+      onFix: () => {
+        if (badge.blocked) actions.setUi(badge.blocked.go);
+      },
       open,
       onToggle: () => actions.setUi({ openNoteId: open ? null : note.id }),
       summary: str(note.summary),

@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { LOCALE, countLabel } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
+import { newestFinishedRuns } from "./notices";
 import { dayLabel, isoDayNumber } from "./plan-sprints";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 
@@ -188,14 +189,68 @@ export const COMMITMENT_STATUS_LABEL: Readonly<Record<string, string>> = {
   dismissed: "dismissed",
 };
 
-/** The note's badge: its findings once analysed, else whether the Notes agent is at it. */
-export function noteBadge(note: NoteDoc, found: readonly CommitmentDoc[], notesRunning: boolean): { text: string; reading: boolean } {
+/** Why the Notes agent cannot read notes now, and the control that leads to the fix. */
+export interface NotesBlocked {
+  why: string;
+  fix: string;
+  go: Record<string, unknown>;
+}
+
+export interface NotesAgentState {
+  running: boolean;
+  blocked: NotesBlocked | null;
+}
+
+export const NOTES_AGENT_TEXT = {
+  reading: "Reading now",
+  waiting: "Waiting for the Notes agent",
+  blocked: "The Notes agent can’t read it",
+  none: "There is no Notes agent to read it yet: one is added when the app starts. Restart Zarn if none appears.",
+  paused: "The Notes agent is paused, so nothing reads this note. Resume it on its page.",
+  noAccount: "The Notes agent has no account yet, so it cannot read this note. Pick the account it runs as on its page, or add one in Setup → Accounts first.",
+  accountGone: "The account the Notes agent ran as was removed. Pick another one on its page.",
+  notSignedIn: (label: string) => `${label} is not signed in, so the Notes agent cannot read this note. Sign it in from Setup → Accounts.`,
+  failed: (summary: string) => `The Notes agent’s last run failed: ${summary.replace(/[.\s]+$/, "")}. Fix that on its page, then press Analyse again.`,
+  openAgent: "Open the Notes agent",
+  openAgents: "Open Agents",
+  chooseAccount: "Choose its account",
+  openSetup: "Open Setup",
+} as const;
+
+/**
+ * Whether the Notes agent is reading, and else what keeps it from running: no agent, paused,
+ * no account or one not signed in, or a last run that failed (what the inbox shows).
+ */
+export function notesAgentState(workspace: Pick<WorkspaceState, "agents" | "running" | "runs" | "ai_accounts">): NotesAgentState {
+  const t = NOTES_AGENT_TEXT;
+  const running = notesAgentRunning(workspace);
+  const agent = (workspace.agents ?? []).find((a) => a && a.service === "Notes");
+  if (running) return { running, blocked: null };
+  if (!agent) return { running, blocked: { why: t.none, fix: t.openAgents, go: { view: "agents" } } };
+  const page = { view: "agent", agentId: agent.id };
+  if (agent.status === "paused") return { running, blocked: { why: t.paused, fix: t.openAgent, go: page } };
+  if (!str(agent.accountId)) return { running, blocked: { why: t.noAccount, fix: t.chooseAccount, go: page } };
+  const account = (workspace.ai_accounts ?? []).find((x) => x && x.id === agent.accountId);
+  if (!account) return { running, blocked: { why: t.accountGone, fix: t.chooseAccount, go: page } };
+  if (account.status !== "connected") {
+    return { running, blocked: { why: t.notSignedIn(str(account.label) || "Its account"), fix: t.openSetup, go: { view: "setup", setupStep: 0 } } };
+  }
+  const last = newestFinishedRuns(workspace.runs ?? []).get(agent.id);
+  const failure = last ? (last.status === "error" ? str(last.summary) || "unknown error" : "") : str(agent.lastError);
+  if (failure) return { running, blocked: { why: t.failed(failure), fix: t.openAgent, go: page } };
+  return { running, blocked: null };
+}
+
+/** The note's badge: its findings once analysed, else whether the Notes agent is at it or cannot run. */
+export function noteBadge(note: NoteDoc, found: readonly CommitmentDoc[], agent: NotesAgentState): { text: string; reading: boolean; blocked: NotesBlocked | null } {
   if (note.analyzed === true) {
     const decisions = Array.isArray(note.decisions) ? note.decisions.length : 0;
     const text = countLabel(found.length, "commitment") + (decisions > 0 ? ` · ${countLabel(decisions, "decision")}` : "");
-    return { text, reading: false };
+    return { text, reading: false, blocked: null };
   }
-  return notesRunning ? { text: "Reading now", reading: true } : { text: "Waiting for the Notes agent", reading: false };
+  if (agent.running) return { text: NOTES_AGENT_TEXT.reading, reading: true, blocked: null };
+  if (agent.blocked) return { text: NOTES_AGENT_TEXT.blocked, reading: false, blocked: agent.blocked };
+  return { text: NOTES_AGENT_TEXT.waiting, reading: false, blocked: null };
 }
 
 /** Whether a run of the Notes agent is going now. */
