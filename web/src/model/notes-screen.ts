@@ -13,6 +13,7 @@ import {
   noteBadge,
   noteMetaLine,
   notesAgentState,
+  noteTooLong,
   saveNote,
   shortDate,
   sortNotes,
@@ -213,6 +214,11 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
       }
       if (fields.text.trim() === "") {
         actions.toast(NOTES_TEXT.emptyImport);
+        return false;
+      }
+      const refusal = noteTooLong(fields.title, fields.text, { title: "Meeting title", text: "Notes" });
+      if (refusal) {
+        actions.toast(refusal);
         return false;
       }
       const co = fields.co && fields.co !== PERSONAL ? fields.co : null;

@@ -6,6 +6,7 @@ import { LOCALE, countLabel } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import { newestFinishedRuns } from "./notices";
 import { dayLabel, isoDayNumber } from "./plan-sprints";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 
 export const NOTE_FILE_BYTES_LIMIT = 40 * 1024 * 1024;
@@ -162,6 +163,14 @@ export function buildImportedNote(input: NoteInput, zone: string, nowMs: number,
 /** The note the project screen writes: the text as typed. */
 export function buildPastedNote(input: NoteInput, zone: string, nowMs: number, random?: RandomSource): NoteDoc {
   return noteDoc(input, "pasted", input.text, zone, nowMs, random);
+}
+
+/** The sentence for a note's title or text past its limit, named by the form's own labels. */
+export function noteTooLong(title: string, text: string, labels: { title: string; text: string }): string | null {
+  return tooLong([
+    [labels.title, title, TEXT_LIMITS.name],
+    [labels.text, text, TEXT_LIMITS.text],
+  ]);
 }
 
 /** Newest meeting date first, then the later-made note first. */

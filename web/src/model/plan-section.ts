@@ -152,6 +152,8 @@ export interface PlanView {
   // program and cadence
   onOutcome(text: string): void;
   addDimension(name: string): Promise<boolean>;
+  /** Today in the profile's zone, what a date field shows when the program has no date. */
+  todayKey: string;
   /** `start` is the dialog as it opened: only what changed from it is saved. */
   editDimension(id: string, start: DimensionForm, form: DimensionForm): Promise<boolean>;
   removeDimension(id: string, target: string | null): Promise<boolean>;
@@ -442,6 +444,7 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     onReplan: () => fire((p) => autoPlanSprints(p, frame.now)),
 
     onOutcome: (text) => void edit((p) => setOutcome(p, text), true).catch(() => undefined),
+    todayKey: frame.todayKey,
     addDimension: async (dimName) => !!(await edit((p) => addDimension(p, dimName)))?.program,
     editDimension: async (dimId, start, form) => !!(await edit((p) => editDimension(p, dimId, start, form)))?.program,
     removeDimension: async (dimId, target) => !!(await edit((p) => removeDimension(p, dimId, target)))?.program,

@@ -7,7 +7,7 @@ import { setCompanyFocus } from "./company-focus";
 import { LOCALE, countLabel, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
 import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "./commitments";
-import { NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
+import { NOTES_TEXT, analyseAgain, buildPastedNote, noteTooLong, saveNote, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
 import type { CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "./records";
 
 export interface ProjectActions extends NoteWriteActions, CommitmentActions {
@@ -201,6 +201,11 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
       if (!project) return false;
       if (text.trim() === "") {
         actions.toast(NOTES_TEXT.emptyPaste);
+        return false;
+      }
+      const refusal = noteTooLong(title, text, { title: PROJECT_TEXT.title, text: PROJECT_TEXT.notesField });
+      if (refusal) {
+        actions.toast(refusal);
         return false;
       }
       const note = buildPastedNote(

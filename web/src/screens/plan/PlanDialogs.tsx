@@ -8,6 +8,7 @@ import { cadenceFormOf } from "../../model/plan-planner";
 import { DIMENSION_COLOURS, sprintIds } from "../../model/roadmap-edit";
 import { Dialog, Field } from "./parts";
 import { readFileText } from "../../model/notes";
+import { DateField } from "../common/DateField";
 import { useReadTurns } from "../common/useReadTurns";
 import { PLAN_UI } from "./strings";
 
@@ -274,9 +275,10 @@ function Cadence({ plan, close }: Props) {
           void plan.saveCadence(start, form).then((ok) => ok && close());
         }}
       >
-        <Field label={U.cadence.start}>
-          <input type="date" value={form.start} onChange={set("start")} />
-        </Field>
+        <div className="pl-field">
+          <span>{U.cadence.start}</span>
+          <DateField value={form.start} fallback={plan.todayKey} label={U.cadence.start} onChange={(start) => setForm({ ...form, start })} />
+        </div>
         {preview.mondayNote && <p className="pl-muted">{preview.mondayNote}</p>}
         <Field label={U.cadence.weeks}>
           <input type="number" min={1} max={6} value={form.weeks} onChange={set("weeks")} />
