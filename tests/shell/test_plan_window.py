@@ -9,7 +9,7 @@ import unittest
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
 from window_case import ScreenTestCase
-from zarn_window import SQLITE3, App
+from zarn_window import App
 
 XDOTOOL = shutil.which("xdotool") or "xdotool"
 
@@ -112,14 +112,6 @@ class PlanWindowTest(ScreenTestCase):
             subprocess.run([XDOTOOL] + step, check=True, timeout=30, env=self.app.env)
             time.sleep(0.05)
 
-    def upsert_with_sqlite3(self, collection, doc):
-        """Writes a document from another process, as the tool server does."""
-        text = json.dumps(doc).replace("'", "''")
-        sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('%s', '%s', '%s', 0, "
-               "'2026-01-01T00:00:00+00:00') ON CONFLICT (collection, id) DO UPDATE SET json = excluded.json;"
-               % (collection, doc["id"], text))
-        subprocess.run([SQLITE3, "-cmd", ".timeout 5000", self.app.database, sql], check=True, timeout=30)
-
     def window_origin(self):
         """Where the application's window sits on the X screen."""
         best = None
@@ -204,7 +196,7 @@ class PlanWindowTest(ScreenTestCase):
                  "dimensions": [{"id": "D1", "name": "Page", "goal": "A page that sells",
                                  "color": "#3d8f7c", "milestone": {"title": "Page live", "sprint": "S2"}}],
                  "tasks": [{"id": "T-01", "dim": "D1", "title": "Draft copy", "pts": 3, "owner": None}]}
-        self.upsert_with_sqlite3("roadmaps", dict(p, draft=draft))
+        self.app.upsert_doc_with_sqlite3("roadmaps", dict(p, draft=draft))
         self.app.write_doc_with_sqlite3("proposals", {
             "id": "pr-draft", "action": "roadmap-draft", "status": "pending", "agentId": "roadmap",
             "title": "Roadmap draft", "payload": {"roadmapId": program_id}})
