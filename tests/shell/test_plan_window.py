@@ -1,5 +1,6 @@
 """The Plan screen in the real window: a program made, planned and steered by hand."""
 
+import datetime
 import json
 import shutil
 import subprocess
@@ -8,7 +9,7 @@ import unittest
 
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
-from window_case import ScreenTestCase
+from window_case import ScreenTestCase, shots_in_every_size
 from zarn_window import App
 
 XDOTOOL = shutil.which("xdotool") or "xdotool"
@@ -155,10 +156,28 @@ class PlanWindowTest(ScreenTestCase):
         wait_until(lambda: s.execute("return document.querySelector('.pl-screen').dataset.program") == p["id"],
                    30, "the new program on screen")
         self.wait_text("Create roadmap")
+        # "+ Add dimension" asks the name first, and refuses none.
         self.click_text("+ Add dimension")
-        self.click_text("+ Add dimension")
-        self.wait_program("Launch", lambda p: len(p.get("dimensions", [])) == 2, "two dimensions")
+        self.click_text("Add the dimension", ".pl-dialog")
+        self.wait_text("A dimension needs a name.")
+        self.assertEqual(self.program("Launch").get("dimensions", []), [])
+        shots_in_every_size(self.app, s, "plan-add-dimension")
+        for name in ("Page", "Copy"):
+            self.click_text("+ Add dimension")
+            self.set_value(".pl-dialog input", name)
+            self.click_text("Add the dimension", ".pl-dialog")
+            wait_until(lambda: not s.execute("return !!document.querySelector('.pl-dialog')"), 30, "the dialog to close")
+        p = self.wait_program("Launch", lambda p: len(p.get("dimensions", [])) == 2, "two dimensions")
+        self.assertEqual([d["name"] for d in p["dimensions"]], ["Page", "Copy"])
         self.click_text("Sprint settings")
+        # The first sprint's date reads as the app writes dates, not as the platform's numbers.
+        start = datetime.date.fromisoformat(p["start"])
+        wait_until(lambda: s.execute("""
+            const g = document.querySelector('.pl-dialog [role=group]');
+            return g && [...g.querySelectorAll('select')].map((x) => x.selectedOptions[0].textContent).join(' ')""")
+                   == f"{start.day} {start.strftime('%B')} {start.year}", 30, "the start date as day, month and year")
+        self.assertFalse(s.execute("return !!document.querySelector('.pl-dialog input[type=date]')"))
+        shots_in_every_size(self.app, s, "plan-sprint-settings")
         self.set_value(".pl-dialog input[type=number][max='6']", "1")
         self.set_value(".pl-dialog input[type=number][max='24']", "3")
         wait_until(lambda: s.execute("""
