@@ -15,6 +15,7 @@ import {
   notesAgentState,
   noteTooLong,
   saveNote,
+  savedNoteToast,
   shortDate,
   sortNotes,
   type FoundCommitment,
@@ -228,7 +229,7 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
         nowMs,
         random,
       );
-      await saveNote(note, actions, NOTES_TEXT.importedToast, fields.attempt);
+      await saveNote(note, actions, savedNoteToast(NOTES_TEXT.importedToast, agent), fields.attempt);
       return true;
     },
   };

@@ -336,6 +336,14 @@ export async function saveNote(note: NoteDoc, actions: NoteWriteActions, toastTe
   actions.toast(toastText(title));
 }
 
+/**
+ * The saved note's toast: `reading` while the Notes agent can run, else the saved note with
+ * the reason nothing reads it yet (saying it is being read would not be true).
+ */
+export function savedNoteToast(reading: (title: string) => string, agent: NotesAgentState): (title: string) => string {
+  return (title) => (agent.blocked ? `“${title}” saved. ${agent.blocked.why}` : reading(title));
+}
+
 /** Marks a note unread and asks the Notes agent again. */
 export async function analyseAgain(note: NoteDoc, actions: NoteWriteActions, toastText: string): Promise<void> {
   await actions.patch("notes", note.id, { analyzed: false });
