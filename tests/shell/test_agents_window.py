@@ -94,11 +94,21 @@ class AgentsWindowTest(ScreenTestCase):
                    30, "the dark theme")
         self.shot("window-chat-dark.png")
 
+    def open_agents(self):
+        self.s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
+        wait_until(lambda: self.s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
+                   "the agents screen")
+
+    def open_builder(self, agent_id):
+        """The builder of one agent, reached through a navigation request as an agent would."""
+        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
+            "at": int(time.time() * 1000) + 1000, "view": "agent", "params": {"agentId": agent_id}}})["ok"])
+        wait_until(lambda: self.s.execute("return !!document.querySelector(arguments[0])", f".ab[data-agent={agent_id}]"),
+                   30, "the builder")
+
     def test_builder_save_and_stop_from_the_card(self):
         s = self.s
-        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
-        wait_until(lambda: s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
-                   "the agents screen")
+        self.open_agents()
         self.shot("window-agents-light.png")
 
         # A run that only ends when stopped.
@@ -114,10 +124,7 @@ class AgentsWindowTest(ScreenTestCase):
         self.assertEqual(len(notes_runs), 1)
         self.assertNotEqual(notes_runs[0]["status"], "running")
 
-        # The builder of one agent, reached through a navigation request as an agent would.
-        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
-            "at": int(time.time() * 1000) + 1000, "view": "agent", "params": {"agentId": "plan"}}})["ok"])
-        wait_until(lambda: s.execute("return !!document.querySelector('.ab[data-agent=plan]')"), 30, "the builder")
+        self.open_builder("plan")
         s.execute("""
             const box = (name) => [...document.querySelectorAll('.ab label')].find((l) => l.textContent === name).querySelector('input');
             box('Name tradeoffs').click();
@@ -137,9 +144,7 @@ class AgentsWindowTest(ScreenTestCase):
 
     def test_a_new_agent_at_its_base_version_and_a_save_beside_another_writer(self):
         s = self.s
-        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
-        wait_until(lambda: s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
-                   "the agents screen")
+        self.open_agents()
         # A brand-new blank agent starts at its base's version: nothing to upgrade.
         s.execute("[...document.querySelectorAll('button')].find((x) => x.textContent === 'Create agent').click()")
         made = wait_until(lambda: next((a for a in self.state()["agents"] if a["id"].startswith("custom-")), None),
@@ -152,9 +157,7 @@ class AgentsWindowTest(ScreenTestCase):
         shots_in_every_size(self.app, s, "agent-new-blank")
 
         # A skill flipped in the builder while another process turns a different one off.
-        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
-            "at": int(time.time() * 1000) + 1000, "view": "agent", "params": {"agentId": "plan"}}})["ok"])
-        wait_until(lambda: s.execute("return !!document.querySelector('.ab[data-agent=plan]')"), 30, "the builder")
+        self.open_builder("plan")
         box = "[...document.querySelectorAll('.ab label')].find((l) => l.textContent === arguments[0]).querySelector('input')"
         s.execute(f"{box}.click()", "Name tradeoffs")
         wait_until(lambda: s.execute(f"return {box}.checked === false", "Name tradeoffs"), 30, "the draft drawn")

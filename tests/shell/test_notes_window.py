@@ -8,19 +8,9 @@ import sqlite3
 import unittest
 
 from webdriver import wait_until
-from window_case import shots_in_every_size
+from window_case import SET_VALUE, shots_in_every_size
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
 
-# Sets a field the way typing does, so the page's own change handlers see it.
-SET_VALUE = """
-const [selector, value] = arguments;
-const el = document.querySelector(selector);
-if (!el) return false;
-const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-  : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', {bubbles: true}));
-return true;"""
 
 SHOWN_DATE = """
 const g = document.querySelector('.notes-dialog [role=group]');

@@ -9,21 +9,10 @@ import unittest
 
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
-from window_case import ScreenTestCase, shots_in_every_size
+from window_case import SET_VALUE, ScreenTestCase, shots_in_every_size
 from zarn_window import App
 
 XDOTOOL = shutil.which("xdotool") or "xdotool"
-
-# Sets a field the way typing does, so the page's own change handlers see it.
-SET_VALUE = """
-const [selector, value] = arguments;
-const el = document.querySelector(selector);
-if (!el) return false;
-const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-  : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', {bubbles: true}));
-return true;"""
 
 
 def snapshot():

@@ -13,6 +13,17 @@ FLOW_IS_CURRENT = """
     return !!current && /Flow/.test(current.textContent);"""
 
 
+# Sets a field the way typing does, so the page's own change handlers see it.
+SET_VALUE = """
+const [selector, value] = arguments;
+const el = document.querySelector(selector);
+if (!el) return false;
+const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+  : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', {bubbles: true}));
+return true;"""
+
 # The window's usual size and its smallest.
 SIZES = ((1440, 900), (1100, 700))
 
