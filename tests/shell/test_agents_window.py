@@ -9,7 +9,7 @@ import unittest
 
 from webdriver import wait_until
 from agent_room import TOOLS, StandIn, agent_room, service_agents_on
-from window_case import ScreenTestCase
+from window_case import ScreenTestCase, shots_in_every_size
 from zarn_window import WEB_BUNDLE, App
 
 ANSWER = [[{"text": "Checking."}, {"tool_use": {"name": "mcp__zarn__get_overview", "input": {}}}],
@@ -94,11 +94,21 @@ class AgentsWindowTest(ScreenTestCase):
                    30, "the dark theme")
         self.shot("window-chat-dark.png")
 
+    def open_agents(self):
+        self.s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
+        wait_until(lambda: self.s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
+                   "the agents screen")
+
+    def open_builder(self, agent_id):
+        """The builder of one agent, reached through a navigation request as an agent would."""
+        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
+            "at": int(time.time() * 1000) + 1000, "view": "agent", "params": {"agentId": agent_id}}})["ok"])
+        wait_until(lambda: self.s.execute("return !!document.querySelector(arguments[0])", f".ab[data-agent={agent_id}]"),
+                   30, "the builder")
+
     def test_builder_save_and_stop_from_the_card(self):
         s = self.s
-        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
-        wait_until(lambda: s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
-                   "the agents screen")
+        self.open_agents()
         self.shot("window-agents-light.png")
 
         # A run that only ends when stopped.
@@ -114,10 +124,7 @@ class AgentsWindowTest(ScreenTestCase):
         self.assertEqual(len(notes_runs), 1)
         self.assertNotEqual(notes_runs[0]["status"], "running")
 
-        # The builder of one agent, reached through a navigation request as an agent would.
-        self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
-            "at": int(time.time() * 1000) + 1000, "view": "agent", "params": {"agentId": "plan"}}})["ok"])
-        wait_until(lambda: s.execute("return !!document.querySelector('.ab[data-agent=plan]')"), 30, "the builder")
+        self.open_builder("plan")
         s.execute("""
             const box = (name) => [...document.querySelectorAll('.ab label')].find((l) => l.textContent === name).querySelector('input');
             box('Name tradeoffs').click();
@@ -134,6 +141,37 @@ class AgentsWindowTest(ScreenTestCase):
         self.assertEqual(config["schedule"], {"06:00": True, "12:00": False, "18:00": True, "On change": False})
         self.shot("window-agent-light.png")
 
+
+    def test_a_new_agent_at_its_base_version_and_a_save_beside_another_writer(self):
+        s = self.s
+        self.open_agents()
+        # A brand-new blank agent starts at its base's version: nothing to upgrade.
+        s.execute("[...document.querySelectorAll('button')].find((x) => x.textContent === 'Create agent').click()")
+        made = wait_until(lambda: next((a for a in self.state()["agents"] if a["id"].startswith("custom-")), None),
+                          30, "the new agent")
+        self.assertEqual((made["base"], made["baseVersion"]), ("blank", 3))
+        wait_until(lambda: s.execute(
+            "return document.querySelector('.ab[data-agent=\"' + arguments[0] + '\"] .ag-base')?.textContent", made["id"])
+                   == "Custom v3", 30, "Custom v3 in the builder")
+        self.assertFalse(s.execute("return !!document.querySelector('.ab-upgrade')"))
+        shots_in_every_size(self.app, s, "agent-new-blank")
+
+        # A skill flipped in the builder while another process turns a different one off.
+        self.open_builder("plan")
+        box = "[...document.querySelectorAll('.ab label')].find((l) => l.textContent === arguments[0]).querySelector('input')"
+        s.execute(f"{box}.click()", "Name tradeoffs")
+        wait_until(lambda: s.execute(f"return {box}.checked === false", "Name tradeoffs"), 30, "the draft drawn")
+        s.execute("""
+            window.__changes = 0;
+            window.__ZARN_INTERNALS__.listen('zdx:changed', () => window.__changes++);""")
+        plan = next(a for a in self.state()["agents"] if a["id"] == "plan")
+        self.app.upsert_doc_with_sqlite3("agents", dict(plan, config=dict(plan.get("config") or {}, skills={"Fit focus blocks": False})))
+        wait_until(lambda: s.execute("return window.__changes") >= 1, 30, "the outside write heard")
+        self.click(".ab", "Save changes")
+        wait_until(lambda: "Name tradeoffs" in next(a for a in self.state()["agents"] if a["id"] == "plan")
+                   .get("config", {}).get("skills", {}), 30, "the saved config")
+        skills = next(a for a in self.state()["agents"] if a["id"] == "plan")["config"]["skills"]
+        self.assertEqual(skills, {"Fit focus blocks": False, "Name tradeoffs": False, "File proposals": True})
 
 if __name__ == "__main__":
     unittest.main()

@@ -8,7 +8,13 @@ import sqlite3
 import unittest
 
 from webdriver import wait_until
+from window_case import SET_VALUE, shots_in_every_size
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
+
+
+SHOWN_DATE = """
+const g = document.querySelector('.notes-dialog [role=group]');
+return g && [...g.querySelectorAll('select')].map((x) => x.selectedOptions[0].textContent).join(' ');"""
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "documents")
 
@@ -129,6 +135,39 @@ class NotesWindowTest(unittest.TestCase):
         wait_until(lambda: any(n.get("title") == title for n in self.state()["notes"]), 30, "the note")
         note = next(n for n in self.state()["notes"] if n.get("title") == title)
         return note, shown, before
+
+    def set_value(self, selector, value):
+        wait_until(lambda: self.s.execute(SET_VALUE, selector, value), 30, selector)
+
+    def test_a_note_whose_agent_cannot_run_says_why_and_leads_to_the_fix(self):
+        # The Notes agent the start-up added has no account: no AI account exists.
+        agent = next(a for a in self.state()["agents"] if a.get("service") == "Notes")
+        self.assertFalse(agent.get("accountId"))
+        self.go("Meeting notes", ".notes")
+        self.click_text("button", "+ Import notes")
+        # The meeting date reads as the app writes dates, and is picked as day, month and year.
+        today = datetime.datetime.now(datetime.timezone.utc).date()
+        wait_until(lambda: self.s.execute(SHOWN_DATE) == f"{today.day} {today.strftime('%B')} {today.year}",
+                   30, "today as day, month and year")
+        self.assertFalse(self.s.execute("return !!document.querySelector('.notes-dialog input[type=date]')"))
+        self.set_value(".notes-dialog select[aria-label='Meeting date: day']", "1")
+        self.set_value(".notes-dialog input[type=text]", "Kickoff")
+        self.set_value(".notes-dialog textarea", "Ana: I will send the deck.")
+        shots_in_every_size(self.app, self.s, "notes-import-date")
+        self.click_text("button", "Save & analyse →")
+        note = wait_until(lambda: next((n for n in self.state()["notes"] if n.get("title") == "Kickoff"), None),
+                          30, "the note")
+        self.assertEqual(note["date"], today.replace(day=1).isoformat())
+        # Its row says why nothing reads it, and what to do, instead of waiting for good.
+        row = f".notes-item[data-note='{note['id']}']"
+        wait_until(lambda: "has no account yet, so it cannot read this note" in self.s.execute(
+            "return document.querySelector(arguments[0])?.textContent ?? ''", row), 30, "the reason on the note")
+        self.assertEqual(self.s.execute(f"return document.querySelector(\"{row} .notes-badge\").textContent"),
+                         "The Notes agent can’t read it")
+        shots_in_every_size(self.app, self.s, "notes-agent-blocked")
+        self.click_text(f"{row} button", "Choose its account")
+        wait_until(lambda: self.s.execute(
+            "return document.querySelector('.ab[data-agent]')?.dataset.agent") == agent["id"], 30, "the Notes agent's page")
 
     def test_a_word_file_becomes_a_note_and_a_run_request(self):
         note, shown, before = self.import_file("notes.docx")

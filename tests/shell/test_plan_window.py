@@ -1,5 +1,6 @@
 """The Plan screen in the real window: a program made, planned and steered by hand."""
 
+import datetime
 import json
 import shutil
 import subprocess
@@ -8,21 +9,10 @@ import unittest
 
 from test_window import WEB_BUNDLE
 from webdriver import wait_until
-from window_case import ScreenTestCase
-from zarn_window import SQLITE3, App
+from window_case import SET_VALUE, ScreenTestCase, shots_in_every_size
+from zarn_window import App
 
 XDOTOOL = shutil.which("xdotool") or "xdotool"
-
-# Sets a field the way typing does, so the page's own change handlers see it.
-SET_VALUE = """
-const [selector, value] = arguments;
-const el = document.querySelector(selector);
-if (!el) return false;
-const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype
-  : el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', {bubbles: true}));
-return true;"""
 
 
 def snapshot():
@@ -112,14 +102,6 @@ class PlanWindowTest(ScreenTestCase):
             subprocess.run([XDOTOOL] + step, check=True, timeout=30, env=self.app.env)
             time.sleep(0.05)
 
-    def upsert_with_sqlite3(self, collection, doc):
-        """Writes a document from another process, as the tool server does."""
-        text = json.dumps(doc).replace("'", "''")
-        sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('%s', '%s', '%s', 0, "
-               "'2026-01-01T00:00:00+00:00') ON CONFLICT (collection, id) DO UPDATE SET json = excluded.json;"
-               % (collection, doc["id"], text))
-        subprocess.run([SQLITE3, "-cmd", ".timeout 5000", self.app.database, sql], check=True, timeout=30)
-
     def window_origin(self):
         """Where the application's window sits on the X screen."""
         best = None
@@ -163,10 +145,28 @@ class PlanWindowTest(ScreenTestCase):
         wait_until(lambda: s.execute("return document.querySelector('.pl-screen').dataset.program") == p["id"],
                    30, "the new program on screen")
         self.wait_text("Create roadmap")
+        # "+ Add dimension" asks the name first, and refuses none.
         self.click_text("+ Add dimension")
-        self.click_text("+ Add dimension")
-        self.wait_program("Launch", lambda p: len(p.get("dimensions", [])) == 2, "two dimensions")
+        self.click_text("Add the dimension", ".pl-dialog")
+        self.wait_text("A dimension needs a name.")
+        self.assertEqual(self.program("Launch").get("dimensions", []), [])
+        shots_in_every_size(self.app, s, "plan-add-dimension")
+        for name in ("Page", "Copy"):
+            self.click_text("+ Add dimension")
+            self.set_value(".pl-dialog input", name)
+            self.click_text("Add the dimension", ".pl-dialog")
+            wait_until(lambda: not s.execute("return !!document.querySelector('.pl-dialog')"), 30, "the dialog to close")
+        p = self.wait_program("Launch", lambda p: len(p.get("dimensions", [])) == 2, "two dimensions")
+        self.assertEqual([d["name"] for d in p["dimensions"]], ["Page", "Copy"])
         self.click_text("Sprint settings")
+        # The first sprint's date reads as the app writes dates, not as the platform's numbers.
+        start = datetime.date.fromisoformat(p["start"])
+        wait_until(lambda: s.execute("""
+            const g = document.querySelector('.pl-dialog [role=group]');
+            return g && [...g.querySelectorAll('select')].map((x) => x.selectedOptions[0].textContent).join(' ')""")
+                   == f"{start.day} {start.strftime('%B')} {start.year}", 30, "the start date as day, month and year")
+        self.assertFalse(s.execute("return !!document.querySelector('.pl-dialog input[type=date]')"))
+        shots_in_every_size(self.app, s, "plan-sprint-settings")
         self.set_value(".pl-dialog input[type=number][max='6']", "1")
         self.set_value(".pl-dialog input[type=number][max='24']", "3")
         wait_until(lambda: s.execute("""
@@ -204,7 +204,7 @@ class PlanWindowTest(ScreenTestCase):
                  "dimensions": [{"id": "D1", "name": "Page", "goal": "A page that sells",
                                  "color": "#3d8f7c", "milestone": {"title": "Page live", "sprint": "S2"}}],
                  "tasks": [{"id": "T-01", "dim": "D1", "title": "Draft copy", "pts": 3, "owner": None}]}
-        self.upsert_with_sqlite3("roadmaps", dict(p, draft=draft))
+        self.app.upsert_doc_with_sqlite3("roadmaps", dict(p, draft=draft))
         self.app.write_doc_with_sqlite3("proposals", {
             "id": "pr-draft", "action": "roadmap-draft", "status": "pending", "agentId": "roadmap",
             "title": "Roadmap draft", "payload": {"roadmapId": program_id}})

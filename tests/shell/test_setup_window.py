@@ -9,6 +9,7 @@ import time
 import unittest
 
 from webdriver import wait_until
+from window_case import shots_in_every_size
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -107,6 +108,69 @@ class SetupWindowTest(unittest.TestCase):
         wait_until(lambda: self.s.execute(
             "const a = document.querySelector('.setup-step.is-active'); return a && a.textContent")
             .endswith(label), 30, f"the step {label}")
+
+    def toasts_seen(self):
+        """Every toast shown from here on: a later toast can replace one early."""
+        self.s.execute("""
+            window.__toastsSeen = [];
+            new MutationObserver(() => document.querySelectorAll('.zdx-toast-text')
+                .forEach((t) => window.__toastsSeen.push(t.textContent)))
+                .observe(document.body, { childList: true, subtree: true, characterData: true });""")
+
+    def wait_toast(self, text):
+        wait_until(lambda: text in self.s.execute("return window.__toastsSeen"), 30, text)
+
+    def test_company_names_and_an_edit_beside_another_writer(self):
+        try:
+            self.company_names_and_edit()
+        except BaseException:
+            print(self.app.log())
+            raise
+
+    def company_names_and_edit(self):
+        s = self.s
+        wait_until(lambda: self.view() == "setup", 30, "the page to open on Setup")
+        self.invoke_ok("add_ai_account", {"provider": "claude", "label": "Claude · Work"})
+        self.toasts_seen()
+        add_form = "form[aria-label='+ Add a company and its account']"
+
+        # A name that begins with an emoji: the short name is its first word with a letter.
+        self.fill(f"{add_form} input[name=name]", "🚀 Rocket Co")
+        self.click("Add company")
+        self.wait_toast("Rocket added. Pick the AI account that reaches it, then Connect.")
+        company = self.state()["companies"][0]
+        self.assertEqual((company["name"], company["short"]), ("🚀 Rocket Co", "Rocket"))
+        wait_until(lambda: s.execute(
+            "return [...document.querySelectorAll('.zdx-side-co-label')].map((x) => x.textContent)")
+            == ["All companies", "Rocket"], 30, "Rocket in the sidebar")
+
+        # The same name again, in other case and blanks, is refused with a sentence.
+        self.click("+ Add a company and its account")
+        self.fill(f"{add_form} input[name=name]", "  🚀 ROCKET co ")
+        self.click("Add company")
+        self.wait_toast("There is already a company called “🚀 Rocket Co”. Give this one another name.")
+        # A name past its limit is refused with a sentence, not cut.
+        self.fill(f"{add_form} input[name=name]", "N" * 5000)
+        self.click("Add company")
+        self.wait_toast("“Company” holds at most 200 characters; this one has 5,000.")
+        self.assertEqual(len(self.state()["companies"]), 1)
+        shots_in_every_size(self.app, s, "setup-company-refused")
+
+        # Editing the role while another process renames the company: the rename stays.
+        self.click("Edit 🚀 Rocket Co")
+        self.fill("[role=dialog] input[name=role]", "Fractional CTO")
+        s.execute("""
+            window.__changes = 0;
+            window.__ZARN_INTERNALS__.listen('zdx:changed', () => window.__changes++);""")
+        renamed = dict(self.state()["companies"][0], name="🚀 Rocket Labs")
+        self.app.upsert_doc_with_sqlite3("companies", renamed)
+        wait_until(lambda: s.execute("return window.__changes") >= 1, 30, "the outside write heard")
+        shots_in_every_size(self.app, s, "setup-company-edit")
+        self.click("Save", "[role=dialog]")
+        wait_until(lambda: self.state()["companies"][0].get("role") == "Fractional CTO", 30, "the role saved")
+        company = self.state()["companies"][0]
+        self.assertEqual(company["name"], "🚀 Rocket Labs")
+        self.assertEqual(self.state()["sources"][0]["label"], "🚀 Rocket Co")
 
     def test_from_an_empty_workspace_to_a_company_and_back(self):
         try:

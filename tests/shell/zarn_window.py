@@ -186,6 +186,14 @@ class App:
         # Waits for the app's own write to end, as the tool server's connection does.
         subprocess.run([SQLITE3, "-cmd", ".timeout 5000", self.database, sql], check=True, timeout=30)
 
+    def upsert_doc_with_sqlite3(self, collection, doc):
+        """Writes a document, new or stored, from another process, as the tool server does."""
+        text = json.dumps(doc).replace("'", "''")
+        sql = ("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('%s', '%s', '%s', 0, "
+               "'2026-01-01T00:00:00+00:00') ON CONFLICT (collection, id) DO UPDATE SET json = excluded.json;"
+               % (collection, doc["id"], text))
+        subprocess.run([SQLITE3, "-cmd", ".timeout 5000", self.database, sql], check=True, timeout=30)
+
     def read_doc(self, collection, doc_id):
         with sqlite3.connect(self.database) as db:
             row = db.execute("SELECT json FROM docs WHERE collection = ? AND id = ?",

@@ -30,6 +30,8 @@ export interface UiState {
   skipInput: string;
   vw: number;
   drafts: Record<string, Record<string, unknown>>;
+  /** Per agent, each draft key's value before the user first changed it. */
+  draftStarts?: Record<string, Record<string, unknown>>;
   /** Ticked step indexes by block id. */
   stepsDone: Record<string, number[]>;
   eventId?: string | null;

@@ -4,6 +4,7 @@
 import { DateTime } from "luxon";
 import { BASE_AGENTS, findBase, type AgentBase } from "../agents/bases";
 import { newAgentDoc } from "../agents/new-agent";
+import { withEdits } from "./form-edits";
 import { randomBase36, type RandomSource } from "./ids";
 import { runnableAccountId } from "./setup";
 import type { AgentConfig, AgentDoc, AiAccountDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
@@ -147,6 +148,21 @@ export function saveAgentConfig(stored: unknown, draft: Draft): AgentConfig {
   return { ...(isObject(stored) ? stored : {}), ...draft } as AgentConfig;
 }
 
+/**
+ * The config "Save changes" writes for the agent as it stands at the click: each draft key
+ * is the builder's value there with only the user's own changes from `starts` (each key's
+ * value before the first change) laid over it, so a skill, slot or permission another
+ * writer changed meanwhile keeps that change. A key without a start is taken whole.
+ */
+export function savedAgentConfig(fresh: AgentDoc, draft: Draft, starts: Draft, bases: readonly AgentBase[] = BASE_AGENTS): AgentConfig {
+  const now = agentBuilderConfig(fresh, bases);
+  const laid: Draft = {};
+  for (const key of Object.keys(draft) as BuilderKey[]) {
+    laid[key] = key in starts ? withEdits(now[key], starts[key], draft[key]) : draft[key];
+  }
+  return saveAgentConfig(fresh.config, laid);
+}
+
 export function companyShortName(company: CompanyDoc | undefined): string {
   return str(company?.short) || str(company?.name);
 }
@@ -261,7 +277,10 @@ export function agentGroups(agents: readonly (AgentDoc | null | undefined)[]): A
   };
 }
 
-/** A blank agent on the chief of staff's account, else the first account a run can use. */
+/**
+ * A blank agent on the chief of staff's account, else the first account a run can use. It
+ * starts at its base's current version: a brand-new agent has nothing to upgrade.
+ */
 export function newBlankAgent(ws: Pick<WorkspaceState, "agents" | "ai_accounts">, nowMs: number, random?: RandomSource, bases: readonly AgentBase[] = BASE_AGENTS): AgentDoc {
   const blank = findBase("blank", bases) ?? { id: "blank" };
   const chief = (ws.agents ?? []).find((a) => a?.id === "quenby");
@@ -269,7 +288,6 @@ export function newBlankAgent(ws: Pick<WorkspaceState, "agents" | "ai_accounts">
   return {
     ...newAgentDoc(blank, { id: `custom-${randomBase36(8, random)}`, name: AGENT_TEXT.blankName, accountId }, nowMs),
     service: "Custom",
-    baseVersion: 1,
     status: "idle",
   };
 }

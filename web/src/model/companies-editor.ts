@@ -3,10 +3,12 @@
 // made from the workspace held at the click.
 import { findBase, type AgentBase } from "../agents/bases";
 import { newAgentDoc } from "../agents/new-agent";
+import { changedFields } from "./form-edits";
 import { randomDocId, type RandomSource } from "./ids";
 import type { Plan, PlanOp, PlanResult } from "./setup-plans";
 import type { AgentDoc, CompanyDoc, SourceDoc, WorkspaceState } from "./records";
 import { calendarAgentOf, calendarWatchOf, companyShortName, newCompanyPalette, profileWith, slugifyCompanyId } from "./setup";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 
 export interface CompanyForm {
   name: string;
@@ -35,6 +37,7 @@ export const COMPANY_TEXT = {
   addedWithAccount: (short: string) => `${short} added. Press Connect to let its calendar agent list the calendars.`,
   addedWithout: (short: string) => `${short} added. Pick the AI account that reaches it, then Connect.`,
   saved: (name: string) => `${name} saved.`,
+  taken: (name: string) => `There is already a company called “${name}”. Give this one another name.`,
   removed: (label: string) => `${label} removed. Its Busy blocks on the other calendars go at their next check.`,
   removeTitle: (label: string) => `Remove ${label}?`,
   removeText: (label: string) =>
@@ -53,6 +56,23 @@ export interface NewCompanyContext {
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
+/** The same name, read without case and outer blanks. */
+const nameKey = (name: unknown) => str(name).trim().toLocaleLowerCase("en-US");
+
+/** The company other than `exceptId` that already has this name, if any. */
+export function companyNamed(ws: WorkspaceState, name: string, exceptId?: string): CompanyDoc | undefined {
+  const key = nameKey(name);
+  return (ws.companies ?? []).find((c) => c && c.id !== exceptId && nameKey(c.name) === key);
+}
+
+function fieldRefusal(form: Partial<CompanyForm>): string | null {
+  return tooLong([
+    ["Company", form.name, TEXT_LIMITS.name],
+    ["Your role there", form.role, TEXT_LIMITS.name],
+    ["Its Google account", form.email, TEXT_LIMITS.name],
+  ]);
+}
+
 function agentFrom(baseId: string, bases: readonly AgentBase[], fields: { id: string; co: string; accountId: string | null }, nowMs: number): AgentDoc {
   const base = findBase(baseId, bases) ?? { id: baseId };
   return newAgentDoc(base, fields, nowMs);
@@ -61,6 +81,10 @@ function agentFrom(baseId: string, bases: readonly AgentBase[], fields: { id: st
 export function planAddCompany(ws: WorkspaceState, form: CompanyForm, ctx: NewCompanyContext): PlanResult {
   const name = form.name.trim();
   if (name === "") return { refused: COMPANY_TEXT.nameFirst };
+  const refusal = fieldRefusal(form);
+  if (refusal) return { refused: refusal };
+  const twin = companyNamed(ws, name);
+  if (twin) return { refused: COMPANY_TEXT.taken(str(twin.name).trim()) };
   const companies = (ws.companies ?? []).filter((c) => c && typeof c.id === "string");
   const id = slugifyCompanyId(name, companies.map((c) => c.id));
   const short = companyShortName(name);
@@ -110,22 +134,37 @@ export function companyFormFor(ws: WorkspaceState, source: SourceDoc): CompanyFo
   };
 }
 
-export function planEditCompany(ws: WorkspaceState, sourceId: string, form: CompanyForm, zone: string): PlanResult {
-  const name = form.name.trim();
-  if (name === "") return { refused: COMPANY_TEXT.needsName };
+/**
+ * The edit saved: only the fields the user changed from `start` (the form as it opened), so a
+ * change another writer made meanwhile to any other field stays.
+ */
+export function planEditCompany(ws: WorkspaceState, sourceId: string, start: CompanyForm, form: CompanyForm, zone: string): PlanResult {
   const source = (ws.sources ?? []).find((s) => s && s.id === sourceId);
   if (!source) return { refused: COMPANY_TEXT.needsName };
+  const changed = changedFields(start, form);
+  const name = form.name.trim();
   const co = str(source.co);
+  if (changed.name !== undefined) {
+    if (name === "") return { refused: COMPANY_TEXT.needsName };
+    const twin = companyNamed(ws, name, co || undefined);
+    if (twin) return { refused: COMPANY_TEXT.taken(str(twin.name).trim()) };
+  }
+  const refusal = fieldRefusal(changed);
+  if (refusal) return { refused: refusal };
   const company = co ? (ws.companies ?? []).find((c) => c && c.id === co) : undefined;
   const ops: PlanOp[] = [];
-  if (company) {
-    ops.push({ op: "patch", collection: "companies", id: company.id, patch: { name, short: companyShortName(name), role: form.role.trim() } });
-  }
-  ops.push({ op: "patch", collection: "sources", id: source.id, patch: { label: name, email: form.email.trim() } });
+  const companyPatch: Record<string, unknown> = {};
+  if (changed.name !== undefined) Object.assign(companyPatch, { name, short: companyShortName(name) });
+  if (changed.role !== undefined) companyPatch.role = form.role.trim();
+  if (company && Object.keys(companyPatch).length > 0) ops.push({ op: "patch", collection: "companies", id: company.id, patch: companyPatch });
+  const sourcePatch: Record<string, unknown> = {};
+  if (changed.name !== undefined) sourcePatch.label = name;
+  if (changed.email !== undefined) sourcePatch.email = form.email.trim();
+  if (Object.keys(sourcePatch).length > 0) ops.push({ op: "patch", collection: "sources", id: source.id, patch: sourcePatch });
   if (co) {
     const agent = calendarAgentOf(ws, co);
     const chosen = form.accountId || null;
-    if (agent && (agent.accountId || null) !== chosen) {
+    if (agent && changed.accountId !== undefined && (agent.accountId || null) !== chosen) {
       // The watch runs as the same account, so it moves with the calendar agent.
       const watch = calendarWatchOf(ws, co);
       for (const a of watch ? [agent, watch] : [agent]) {
@@ -133,11 +172,12 @@ export function planEditCompany(ws: WorkspaceState, sourceId: string, form: Comp
       }
     }
     const wasHub = ws.settings?.profile?.hubCo === co;
-    if (company && form.hub !== wasHub) {
+    if (company && changed.hub !== undefined && form.hub !== wasHub) {
       ops.push({ op: "setSetting", key: "profile", value: profileWith(ws.settings?.profile, zone, { hubCo: form.hub ? co : null }) });
     }
   }
-  return { ops, toast: COMPANY_TEXT.saved(name) };
+  const shownName = changed.name !== undefined ? name : str(company?.name).trim() || str(source.label) || name;
+  return { ops, toast: COMPANY_TEXT.saved(shownName) };
 }
 
 /** The Remove dialog's text for a source. */

@@ -8,6 +8,7 @@ import { setCompanyFocus } from "./company-focus";
 import { LOCALE, durationLabel, type Frame } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import { isBusyTitle } from "./mirror";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 import type { CommitmentDoc, CompanyDoc, EventDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 import { parseInstant } from "./zone-clock";
 import { groupBy, remember, type MemoSlot } from "./memo-slot";
@@ -301,6 +302,11 @@ function companyCards({ companies, projects, meetings, counts, touched, focus, z
       })),
       addProject: async (name) => {
         if (name.trim() === "") return false;
+        const refusal = tooLong([["Project name", name, TEXT_LIMITS.name]]);
+        if (refusal) {
+          live.actions.toast(refusal);
+          return false;
+        }
         const project = buildProject(c.id, name, live.nowMs, live.random);
         await live.actions.put("projects", project);
         live.actions.setUi({ view: "project", projectId: project.id, projectTab: "overview" });

@@ -4,8 +4,10 @@ import { PLATFORM_WORDS as W } from "../platform-words";
 import { findBase, type AgentBase } from "../agents/bases";
 import { companyShort } from "./calendar";
 import { defaultSchedule, effectiveRules } from "./defaults";
+import { withChanges } from "./form-edits";
 import type { Frame } from "./frame";
 import type { AgentDoc, CompanyDoc, RulesSetting, RunnerSetting, WorkspaceState } from "./records";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 
 export interface MirroringActions {
   setUi(patch: Record<string, unknown>): void;
@@ -117,7 +119,7 @@ export function buildMirroringSection({ workspace, ui, frame, actions, latest, b
   const rulesNow = () => effectiveRules(latest().settings?.rules);
   const writeRules = async (change: (r: RulesSetting) => Partial<RulesSetting>) => {
     const current = rulesNow();
-    await actions.setSetting("rules", { ...current, ...change(current) });
+    await actions.setSetting("rules", withChanges(current, change(current)));
   };
   const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const hubId = typeof workspace.settings?.profile?.hubCo === "string" ? workspace.settings.profile.hubCo : null;
@@ -246,7 +248,9 @@ export function buildMirroringSection({ workspace, ui, frame, actions, latest, b
       const current = rulesNow();
       const words = Array.isArray(current.skip) ? current.skip : [];
       if (word === "" || words.includes(word)) return;
-      await actions.setSetting("rules", { ...current, skip: [...words, word] });
+      const refusal = tooLong([["Keyword", word, TEXT_LIMITS.name]]);
+      if (refusal) return actions.toast(refusal);
+      await actions.setSetting("rules", withChanges(current, { skip: [...words, word] }));
       actions.setUi({ skipInput: "" });
     },
     onWorkStart: hourHandler("workStart"),

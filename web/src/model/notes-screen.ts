@@ -12,13 +12,17 @@ import {
   foundCommitmentLine,
   noteBadge,
   noteMetaLine,
-  notesAgentRunning,
+  notesAgentState,
+  noteTooLong,
   saveNote,
+  savedNoteToast,
   shortDate,
   sortNotes,
   type FoundCommitment,
   type NoteAttempt,
   type NoteWriteActions,
+  type NotesAgentState,
+  type NotesBlocked,
 } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceState } from "./records";
 import { groupBy, remember, type MemoSlot } from "./memo-slot";
@@ -41,6 +45,9 @@ export interface NoteItem {
   meta: string;
   badge: string;
   reading: boolean;
+  /** Set while the note waits on a Notes agent that cannot run: why, and the way to the fix. */
+  blocked: NotesBlocked | null;
+  onFix(): void;
   open: boolean;
   onToggle(): void;
   summary: string;
@@ -101,6 +108,7 @@ export interface NotesInput {
 /** Kept by the caller: the list for one set of notes, commitments, filter and open note. */
 export interface NotesMemo {
   found?: MemoSlot<Map<string, CommitmentDoc[]>>;
+  agent?: MemoSlot<NotesAgentState>;
   items?: MemoSlot<NoteItem[]>;
 }
 
@@ -132,14 +140,14 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
   ];
   const companyOf = new Map(companies.map((c) => [c.id, c]));
   const projectOf = new Map(projects.map((p) => [p.id, p]));
-  const running = notesAgentRunning(workspace);
+  const agent = remember(memo && (memo.agent ??= {}), [workspace.agents, workspace.running, workspace.runs, workspace.ai_accounts], () => notesAgentState(workspace));
   const openId = str(ui.openNoteId);
 
   const foundOf = remember(memo && (memo.found ??= {}), [workspace.commitments], () => groupBy(commitments, (c) => c.noteId));
-  const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, running, filter, openId, frame.zone, actions];
+  const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, agent, filter, openId, frame.zone, actions];
   const items = remember(memo && (memo.items ??= {}), itemsKey, () => sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
     const found = foundOf.get(note.id) ?? [];
-    const badge = noteBadge(note, found, running);
+    const badge = noteBadge(note, found, agent);
     const decisions = (Array.isArray(note.decisions) ? note.decisions : []).filter((d): d is string => typeof d === "string");
     const title = str(note.title);
     const open = openId === note.id;
@@ -154,6 +162,10 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
       ),
       badge: badge.text,
       reading: badge.reading,
+      blocked: badge.blocked,
+      onFix: () => {
+        if (badge.blocked) actions.setUi(badge.blocked.go);
+      },
       open,
       onToggle: () => actions.setUi({ openNoteId: open ? null : note.id }),
       summary: str(note.summary),
@@ -205,6 +217,11 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
         actions.toast(NOTES_TEXT.emptyImport);
         return false;
       }
+      const refusal = noteTooLong(fields.title, fields.text, { title: "Meeting title", text: "Notes" });
+      if (refusal) {
+        actions.toast(refusal);
+        return false;
+      }
       const co = fields.co && fields.co !== PERSONAL ? fields.co : null;
       const note = buildImportedNote(
         { title: fields.title, text: fields.text, date: fields.date || frame.todayKey, co, projectId: co && fields.projectId ? fields.projectId : null },
@@ -212,7 +229,7 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
         nowMs,
         random,
       );
-      await saveNote(note, actions, NOTES_TEXT.importedToast, fields.attempt);
+      await saveNote(note, actions, savedNoteToast(NOTES_TEXT.importedToast, agent), fields.attempt);
       return true;
     },
   };

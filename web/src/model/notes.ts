@@ -4,7 +4,9 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { LOCALE, countLabel } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
+import { newestFinishedRuns } from "./notices";
 import { dayLabel, isoDayNumber } from "./plan-sprints";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
 
 export const NOTE_FILE_BYTES_LIMIT = 40 * 1024 * 1024;
@@ -163,6 +165,14 @@ export function buildPastedNote(input: NoteInput, zone: string, nowMs: number, r
   return noteDoc(input, "pasted", input.text, zone, nowMs, random);
 }
 
+/** The sentence for a note's title or text past its limit, named by the form's own labels. */
+export function noteTooLong(title: string, text: string, labels: { title: string; text: string }): string | null {
+  return tooLong([
+    [labels.title, title, TEXT_LIMITS.name],
+    [labels.text, text, TEXT_LIMITS.text],
+  ]);
+}
+
 /** Newest meeting date first, then the later-made note first. */
 export function sortNotes(notes: readonly NoteDoc[]): NoteDoc[] {
   return [...notes].sort((a, b) => {
@@ -188,14 +198,68 @@ export const COMMITMENT_STATUS_LABEL: Readonly<Record<string, string>> = {
   dismissed: "dismissed",
 };
 
-/** The note's badge: its findings once analysed, else whether the Notes agent is at it. */
-export function noteBadge(note: NoteDoc, found: readonly CommitmentDoc[], notesRunning: boolean): { text: string; reading: boolean } {
+/** Why the Notes agent cannot read notes now, and the control that leads to the fix. */
+export interface NotesBlocked {
+  why: string;
+  fix: string;
+  go: Record<string, unknown>;
+}
+
+export interface NotesAgentState {
+  running: boolean;
+  blocked: NotesBlocked | null;
+}
+
+export const NOTES_AGENT_TEXT = {
+  reading: "Reading now",
+  waiting: "Waiting for the Notes agent",
+  blocked: "The Notes agent can’t read it",
+  none: "There is no Notes agent to read it yet: one is added when the app starts. Restart Zarn if none appears.",
+  paused: "The Notes agent is paused, so nothing reads this note. Resume it on its page.",
+  noAccount: "The Notes agent has no account yet, so it cannot read this note. Pick the account it runs as on its page, or add one in Setup → Accounts first.",
+  accountGone: "The account the Notes agent ran as was removed. Pick another one on its page.",
+  notSignedIn: (label: string) => `${label} is not signed in, so the Notes agent cannot read this note. Sign it in from Setup → Accounts.`,
+  failed: (summary: string) => `The Notes agent’s last run failed: ${summary.replace(/[.\s]+$/, "")}. Fix that on its page, then press Analyse again.`,
+  openAgent: "Open the Notes agent",
+  openAgents: "Open Agents",
+  chooseAccount: "Choose its account",
+  openSetup: "Open Setup",
+} as const;
+
+/**
+ * Whether the Notes agent is reading, and else what keeps it from running: no agent, paused,
+ * no account or one not signed in, or a last run that failed (what the inbox shows).
+ */
+export function notesAgentState(workspace: Pick<WorkspaceState, "agents" | "running" | "runs" | "ai_accounts">): NotesAgentState {
+  const t = NOTES_AGENT_TEXT;
+  const running = notesAgentRunning(workspace);
+  const agent = (workspace.agents ?? []).find((a) => a && a.service === "Notes");
+  if (running) return { running, blocked: null };
+  if (!agent) return { running, blocked: { why: t.none, fix: t.openAgents, go: { view: "agents" } } };
+  const page = { view: "agent", agentId: agent.id };
+  if (agent.status === "paused") return { running, blocked: { why: t.paused, fix: t.openAgent, go: page } };
+  if (!str(agent.accountId)) return { running, blocked: { why: t.noAccount, fix: t.chooseAccount, go: page } };
+  const account = (workspace.ai_accounts ?? []).find((x) => x && x.id === agent.accountId);
+  if (!account) return { running, blocked: { why: t.accountGone, fix: t.chooseAccount, go: page } };
+  if (account.status !== "connected") {
+    return { running, blocked: { why: t.notSignedIn(str(account.label) || "Its account"), fix: t.openSetup, go: { view: "setup", setupStep: 0 } } };
+  }
+  const last = newestFinishedRuns(workspace.runs ?? []).get(agent.id);
+  const failure = last ? (last.status === "error" ? str(last.summary) || "unknown error" : "") : str(agent.lastError);
+  if (failure) return { running, blocked: { why: t.failed(failure), fix: t.openAgent, go: page } };
+  return { running, blocked: null };
+}
+
+/** The note's badge: its findings once analysed, else whether the Notes agent is at it or cannot run. */
+export function noteBadge(note: NoteDoc, found: readonly CommitmentDoc[], agent: NotesAgentState): { text: string; reading: boolean; blocked: NotesBlocked | null } {
   if (note.analyzed === true) {
     const decisions = Array.isArray(note.decisions) ? note.decisions.length : 0;
     const text = countLabel(found.length, "commitment") + (decisions > 0 ? ` · ${countLabel(decisions, "decision")}` : "");
-    return { text, reading: false };
+    return { text, reading: false, blocked: null };
   }
-  return notesRunning ? { text: "Reading now", reading: true } : { text: "Waiting for the Notes agent", reading: false };
+  if (agent.running) return { text: NOTES_AGENT_TEXT.reading, reading: true, blocked: null };
+  if (agent.blocked) return { text: NOTES_AGENT_TEXT.blocked, reading: false, blocked: agent.blocked };
+  return { text: NOTES_AGENT_TEXT.waiting, reading: false, blocked: null };
 }
 
 /** Whether a run of the Notes agent is going now. */
@@ -270,6 +334,14 @@ export async function saveNote(note: NoteDoc, actions: NoteWriteActions, toastTe
   await actions.request({ service: "Notes", reason: NOTES_TEXT.requestReason(title) });
   attempt.stored = undefined;
   actions.toast(toastText(title));
+}
+
+/**
+ * The saved note's toast: `reading` while the Notes agent can run, else the saved note with
+ * the reason nothing reads it yet (saying it is being read would not be true).
+ */
+export function savedNoteToast(reading: (title: string) => string, agent: NotesAgentState): (title: string) => string {
+  return (title) => (agent.blocked ? `“${title}” saved. ${agent.blocked.why}` : reading(title));
 }
 
 /** Marks a note unread and asks the Notes agent again. */

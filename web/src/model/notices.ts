@@ -57,7 +57,8 @@ function runTime(run: RunDoc): number | null {
 }
 
 /** Each agent's newest finished run. */
-function newestFinishedRuns(runs: readonly RunDoc[]): Map<string, RunDoc> {
+/** Each agent's newest run that has ended, by agent id. */
+export function newestFinishedRuns(runs: readonly RunDoc[]): Map<string, RunDoc> {
   const newest = new Map<string, RunDoc>();
   for (const run of runs) {
     if (typeof run.agentId !== "string" || run.status === "running") continue;

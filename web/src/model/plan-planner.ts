@@ -75,6 +75,11 @@ export interface CadenceForm {
   capacity: string | number;
 }
 
+/** The sprint settings dialog's fields as the program holds them. */
+export function cadenceFormOf(p: RoadmapDoc): CadenceForm {
+  return { start: String(p.start ?? ""), weeks: String(p.weeks ?? 2), count: String(p.count ?? 4), capacity: String(p.capacity ?? 12) };
+}
+
 const entered = (v: string | number): number => (typeof v === "number" ? v : v.trim() === "" ? NaN : Number(v));
 
 /** The cadence the sprint settings dialog would save, with its notes, before saving. */

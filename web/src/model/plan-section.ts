@@ -12,7 +12,9 @@ import {
 } from "./plan";
 import { firstById, remember, type MemoSlot } from "./memo-slot";
 import { deleteSummary, deleteProgramCascade, type DeleteSummary } from "./program-delete";
-import { addSprint, applyCadence, autoPlanSprints, cadencePreview, capDown, capUp, newProgram, setOutcome, type CadenceForm } from "./plan-planner";
+import { changedFields, withChanges } from "./form-edits";
+import { addSprint, applyCadence, autoPlanSprints, cadenceFormOf, cadencePreview, capDown, capUp, newProgram, setOutcome, type CadenceForm } from "./plan-planner";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
 import { createProgramWriter, type ProgramWriter } from "./program-writer";
 import {
@@ -24,6 +26,18 @@ import {
   acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, deleteTaskText, discardTask, dropTask, editDimension, keepSplitTask, moveToSprint,
   removeDimension, setPoints, stepMove, withOwner, withoutOwner, type DimensionForm, type DropTarget, type Edit, type NewTask,
 } from "./roadmap-edit";
+
+export interface PersonForm {
+  name: string;
+  role: string;
+  capacity: string;
+}
+
+const personRefusal = (form: Partial<PersonForm>) =>
+  tooLong([
+    ["Name", form.name, TEXT_LIMITS.name],
+    ["Role, like Tech lead", form.role, TEXT_LIMITS.name],
+  ]);
 
 export interface PlanActions {
   setUi(patch: Record<string, unknown>): void;
@@ -137,8 +151,11 @@ export interface PlanView {
   onReplan(): void;
   // program and cadence
   onOutcome(text: string): void;
-  onAddDimension(): void;
-  editDimension(id: string, form: DimensionForm): Promise<boolean>;
+  addDimension(name: string): Promise<boolean>;
+  /** Today in the profile's zone, what a date field shows when the program has no date. */
+  todayKey: string;
+  /** `start` is the dialog as it opened: only what changed from it is saved. */
+  editDimension(id: string, start: DimensionForm, form: DimensionForm): Promise<boolean>;
   removeDimension(id: string, target: string | null): Promise<boolean>;
   onAddSprint(): void;
   onCapDown(): void;
@@ -146,7 +163,8 @@ export interface PlanView {
   onGenerate(): void;
   onAutoPlan(): void;
   cadencePreview(form: CadenceForm): ReturnType<typeof cadencePreview>;
-  saveCadence(form: CadenceForm): Promise<boolean>;
+  /** `start` is the dialog as it opened: only what changed from it is saved. */
+  saveCadence(start: CadenceForm, form: CadenceForm): Promise<boolean>;
   createProgram(name: string, co: string): Promise<boolean>;
   deleteSummary(): DeleteSummary;
   deleteProgram(): Promise<boolean>;
@@ -164,8 +182,9 @@ export interface PlanView {
   // team
   teamRows: { person: PersonDoc; name: string; role: string; line: string; pct: number; over: boolean; tasks: string; overText: string | null }[];
   unowned: DecoratedTask[];
-  addPerson(form: { name: string; role: string; capacity: string }): Promise<boolean>;
-  editPerson(id: string, form: { name: string; role: string; capacity: string }): Promise<boolean>;
+  addPerson(form: PersonForm): Promise<boolean>;
+  /** `start` is the dialog as it opened: only what changed from it is saved. */
+  editPerson(id: string, start: PersonForm, form: PersonForm): Promise<boolean>;
   removePerson(id: string): void;
   // risks
   riskRows: { risk: RiskDoc; closed: boolean; ownerLine: string }[];
@@ -425,8 +444,9 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     onReplan: () => fire((p) => autoPlanSprints(p, frame.now)),
 
     onOutcome: (text) => void edit((p) => setOutcome(p, text), true).catch(() => undefined),
-    onAddDimension: () => fire(addDimension),
-    editDimension: async (dimId, form) => !!(await edit((p) => editDimension(p, dimId, form)))?.program,
+    todayKey: frame.todayKey,
+    addDimension: async (dimName) => !!(await edit((p) => addDimension(p, dimName)))?.program,
+    editDimension: async (dimId, start, form) => !!(await edit((p) => editDimension(p, dimId, start, form)))?.program,
     removeDimension: async (dimId, target) => !!(await edit((p) => removeDimension(p, dimId, target)))?.program,
     onAddSprint: () => fire(addSprint),
     onCapDown: () => fire(capDown),
@@ -438,10 +458,16 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     },
     onAutoPlan: () => fire((p) => autoPlanSprints(p, frame.now)),
     cadencePreview: (form) => cadencePreview(writer.current(id) ?? program, form, frame.zone),
-    saveCadence: async (form) => !!(await edit((p) => applyCadence(p, form, frame.zone)))?.program,
+    saveCadence: async (start, form) =>
+      !!(await edit((p) => applyCadence(p, withChanges(cadenceFormOf(p), changedFields(start, form)), frame.zone)))?.program,
     createProgram: async (programName, co) => {
       if (!programName.trim()) {
         actions.toast(T.nameProgram);
+        return false;
+      }
+      const refusal = tooLong([["Name", programName, TEXT_LIMITS.name]]);
+      if (refusal) {
+        actions.toast(refusal);
         return false;
       }
       const chosen = companyList.find((c) => c.id === co) ?? companyList[0];
@@ -473,6 +499,14 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       if (refusedOnPlaceholder()) return false;
       if (!form.text.trim()) {
         actions.toast(P.pasteFirst);
+        return false;
+      }
+      const refusal = tooLong([
+        ["Title", form.title, TEXT_LIMITS.name],
+        ["Text", form.text, TEXT_LIMITS.text],
+      ]);
+      if (refusal) {
+        actions.toast(refusal);
         return false;
       }
       const doc: ProgramContextDoc = buildContextDoc(program, form, randomDocId("pd"), nowIso(), clock());
@@ -550,6 +584,11 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
         actions.toast(P.namePerson);
         return false;
       }
+      const refusal = personRefusal(form);
+      if (refusal) {
+        actions.toast(refusal);
+        return false;
+      }
       const n = Number(form.capacity);
       const person: PersonDoc = {
         id: randomDocId("pe"),
@@ -567,18 +606,29 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       actions.toast(P.personAdded(str(person.name)));
       return true;
     },
-    editPerson: async (pid, form) => {
+    editPerson: async (pid, start, form) => {
       if (refusedOnPlaceholder()) return false;
-      if (!form.name.trim()) {
+      const changed = changedFields(start, form);
+      if (changed.name !== undefined && !form.name.trim()) {
         actions.toast(P.personNeedsName);
         return false;
       }
+      const refusal = personRefusal(changed);
+      if (refusal) {
+        actions.toast(refusal);
+        return false;
+      }
+      const written: Record<string, unknown> = {};
+      if (changed.name !== undefined) written.name = form.name.trim();
+      if (changed.role !== undefined) written.role = form.role.trim();
+      if (changed.capacity !== undefined) written.capacity = capacityEntered(form.capacity);
       try {
-        await patch("people", pid, { name: form.name.trim(), role: form.role.trim(), capacity: capacityEntered(form.capacity) });
+        if (Object.keys(written).length > 0) await patch("people", pid, written);
       } catch {
         return false;
       }
-      actions.toast(P.personUpdated(form.name.trim()));
+      const stored = (latest().people ?? []).find((x) => x && x.id === pid);
+      actions.toast(P.personUpdated(form.name.trim() || str(stored?.name)));
       return true;
     },
     removePerson: (pid) => {
@@ -600,6 +650,14 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       if (refusedOnPlaceholder()) return false;
       if (!form.title.trim()) {
         actions.toast(P.sayRisk);
+        return false;
+      }
+      const refusal = tooLong([
+        ["What could go wrong?", form.title, TEXT_LIMITS.line],
+        ["What we do about it", form.mitigation, TEXT_LIMITS.line],
+      ]);
+      if (refusal) {
+        actions.toast(refusal);
         return false;
       }
       const risk: RiskDoc = {

@@ -58,7 +58,6 @@ export const PLAN_TEXT = {
   defaultDeliverable: "Name what a reviewer can check.",
   taskAdded: (id: string, dim: string, sprint: string | null) =>
     sprint ? `${id} added to ${dim} in ${sprint}.` : `${id} added to ${dim} with no sprint yet.`,
-  newDimension: "New dimension",
   newDimensionGoal: "Name the outcome it closes",
   closingMilestone: "Closing milestone",
   dimensionAdded: "Dimension added. Generate roadmap lets the agent propose its tasks.",

@@ -7,7 +7,7 @@ import { setCompanyFocus } from "./company-focus";
 import { LOCALE, countLabel, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
 import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "./commitments";
-import { NOTES_TEXT, analyseAgain, buildPastedNote, saveNote, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
+import { NOTES_TEXT, analyseAgain, buildPastedNote, noteTooLong, notesAgentState, saveNote, savedNoteToast, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "./notes";
 import type { CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "./records";
 
 export interface ProjectActions extends NoteWriteActions, CommitmentActions {
@@ -203,13 +203,18 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
         actions.toast(NOTES_TEXT.emptyPaste);
         return false;
       }
+      const refusal = noteTooLong(title, text, { title: PROJECT_TEXT.title, text: PROJECT_TEXT.notesField });
+      if (refusal) {
+        actions.toast(refusal);
+        return false;
+      }
       const note = buildPastedNote(
         { title, text, date: frame.todayKey, co: typeof project.co === "string" ? project.co : null, projectId: id },
         frame.zone,
         nowMs,
         random,
       );
-      await saveNote(note, actions, NOTES_TEXT.pastedToast, attempt);
+      await saveNote(note, actions, savedNoteToast(NOTES_TEXT.pastedToast, notesAgentState(latest())), attempt);
       return true;
     },
   };

@@ -1,8 +1,10 @@
 // Edits of a program's tasks and dimensions as pure transforms: each takes the program and
 // gives the changed copy (or null when nothing changes) with the toast to show.
+import { changedFields } from "./form-edits";
 import { programCount, sprintNumber } from "./plan-sprints";
 import { PLAN_TEXT as T } from "./plan-text";
 import type { RoadmapDimension, RoadmapDoc, RoadmapTask } from "./records";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
 
 export interface Edit {
   program: RoadmapDoc | null;
@@ -159,6 +161,11 @@ export function addTask(p: RoadmapDoc, form: NewTask): Edit {
   if (dimsOf(p).length === 0) return { program: null, toast: T.addDimensionFirst };
   const title = form.title.trim();
   if (!title) return { program: null, toast: T.giveTitle };
+  const refusal = tooLong([
+    ["Title", form.title, TEXT_LIMITS.name],
+    ["Deliverable", form.deliverable, TEXT_LIMITS.line],
+  ]);
+  if (refusal) return { program: null, toast: refusal };
   const id = nextTaskId(p);
   const task: RoadmapTask = {
     id,
@@ -174,11 +181,23 @@ export function addTask(p: RoadmapDoc, form: NewTask): Edit {
   return { program: withTasks(p, [...tasksOf(p), task]), toast: T.taskAdded(id, form.dim, form.sprint || null) };
 }
 
-export function addDimension(p: RoadmapDoc): Edit {
+const dimensionRefusal = (form: Partial<DimensionForm>) =>
+  tooLong([
+    ["Name", form.name, TEXT_LIMITS.name],
+    ["What it closes", form.goal, TEXT_LIMITS.line],
+    ["Closing milestone", form.milestone, TEXT_LIMITS.name],
+  ]);
+
+/** A new dimension named as the user asked, with the next colour and a closing milestone. */
+export function addDimension(p: RoadmapDoc, named: string): Edit {
+  const name = named.trim();
+  if (!name) return { program: null, toast: T.dimensionNeedsName };
+  const refusal = dimensionRefusal({ name });
+  if (refusal) return { program: null, toast: refusal };
   const dims = dimsOf(p);
   const dim: RoadmapDimension = {
     id: nextDimensionId(p),
-    name: T.newDimension,
+    name,
     goal: T.newDimensionGoal,
     color: DIMENSION_COLOURS[dims.length % 7]!.color,
     milestone: { title: T.closingMilestone, sprint: `S${programCount(p)}`, status: "on-track" },
@@ -194,20 +213,29 @@ export interface DimensionForm {
   color: string;
 }
 
-export function editDimension(p: RoadmapDoc, dimId: string, form: DimensionForm): Edit {
-  const name = form.name.trim();
+/**
+ * Saves the fields the user changed from `start` (the dialog as it opened) on the dimension as
+ * `p` holds it now; the others keep what they have there.
+ */
+export function editDimension(p: RoadmapDoc, dimId: string, start: DimensionForm, form: DimensionForm): Edit {
+  const changed = changedFields(start, form);
+  const current = dimsOf(p).find((d) => d.id === dimId);
+  if (!current) return { program: null, toast: "" };
+  const name = changed.name !== undefined ? form.name.trim() : String(current.name ?? "");
   if (!name) return { program: null, toast: T.dimensionNeedsName };
-  const dims = dimsOf(p).map((d) =>
-    d.id === dimId
-      ? {
-          ...d,
-          name,
-          goal: form.goal.trim(),
-          color: form.color,
-          milestone: { ...d.milestone, title: form.milestone.trim() || d.milestone?.title || "", sprint: form.sprint },
-        }
-      : d,
-  );
+  const refusal = dimensionRefusal(changed);
+  if (refusal) return { program: null, toast: refusal };
+  const milestone = { ...current.milestone };
+  if (changed.milestone !== undefined) milestone.title = form.milestone.trim() || current.milestone?.title || "";
+  if (changed.sprint !== undefined) milestone.sprint = form.sprint;
+  const dim: RoadmapDimension = {
+    ...current,
+    name,
+    ...(changed.goal !== undefined ? { goal: form.goal.trim() } : {}),
+    ...(changed.color !== undefined ? { color: form.color } : {}),
+    ...(changed.milestone !== undefined || changed.sprint !== undefined ? { milestone } : {}),
+  };
+  const dims = dimsOf(p).map((d) => (d.id === dimId ? dim : d));
   return { program: { ...p, dimensions: dims }, toast: T.dimensionSaved(dimId, name) };
 }
 

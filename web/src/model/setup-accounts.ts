@@ -3,9 +3,17 @@
 import { PLATFORM_WORDS as W } from "../platform-words";
 import type { AgentBase } from "../agents/bases";
 import { errorSentence } from "../app/errors";
+import { changedFields } from "./form-edits";
 import type { AiAccountDoc, WorkspaceState } from "./records";
 import type { PlanResult } from "./setup-plans";
 import { agentLabel, agentsOfAccount, baseRunsOnClaude, companyMap, isCodex } from "./setup";
+import { TEXT_LIMITS, tooLong } from "./text-limits";
+
+const fieldRefusal = (form: { name?: string; email?: string }) =>
+  tooLong([
+    ["Name", form.name, TEXT_LIMITS.name],
+    ["Email", form.email, TEXT_LIMITS.name],
+  ]);
 
 export const ACCOUNT_TEXT = {
   nameFirst: "Name the account, like “Claude · Personal”.",
@@ -93,6 +101,11 @@ export async function addAiAccount(form: AiAccountForm, deps: AddAccountDeps, at
     deps.act.toast(ACCOUNT_TEXT.nameFirst);
     return false;
   }
+  const refusal = fieldRefusal(form);
+  if (refusal) {
+    deps.act.toast(refusal);
+    return false;
+  }
   const now = deps.latest();
   const earlier = earlierAccount(attempt, now, form.provider);
   // Read before the account exists, so "the first Claude account" means what was there at the click.
@@ -131,11 +144,18 @@ export interface AiAccountEdit {
   email: string;
 }
 
-export function planEditAiAccount(accountId: string, form: AiAccountEdit): PlanResult {
+/** The edit saved: only the fields the user changed from `start`, the form as it opened. */
+export function planEditAiAccount(accountId: string, start: AiAccountEdit, form: AiAccountEdit): PlanResult {
+  const changed = changedFields(start, form);
   const name = form.name.trim();
-  if (name === "") return { refused: ACCOUNT_TEXT.needsName };
-  const email = form.email.trim();
-  return { ops: [{ op: "patch", collection: "ai_accounts", id: accountId, patch: { label: name, email: email === "" ? null : email } }], toast: ACCOUNT_TEXT.saved(name) };
+  if (changed.name !== undefined && name === "") return { refused: ACCOUNT_TEXT.needsName };
+  const refusal = fieldRefusal(changed);
+  if (refusal) return { refused: refusal };
+  const patch: Record<string, unknown> = {};
+  if (changed.name !== undefined) patch.label = name;
+  if (changed.email !== undefined) patch.email = form.email.trim() === "" ? null : form.email.trim();
+  const ops = Object.keys(patch).length > 0 ? [{ op: "patch" as const, collection: "ai_accounts" as const, id: accountId, patch }] : [];
+  return { ops, toast: ACCOUNT_TEXT.saved(name || start.name.trim()) };
 }
 
 export interface RemoveAccountChoice {

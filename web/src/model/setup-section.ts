@@ -58,7 +58,8 @@ export interface AiAccountEntry extends AiAccountRow {
   providerName: string;
   onSignIn(): Promise<void>;
   onSignInAgain(): Promise<void>;
-  onSave(form: AiAccountEdit): Promise<boolean>;
+  /** `start` is the form as it opened: only what changed from it is written. */
+  onSave(start: AiAccountEdit, form: AiAccountEdit): Promise<boolean>;
   removal(): RemoveAccountChoice;
   onRemove(target: string | null): Promise<boolean>;
 }
@@ -66,7 +67,8 @@ export interface AiAccountEntry extends AiAccountRow {
 export interface SourceEntry extends SourceRow {
   onConnect(): Promise<void>;
   editForm(): CompanyForm;
-  onSave(form: CompanyForm): Promise<boolean>;
+  /** `start` is the form as it opened: only what changed from it is written. */
+  onSave(start: CompanyForm, form: CompanyForm): Promise<boolean>;
   removal(): { title: string; text: string };
   onRemove(): Promise<boolean>;
 }
@@ -163,7 +165,7 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
           () => actions.toast(ACCOUNT_TEXT.openedAgain(row.label)),
           () => undefined,
         ),
-      onSave: (form) => runPlan(planEditAiAccount(row.id, form), actions),
+      onSave: (start, form) => runPlan(planEditAiAccount(row.id, start, form), actions),
       removal: () => removeAiAccountChoice(latest(), current()),
       onRemove: (target) => removeAiAccount(current(), target, accountDeps),
     };
@@ -183,7 +185,7 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
         if (runId !== undefined) actions.toast(verdict.toast);
       },
       editForm: () => companyFormFor(latest(), held()),
-      onSave: (form) => runPlan(planEditCompany(latest(), row.id, form, systemZone), actions),
+      onSave: (start, form) => runPlan(planEditCompany(latest(), row.id, start, form, systemZone), actions),
       removal: () => removeCompanyText(latest(), held()),
       onRemove: () => runPlan(planRemoveCompany(latest(), row.id, systemZone), actions),
     };

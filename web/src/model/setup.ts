@@ -23,9 +23,13 @@ export function slugifyCompanyId(name: string, taken: Iterable<string>): string 
   return id;
 }
 
-/** The first word of the trimmed name, without a trailing ",", ".", ";" or ":". */
+/**
+ * The first word of the trimmed name, without a trailing ",", ".", ";" or ":". Leading words
+ * without a letter or digit (an emoji, a dash) are skipped: they name nothing on their own.
+ */
 export function companyShortName(name: string): string {
-  const first = name.trim().split(/\s+/)[0] ?? "";
+  const words = name.trim().split(/\s+/);
+  const first = words.find((w) => /[\p{L}\p{N}]/u.test(w)) ?? words[0] ?? "";
   return first.replace(/[,.;:]+$/, "");
 }
 

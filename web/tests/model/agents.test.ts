@@ -96,14 +96,14 @@ describe("builder writes", () => {
     expect(addServer(["Zarn MCP"], "   ")).toBeNull();
   });
 
-  it("a blank agent takes the chief of staff's account and is offered the upgrade at once", () => {
+  it("a blank agent takes the chief of staff's account and starts at its base's version, with nothing to upgrade", () => {
     const rng = () => 0.5;
     const state = ws({ agents: [{ id: "quenby", accountId: "ai-2" }], ai_accounts: [{ id: "ai-1" }, { id: "ai-2" }] });
     const doc = newBlankAgent(state, Date.UTC(2026, 8, 16, 9), rng, BASE_AGENTS);
-    expect(doc).toMatchObject({ id: "custom-iiiiiiii", name: "New agent", service: "Custom", co: null, base: "blank", baseVersion: 1, accountId: "ai-2", status: "idle", createdAt: "2026-09-16T09:00:00.000Z", config: {}, sort: Date.UTC(2026, 8, 16, 9) });
+    expect(doc).toMatchObject({ id: "custom-iiiiiiii", name: "New agent", service: "Custom", co: null, base: "blank", baseVersion: 3, accountId: "ai-2", status: "idle", createdAt: "2026-09-16T09:00:00.000Z", config: {}, sort: Date.UTC(2026, 8, 16, 9) });
     expect(newBlankAgent(ws({ ai_accounts: [{ id: "ai-1" }] }), 0, rng, BASE_AGENTS).accountId).toBe("ai-1");
-    expect(upgradeOffer(doc, BASE_AGENTS)).toMatchObject({ notice: "Custom v3 is available.", button: "Upgrade to v3", version: 3, toast: "Upgraded to Custom v3. Your edits carried over." });
-    expect(upgradeOffer({ ...doc, baseVersion: 3 }, BASE_AGENTS)).toBeNull();
+    expect(upgradeOffer(doc, BASE_AGENTS)).toBeNull();
+    expect(upgradeOffer({ ...doc, baseVersion: 1 }, BASE_AGENTS)).toMatchObject({ notice: "Custom v3 is available.", button: "Upgrade to v3", version: 3, toast: "Upgraded to Custom v3. Your edits carried over." });
   });
 
   // Runs refuse Codex accounts: a new agent is never set to one.

@@ -218,7 +218,12 @@ describe("the project screen", () => {
   });
 
   it("pasting notes writes the note, then the run request, then toasts; empty notes are refused", async () => {
-    const ws = workspace();
+    // a Notes agent that can run, so the toast may say it reads the note
+    const ws = {
+      ...workspace(),
+      ai_accounts: [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }],
+      agents: [{ id: "notes", service: "Notes", base: "notes", accountId: "ai-1", status: "idle" }],
+    };
     const act = actions();
     const model = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: frameAt(ws), actions: act, nowMs: NOW, random: () => 0 });
     expect(await model.addNote("x", "  \n")).toBe(false);

@@ -6,6 +6,7 @@ import {
   countLines,
   filterNotes,
   noteBadge,
+  notesAgentState,
   readFileText,
   sortNotes,
   stripCaptionTimings,
@@ -147,10 +148,43 @@ describe("the list", () => {
     expect(filterNotes(notes, "all")).toHaveLength(4);
   });
   it("badges an analysed note with its findings, else with the agent's state", () => {
-    expect(noteBadge({ id: "n", analyzed: true, decisions: ["d"] }, [{ id: "c" }], false).text).toBe("1 commitment · 1 decision");
-    expect(noteBadge({ id: "n", analyzed: true }, [{ id: "c" }, { id: "e" }], true).text).toBe("2 commitments");
-    expect(noteBadge({ id: "n", analyzed: false }, [], true)).toEqual({ text: "Reading now", reading: true });
-    expect(noteBadge({ id: "n" }, [], false).text).toBe("Waiting for the Notes agent");
+    const idle = { running: false, blocked: null };
+    const busy = { running: true, blocked: null };
+    const blocked = { running: false, blocked: { why: "No account.", fix: "Choose its account", go: { view: "agent" } } };
+    expect(noteBadge({ id: "n", analyzed: true, decisions: ["d"] }, [{ id: "c" }], idle).text).toBe("1 commitment · 1 decision");
+    expect(noteBadge({ id: "n", analyzed: true }, [{ id: "c" }, { id: "e" }], blocked).text).toBe("2 commitments");
+    expect(noteBadge({ id: "n", analyzed: false }, [], busy)).toEqual({ text: "Reading now", reading: true, blocked: null });
+    expect(noteBadge({ id: "n" }, [], idle).text).toBe("Waiting for the Notes agent");
+    expect(noteBadge({ id: "n" }, [], blocked)).toEqual({ text: "The Notes agent can’t read it", reading: false, blocked: blocked.blocked });
+  });
+
+  const signedIn = { id: "ai-1", label: "Claude · Work", status: "connected" };
+  const notesAgent = { id: "notes", service: "Notes", status: "idle", accountId: "ai-1" };
+  it.each([
+    ["no Notes agent", {}, "There is no Notes agent", { view: "agents" }],
+    ["a paused agent", { agents: [{ ...notesAgent, status: "paused" }], ai_accounts: [signedIn] }, "is paused", { view: "agent", agentId: "notes" }],
+    ["an agent without an account", { agents: [{ ...notesAgent, accountId: null }], ai_accounts: [signedIn] }, "has no account yet", { view: "agent", agentId: "notes" }],
+    ["a removed account", { agents: [notesAgent], ai_accounts: [] }, "was removed", { view: "agent", agentId: "notes" }],
+    ["an account not signed in", { agents: [notesAgent], ai_accounts: [{ ...signedIn, status: "pending" }] }, "Claude · Work is not signed in", { view: "setup", setupStep: 0 }],
+    ["a last run that failed", {
+      agents: [notesAgent], ai_accounts: [signedIn],
+      runs: [
+        { id: "r1", agentId: "notes", status: "ok", startedAt: "2026-09-16T08:00:00Z" },
+        { id: "r2", agentId: "notes", status: "error", startedAt: "2026-09-16T09:00:00Z", summary: "the CLI exited with 1." },
+      ],
+    }, "last run failed: the CLI exited with 1. Fix", { view: "agent", agentId: "notes" }],
+    ["a failure recorded on the agent before any run", { agents: [{ ...notesAgent, lastError: "Notes agent has no model" }], ai_accounts: [signedIn] }, "failed: Notes agent has no model.", { view: "agent", agentId: "notes" }],
+  ])("a note waiting on %s says why and where to fix it", (_what, state, why, go) => {
+    const s = notesAgentState(state as WorkspaceState);
+    expect(s.running).toBe(false);
+    expect(s.blocked?.why).toContain(why);
+    expect(s.blocked?.go).toEqual(go);
+  });
+
+  it("a Notes agent that can run, or is running, blocks nothing", () => {
+    const ok = { agents: [notesAgent], ai_accounts: [signedIn], runs: [{ id: "r", agentId: "notes", status: "error", startedAt: "2026-09-16T08:00:00Z" }, { id: "r2", agentId: "notes", status: "ok", startedAt: "2026-09-16T09:00:00Z" }] };
+    expect(notesAgentState(ok as WorkspaceState)).toEqual({ running: false, blocked: null });
+    expect(notesAgentState({ agents: [{ ...notesAgent, accountId: null }], running: ["notes"] } as WorkspaceState)).toEqual({ running: true, blocked: null });
   });
 });
 

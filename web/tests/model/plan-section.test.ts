@@ -45,7 +45,7 @@ describe("the Plan section", () => {
   it("shows the placeholder on an empty workspace and refuses every edit", async () => {
     const { plan, actions } = section(ws());
     expect([plan.program.id, plan.program.name, plan.planReal]).toEqual(["__none", "No program yet", false]);
-    plan.onAddDimension();
+    void plan.addDimension("Data");
     plan.onAddSprint();
     plan.onGenerate();
     expect(await plan.addTask({ dim: "D1", sprint: null, title: "x", deliverable: "", pts: 3, art: [] })).toBe(false);
@@ -62,7 +62,7 @@ describe("the Plan section", () => {
     expect(plan.planReal).toBe(false);
     const refused: [string, () => unknown][] = [
       ["add someone", () => plan.addPerson({ name: "Bo", role: "Lead", capacity: "8" })],
-      ["edit someone", () => plan.editPerson("pe-1", { name: "Ana B", role: "", capacity: "8" })],
+      ["edit someone", () => plan.editPerson("pe-1", { name: "Ana", role: "", capacity: "8" }, { name: "Ana B", role: "", capacity: "8" })],
       ["remove someone", () => plan.removePerson("pe-1")],
       ["ask for risks", () => plan.askRisks()],
       ["log a risk", () => plan.logRisk({ title: "x", mitigation: "", impact: "high", likelihood: "medium", owner: "" })],
@@ -136,8 +136,7 @@ describe("writes from the shown copy", () => {
     const stored = ws({ roadmaps: [program({ dimensions: [{ id: "D1", name: "One", color: "#3d8f7c" }] })] });
     const s = section(stored, {}, darkenWorkspaceColours(stored));
     expect(s.plan.core.dims[0]!.color).toMatch(/^light-dark\(/);
-    s.plan.onAddDimension();
-    await settle();
+    await s.plan.addDimension("Two");
     expect(s.puts[0]?.dimensions?.map((d) => d.color)).toEqual(["#3d8f7c", "#306950"]);
   });
 

@@ -102,10 +102,11 @@ describe("adding and removing", () => {
     expect(addTask(program([]), { ...form, title: " " })).toEqual({ program: null, toast: "Give the task a title." });
   });
 
-  it("adds dimensions in the colour order with the last sprint's milestone", () => {
-    const d = addDimension(program([], { dimensions: [] })).program!.dimensions![0];
-    expect(d).toEqual({ id: "D1", name: "New dimension", goal: "Name the outcome it closes", color: "#3d8f7c", milestone: { title: "Closing milestone", sprint: "S3", status: "on-track" } });
-    expect(addDimension(program([])).program!.dimensions![2]!.color).toBe("#c0903a");
+  it("adds dimensions under the name asked, in the colour order with the last sprint's milestone", () => {
+    const d = addDimension(program([], { dimensions: [] }), "  Data platform ").program!.dimensions![0];
+    expect(d).toEqual({ id: "D1", name: "Data platform", goal: "Name the outcome it closes", color: "#3d8f7c", milestone: { title: "Closing milestone", sprint: "S3", status: "on-track" } });
+    expect(addDimension(program([]), "Third").program!.dimensions![2]!.color).toBe("#c0903a");
+    expect(addDimension(program([]), " ")).toEqual({ program: null, toast: "A dimension needs a name." });
   });
 
   it.each([

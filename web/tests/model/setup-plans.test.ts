@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { makeActions } from "../../src/app/actions";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
-import { planAddCompany, planEditCompany, planRemoveCompany, type CompanyForm } from "../../src/model/companies-editor";
+import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, type CompanyForm } from "../../src/model/companies-editor";
 import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
 import { addAiAccount, removeAiAccount, type AccountAttempt } from "../../src/model/setup-accounts";
 import { runPlan } from "../../src/model/setup-plans";
@@ -53,12 +53,35 @@ describe("company cascades", () => {
     expect(h.api.ws.settings?.profile).toEqual({ name: "Ada", timeZone: "UTC", hubCo: "acme-inc" });
     expect(h.toast).toHaveBeenLastCalledWith("ACME added. Press Connect to let its calendar agent list the calendars.");
 
-    // a second of the same name, with no account and no profile stored
+    // a second of the same id, with no account and no profile stored
     delete h.api.ws.settings?.profile;
-    await runPlan(planAddCompany(h.latest(), form({ name: "ACME, Inc.", hub: true }), ctx), h.act);
+    await runPlan(planAddCompany(h.latest(), form({ name: "Acme Inc", hub: true }), ctx), h.act);
     expect(h.api.ws.companies?.[1]).toMatchObject({ id: "acme-inc-2", role: "Personal · hub calendar", color: "#c0903a" });
     expect(h.api.ws.settings?.profile).toEqual({ name: "You", timeZone: ZONE, hubCo: "acme-inc-2" });
-    expect(h.toast).toHaveBeenLastCalledWith("ACME added. Pick the AI account that reaches it, then Connect.");
+    expect(h.toast).toHaveBeenLastCalledWith("Acme added. Pick the AI account that reaches it, then Connect.");
+  });
+
+  it("refuses a second company of the same name, read without case and outer blanks, when adding or renaming", async () => {
+    const ws = emptyWorkspace();
+    ws.companies = [{ ...COMPANIES.acme, name: "Northwind" }, { ...COMPANIES.bolt }];
+    ws.sources = [{ id: "src-b", co: "bolt", label: "Bolt" }];
+    const h = harness(ws);
+    const taken = "There is already a company called “Northwind”. Give this one another name.";
+    expect(await runPlan(planAddCompany(h.latest(), form({ name: "  northWIND " }), ctx), h.act)).toBe(false);
+    expect(h.toast).toHaveBeenLastCalledWith(taken);
+    const opened = companyFormFor(h.latest(), ws.sources[0]!);
+    expect(await runPlan(planEditCompany(h.latest(), "src-b", opened, { ...opened, name: "NORTHWIND" }, ZONE), h.act)).toBe(false);
+    expect(h.toast).toHaveBeenLastCalledWith(taken);
+    expect(h.calls).toEqual([]);
+    // its own name in another case is a rename, not a second company
+    expect(await runPlan(planEditCompany(h.latest(), "src-b", opened, { ...opened, name: "BOLT" }, ZONE), h.act)).toBe(true);
+  });
+
+  it("refuses a name past its limit with a sentence instead of cutting it", async () => {
+    const h = harness();
+    expect(await runPlan(planAddCompany(h.latest(), form({ name: "N".repeat(5000) }), ctx), h.act)).toBe(false);
+    expect(h.toast).toHaveBeenLastCalledWith("“Company” holds at most 200 characters; this one has 5,000.");
+    expect(h.calls).toEqual([]);
   });
 
   it("refuses a blank name, and stops at the first failed write, keeping what went before", async () => {
@@ -85,7 +108,8 @@ describe("company cascades", () => {
       { id: "calw-acme", co: "acme", base: "calwatch", accountId: "ai-old" },
     ];
     const h = harness(ws);
-    const ok = await runPlan(planEditCompany(h.latest(), "src-a", form({ name: "Acme Labs", role: " CTO ", email: "x@acme.test", accountId: "ai-2", hub: true }), ZONE), h.act);
+    const opened = companyFormFor(h.latest(), h.latest().sources![0]!);
+    const ok = await runPlan(planEditCompany(h.latest(), "src-a", opened, form({ name: "Acme Labs", role: " CTO ", email: "x@acme.test", accountId: "ai-2", hub: true }), ZONE), h.act);
     expect(ok).toBe(true);
     expect(h.api.ws.companies?.[0]).toMatchObject({ name: "Acme Labs", short: "Acme", role: "CTO" });
     expect(h.api.ws.sources?.[0]).toMatchObject({ label: "Acme Labs", email: "x@acme.test" });
@@ -96,10 +120,11 @@ describe("company cascades", () => {
     expect(h.api.ws.settings?.profile?.hubCo).toBe("acme");
     expect(h.toast).toHaveBeenLastCalledWith("Acme Labs saved.");
 
-    // the same account again writes no agent, and unticking the hub clears it
+    // only what changed is written: unticking the hub clears it and touches nothing else
     const again = harness(h.api.ws);
-    await runPlan(planEditCompany(again.latest(), "src-a", form({ name: "Acme Labs", accountId: "ai-2", hub: false }), ZONE), again.act);
-    expect(again.calls).toEqual(["patch companies acme", "patch sources src-a", "setSetting profile"]);
+    const reopened = companyFormFor(again.latest(), again.latest().sources![0]!);
+    await runPlan(planEditCompany(again.latest(), "src-a", reopened, { ...reopened, hub: false }, ZONE), again.act);
+    expect(again.calls).toEqual(["setSetting profile"]);
     expect(again.api.ws.settings?.profile?.hubCo).toBeNull();
   });
 

@@ -41,6 +41,10 @@ describe("new company ids and names", () => {
     ["  Tolvane Labs ", "Tolvane"],
     ["Dunsey;", "Dunsey"],
     ["Quorrin.:", "Quorrin"],
+    ["🚀 Rocket Co", "Rocket"],
+    ["— · ★ 3M Europe", "3M"],
+    ["Ñandú Labs", "Ñandú"],
+    ["🚀", "🚀"],
   ])("the short name of %j is %s", (name, short) => {
     expect(companyShortName(name)).toBe(short);
   });

@@ -102,8 +102,11 @@ describe("the agents screens", () => {
     fireEvent.click(screen.getByRole("button", { name: "Create agent" }));
     await screen.findByText("Started from a blank base. Pick skills, servers and the account it runs as.");
     const made = api.ws.agents!.find((a) => a.id.startsWith("custom-") && a.id !== "custom-k3v9qa");
-    expect(made).toMatchObject({ name: "New agent", base: "blank", baseVersion: 1, status: "idle", accountId: agentDoc(api, "quenby")?.accountId });
-    expect(await screen.findByRole("button", { name: "Upgrade to v3" })).toBeTruthy();
+    expect(made).toMatchObject({ name: "New agent", base: "blank", baseVersion: 3, status: "idle", accountId: agentDoc(api, "quenby")?.accountId });
+    // a brand-new agent is at its base's version: the builder says so and offers no upgrade
+    const builder = await waitFor(() => document.querySelector(`.ab[data-agent="${made!.id}"]`) as HTMLElement);
+    expect(builder.querySelector(".ag-base")?.textContent).toBe("Custom v3");
+    expect(screen.queryByRole("button", { name: /^Upgrade to/ })).toBeNull();
   });
 
   it("the builder says signed in only with a signed-in account, and a missing account in the warning colour", async () => {
@@ -118,6 +121,26 @@ describe("the agents screens", () => {
     const status = builder.querySelector(".ab-head .ag-status") as HTMLElement;
     expect(status.textContent).toBe("Needs an account");
     expect(status.classList.contains("is-warn")).toBe(true);
+  });
+
+  it("Save lays only the user's own flips over a skill, slot and instructions another writer changed meanwhile", async () => {
+    const { api } = await open("agents");
+    fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
+    const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
+    fireEvent.click(within(builder).getByRole("checkbox", { name: "Draft a reply" }));
+    fireEvent.click(within(builder).getByRole("checkbox", { name: "12:00" }));
+    // Another writer turns a skill and a slot off and rewrites the instructions while the draft is open.
+    const stored = agentDoc(api, "commit")!.config!;
+    await api.patch("agents", "commit", {
+      config: { ...stored, skills: { "Watch due dates": false }, schedule: { "18:00": false }, improvements: "Written elsewhere." },
+    });
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    fireEvent.click(within(builder).getByRole("button", { name: "Save changes" }));
+    await screen.findByText(/^Saved\. /);
+    const config = agentDoc(api, "commit")?.config;
+    expect(config?.skills).toMatchObject({ "Watch due dates": false, "Draft a reply": true });
+    expect(config?.schedule).toMatchObject({ "12:00": true, "18:00": false });
+    expect(config?.improvements).toBe("Written elsewhere.");
   });
 
   it("Save writes the whole skills map and the schedule over the newest config; the default model drops it", async () => {

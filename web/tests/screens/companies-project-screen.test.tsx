@@ -50,7 +50,11 @@ describe("the Companies screen", () => {
 
 describe("the Project screen", () => {
   it("+ Add meeting notes needs text, then writes the note as typed and asks the Notes agent", async () => {
-    const api = open("project", (ws) => (ws.projects = [{ id: "prj-1", co: COMPANIES.acme.id, name: "Platform" }]), { projectId: "prj-1" });
+    const api = open("project", (ws) => {
+      ws.projects = [{ id: "prj-1", co: COMPANIES.acme.id, name: "Platform" }];
+      ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
+      ws.agents = [{ id: "notes", name: "Notes agent", service: "Notes", base: "notes", accountId: "ai-1", status: "idle" }];
+    }, { projectId: "prj-1" });
     fireEvent.click(await screen.findByRole("button", { name: "+ Add meeting notes" }));
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     await screen.findByText("Paste the notes first.");
@@ -62,5 +66,14 @@ describe("the Project screen", () => {
       ["prj-1", COMPANIES.acme.id, "Notes · Mar 3", "2027-03-03", "a\nb\n", 2, "pasted"],
     ]);
     expect(requests(api)).toEqual([["Notes", "new notes: Notes · Mar 3"]]);
+  });
+
+  it("a note added while the Notes agent cannot run says so instead of claiming it is read", async () => {
+    open("project", (ws) => (ws.projects = [{ id: "prj-1", co: COMPANIES.acme.id, name: "Platform" }]), { projectId: "prj-1" });
+    fireEvent.click(await screen.findByRole("button", { name: "+ Add meeting notes" }));
+    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), { target: { value: "a" } });
+    fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
+    // the start-up adds a Notes agent, but no account exists for it to run as
+    await screen.findByText(/^“Notes · Mar 3” saved\. The Notes agent has no account yet, so it cannot read this note\./);
   });
 });

@@ -84,6 +84,15 @@ describe("voice panel", () => {
     expect(toasts[1]).toBe("The ElevenLabs key was removed.");
   });
 
+  it("writes the changed entry over the newest stored voice, keeping what another writer set", async () => {
+    const api = { ...memoryApi(emptyWorkspace()), voiceStatus: async () => ({ ready: true, voiceId: "v-default", model: "eleven_v3" }) };
+    const setSetting = vi.fn(async () => undefined);
+    const newest = { voice: { voiceId: "v-elsewhere", model: "eleven_v3", speed: 1.1 } };
+    render(<VoicePanel api={api} settings={{ voice: { voiceId: "v-old", model: "eleven_v3" } }} latestSettings={() => newest} setSetting={setSetting} toast={() => {}} inShell />);
+    fireEvent.change(await screen.findByRole("combobox"), { target: { value: "eleven_flash_v2_5" } });
+    expect(setSetting).toHaveBeenLastCalledWith("voice", { voiceId: "v-elsewhere", model: "eleven_flash_v2_5", speed: 1.1 });
+  });
+
   // Typing a character: the page's text plus one more, as a keystroke leaves it.
   const typeInto = (field: HTMLInputElement, text: string) => fireEvent.change(field, { target: { value: field.value + text } });
 

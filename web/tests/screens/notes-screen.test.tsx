@@ -64,6 +64,37 @@ describe("the notes screen", () => {
     expect(item.querySelector("img")).toBeNull();
   });
 
+  it("the meeting date reads as the app writes dates and is picked as day, month and year", async () => {
+    const { api } = await open(/Meeting notes/);
+    fireEvent.click(await screen.findByRole("button", { name: "+ Import notes" }));
+    const dialog = screen.getByRole("dialog", { name: "Give your notes a next step." });
+    const date = within(dialog).getByRole("group", { name: "Meeting date" });
+    const shown = () => [...date.querySelectorAll("select")].map((s) => s.selectedOptions[0]!.textContent).join(" ");
+    expect(shown()).toBe("16 September 2026");
+    expect(date.querySelector("input")).toBeNull();
+    fireEvent.change(within(date).getByLabelText("Meeting date: day"), { target: { value: "31" } });
+    fireEvent.change(within(date).getByLabelText("Meeting date: month"), { target: { value: "2" } });
+    // 31 February is no day: the field holds the month's last
+    expect(shown()).toBe("28 February 2026");
+    fireEvent.change(within(dialog).getByLabelText("Meeting title"), { target: { value: "Dated" } });
+    fireEvent.change(within(dialog).getByLabelText("Notes"), { target: { value: "Ana: ship it" } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save & analyse →" }));
+    await waitFor(() => expect(api.ws.notes!.find((n) => n.title === "Dated")?.date).toBe("2026-02-28"));
+  });
+
+  it("a note whose Notes agent has no account says so and leads to the agent", async () => {
+    await open(/Meeting notes/, (ws) => {
+      ws.agents!.push({ id: "notes", name: "Notes agent", service: "Notes", base: "notes", baseVersion: 2, accountId: null, status: "idle", config: {} });
+      ws.running = [];
+      ws.notes![0]!.analyzed = false;
+    });
+    const item = await waitFor(() => document.querySelector(".notes-item .notes-blocked")!.closest(".notes-item") as HTMLElement);
+    expect(item.querySelector(".notes-badge")!.textContent).toBe("The Notes agent can’t read it");
+    expect(within(item).getByText(/has no account yet, so it cannot read this note/)).toBeTruthy();
+    fireEvent.click(within(item).getByRole("button", { name: "Choose its account" }));
+    await waitFor(() => expect(document.querySelector(".ab[data-agent]")?.getAttribute("data-agent")).toBe("notes"));
+  });
+
   it("a second press after the run request failed asks again for the note the first stored", async () => {
     const { api } = await open(/Meeting notes/);
     const put = api.put as unknown as ReturnType<typeof vi.fn<(collection: string, doc: unknown) => Promise<unknown>>>;

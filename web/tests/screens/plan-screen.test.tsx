@@ -79,6 +79,86 @@ describe("the Plan screen", () => {
     expect(api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")).toMatchObject({ weeks: 6, count: 24, capacity: 1 });
   });
 
+  // Another writer changes one field while the dialog is open; the save writes only what the
+  // user changed, so that change stays.
+  const program = (api: ReturnType<typeof memoryApi>) => api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")!;
+  const rewrite = (api: ReturnType<typeof memoryApi>, change: (p: ReturnType<typeof program>) => void) => {
+    const copy = JSON.parse(JSON.stringify(program(api)));
+    change(copy);
+    return api.put("roadmaps", copy);
+  };
+  it.each([
+    {
+      what: "a dimension",
+      tab: "create",
+      open: () => fireEvent.click(within(document.querySelector('[data-dim="D1"]') as HTMLElement).getByRole("button", { name: "Edit" })),
+      dialog: "Edit D1",
+      field: "Name",
+      typed: "Queue first",
+      outside: (api: ReturnType<typeof memoryApi>) => rewrite(api, (p) => void (p.dimensions![0]!.goal = "Goal written elsewhere")),
+      check: (api: ReturnType<typeof memoryApi>) => [program(api).dimensions![0]!.name, program(api).dimensions![0]!.goal],
+      want: ["Queue first", "Goal written elsewhere"],
+      save: "Save the dimension",
+    },
+    {
+      what: "the sprint settings",
+      tab: "create",
+      open: () => fireEvent.click(screen.getByRole("button", { name: "Sprint settings" })),
+      dialog: "Sprint settings",
+      field: "Weeks per sprint",
+      typed: "3",
+      outside: (api: ReturnType<typeof memoryApi>) => rewrite(api, (p) => void (p.capacity = 30)),
+      check: (api: ReturnType<typeof memoryApi>) => [program(api).weeks, program(api).capacity],
+      want: [3, 30],
+      save: "Save the cadence",
+    },
+    {
+      what: "a person",
+      tab: "team",
+      open: () => fireEvent.click(within(document.querySelector("[data-person]") as HTMLElement).getByRole("button", { name: "Edit" })),
+      dialog: /^Edit /,
+      field: "points per sprint",
+      typed: "5",
+      outside: (api: ReturnType<typeof memoryApi>) => {
+        const id = document.querySelector("[data-person]")!.getAttribute("data-person")!;
+        return api.patch("people", id, { role: "Role written elsewhere" });
+      },
+      check: (api: ReturnType<typeof memoryApi>) => {
+        const id = document.querySelector("[data-person]")!.getAttribute("data-person")!;
+        const person = api.ws.people!.find((x) => x.id === id)!;
+        return [person.capacity, person.role];
+      },
+      want: [5, "Role written elsewhere"],
+      save: "Save",
+    },
+  ])("saving $what writes only the changed field and keeps another writer's change", async ({ tab, open, dialog, field, typed, outside, check, want, save }) => {
+    const api = await openPlan(tab);
+    await waitFor(() => open());
+    const box = await screen.findByRole("dialog", { name: dialog });
+    fireEvent.change(within(box).getByLabelText(field), { target: { value: typed } });
+    await act(async () => {
+      await outside(api);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    fireEvent.click(within(box).getByRole("button", { name: save }));
+    await waitFor(() => expect(check(api)).toEqual(want));
+  });
+
+  it("asks a new dimension's name first and refuses a blank one", async () => {
+    const api = await openPlan("create");
+    const before = program(api).dimensions!.length;
+    fireEvent.click(await screen.findByRole("button", { name: "+ Add dimension" }));
+    const box = await screen.findByRole("dialog", { name: "Add a dimension" });
+    fireEvent.click(within(box).getByRole("button", { name: "Add the dimension" }));
+    await screen.findByText("A dimension needs a name.");
+    expect(program(api).dimensions).toHaveLength(before);
+    fireEvent.change(within(box).getByLabelText("Name"), { target: { value: "Data platform" } });
+    fireEvent.click(within(box).getByRole("button", { name: "Add the dimension" }));
+    await waitFor(() => expect(program(api).dimensions!.map((d) => d.name).at(-1)).toBe("Data platform"));
+    expect(program(api).dimensions).toHaveLength(before + 1);
+    expect(screen.queryByRole("dialog", { name: "Add a dimension" })).toBeNull();
+  });
+
   it("answers the global keys although it has no chief-of-staff bar", async () => {
     await openPlan("overview");
     expect(screen.queryByRole("complementary", { name: "Quenby" })).toBeNull();

@@ -124,6 +124,38 @@ describe("Setup screen", () => {
     expect(signIn.mock.calls).toEqual([[added[0]!.id], [added[0]!.id]]);
   });
 
+  // Another writer changes one field while the edit dialog is open; the save writes only what
+  // the user changed, so that change stays.
+  it.each([
+    {
+      dialog: "Edit Acme Corp",
+      field: "Your role there",
+      typed: "Fractional CTO",
+      outside: (api: ReturnType<typeof open>) => api.patch("companies", "acme", { name: "Acme Renamed" }),
+      check: (ws: WorkspaceSnapshot) => [ws.companies?.[0]?.name, ws.companies?.[0]?.role, ws.sources?.[0]?.label],
+      want: ["Acme Renamed", "Fractional CTO", "Acme Corp"],
+    },
+    {
+      dialog: "Edit Claude · Work",
+      field: "Email",
+      typed: "work@acme.test",
+      outside: (api: ReturnType<typeof open>) => api.patch("ai_accounts", "ai-1", { label: "Claude · Renamed" }),
+      check: (ws: WorkspaceSnapshot) => [ws.ai_accounts?.[0]?.label, ws.ai_accounts?.[0]?.email],
+      want: ["Claude · Renamed", "work@acme.test"],
+    },
+  ])("saving $dialog writes only the changed field and keeps another writer's change", async ({ dialog, field, typed, outside, check, want }) => {
+    const api = open(withCompany(0));
+    fireEvent.click(await screen.findByRole("button", { name: dialog }));
+    const box = await screen.findByRole("dialog", { name: dialog });
+    fireEvent.change(within(box).getByRole("textbox", { name: field }), { target: { value: typed } });
+    await act(async () => {
+      await outside(api);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    fireEvent.click(within(box).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(check(api.ws)).toEqual(want));
+  });
+
   it("Sign in opens the terminal for the account and says so", async () => {
     const api = open(withCompany(0));
     const signIn = vi.spyOn(api, "signIn");

@@ -13,6 +13,7 @@ import {
   recentRuns,
   runsOnCodex,
   saveAgentConfig,
+  savedAgentConfig,
   serverKind,
   shownConfig,
   upgradeOffer,
@@ -26,6 +27,7 @@ import type { AgentDoc } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
 import { StepsList } from "../chat/StepsList";
 import { StateCheckbox } from "../common/StateCheckbox";
+import { TEXT_LIMITS, tooLong } from "../../model/text-limits";
 import { AGENT_UI } from "./strings";
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -68,10 +70,15 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
   const [asking, setAsking] = useState(false);
   const mcpInput = str(vm.ui.mcpInput);
 
+  // The first change of a key also keeps what the key held before it, so the save can lay
+  // only the user's changes over the agent as it stands then.
   const write = (key: BuilderKey, value: unknown) =>
     actions.setUi((u) => {
       const all = (u.drafts ?? {}) as Record<string, Draft>;
-      return { drafts: { ...all, [agent.id]: { ...all[agent.id], [key]: value } } };
+      const starts = (u.draftStarts ?? {}) as Record<string, Draft>;
+      const mine = starts[agent.id] ?? {};
+      const kept = key in mine ? mine : { ...mine, [key]: shown[key] };
+      return { drafts: { ...all, [agent.id]: { ...all[agent.id], [key]: value } }, draftStarts: { ...starts, [agent.id]: kept } };
     });
   // Read-modify-writes take the agent from the newest loaded workspace at the click.
   const latestAgent = () => (vm.latest().agents ?? []).find((a) => a?.id === agent.id) ?? agent;
@@ -80,21 +87,28 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
     const current = (vm.ui.drafts ?? {}) as Record<string, Draft>;
     const pending = current[agent.id];
     if (!pending) return;
+    const refusal = tooLong([[AGENT_UI.improvementsLabel, pending.improvements, TEXT_LIMITS.text]]);
+    if (refusal) return actions.toast(refusal);
     const fresh = latestAgent();
+    const starts = ((vm.ui.draftStarts ?? {}) as Record<string, Draft>)[agent.id] ?? {};
     try {
-      await actions.patch("agents", agent.id, { config: saveAgentConfig(fresh.config, pending) });
+      await actions.patch("agents", agent.id, { config: savedAgentConfig(fresh, pending, starts, vm.bases) });
     } catch {
       return;
     }
     actions.setUi((u) => {
       const rest = { ...((u.drafts ?? {}) as Record<string, Draft>) };
+      const restStarts = { ...((u.draftStarts ?? {}) as Record<string, Draft>) };
       delete rest[agent.id];
-      return { drafts: rest };
+      delete restStarts[agent.id];
+      return { drafts: rest, draftStarts: restStarts };
     });
     actions.toast(AGENT_TEXT.saved(vm.slotLabel(str(fresh.next))));
   };
 
   const add = () => {
+    const refusal = tooLong([[AGENT_UI.serverLabel, mcpInput, TEXT_LIMITS.name]]);
+    if (refusal) return actions.toast(refusal);
     const next = addServer(shown.mcps, mcpInput);
     if (!next) return;
     write("mcps", next);

@@ -11,6 +11,8 @@ export const AGENT_UI = {
   perms: "Permissions",
   levels: ["Pre-approved", "Ask me", "Never"] as const,
   improvements: "Your improvements — layered on top of the base, kept through upgrades",
+  improvementsLabel: "Your improvements",
+  serverLabel: "Server",
   baseInstructions: (base: string) => `Base instructions · ${base} · read-only`,
   save: "Save changes",
   runsAs: "Runs as",

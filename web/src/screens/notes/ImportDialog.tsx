@@ -2,6 +2,7 @@
 import { useRef, useState, type ChangeEvent } from "react";
 import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes";
 import type { NotesScreenModel } from "../../model/notes-screen";
+import { DateField } from "../common/DateField";
 import { useReadTurns } from "../common/useReadTurns";
 import { NOTES_UI } from "./strings";
 
@@ -86,10 +87,10 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
           <span>{NOTES_UI.meetingTitle}</span>
           <input type="text" value={title} onChange={(e) => setTitle(e.target.value)} />
         </label>
-        <label className="notes-field">
+        <div className="notes-field">
           <span>{NOTES_UI.meetingDate}</span>
-          <input type="date" value={date} onChange={(e) => setDate(e.target.value)} />
-        </label>
+          <DateField value={date} fallback={model.today} label={NOTES_UI.meetingDate} onChange={setDate} />
+        </div>
       </div>
       <div className="notes-field-row">
         <label className="notes-field">

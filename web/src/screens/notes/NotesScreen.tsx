@@ -113,10 +113,18 @@ export function NotesScreen({ model, readDocument, toast }: NotesScreenProps) {
               <button type="button" className="notes-item-head" aria-expanded={item.open} onClick={item.onToggle}>
                 <span className="notes-item-title">{item.title}</span>
                 <span className="notes-item-meta">{item.meta}</span>
-                <span className={`notes-badge${item.reading ? " is-reading" : ""}`}>
+                <span className={`notes-badge${item.reading ? " is-reading" : ""}${item.blocked ? " is-blocked" : ""}`}>
                   <span className={item.reading ? "zdx-dots" : undefined}>{item.badge}</span>
                 </span>
               </button>
+              {item.blocked && (
+                <div className="notes-opened notes-blocked" role="status">
+                  <p className="notes-agent-line">{item.blocked.why}</p>
+                  <button type="button" className="zdx-button" onClick={item.onFix}>
+                    {item.blocked.fix}
+                  </button>
+                </div>
+              )}
               {item.open && <OpenedNote item={item} />}
             </li>
           ))}

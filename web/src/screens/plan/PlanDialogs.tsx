@@ -4,15 +4,18 @@ import { artifactKinds } from "../../model/colours";
 import type { PlanView } from "../../model/plan-section";
 import { CONTEXT_FILE_TYPES, CONTEXT_KINDS, fileTitle, lineCount, RISK_LEVELS } from "../../model/program-team";
 import { PROGRAM_TEXT } from "../../model/plan-text";
+import { cadenceFormOf } from "../../model/plan-planner";
 import { DIMENSION_COLOURS, sprintIds } from "../../model/roadmap-edit";
 import { Dialog, Field } from "./parts";
 import { readFileText } from "../../model/notes";
+import { DateField } from "../common/DateField";
 import { useReadTurns } from "../common/useReadTurns";
 import { PLAN_UI } from "./strings";
 
 export type DialogState =
   | { kind: "newProgram" }
   | { kind: "addTask" }
+  | { kind: "addDim" }
   | { kind: "editDim"; id: string }
   | { kind: "removeDim"; id: string }
   | { kind: "cadence" }
@@ -141,13 +144,44 @@ function AddTask({ plan, close }: Props) {
   );
 }
 
+// Asks the name first, as a new program does, so two presses never make two rows of the same name.
+function AddDim({ plan, close }: Props) {
+  const [name, setName] = useState("");
+  return (
+    <Dialog title={U.addDim.title} line={U.addDim.line} onClose={close}>
+      <form
+        className="pl-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void plan.addDimension(name).then((ok) => ok && close());
+        }}
+      >
+        <Field label={U.addDim.name}>
+          <input value={name} placeholder={U.addDim.placeholder} onChange={(e) => setName(e.target.value)} autoFocus />
+        </Field>
+        <button type="submit" className="zdx-button zdx-primary">
+          {U.addDim.save}
+        </button>
+      </form>
+    </Dialog>
+  );
+}
+
 function EditDim({ plan, close, id }: Props & { id: string }) {
   const row = plan.core.dims.find((d) => d.id === id);
-  const [name, setName] = useState(row?.name ?? "");
-  const [goal, setGoal] = useState(row?.goal ?? "");
-  const [milestone, setMilestone] = useState(row?.msTitle ?? "");
-  const [sprint, setSprint] = useState(String(row?.dim.milestone?.sprint ?? `S${plan.core.sprints.length}`));
-  const [color, setColor] = useState(row?.color || DIMENSION_COLOURS[0]!.color);
+  // The fields as the dialog opened: the save writes only what differs from them.
+  const [start] = useState(() => ({
+    name: row?.name ?? "",
+    goal: row?.goal ?? "",
+    milestone: row?.msTitle ?? "",
+    sprint: String(row?.dim.milestone?.sprint ?? `S${plan.core.sprints.length}`),
+    color: row?.color || DIMENSION_COLOURS[0]!.color,
+  }));
+  const [name, setName] = useState(start.name);
+  const [goal, setGoal] = useState(start.goal);
+  const [milestone, setMilestone] = useState(start.milestone);
+  const [sprint, setSprint] = useState(start.sprint);
+  const [color, setColor] = useState(start.color);
   if (!row) return null;
   return (
     <Dialog title={U.editDim.title(id)} line={U.editDim.line} onClose={close}>
@@ -155,7 +189,7 @@ function EditDim({ plan, close, id }: Props & { id: string }) {
         className="pl-form"
         onSubmit={(e) => {
           e.preventDefault();
-          void plan.editDimension(id, { name, goal, milestone, sprint, color }).then((ok) => ok && close());
+          void plan.editDimension(id, start, { name, goal, milestone, sprint, color }).then((ok) => ok && close());
         }}
       >
         <Field label={U.editDim.name}>
@@ -224,13 +258,9 @@ function RemoveDim({ plan, close, id }: Props & { id: string }) {
 }
 
 function Cadence({ plan, close }: Props) {
-  const p = plan.program;
-  const [form, setForm] = useState({
-    start: String(p.start ?? ""),
-    weeks: String(p.weeks ?? 2),
-    count: String(p.count ?? 4),
-    capacity: String(p.capacity ?? 12),
-  });
+  // The fields as the dialog opened: the save writes only what differs from them.
+  const [start] = useState(() => cadenceFormOf(plan.program));
+  const [form, setForm] = useState(start);
   const preview = plan.cadencePreview(form);
   const set = (key: keyof typeof form) => (e: { target: { value: string } }) => setForm({ ...form, [key]: e.target.value });
   return (
@@ -242,12 +272,13 @@ function Cadence({ plan, close }: Props) {
         noValidate
         onSubmit={(e) => {
           e.preventDefault();
-          void plan.saveCadence(form).then((ok) => ok && close());
+          void plan.saveCadence(start, form).then((ok) => ok && close());
         }}
       >
-        <Field label={U.cadence.start}>
-          <input type="date" value={form.start} onChange={set("start")} />
-        </Field>
+        <div className="pl-field">
+          <span>{U.cadence.start}</span>
+          <DateField value={form.start} fallback={plan.todayKey} label={U.cadence.start} onChange={(start) => setForm({ ...form, start })} />
+        </div>
         {preview.mondayNote && <p className="pl-muted">{preview.mondayNote}</p>}
         <Field label={U.cadence.weeks}>
           <input type="number" min={1} max={6} value={form.weeks} onChange={set("weeks")} />
@@ -390,9 +421,11 @@ function AddContext({ plan, close }: Props) {
 
 function PersonForm({ plan, close, id }: Props & { id?: string }) {
   const person = id ? plan.team.find((p) => p.id === id) : undefined;
-  const [name, setName] = useState(String(person?.name ?? ""));
-  const [role, setRole] = useState(String(person?.role ?? ""));
-  const [capacity, setCapacity] = useState(String(person?.capacity ?? 8));
+  // The fields as the dialog opened: an edit writes only what differs from them.
+  const [start] = useState(() => ({ name: String(person?.name ?? ""), role: String(person?.role ?? ""), capacity: String(person?.capacity ?? 8) }));
+  const [name, setName] = useState(start.name);
+  const [role, setRole] = useState(start.role);
+  const [capacity, setCapacity] = useState(start.capacity);
   return (
     <Dialog title={id ? `${U.team.edit} ${person?.name ?? ""}` : U.team.add} onClose={close}>
       <form
@@ -400,7 +433,7 @@ function PersonForm({ plan, close, id }: Props & { id?: string }) {
         onSubmit={(e) => {
           e.preventDefault();
           const form = { name, role, capacity };
-          void (id ? plan.editPerson(id, form) : plan.addPerson(form)).then((ok) => ok && close());
+          void (id ? plan.editPerson(id, start, form) : plan.addPerson(form)).then((ok) => ok && close());
         }}
       >
         <Field label={U.team.name}>
@@ -483,6 +516,8 @@ export function PlanDialog({ plan, dialog, close }: Props & { dialog: DialogStat
       return <NewProgram plan={plan} close={close} />;
     case "addTask":
       return <AddTask plan={plan} close={close} />;
+    case "addDim":
+      return <AddDim plan={plan} close={close} />;
     case "editDim":
       return <EditDim plan={plan} close={close} id={dialog.id} />;
     case "removeDim":

@@ -196,7 +196,7 @@ export function Create({ plan, open }: { plan: PlanView; open: OpenDialog }) {
             </li>
           ))}
         </ul>
-        <button type="button" className="zdx-button" onClick={plan.onAddDimension}>
+        <button type="button" className="zdx-button" onClick={() => open({ kind: "addDim" })}>
           {U.create.addDim}
         </button>
       </section>

@@ -144,6 +144,13 @@ export const PLAN_UI = {
     artifacts: "Artifacts it produces",
     save: "Add the task",
   },
+  addDim: {
+    title: "Add a dimension",
+    line: "A dimension is a row of the roadmap. It closes with one milestone.",
+    name: "Name",
+    placeholder: "Data platform",
+    save: "Add the dimension",
+  },
   editDim: {
     title: (id: string) => `Edit ${id}`,
     line: "A dimension is a row of the roadmap. It closes with one milestone.",

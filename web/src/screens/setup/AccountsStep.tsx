@@ -71,6 +71,8 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
 
 function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
   const [editing, setEditing] = useState<{ name: string; email: string } | null>(null);
+  // The fields as the dialog opened: the save writes only what differs from them.
+  const opened = useRef<{ name: string; email: string }>({ name: "", email: "" });
   const [removing, setRemoving] = useState<{ target: string | null } | null>(null);
   const close = () => {
     setEditing(null);
@@ -97,7 +99,10 @@ function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
         type="button"
         className="zdx-button"
         aria-label={`${SETUP_UI.edit} ${row.label}`}
-        onClick={() => setEditing({ name: row.label, email: typeof row.account.email === "string" ? row.account.email : "" })}
+        onClick={() => {
+          opened.current = { name: row.label, email: typeof row.account.email === "string" ? row.account.email : "" };
+          setEditing(opened.current);
+        }}
       >
         {SETUP_UI.edit}
       </button>
@@ -121,7 +126,7 @@ function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
               type="button"
               className="zdx-button zdx-primary"
               onClick={async () => {
-                if (await row.onSave(editing)) close();
+                if (await row.onSave(opened.current, editing)) close();
               }}
             >
               {SETUP_UI.save}
@@ -209,6 +214,8 @@ function SourceAdd({ setup }: { setup: SetupSection }) {
 
 function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
   const [editing, setEditing] = useState<CompanyForm | null>(null);
+  // The form as the dialog opened: the save writes only what differs from it.
+  const opened = useRef<CompanyForm | null>(null);
   const [removing, setRemoving] = useState(false);
   const dot = useCssVars<HTMLSpanElement>({ "--dot": row.color || null });
   const close = () => {
@@ -230,7 +237,10 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
           {SETUP_UI.connect}
         </button>
       )}
-      <button type="button" className="zdx-button" aria-label={`${SETUP_UI.edit} ${row.label}`} onClick={() => setEditing(row.editForm())}>
+      <button type="button" className="zdx-button" aria-label={`${SETUP_UI.edit} ${row.label}`} onClick={() => {
+          opened.current = row.editForm();
+          setEditing(opened.current);
+        }}>
         {SETUP_UI.edit}
       </button>
       {editing && !removal && (
@@ -238,7 +248,7 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
           <form
             onSubmit={async (e) => {
               e.preventDefault();
-              if (await row.onSave(companyFormFrom(new FormData(e.currentTarget), editing))) close();
+              if (await row.onSave(opened.current ?? editing, companyFormFrom(new FormData(e.currentTarget), editing))) close();
             }}
           >
             <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />

@@ -3,11 +3,14 @@ import type { ZarnApi } from "../../bridge/api-types";
 import { inDesktopShell } from "../../bridge/invoke";
 import { errorSentence } from "../../app/errors";
 import type { Settings, VoiceStatus } from "../../model/records";
+import { withChanges } from "../../model/form-edits";
 import { modelNote, shownVoice, VOICE_MODELS, VOICE_SETUP_TEXT as T, voiceKeyButton } from "../../model/voice-setup";
 
 export interface VoicePanelProps {
   api: ZarnApi;
   settings: Settings | undefined;
+  /** The settings as the newest load holds them, read at each write. */
+  latestSettings?: () => Settings | undefined;
   setSetting(key: string, value: unknown): Promise<unknown>;
   toast(text: string): void;
   /** Outside the desktop shell the panel stays hidden. */
@@ -15,7 +18,7 @@ export interface VoicePanelProps {
 }
 
 /** The `voiceSetup` panel: the ElevenLabs key, the voice and the model. */
-export function VoicePanel({ api, settings, setSetting, toast, inShell = inDesktopShell }: VoicePanelProps) {
+export function VoicePanel({ api, settings, latestSettings, setSetting, toast, inShell = inDesktopShell }: VoicePanelProps) {
   const [status, setStatus] = useState<VoiceStatus | null>(null);
   // The key lives here only: never stored, never logged, cleared after the call.
   const [typed, setTyped] = useState("");
@@ -37,8 +40,9 @@ export function VoicePanel({ api, settings, setSetting, toast, inShell = inDeskt
   const ready = status.ready === true;
   const button = voiceKeyButton(typed, ready, saving);
   const shown = shownVoice(settings?.voice, status);
-  const stored = settings?.voice ?? {};
-  const write = (patch: Record<string, string>) => void setSetting("voice", { ...stored, ...patch }).catch(() => undefined);
+  // The setting is written whole: the changed entry laid over the newest stored value.
+  const write = (change: Record<string, string>) =>
+    void setSetting("voice", withChanges((latestSettings?.() ?? settings)?.voice, change)).catch(() => undefined);
   const known = VOICE_MODELS.some((m) => m.id === shown.model);
 
   const saveKey = async () => {

@@ -21,7 +21,7 @@ export interface SetupPanelProps {
 export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {
   lock: ({ vm, actions, api }) => <LockPanel api={api} settings={vm.ws.settings} setSetting={actions.setSetting} />,
   publishing: ({ vm, api }) => <PublishingPanel api={api} settings={vm.ws.settings} />,
-  voice: ({ vm, actions, api }) => <VoicePanel api={api} settings={vm.ws.settings} setSetting={actions.setSetting} toast={actions.toast} />,
+  voice: ({ vm, actions, api }) => <VoicePanel api={api} settings={vm.ws.settings} latestSettings={() => vm.latest().settings} setSetting={actions.setSetting} toast={actions.toast} />,
 };
 
 export function SetupPanels(props: SetupPanelProps & { panels?: typeof SETUP_PANELS }) {
