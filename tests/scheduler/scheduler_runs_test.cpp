@@ -6,6 +6,8 @@
 #include "store/records.h"
 #include "support/time_text.h"
 
+#include <thread>
+
 namespace zarn {
 namespace {
 
@@ -77,6 +79,49 @@ TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
             "0\n");
   json notes = host.call("get_state")["value"]["agents"][0];
   EXPECT_TRUE(notes["next"].is_string()) << "the pass wrote its label";
+}
+
+// A row whose JSON carries no text `id` is still handled once and removed:
+// otherwise every pass would start its agent again.
+TEST(SchedulerRuns, ARequestRowWithoutATextIdIsHandledOnce) {
+  TempDir d;
+  std::filesystem::create_directories(d.path() / "home");
+  std::string src = ZARN_SOURCE_DIR;
+  testing::HeadlessSession host({"PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin",
+                                "HOME=" + d.path().string(),
+                                "ZDX_HOME=" + (d.path() / "home").string(),
+                                "FAKE_AGENT_HOME=" + d.path().string(),
+                                "ZDX_MCP_SERVER=" + src + "/tests/fakes/mcp-stub.mjs",
+                                "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+                                "ZDX_TEST_TOOL_FOLDERS=",
+                                "ZDX_TEST_HOLD_SCHEDULER=0",
+                                "ZDX_TEST_SCHEDULER_MS=100",
+                                "TZ=UTC"});
+  json account = {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude · Work"}, {"status", "connected"}};
+  json agent = {{"id", "notes"}, {"name", "Notes"}, {"base", "notes"}, {"accountId", "ai-1"},
+                {"status", "running"}, {"createdAt", local_now_text()}};
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"}, {"doc", account}}).value("ok", false));
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"}, {"doc", agent}}).value("ok", false));
+
+  std::string db = (d.path() / "home" / "zdx.sqlite3").string();
+  int status = -1;
+  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db + "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+                     "('requests', 'rq-n', '{\\\"id\\\":7,\\\"agentId\\\":\\\"notes\\\"}', 0, 't'),"
+                     "('requests', 'rq-x', '{\\\"agentId\\\":\\\"notes\\\"}', 1, 't')\"",
+                     &status);
+  ASSERT_EQ(status, 0);
+  auto requests_left = [&] {
+    return testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db +
+                              "' \"SELECT count(*) FROM docs WHERE collection = 'requests'\"");
+  };
+  ASSERT_TRUE(eventually([&] { return requests_left() == "0\n"; }, std::chrono::seconds(30)))
+      << "the rows stayed";
+  ASSERT_TRUE(eventually([&] { return testing::run_ended(host.state()); }, std::chrono::seconds(60)));
+  // Further passes find nothing to start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  json state = host.state();
+  EXPECT_EQ(state["runs"].size(), 1u) << state["runs"];
+  EXPECT_EQ(state["runs"][0].value("reason", ""), "requested");
 }
 
 }  // namespace
