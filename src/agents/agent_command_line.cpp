@@ -49,7 +49,9 @@ std::optional<std::filesystem::path> installed_resource_dir() {
   return exe.parent_path().parent_path() / "share" / "zarn";
 }
 
-// The account's folder under the context's data directory, created when missing.
+
+}  // namespace
+
 std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx) {
   auto id = opt_text(account, "id");
   if (!id) throw UserError("account without id");
@@ -57,8 +59,6 @@ std::filesystem::path account_folder(const json& account, const AgentToolContext
   create_folder(dir);
   return dir;
 }
-
-}  // namespace
 
 void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolContext& ctx) {
   bool codex = opt_text(account, "provider") == "codex";
@@ -167,6 +167,7 @@ ChildLaunch claude_command(const json& agent, const json& account,
   account_cli_env(launch, account, ctx);
   launch.cwd = room;
   launch.pipe_stdin = launch.pipe_stdout = launch.pipe_stderr = true;
+  launch.ledger_dir = agent_process_ledger(ctx.data_dir);
 
   for (const char* arg : {"-p", "--input-format", "stream-json", "--output-format", "stream-json",
                           "--verbose", "--permission-prompt-tool", "stdio", "--disallowedTools"})
@@ -189,6 +190,10 @@ ChildLaunch claude_command(const json& agent, const json& account,
   launch.argv.emplace_back("--name");
   launch.argv.push_back("Zarn · " + opt_text(agent, "name").value_or("agent"));
   return launch;
+}
+
+std::filesystem::path agent_process_ledger(const std::filesystem::path& data_dir) {
+  return absolute_path(data_dir) / "processes";
 }
 
 AgentToolContext process_agent_tool_context() {

@@ -3,17 +3,30 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <set>
 #include <system_error>
+#include <thread>
 
+#include "support/json.h"
+#include "support/process_tree.h"
 #include "support/user_error.h"
 
 extern char** environ;
@@ -72,6 +85,159 @@ int poll_timeout_ms(Clock::time_point deadline) {
   return static_cast<int>(std::min<long long>(left + 1, INT_MAX));
 }
 
+constexpr std::string_view kMarkKey = "ZARN_CHILD_MARK";
+
+// The children spawned here and not yet reaped, with their mark entries. The
+// lock is held across each fork, so a new child is listed before anything
+// can see it end.
+std::mutex& spawned_mutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::map<pid_t, std::string>& spawned_children() {
+  static auto* children = new std::map<pid_t, std::string>();
+  return *children;
+}
+
+// Runs jobs on one thread that lives as long as the process, so that the
+// parent-death signal of its children fires only when the process ends.
+class ForkThread {
+ public:
+  ForkThread() { std::thread([this] { loop(); }).detach(); }
+  void run(const std::function<void()>& job) {
+    std::packaged_task<void()> task(job);
+    auto done = task.get_future();
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      jobs_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    done.get();
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return !jobs_.empty(); });
+      auto task = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<void()>> jobs_;
+};
+
+void on_fork_thread(const std::function<void()>& job) {
+  static ForkThread* thread = []() -> ForkThread* {
+    try {
+      return new ForkThread();
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }();
+  if (thread == nullptr) {
+    job();  // no thread to spare: the child then follows the caller's thread
+    return;
+  }
+  thread->run(job);
+}
+
+const ProcessStat& own_stat() {
+  static const ProcessStat stat = read_process_stat(::getpid()).value_or(ProcessStat{});
+  return stat;
+}
+
+// A mark no other child of any process shares: boot, this process, a count.
+std::string new_mark_value() {
+  static std::atomic<unsigned long> count{0};
+  static const std::string boot = current_boot_id();
+  return boot + "." + std::to_string(::getpid()) + "." + std::to_string(own_stat().start_ticks) +
+         "." + std::to_string(++count);
+}
+
+bool owned_by_us(pid_t pid) {
+  struct stat info {};
+  return ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+bool alive(const std::optional<ProcessStat>& stat) {
+  return stat && stat->state != 'Z' && stat->state != 'X';
+}
+
+void kill_with_group(const ProcessStat& stat) {
+  // A leftover that leads its own group may have started more in it.
+  if (stat.pgrp == stat.pid) ::kill(-stat.pid, SIGKILL);
+  ::kill(stat.pid, SIGKILL);
+}
+
+// Kills, until none is left alive, the descendants of this process that carry
+// the mark. Those that were adopted here are then collected.
+void end_marked_descendants(const std::string& mark_entry) {
+  for (int round = 0; round < 200; ++round) {
+    std::vector<ProcessStat> found;
+    std::vector<pid_t> todo = child_process_ids(::getpid());
+    std::set<pid_t> seen;
+    while (!todo.empty()) {
+      pid_t pid = todo.back();
+      todo.pop_back();
+      if (!seen.insert(pid).second) continue;
+      auto stat = read_process_stat(pid);
+      if (!alive(stat)) continue;
+      if (environment_holds(pid, mark_entry)) found.push_back(*stat);
+      for (pid_t child : child_process_ids(pid)) todo.push_back(child);
+    }
+    if (found.empty()) break;
+    for (const auto& stat : found) kill_with_group(stat);
+    ::usleep(2000);
+  }
+  reap_adopted_children();
+}
+
+struct LedgerEntry {
+  std::string mark;
+  std::string boot;
+  pid_t group = 0;
+  std::uint64_t started = 0;
+  pid_t host = 0;
+  std::uint64_t host_started = 0;
+};
+
+void write_ledger(const std::filesystem::path& file, const LedgerEntry& e) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::trunc);
+  out << dump({{"mark", e.mark},
+               {"boot", e.boot},
+               {"group", e.group},
+               {"started", e.started},
+               {"host", e.host},
+               {"hostStarted", e.host_started}});
+}
+
+std::optional<LedgerEntry> read_ledger(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  json v = json::parse(text, nullptr, false);
+  if (!v.is_object()) return std::nullopt;
+  try {
+    LedgerEntry e;
+    e.mark = v.at("mark").get<std::string>();
+    e.boot = v.at("boot").get<std::string>();
+    e.group = v.at("group").get<pid_t>();
+    e.started = v.at("started").get<std::uint64_t>();
+    e.host = v.at("host").get<pid_t>();
+    e.host_started = v.at("hostStarted").get<std::uint64_t>();
+    if (e.group <= 0) return std::nullopt;
+    return e;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 // Everything below runs in the forked child: only async-signal-safe calls.
 [[noreturn]] void child_fail(int status_fd, Stage stage) {
   ExecFailure f{static_cast<int>(stage), errno};
@@ -83,8 +249,13 @@ int poll_timeout_ms(Clock::time_point deadline) {
 }
 
 [[noreturn]] void run_child(const char* program, char* const* argv, char* const* envp,
-                            const char* cwd, const int sources[3], int status_fd, int max_fd) {
+                            const char* cwd, const int sources[3], int status_fd, int max_fd,
+                            pid_t parent) {
   ::setsid();
+  // Dies with this process, even when it is killed; a parent already gone
+  // would never send the signal.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
 
   // Handlers and ignored signals of this process are not the program's business.
   struct sigaction dfl {};
@@ -147,12 +318,19 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     if (!ec) program = abs.string();
   }
 
+  std::vector<std::string> env = launch.env;
+  std::string mark;
+  if (!launch.ledger_dir.empty()) {
+    mark = new_mark_value();
+    set_env(env, kMarkKey, mark);
+  }
+
   // Everything the child needs is built before fork: it may not allocate.
   std::vector<char*> argv;
   for (const auto& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (const auto& e : launch.env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   std::string cwd = launch.cwd.string();
   struct rlimit lim {};
@@ -202,15 +380,28 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   int sources[3] = {launch.pipe_stdin ? in[1] : null_fd, launch.pipe_stdout ? out[1] : null_fd,
                     launch.pipe_stderr ? err[1] : null_fd};
 
-  pid_t pid = ::fork();
+  const std::string mark_entry = mark.empty() ? "" : std::string(kMarkKey) + "=" + mark;
+  const pid_t parent = ::getpid();
+  pid_t pid = -1;
+  int fork_error = 0;
+  on_fork_thread([&] {
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    pid = ::fork();
+    if (pid == 0)
+      run_child(program.c_str(), argv.data(), envp.data(), cwd.empty() ? nullptr : cwd.c_str(),
+                sources, status[1], max_fd, parent);
+    if (pid < 0) {
+      fork_error = errno;
+      return;
+    }
+    spawned_children()[pid] = mark_entry;
+  });
   if (pid < 0) {
+    errno = fork_error;
     auto e = unix_failure("fork");
     close_all();
     throw e;
   }
-  if (pid == 0)
-    run_child(program.c_str(), argv.data(), envp.data(), cwd.empty() ? nullptr : cwd.c_str(),
-              sources, status[1], max_fd);
 
   close_fd(in[1]);
   close_fd(out[1]);
@@ -232,6 +423,10 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     int raw = 0;
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
+    {
+      std::lock_guard<std::mutex> guard(spawned_mutex());
+      spawned_children().erase(pid);
+    }
     close_all();
     std::string reason = got == sizeof failure ? reason_text(failure.error) : "it ended at once";
     if (failure.stage == static_cast<int>(Stage::cwd))
@@ -245,7 +440,26 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   child->out_ = out[0];
   child->err_ = err[0];
   child->pidfd_ = open_pidfd(pid);
+  child->mark_ = mark_entry;
+  if (!mark.empty()) {
+    // Named by the mark, so that a record never names two children.
+    child->ledger_file_ = launch.ledger_dir / mark;
+    write_ledger(child->ledger_file_,
+                 {mark, current_boot_id(), pid, read_process_stat(pid).value_or(ProcessStat{}).start_ticks,
+                  parent, own_stat().start_ticks});
+  }
   return child;
+}
+
+void ChildProcess::after_reaped() {
+  {
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    spawned_children().erase(pid_);
+  }
+  if (mark_.empty()) return;
+  end_marked_descendants(mark_);
+  std::error_code ec;
+  std::filesystem::remove(ledger_file_, ec);
 }
 
 ChildProcess::~ChildProcess() {
@@ -259,6 +473,7 @@ ChildProcess::~ChildProcess() {
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
     status_ = decode_status(raw);
+    after_reaped();
   }
   close_fd(pidfd_);
 }
@@ -289,6 +504,7 @@ std::optional<int> ChildProcess::try_wait() {
   if (r == pid_) status_ = decode_status(raw);
   // Reaped elsewhere (SIGCHLD ignored, a stray waitpid(-1)): ended, code unknown.
   if (r < 0 && errno == ECHILD) status_ = -1;
+  if (status_) after_reaped();
   return status_;
 }
 
@@ -315,6 +531,93 @@ void ChildProcess::kill_group(int signal_number) {
   // Once reaped, the pid may belong to someone else.
   if (status_) return;
   if (::kill(-pid_, signal_number) != 0) ::kill(pid_, signal_number);
+}
+
+void become_child_subreaper() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return;
+    try {
+      std::thread([] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::seconds(2));
+          reap_adopted_children();
+        }
+      }).detach();
+    } catch (const std::system_error&) {
+      // Leftovers are still ended with their run, and collected then.
+    }
+  });
+}
+
+void reap_adopted_children() {
+  const pid_t own_session = ::getsid(0);
+  for (pid_t pid : child_process_ids(::getpid())) {
+    auto stat = read_process_stat(pid);
+    if (!stat || stat->state != 'Z' || stat->session == own_session) continue;
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    if (spawned_children().count(pid) != 0) continue;
+    int raw = 0;
+    ::waitpid(pid, &raw, WNOHANG);
+  }
+}
+
+void end_spawned_children() {
+  std::map<pid_t, std::string> children;
+  {
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    children = spawned_children();
+  }
+  // Not reaped yet, so each pid and group id is still the child's own.
+  for (const auto& [pid, mark] : children) ::kill(-pid, SIGKILL);
+  for (const auto& [pid, mark] : children)
+    if (!mark.empty()) end_marked_descendants(mark);
+}
+
+void end_left_children(const std::filesystem::path& ledger_dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(ledger_dir, ec)) return;
+  const std::string boot = current_boot_id();
+  const pid_t self = ::getpid();
+  std::vector<LedgerEntry> left;
+  std::vector<std::filesystem::path> done;
+  for (const auto& item : std::filesystem::directory_iterator(ledger_dir, ec)) {
+    auto entry = read_ledger(item.path());
+    if (entry && entry->boot == boot) {
+      auto host = read_process_stat(entry->host);
+      bool host_alive = entry->host != self && alive(host) && host->start_ticks == entry->host_started;
+      if (host_alive) continue;
+      left.push_back(*entry);
+    }
+    // From another boot nothing of it can be alive.
+    done.push_back(item.path());
+  }
+
+  for (int round = 0; round < 200 && !left.empty(); ++round) {
+    // A group counts while its leader is the recorded process or gone; a
+    // leader with another start time means the id was taken again.
+    std::vector<const LedgerEntry*> groups;
+    for (const auto& e : left) {
+      auto leader = read_process_stat(e.group);
+      if (!leader || leader->start_ticks == e.started) groups.push_back(&e);
+    }
+    std::vector<ProcessStat> found;
+    for (pid_t pid : all_process_ids()) {
+      if (pid == self) continue;
+      auto stat = read_process_stat(pid);
+      if (!alive(stat) || !owned_by_us(pid)) continue;
+      bool match = false;
+      for (const auto* e : groups)
+        if (stat->pgrp == e->group && stat->start_ticks >= e->started) match = true;
+      for (const auto& e : left)
+        if (!match && environment_holds(pid, std::string(kMarkKey) + "=" + e.mark)) match = true;
+      if (match) found.push_back(*stat);
+    }
+    if (found.empty()) break;
+    for (const auto& stat : found) kill_with_group(stat);
+    ::usleep(5000);
+  }
+  for (const auto& file : done) std::filesystem::remove(file, ec);
 }
 
 CapturedRun run_captured(const ChildLaunch& launch, std::chrono::milliseconds limit) {

@@ -3,6 +3,8 @@
 // answers (and change events, which are skipped) out.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 
 #include "runtime/line_reader.h"
@@ -41,6 +43,13 @@ class HeadlessSession {
   }
 
   json state() { return call("get_state")["value"]; }
+
+  // Ends the host as a crash would: SIGKILL to the host process alone.
+  void kill_host() {
+    ::kill(child_->pid(), SIGKILL);
+    EXPECT_TRUE(child_->wait_for(std::chrono::seconds(20)).has_value());
+    child_.reset();
+  }
 
   // Closes the input; the host ends once every call is answered.
   void finish() {
