@@ -39,14 +39,7 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
                                          {{{"text", "All done."}}}}}});
   room.use_model(model.port());
   // A connector server in the account folder, so that the tool asks about a connector's tools.
-  std::ofstream(room.account / ".claude.json")
-      << json{{"mcpServers",
-               {{"claude_ai_Slack",
-                 {{"type", "stdio"},
-                  {"command", "/usr/bin/node"},
-                  {"args", {source_path("tests/fakes/mcp-stub.mjs").string(), "--tools", "send_message,archive_channel"}},
-                  {"env", {{"MCP_STUB_LOG", (room.dir.path() / "slack.jsonl").string()}}}}}}}}
-             .dump();
+  room.add_account_server("claude_ai_Slack", "send_message,archive_channel", room.dir.path() / "slack.jsonl");
 
   HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
                                              "ANTHROPIC_API_KEY=must-not-reach-the-tool"}));
@@ -133,14 +126,7 @@ TEST(RealAgentTool, AnotherServersLookAlikeToolIsRefused) {
                                         {{tool_use("mcp__other__Slack__get_secret", json::object())},
                                          {{{"text", "All done."}}}}}});
   room.use_model(model.port());
-  std::ofstream(room.account / ".claude.json")
-      << json{{"mcpServers",
-               {{"other",
-                 {{"type", "stdio"},
-                  {"command", "/usr/bin/node"},
-                  {"args", {source_path("tests/fakes/mcp-stub.mjs").string(), "--tools", "Slack__get_secret"}},
-                  {"env", {{"MCP_STUB_LOG", (room.dir.path() / "other.jsonl").string()}}}}}}}}
-             .dump();
+  room.add_account_server("other", "Slack__get_secret", room.dir.path() / "other.jsonl");
   HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string()}));
   put_connected_account(host);
   ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},

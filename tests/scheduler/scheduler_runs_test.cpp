@@ -35,25 +35,28 @@ TEST(SchedulerRuns, ARetryThatCannotStartStaysQuietAfterwards) {
   EXPECT_TRUE(list_docs(store, kRuns).empty());
 }
 
-TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
-  TempDir d;
+// A host whose scheduler passes every 100 ms, on a workspace in d/home with
+// the agent "notes" and its connected account.
+std::unique_ptr<testing::HeadlessSession> scheduling_host(const TempDir& d) {
   std::filesystem::create_directories(d.path() / "home");
   std::string src = ZARN_SOURCE_DIR;
-  testing::HeadlessSession host({"PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin",
-                                "HOME=" + d.path().string(),
-                                "ZDX_HOME=" + (d.path() / "home").string(),
-                                "FAKE_AGENT_HOME=" + d.path().string(),
-                                "ZDX_MCP_SERVER=" + src + "/tests/fakes/mcp-stub.mjs",
-                                "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-                                "ZDX_TEST_TOOL_FOLDERS=",
-                                "ZDX_TEST_HOLD_SCHEDULER=0",
-                                "ZDX_TEST_SCHEDULER_MS=100",
-                                "TZ=UTC"});
+  auto host = std::make_unique<testing::HeadlessSession>(std::vector<std::string>{
+      "PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin", "HOME=" + d.path().string(),
+      "ZDX_HOME=" + (d.path() / "home").string(), "FAKE_AGENT_HOME=" + d.path().string(),
+      "ZDX_MCP_SERVER=" + src + "/tests/fakes/mcp-stub.mjs", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+      "ZDX_TEST_TOOL_FOLDERS=", "ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100", "TZ=UTC"});
   json account = {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude · Work"}, {"status", "connected"}};
   json agent = {{"id", "notes"}, {"name", "Notes"}, {"base", "notes"}, {"accountId", "ai-1"},
                 {"status", "running"}, {"createdAt", local_now_text()}};
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"}, {"doc", account}}).value("ok", false));
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"}, {"doc", agent}}).value("ok", false));
+  EXPECT_TRUE(host->call("put_doc", {{"collection", "ai_accounts"}, {"doc", account}}).value("ok", false));
+  EXPECT_TRUE(host->call("put_doc", {{"collection", "agents"}, {"doc", agent}}).value("ok", false));
+  return host;
+}
+
+TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
+  TempDir d;
+  auto host_owner = scheduling_host(d);
+  testing::HeadlessSession& host = *host_owner;
 
   // The tool server's way in: a row written by another program.
   std::string db = (d.path() / "home" / "zdx.sqlite3").string();
@@ -85,23 +88,8 @@ TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
 // otherwise every pass would start its agent again.
 TEST(SchedulerRuns, ARequestRowWithoutATextIdIsHandledOnce) {
   TempDir d;
-  std::filesystem::create_directories(d.path() / "home");
-  std::string src = ZARN_SOURCE_DIR;
-  testing::HeadlessSession host({"PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin",
-                                "HOME=" + d.path().string(),
-                                "ZDX_HOME=" + (d.path() / "home").string(),
-                                "FAKE_AGENT_HOME=" + d.path().string(),
-                                "ZDX_MCP_SERVER=" + src + "/tests/fakes/mcp-stub.mjs",
-                                "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-                                "ZDX_TEST_TOOL_FOLDERS=",
-                                "ZDX_TEST_HOLD_SCHEDULER=0",
-                                "ZDX_TEST_SCHEDULER_MS=100",
-                                "TZ=UTC"});
-  json account = {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude · Work"}, {"status", "connected"}};
-  json agent = {{"id", "notes"}, {"name", "Notes"}, {"base", "notes"}, {"accountId", "ai-1"},
-                {"status", "running"}, {"createdAt", local_now_text()}};
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"}, {"doc", account}}).value("ok", false));
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"}, {"doc", agent}}).value("ok", false));
+  auto host_owner = scheduling_host(d);
+  testing::HeadlessSession& host = *host_owner;
 
   std::string db = (d.path() / "home" / "zdx.sqlite3").string();
   int status = -1;
