@@ -150,16 +150,29 @@ TEST(AgentRunsHeadless, TheNextStartEndsWhatAKilledHostLeft) {
   EXPECT_TRUE(std::filesystem::is_empty(f.d.path() / "data" / "processes"));
 }
 
-// Closing the host's input ends it, and its agents with it: the runs cut off
-// are marked interrupted on the way out.
+// Closing the host's input ends it, and its agents with it (the chat session
+// too): the runs cut off are marked interrupted on the way out.
 TEST(AgentRunsHeadless, ClosingTheInputEndsTheRunsAndWhatTheyStarted) {
   FakeToolHost f;
   f.scenario("lasting", kLingering);
+  // A session that would outlive the end of its input.
+  f.scenario("quenby", {{"exitOnEof", false},
+                        {"turns", {{{{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Hi."}}}}}}}});
   HeadlessSession host(f.env, f.d.path());
-  f.add_agents(host, {{"lasting", "blank"}});
+  f.add_agents(host, {{"lasting", "blank"}, {"quenby", "coordinator"}});
   json run = host.call("run_agent", {{"id", "lasting"}});
   ASSERT_TRUE(run["ok"]) << run;
   std::vector<pid_t> pids = f.processes(run["value"], 2);
+  ASSERT_TRUE(host.call("send_to_quenby", {{"text", "hello"}})["ok"]);
+  pid_t session = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& file : std::filesystem::directory_iterator(f.d.path() / "fake" / "log"))
+      if (file.path().filename().string().rfind("quenby-", 0) == 0)
+        for (const auto& e : testing::read_json_lines(file.path()))
+          if (e["ev"] == "start") session = e["pid"];
+    return session != 0;
+  })) << "no session started";
+  pids.push_back(session);
   host.finish();
   EXPECT_TRUE(all_ended(pids)) << "a process outlived its app";
   json runs = f.stored_runs();
