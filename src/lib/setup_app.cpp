@@ -12,6 +12,7 @@
 #include "scheduler/scheduler.h"
 #include "store/change_watcher.h"
 #include "store/records.h"
+#include "support/child_leftovers.h"
 #include "support/child_process.h"
 
 namespace zarn {

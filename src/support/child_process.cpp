@@ -5,27 +5,23 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
-#include <set>
 #include <system_error>
 #include <thread>
 
-#include "support/json.h"
+#include "support/child_leftovers.h"
 #include "support/process_tree.h"
 #include "support/user_error.h"
 
@@ -85,8 +81,6 @@ int poll_timeout_ms(Clock::time_point deadline) {
   return static_cast<int>(std::min<long long>(left + 1, INT_MAX));
 }
 
-constexpr std::string_view kMarkKey = "ZARN_CHILD_MARK";
-
 // The children spawned here and not yet reaped, with their mark entries. The
 // lock is held across each fork, so a new child is listed before anything
 // can see it end.
@@ -144,98 +138,6 @@ void on_fork_thread(const std::function<void()>& job) {
     return;
   }
   thread->run(job);
-}
-
-const ProcessStat& own_stat() {
-  static const ProcessStat stat = read_process_stat(::getpid()).value_or(ProcessStat{});
-  return stat;
-}
-
-// A mark no other child of any process shares: boot, this process, a count.
-std::string new_mark_value() {
-  static std::atomic<unsigned long> count{0};
-  static const std::string boot = current_boot_id();
-  return boot + "." + std::to_string(::getpid()) + "." + std::to_string(own_stat().start_ticks) +
-         "." + std::to_string(++count);
-}
-
-bool owned_by_us(pid_t pid) {
-  struct stat info {};
-  return ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid == ::getuid();
-}
-
-bool alive(const std::optional<ProcessStat>& stat) {
-  return stat && stat->state != 'Z' && stat->state != 'X';
-}
-
-void kill_with_group(const ProcessStat& stat) {
-  // A leftover that leads its own group may have started more in it.
-  if (stat.pgrp == stat.pid) ::kill(-stat.pid, SIGKILL);
-  ::kill(stat.pid, SIGKILL);
-}
-
-// Kills, until none is left alive, the descendants of this process that carry
-// the mark. Those that were adopted here are then collected.
-void end_marked_descendants(const std::string& mark_entry) {
-  for (int round = 0; round < 200; ++round) {
-    std::vector<ProcessStat> found;
-    std::vector<pid_t> todo = child_process_ids(::getpid());
-    std::set<pid_t> seen;
-    while (!todo.empty()) {
-      pid_t pid = todo.back();
-      todo.pop_back();
-      if (!seen.insert(pid).second) continue;
-      auto stat = read_process_stat(pid);
-      if (!alive(stat)) continue;
-      if (environment_holds(pid, mark_entry)) found.push_back(*stat);
-      for (pid_t child : child_process_ids(pid)) todo.push_back(child);
-    }
-    if (found.empty()) break;
-    for (const auto& stat : found) kill_with_group(stat);
-    ::usleep(2000);
-  }
-  reap_adopted_children();
-}
-
-struct LedgerEntry {
-  std::string mark;
-  std::string boot;
-  pid_t group = 0;
-  std::uint64_t started = 0;
-  pid_t host = 0;
-  std::uint64_t host_started = 0;
-};
-
-void write_ledger(const std::filesystem::path& file, const LedgerEntry& e) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::trunc);
-  out << dump({{"mark", e.mark},
-               {"boot", e.boot},
-               {"group", e.group},
-               {"started", e.started},
-               {"host", e.host},
-               {"hostStarted", e.host_started}});
-}
-
-std::optional<LedgerEntry> read_ledger(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  json v = json::parse(text, nullptr, false);
-  if (!v.is_object()) return std::nullopt;
-  try {
-    LedgerEntry e;
-    e.mark = v.at("mark").get<std::string>();
-    e.boot = v.at("boot").get<std::string>();
-    e.group = v.at("group").get<pid_t>();
-    e.started = v.at("started").get<std::uint64_t>();
-    e.host = v.at("host").get<pid_t>();
-    e.host_started = v.at("hostStarted").get<std::uint64_t>();
-    if (e.group <= 0) return std::nullopt;
-    return e;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
 }
 
 // Everything below runs in the forked child: only async-signal-safe calls.
@@ -321,8 +223,8 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   std::vector<std::string> env = launch.env;
   std::string mark;
   if (!launch.ledger_dir.empty()) {
-    mark = new_mark_value();
-    set_env(env, kMarkKey, mark);
+    mark = new_child_mark();
+    set_env(env, kChildMarkKey, mark);
   }
 
   // Everything the child needs is built before fork: it may not allocate.
@@ -380,7 +282,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   int sources[3] = {launch.pipe_stdin ? in[1] : null_fd, launch.pipe_stdout ? out[1] : null_fd,
                     launch.pipe_stderr ? err[1] : null_fd};
 
-  const std::string mark_entry = mark.empty() ? "" : std::string(kMarkKey) + "=" + mark;
+  const std::string mark_entry = mark.empty() ? "" : std::string(kChildMarkKey) + "=" + mark;
   const pid_t parent = ::getpid();
   pid_t pid = -1;
   int fork_error = 0;
@@ -444,9 +346,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   if (!mark.empty()) {
     // Named by the mark, so that a record never names two children.
     child->ledger_file_ = launch.ledger_dir / mark;
-    write_ledger(child->ledger_file_,
-                 {mark, current_boot_id(), pid, read_process_stat(pid).value_or(ProcessStat{}).start_ticks,
-                  parent, own_stat().start_ticks});
+    record_child(child->ledger_file_, mark, pid, parent);
   }
   return child;
 }
@@ -572,52 +472,6 @@ void end_spawned_children() {
   for (const auto& [pid, mark] : children) ::kill(-pid, SIGKILL);
   for (const auto& [pid, mark] : children)
     if (!mark.empty()) end_marked_descendants(mark);
-}
-
-void end_left_children(const std::filesystem::path& ledger_dir) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(ledger_dir, ec)) return;
-  const std::string boot = current_boot_id();
-  const pid_t self = ::getpid();
-  std::vector<LedgerEntry> left;
-  std::vector<std::filesystem::path> done;
-  for (const auto& item : std::filesystem::directory_iterator(ledger_dir, ec)) {
-    auto entry = read_ledger(item.path());
-    if (entry && entry->boot == boot) {
-      auto host = read_process_stat(entry->host);
-      bool host_alive = entry->host != self && alive(host) && host->start_ticks == entry->host_started;
-      if (host_alive) continue;
-      left.push_back(*entry);
-    }
-    // From another boot nothing of it can be alive.
-    done.push_back(item.path());
-  }
-
-  for (int round = 0; round < 200 && !left.empty(); ++round) {
-    // A group counts while its leader is the recorded process or gone; a
-    // leader with another start time means the id was taken again.
-    std::vector<const LedgerEntry*> groups;
-    for (const auto& e : left) {
-      auto leader = read_process_stat(e.group);
-      if (!leader || leader->start_ticks == e.started) groups.push_back(&e);
-    }
-    std::vector<ProcessStat> found;
-    for (pid_t pid : all_process_ids()) {
-      if (pid == self) continue;
-      auto stat = read_process_stat(pid);
-      if (!alive(stat) || !owned_by_us(pid)) continue;
-      bool match = false;
-      for (const auto* e : groups)
-        if (stat->pgrp == e->group && stat->start_ticks >= e->started) match = true;
-      for (const auto& e : left)
-        if (!match && environment_holds(pid, std::string(kMarkKey) + "=" + e.mark)) match = true;
-      if (match) found.push_back(*stat);
-    }
-    if (found.empty()) break;
-    for (const auto& stat : found) kill_with_group(stat);
-    ::usleep(5000);
-  }
-  for (const auto& file : done) std::filesystem::remove(file, ec);
 }
 
 CapturedRun run_captured(const ChildLaunch& launch, std::chrono::milliseconds limit) {

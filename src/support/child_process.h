@@ -77,10 +77,6 @@ void reap_adopted_children();
 // Kills every live child spawned here, its group and its marked descendants;
 // for the end of the process.
 void end_spawned_children();
-// Ends what the recorded children of an earlier process left behind (their
-// process groups and marked descendants) and clears the records. A record of
-// a process that is still alive stays.
-void end_left_children(const std::filesystem::path& ledger_dir);
 
 // Runs a program to its end (or the limit), capturing both outputs.
 struct CapturedRun {
