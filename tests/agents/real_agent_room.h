@@ -69,6 +69,13 @@ inline void put_connected_account(HeadlessSession& host) {
                                              {"status", "connected"}}}})["ok"]);
 }
 
+inline void put_agent(HeadlessSession& host, const std::string& id, const std::string& name,
+                      const std::string& base) {
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", id}, {"name", name}, {"base", base},
+                                             {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
+}
+
 // The state once no run is going and no agent is busy; null when the limit passed first.
 inline json state_after_runs(HeadlessSession& host, std::chrono::milliseconds limit) {
   json state;

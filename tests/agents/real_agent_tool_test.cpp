@@ -15,6 +15,7 @@ using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
 using testing::ModelStandIn;
+using testing::put_agent;
 using testing::put_connected_account;
 using testing::RealAgentRoom;
 using testing::state_after_runs;
@@ -44,9 +45,7 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
                                              "ANTHROPIC_API_KEY=must-not-reach-the-tool"}));
   put_connected_account(host);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
-                                             {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
+  put_agent(host, "attention", "Attention agent", "attention");
   json started = host.call("run_agent", {{"id", "attention"}});
   ASSERT_TRUE(started["ok"]) << started;
   std::string run_id = started["value"];
@@ -129,9 +128,7 @@ TEST(RealAgentTool, AnotherServersLookAlikeToolIsRefused) {
   room.add_account_server("other", "Slack__get_secret", room.dir.path() / "other.jsonl");
   HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string()}));
   put_connected_account(host);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
-                                             {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
+  put_agent(host, "attention", "Attention agent", "attention");
   json started = host.call("run_agent", {{"id", "attention"}});
   ASSERT_TRUE(started["ok"]) << started;
   json state = state_after_runs(host, std::chrono::seconds(90));
@@ -162,9 +159,7 @@ TEST(RealAgentTool, AKilledHostsToolIsGoneOnceTheNextStartIsUp) {
   {
     HeadlessSession host(env);
     put_connected_account(host);
-    ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                      {"doc", {{"id", "notes"}, {"name", "Notes"}, {"base", "notes"},
-                                               {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
+    put_agent(host, "notes", "Notes", "notes");
     json started = host.call("run_agent", {{"id", "notes"}});
     ASSERT_TRUE(started["ok"]) << started;
     run_id = started["value"];

@@ -53,20 +53,25 @@ std::unique_ptr<testing::HeadlessSession> scheduling_host(const TempDir& d) {
   return host;
 }
 
+// The tool server's way in: rows written by another program, which waits
+// while the app holds the write lock.
+void insert_docs_with_sqlite3(const TempDir& d, const std::string& values) {
+  std::string db = (d.path() / "home" / "zdx.sqlite3").string();
+  int status = -1;
+  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db +
+                         "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES " + values + "\"",
+                     &status);
+  ASSERT_EQ(status, 0);
+}
+
 TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
   TempDir d;
   auto host_owner = scheduling_host(d);
   testing::HeadlessSession& host = *host_owner;
 
-  // The tool server's way in: a row written by another program.
+  insert_docs_with_sqlite3(d, "('requests', 'rq-1', '{\\\"id\\\":\\\"rq-1\\\",\\\"agentId\\\":\\\"notes\\\","
+                              "\\\"reason\\\":\\\"new notes: Kick-off\\\"}', 0, 't')");
   std::string db = (d.path() / "home" / "zdx.sqlite3").string();
-  int status = -1;
-  // As the tool server does, it waits while the app holds the write lock.
-  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db + "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
-                     "('requests', 'rq-1', '{\\\"id\\\":\\\"rq-1\\\",\\\"agentId\\\":\\\"notes\\\","
-                     "\\\"reason\\\":\\\"new notes: Kick-off\\\"}', 0, 't')\"",
-                     &status);
-  ASSERT_EQ(status, 0);
 
   json run;
   ASSERT_TRUE(eventually([&] {
@@ -91,13 +96,9 @@ TEST(SchedulerRuns, ARequestRowWithoutATextIdIsHandledOnce) {
   auto host_owner = scheduling_host(d);
   testing::HeadlessSession& host = *host_owner;
 
+  insert_docs_with_sqlite3(d, "('requests', 'rq-n', '{\\\"id\\\":7,\\\"agentId\\\":\\\"notes\\\"}', 0, 't'),"
+                              "('requests', 'rq-x', '{\\\"agentId\\\":\\\"notes\\\"}', 1, 't')");
   std::string db = (d.path() / "home" / "zdx.sqlite3").string();
-  int status = -1;
-  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db + "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
-                     "('requests', 'rq-n', '{\\\"id\\\":7,\\\"agentId\\\":\\\"notes\\\"}', 0, 't'),"
-                     "('requests', 'rq-x', '{\\\"agentId\\\":\\\"notes\\\"}', 1, 't')\"",
-                     &status);
-  ASSERT_EQ(status, 0);
   auto requests_left = [&] {
     return testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db +
                               "' \"SELECT count(*) FROM docs WHERE collection = 'requests'\"");
