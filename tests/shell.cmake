@@ -53,7 +53,7 @@ function(zarn_window_suite name module)
                        LABELS "${labels}" TIMEOUT ${arg_TIMEOUT} ${extra})
 endfunction()
 
-foreach(suite IN ITEMS WindowTest StorageTest RestartTest CalendarWindowTest)
+foreach(suite IN ITEMS WindowTest StorageTest RestartTest AgentEndTest CalendarWindowTest)
   zarn_window_suite(${suite} test_window.${suite})
 endforeach()
 zarn_window_suite(QueueWindowTest test_queue_window)

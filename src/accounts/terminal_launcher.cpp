@@ -43,7 +43,7 @@ void open_in_terminal(const std::filesystem::path& script) {
     argv.push_back(nullptr);
     GError* error = nullptr;
     // Without DO_NOT_REAP_CHILD GLib starts it through an intermediate child,
-    // so the terminal is never our zombie.
+    // so nobody here waits for the terminal; once adopted, the reaper collects it.
     auto flags = static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
                                           G_SPAWN_STDERR_TO_DEV_NULL);
     if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, new_session, nullptr, nullptr, &error)) {

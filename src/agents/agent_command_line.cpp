@@ -166,6 +166,7 @@ ChildLaunch claude_command(const json& agent, const json& account,
   account_cli_env(launch, account, ctx);
   launch.cwd = room;
   launch.pipe_stdin = launch.pipe_stdout = launch.pipe_stderr = true;
+  launch.ledger_dir = agent_process_ledger(ctx.data_dir);
 
   for (const char* arg : {"-p", "--input-format", "stream-json", "--output-format", "stream-json",
                           "--verbose", "--permission-prompt-tool", "stdio", "--disallowedTools"})
@@ -188,6 +189,10 @@ ChildLaunch claude_command(const json& agent, const json& account,
   launch.argv.emplace_back("--name");
   launch.argv.push_back("Zarn · " + opt_text(agent, "name").value_or("agent"));
   return launch;
+}
+
+std::filesystem::path agent_process_ledger(const std::filesystem::path& data_dir) {
+  return absolute_path(data_dir) / "processes";
 }
 
 AgentToolContext process_agent_tool_context() {

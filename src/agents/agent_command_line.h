@@ -39,6 +39,10 @@ struct AgentToolContext {
 // The context of this process (computes the login PATH on first use).
 AgentToolContext process_agent_tool_context();
 
+// Where the agent tool's processes are recorded while they live, so that a
+// later start can end what a killed app left (ChildLaunch::ledger_dir).
+std::filesystem::path agent_process_ledger(const std::filesystem::path& data_dir);
+
 // The account's folder (accounts/<id> in the data directory), created when missing.
 std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx);
 

@@ -12,6 +12,7 @@
 #include "commands/dispatcher.h"
 #include "headless/line_host.h"
 #include "lib/app_identity.h"
+#include "lib/app_end.h"
 #include "lib/setup_app.h"
 #include "lib/startup.h"
 #include "runtime/thread_pool.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
   h->input = g_unix_input_stream_new(STDIN_FILENO, FALSE);
   read_next(*h);
   g_main_loop_run(h->loop);
+  // The input closed: the host ends, and its agents with it.
+  zarn::end_agent_processes(*h->app->supervisor);
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(0);

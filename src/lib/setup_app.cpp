@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <system_error>
 
+#include "agents/agent_command_line.h"
 #include "agents/run_repair.h"
+#include "lib/paths.h"
 #include "lib/roadmap_repair.h"
 #include "scheduler/scheduler.h"
 #include "store/change_watcher.h"
 #include "store/records.h"
 #include "support/failure_note.h"
+#include "support/child_leftovers.h"
+#include "support/child_process.h"
 
 namespace zarn {
 
@@ -56,6 +60,10 @@ void repair_after_restart(AgentSupervisor& supervisor) {
 }
 
 AppState& setup_app(Host host, StorePtr store) {
+  // Before anything runs: what a killed earlier process left must not run
+  // beside this one's runs, and what this one's runs leave comes back here.
+  end_left_children(agent_process_ledger(data_dir()));
+  become_child_subreaper();
   auto supervisor = std::make_shared<AgentSupervisor>(*host.events, store);
   // Silent: the page reads the whole workspace when it starts.
   repair_after_restart(*supervisor);

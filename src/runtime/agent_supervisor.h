@@ -68,6 +68,9 @@ class AgentSupervisor {
   // Agents between the running check and their entry, so that two callers
   // cannot both start the same agent.
   std::set<std::string, std::less<>> starting_runs;
+  // Set when the app ends: runs cut off then are left for the interrupted-run
+  // repair instead of being recorded as failures.
+  std::atomic<bool> closing{false};
   std::mutex quenby_mutex;  // taken before the store's mutex
   std::shared_ptr<QuenbySession> quenby_session;  // the chat's live session; under quenby_mutex
 };

@@ -168,6 +168,7 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
     run.ended = true;
   }
   run.ended_signal.notify_all();
+  if (sup.closing.load()) return;
 
   json cost = nullptr;
   if (outcome.cost && std::isfinite(*outcome.cost)) cost = *outcome.cost;

@@ -51,16 +51,17 @@ std::string retry_reason(const json& agent) {
 }
 
 bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
-  std::vector<json> requests;
+  std::vector<DocRow> requests;
   try {
-    requests = list_docs(store, kRequests);
+    requests = list_doc_rows(store, kRequests);
   } catch (...) {
     note_failure("list the run requests");
     return false;
   }
   if (requests.empty()) return false;
   std::vector<json> agents = list_or_empty(store, kAgents);
-  for (const auto& request : requests) {
+  for (const auto& row : requests) {
+    const json& request = row.doc;
     std::vector<std::string> targets;
     if (auto agent_id = opt_text(request, "agentId")) {
       targets.push_back(*agent_id);
@@ -71,7 +72,8 @@ bool handle_requests(WorkspaceStore& store, const SchedulerHooks& hooks) {
     for (const auto& target : targets)
       if (!hooks.is_running(target)) hooks.start(target, reason);
     try {
-      delete_doc_row(store, kRequests, opt_text(request, "id").value_or(""));
+      // By the row's key: a row written without a text `id` is consumed too.
+      delete_doc_row(store, kRequests, row.id);
     } catch (...) {
       note_failure("remove a run request that was handled");
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/paths.h"
+#include "lib/app_end.h"
 #include "lib/setup_app.h"
 #include "lib/startup.h"
 #include "runtime/thread_pool.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   zarn::shell::trace("window shown");
 
   gtk_main();
+  zarn::end_agent_processes(*app.supervisor);
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(0);

@@ -38,6 +38,8 @@ constexpr const char* kPutDoc =
     "updated_at = excluded.updated_at";
 constexpr const char* kListDocs =
     "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id";
+constexpr const char* kListDocRows =
+    "SELECT id, json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id";
 constexpr const char* kDeleteDoc = "DELETE FROM docs WHERE collection = ?1 AND id = ?2";
 constexpr const char* kDeleteCollection = "DELETE FROM docs WHERE collection = ?1";
 constexpr const char* kGetSetting = "SELECT json FROM settings WHERE key = ?1";
@@ -129,6 +131,14 @@ std::vector<json> list_docs(Connection& c, std::string_view collection) {
   return out;
 }
 
+std::vector<DocRow> list_doc_rows(Connection& c, std::string_view collection) {
+  std::vector<DocRow> out;
+  auto q = c.prepare(kListDocRows);
+  q.bind_text(1, collection);
+  while (q.step()) out.push_back({std::string(q.column_text(0)), parse_json(q.column_text(1))});
+  return out;
+}
+
 void delete_doc(Connection& c, std::string_view collection, std::string_view id) {
   auto q = c.prepare(kDeleteDoc);
   q.bind_text(1, collection);
@@ -190,6 +200,10 @@ json patch_doc_merge(WorkspaceStore& s, std::string_view collection, std::string
 
 std::vector<json> list_docs(WorkspaceStore& s, std::string_view collection) {
   return s.locked([&](Connection& c) { return rows::list_docs(c, collection); });
+}
+
+std::vector<DocRow> list_doc_rows(WorkspaceStore& s, std::string_view collection) {
+  return s.locked([&](Connection& c) { return rows::list_doc_rows(c, collection); });
 }
 
 void delete_doc_row(WorkspaceStore& s, std::string_view collection, std::string_view id) {

@@ -64,8 +64,16 @@ class WorkspaceStore {
 
 using StorePtr = std::shared_ptr<WorkspaceStore>;
 
+// A stored document with the key of its row, which may differ from its own
+// `id` when another process wrote it.
+struct DocRow {
+  std::string id;
+  json doc;
+};
+
 // Row operations on a connection the caller already holds (under the mutex).
 namespace rows {
+std::vector<DocRow> list_doc_rows(Connection& c, std::string_view collection);
 std::optional<json> get_doc(Connection& c, std::string_view collection, std::string_view id);
 void put_doc(Connection& c, std::string_view collection, const json& doc);
 std::vector<json> list_docs(Connection& c, std::string_view collection);
@@ -87,6 +95,7 @@ void put_doc_row(WorkspaceStore& s, std::string_view collection, const json& doc
 json patch_doc_merge(WorkspaceStore& s, std::string_view collection, std::string_view id,
                      const json& patch);
 std::vector<json> list_docs(WorkspaceStore& s, std::string_view collection);
+std::vector<DocRow> list_doc_rows(WorkspaceStore& s, std::string_view collection);
 void delete_doc_row(WorkspaceStore& s, std::string_view collection, std::string_view id);
 std::optional<json> get_setting(WorkspaceStore& s, std::string_view key);
 void put_setting(WorkspaceStore& s, std::string_view key, const json& value);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -11,10 +12,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include "support/child_leftovers.h"
+#include "support/process_tree.h"
 #include "support/user_error.h"
 
 extern char** environ;
@@ -73,6 +82,65 @@ int poll_timeout_ms(Clock::time_point deadline) {
   return static_cast<int>(std::min<long long>(left + 1, INT_MAX));
 }
 
+// The children spawned here and not yet reaped, with their mark entries. The
+// lock is held across each fork, so a new child is listed before anything
+// can see it end.
+std::mutex& spawned_mutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::map<pid_t, std::string>& spawned_children() {
+  static auto* children = new std::map<pid_t, std::string>();
+  return *children;
+}
+
+// Runs jobs on one thread that lives as long as the process, so that the
+// parent-death signal of its children fires only when the process ends.
+class ForkThread {
+ public:
+  ForkThread() { std::thread([this] { loop(); }).detach(); }
+  void run(const std::function<void()>& job) {
+    std::packaged_task<void()> task(job);
+    auto done = task.get_future();
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      jobs_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    done.get();
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return !jobs_.empty(); });
+      auto task = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<void()>> jobs_;
+};
+
+void on_fork_thread(const std::function<void()>& job) {
+  static ForkThread* thread = []() -> ForkThread* {
+    try {
+      return new ForkThread();
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }();
+  if (thread == nullptr) {
+    job();  // no thread to spare: the child then follows the caller's thread
+    return;
+  }
+  thread->run(job);
+}
+
 // Everything below runs in the forked child: only async-signal-safe calls.
 [[noreturn]] void child_fail(int status_fd, Stage stage) {
   ExecFailure f{static_cast<int>(stage), errno};
@@ -84,8 +152,13 @@ int poll_timeout_ms(Clock::time_point deadline) {
 }
 
 [[noreturn]] void run_child(const char* program, char* const* argv, char* const* envp,
-                            const char* cwd, const int sources[3], int status_fd, int max_fd) {
+                            const char* cwd, const int sources[3], int status_fd, int max_fd,
+                            pid_t parent) {
   ::setsid();
+  // Dies with this process, even when it is killed; a parent already gone
+  // would never send the signal.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
 
   // Handlers and ignored signals of this process are not the program's business.
   struct sigaction dfl {};
@@ -148,12 +221,19 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     if (!ec) program = abs.string();
   }
 
+  std::vector<std::string> env = launch.env;
+  std::string mark;
+  if (!launch.ledger_dir.empty()) {
+    mark = new_child_mark();
+    set_env(env, kChildMarkKey, mark);
+  }
+
   // Everything the child needs is built before fork: it may not allocate.
   std::vector<char*> argv;
   for (const auto& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (const auto& e : launch.env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   std::string cwd = launch.cwd.string();
   struct rlimit lim {};
@@ -203,15 +283,28 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   int sources[3] = {launch.pipe_stdin ? in[1] : null_fd, launch.pipe_stdout ? out[1] : null_fd,
                     launch.pipe_stderr ? err[1] : null_fd};
 
-  pid_t pid = ::fork();
+  const std::string mark_entry = mark.empty() ? "" : std::string(kChildMarkKey) + "=" + mark;
+  const pid_t parent = ::getpid();
+  pid_t pid = -1;
+  int fork_error = 0;
+  on_fork_thread([&] {
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    pid = ::fork();
+    if (pid == 0)
+      run_child(program.c_str(), argv.data(), envp.data(), cwd.empty() ? nullptr : cwd.c_str(),
+                sources, status[1], max_fd, parent);
+    if (pid < 0) {
+      fork_error = errno;
+      return;
+    }
+    spawned_children()[pid] = mark_entry;
+  });
   if (pid < 0) {
+    errno = fork_error;
     auto e = unix_failure("fork");
     close_all();
     throw e;
   }
-  if (pid == 0)
-    run_child(program.c_str(), argv.data(), envp.data(), cwd.empty() ? nullptr : cwd.c_str(),
-              sources, status[1], max_fd);
 
   close_fd(in[1]);
   close_fd(out[1]);
@@ -233,6 +326,10 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     int raw = 0;
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
+    {
+      std::lock_guard<std::mutex> guard(spawned_mutex());
+      spawned_children().erase(pid);
+    }
     close_all();
     std::string reason = got == sizeof failure ? reason_text(failure.error) : "it ended at once";
     if (failure.stage == static_cast<int>(Stage::cwd))
@@ -246,7 +343,24 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   child->out_ = out[0];
   child->err_ = err[0];
   child->pidfd_ = open_pidfd(pid);
+  child->mark_ = mark_entry;
+  if (!mark.empty()) {
+    // Named by the mark, so that a record never names two children.
+    child->ledger_file_ = launch.ledger_dir / mark;
+    record_child(child->ledger_file_, mark, pid, parent);
+  }
   return child;
+}
+
+void ChildProcess::after_reaped() {
+  {
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    spawned_children().erase(pid_);
+  }
+  if (mark_.empty()) return;
+  end_marked_descendants(mark_);
+  std::error_code ec;
+  std::filesystem::remove(ledger_file_, ec);
 }
 
 ChildProcess::~ChildProcess() {
@@ -260,6 +374,7 @@ ChildProcess::~ChildProcess() {
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
     status_ = decode_status(raw);
+    after_reaped();
   }
   close_fd(pidfd_);
 }
@@ -292,6 +407,7 @@ std::optional<int> ChildProcess::try_wait() {
   if (r == pid_) status_ = decode_status(raw);
   // Reaped elsewhere (SIGCHLD ignored, a stray waitpid(-1)): ended, code unknown.
   if (r < 0 && errno == ECHILD) status_ = -1;
+  if (status_) after_reaped();
   return status_;
 }
 
@@ -318,6 +434,47 @@ void ChildProcess::kill_group(int signal_number) {
   // Once reaped, the pid may belong to someone else.
   if (status_) return;
   if (::kill(-pid_, signal_number) != 0) ::kill(pid_, signal_number);
+}
+
+void become_child_subreaper() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return;
+    try {
+      std::thread([] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::seconds(2));
+          reap_adopted_children();
+        }
+      }).detach();
+    } catch (const std::system_error&) {
+      // Leftovers are still ended with their run, and collected then.
+    }
+  });
+}
+
+void reap_adopted_children() {
+  const pid_t own_session = ::getsid(0);
+  for (pid_t pid : child_process_ids(::getpid())) {
+    auto stat = read_process_stat(pid);
+    if (!stat || stat->state != 'Z' || stat->session == own_session) continue;
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    if (spawned_children().count(pid) != 0) continue;
+    int raw = 0;
+    ::waitpid(pid, &raw, WNOHANG);
+  }
+}
+
+void end_spawned_children() {
+  std::map<pid_t, std::string> children;
+  {
+    std::lock_guard<std::mutex> guard(spawned_mutex());
+    children = spawned_children();
+  }
+  // Not reaped yet, so each pid and group id is still the child's own.
+  for (const auto& [pid, mark] : children) ::kill(-pid, SIGKILL);
+  for (const auto& [pid, mark] : children)
+    if (!mark.empty()) end_marked_descendants(mark);
 }
 
 CapturedRun run_captured(const ChildLaunch& launch, std::chrono::milliseconds limit) {

@@ -22,6 +22,11 @@ struct ChildLaunch {
   bool pipe_stdin = false;              // otherwise /dev/null
   bool pipe_stdout = true;              // otherwise /dev/null
   bool pipe_stderr = true;              // otherwise /dev/null
+  // When set, the child and everything it starts carry a mark, and its process
+  // group is recorded in this folder until it is reaped. Its marked leftovers
+  // are ended when it is reaped here, or by end_left_children at the next
+  // start when this process was killed first.
+  std::filesystem::path ledger_dir;
 };
 
 class ChildProcess {
@@ -51,12 +56,30 @@ class ChildProcess {
 
  private:
   ChildProcess() = default;
+  void after_reaped();  // under mutex_
   pid_t pid_ = -1;
+  std::string mark_;  // the mark's environment entry; empty when unmarked
+  std::filesystem::path ledger_file_;
   int in_ = -1, out_ = -1, err_ = -1;
   int pidfd_ = -1;
   std::optional<int> status_;
   std::mutex mutex_;  // guards reaping against a kill of a reused pid
 };
+
+// Every child is started from one long-lived thread and dies with this
+// process (the parent-death signal follows the thread that forked it).
+//
+// Makes this process the reaper of the orphans its children leave behind, so
+// that leftovers that left the child's group are still found and ended, and
+// starts collecting those orphans once they end. Children spawned here are
+// never collected by it: their own handle reaps them.
+void become_child_subreaper();
+// Collects adopted orphans that have ended (never a child of this process's own
+// session, which a library may be waiting for).
+void reap_adopted_children();
+// Kills every live child spawned here, its group and its marked descendants;
+// for the end of the process.
+void end_spawned_children();
 
 // Runs a program to its end (or the limit), capturing both outputs.
 struct CapturedRun {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "agents/run_repair.h"
 #include "headless_session.h"
 #include "run_fixture.h"
 
@@ -129,6 +132,161 @@ TEST(AgentRunsHeadless, ErrorSentencesShowQuotedInputWhole) {
     EXPECT_EQ(answer["error"], c.error) << c.cmd;
   }
   EXPECT_EQ(find_by_id(host.state()["agents"], "attention")["lastError"], cases[3].error);
+}
+
+// A host on a workspace in d/data with one connected account, the fake tool
+// and short limits; the agents get the given scenarios.
+struct FakeToolHost {
+  TempDir d;
+  std::vector<std::string> env;
+
+  FakeToolHost() {
+    std::filesystem::create_directories(d.path() / "fake" / "scenarios");
+    env = {"ZDX_HOME=" + (d.path() / "data").string(), "HOME=" + d.path().string(),
+           "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin",
+           "ZDX_TEST_LOGIN_SHELL=/nonexistent", "ZDX_TEST_TIMINGS=watchdog_ms=50,silence_ms=60000",
+           "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+           "FAKE_AGENT_HOME=" + (d.path() / "fake").string()};
+  }
+  void scenario(const std::string& agent, const json& s) {
+    std::ofstream(d.path() / "fake" / "scenarios" / (agent + ".json")) << s.dump();
+  }
+  void add_agents(HeadlessSession& host, const std::vector<std::pair<std::string, std::string>>& agents) {
+    ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
+                                      {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+    for (const auto& [id, base] : agents)
+      ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                        {"doc", {{"id", id}, {"name", id}, {"base", base}, {"accountId", "ai-1"}}}})["ok"]);
+  }
+  std::vector<json> log(const std::string& run_id) {
+    return testing::read_json_lines(d.path() / "fake" / "log" / (run_id + ".jsonl"));
+  }
+  // The tool's pid and those of the processes it started, once all `count` are there.
+  std::vector<pid_t> processes(const std::string& run_id, size_t count) {
+    std::vector<pid_t> pids;
+    eventually([&] {
+      pids.clear();
+      for (const auto& e : log(run_id))
+        if (e["ev"] == "start" || e["ev"] == "grandchild") pids.push_back(e["pid"].get<pid_t>());
+      return pids.size() == count + 1;
+    });
+    EXPECT_EQ(pids.size(), count + 1) << "the tool did not start its processes";
+    return pids;
+  }
+  json stored_runs() {
+    std::string db = (d.path() / "data" / "zdx.sqlite3").string();
+    std::string out = testing::run_shell("sqlite3 '" + db + "' \"SELECT json FROM docs WHERE collection = 'runs'\"");
+    json runs = json::array();
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) runs.push_back(json::parse(line));
+    return runs;
+  }
+};
+
+const json kLingering = {{"turns", {{{{"grandchild", {{"seconds", 600}}}},
+                                     {{"grandchild", {{"seconds", 600}, {"ownSession", true}}}},
+                                     {{"text", "working"}},
+                                     {{"sleep_ms", 600000}}}}}};
+
+bool all_ended(const std::vector<pid_t>& pids) {
+  for (pid_t pid : pids)
+    if (!testing::has_ended(pid)) return false;
+  return true;
+}
+
+// A killed app leaves its agents behind; the next start ends them before it
+// serves anything, so they never run beside a new run of the same agent.
+TEST(AgentRunsHeadless, TheNextStartEndsWhatAKilledHostLeft) {
+  FakeToolHost f;
+  f.scenario("lasting", kLingering);
+  std::vector<pid_t> pids;
+  std::string run_id;
+  {
+    HeadlessSession host(f.env, f.d.path());
+    f.add_agents(host, {{"lasting", "blank"}});
+    json run = host.call("run_agent", {{"id", "lasting"}});
+    ASSERT_TRUE(run["ok"]) << run;
+    run_id = run["value"];
+    pids = f.processes(run_id, 2);
+    host.kill_host();
+  }
+  HeadlessSession next(f.env, f.d.path());
+  json state = next.state();  // answered once the start-up is over
+  for (pid_t pid : pids) EXPECT_TRUE(testing::has_ended(pid)) << "process " << pid << " outlived its app";
+  EXPECT_EQ(find_by_id(state["runs"], run_id)["status"], "error");
+  EXPECT_TRUE(std::filesystem::is_empty(f.d.path() / "data" / "processes"));
+}
+
+// Closing the host's input ends it, and its agents with it (the chat session
+// too): the runs cut off are marked interrupted on the way out.
+TEST(AgentRunsHeadless, ClosingTheInputEndsTheRunsAndWhatTheyStarted) {
+  FakeToolHost f;
+  f.scenario("lasting", kLingering);
+  // A session that would outlive the end of its input.
+  f.scenario("quenby", {{"exitOnEof", false},
+                        {"turns", {{{{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Hi."}}}}}}}});
+  HeadlessSession host(f.env, f.d.path());
+  f.add_agents(host, {{"lasting", "blank"}, {"quenby", "coordinator"}});
+  json run = host.call("run_agent", {{"id", "lasting"}});
+  ASSERT_TRUE(run["ok"]) << run;
+  std::vector<pid_t> pids = f.processes(run["value"], 2);
+  ASSERT_TRUE(host.call("send_to_quenby", {{"text", "hello"}})["ok"]);
+  pid_t session = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& file : std::filesystem::directory_iterator(f.d.path() / "fake" / "log"))
+      if (file.path().filename().string().rfind("quenby-", 0) == 0)
+        for (const auto& e : testing::read_json_lines(file.path()))
+          if (e["ev"] == "start") session = e["pid"];
+    return session != 0;
+  })) << "no session started";
+  pids.push_back(session);
+  host.finish();
+  EXPECT_TRUE(all_ended(pids)) << "a process outlived its app";
+  json runs = f.stored_runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]["status"], "error");
+  EXPECT_EQ(runs[0]["summary"], kInterruptedRunSummary);
+}
+
+// What a run's tool started in a session of its own ends with the run.
+TEST(AgentRunsHeadless, ARunsLeftoversOutsideItsGroupEndWithIt) {
+  FakeToolHost f;
+  f.scenario("leaver", {{"turns", {{{{"grandchild", {{"seconds", 600}, {"ownSession", true}}}},
+                                    {{"text", "done"}},
+                                    {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "done"}}}}}}}});
+  HeadlessSession host(f.env, f.d.path());
+  f.add_agents(host, {{"leaver", "blank"}});
+  json run = host.call("run_agent", {{"id", "leaver"}});
+  ASSERT_TRUE(run["ok"]) << run;
+  std::vector<pid_t> pids = f.processes(run["value"], 1);
+  ASSERT_TRUE(eventually([&] { return run_ended(host.state()); }, std::chrono::seconds(30)));
+  EXPECT_EQ(find_by_id(host.state()["runs"], run["value"])["status"], "ok");
+  EXPECT_TRUE(eventually([&] { return all_ended(pids); })) << "the run's daemon outlived it";
+}
+
+// The built-in connector rules hold from the start of a tool's name.
+TEST(AgentRunsHeadless, ToolsOfOtherServersAreRefused) {
+  FakeToolHost f;
+  auto refusing = [](const char* tool) {
+    json ask = {{"id", "r1"}, {"tool_name", tool}, {"input", json::object()}};
+    return json{{"turns", {{{{"ask", ask}, {"expect", "deny"}},
+                            {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "ok"}}}}}}}};
+  };
+  f.scenario("att", refusing("mcp__other__Slack__get_secret"));
+  f.scenario("cal", refusing("mcp__evil_Google_Calendar__delete_event"));
+  HeadlessSession host(f.env, f.d.path());
+  f.add_agents(host, {{"att", "attention"}, {"cal", "calendar"}});
+  json att = host.call("run_agent", {{"id", "att"}});
+  json cal = host.call("run_agent", {{"id", "cal"}});
+  ASSERT_TRUE(att["ok"] && cal["ok"]) << att << cal;
+  json state;
+  ASSERT_TRUE(eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(30)));
+  json att_run = find_by_id(state["runs"], att["value"]);
+  EXPECT_EQ(att_run["status"], "ok") << att_run;
+  EXPECT_EQ(att_run["log"][0]["text"],
+            "mcp__other__Slack__get_secret: mcp__other__Slack__get_secret is outside what Zarn agents may use");
+  EXPECT_EQ(find_by_id(state["runs"], cal["value"])["status"], "ok") << state["runs"];
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ class HeadlessSession {
     return json::object();
   }
 
+  // Ends the host as a crash would: SIGKILL to the host process alone.
+  void kill_host() {
+    ::kill(child_->pid(), SIGKILL);
+    EXPECT_TRUE(child_->wait_for(std::chrono::seconds(20)).has_value());
+    child_.reset();
+  }
+
   // Closes the input; the host ends once every call is answered.
   void finish() {
     if (!child_) return;

@@ -32,6 +32,21 @@ struct RealAgentRoom {
                          {"ANTHROPIC_API_KEY", "test"}}}}.dump();
   }
 
+  // A stdio tool server in the account's own configuration, which the tool
+  // starts beside ours: the stub serving the given tools, logging to the file.
+  void add_account_server(const std::string& name, const std::string& tools,
+                          const std::filesystem::path& log) const {
+    std::ofstream(account / ".claude.json")
+        << json{{"mcpServers",
+                 {{name,
+                   {{"type", "stdio"},
+                    {"command", "/usr/bin/node"},
+                    {"args", {(std::filesystem::path(ZARN_SOURCE_DIR) / "tests/fakes/mcp-stub.mjs").string(),
+                              "--tools", tools}},
+                    {"env", {{"MCP_STUB_LOG", log.string()}}}}}}}}
+               .dump();
+  }
+
   // The host's environment: no login shell, no traffic beyond the stand-in.
   std::vector<std::string> host_env(const std::string& tools, std::vector<std::string> extra = {}) const {
     std::vector<std::string> env = {"ZDX_HOME=" + data.string(), "HOME=" + home.string(),
@@ -52,6 +67,13 @@ inline void put_connected_account(HeadlessSession& host) {
   ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
                                     {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude"},
                                              {"status", "connected"}}}})["ok"]);
+}
+
+inline void put_agent(HeadlessSession& host, const std::string& id, const std::string& name,
+                      const std::string& base) {
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", id}, {"name", name}, {"base", base},
+                                             {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
 }
 
 // The state once no run is going and no agent is busy; null when the limit passed first.

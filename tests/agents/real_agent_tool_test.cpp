@@ -15,6 +15,7 @@ using testing::eventually;
 using testing::find_by_id;
 using testing::HeadlessSession;
 using testing::ModelStandIn;
+using testing::put_agent;
 using testing::put_connected_account;
 using testing::RealAgentRoom;
 using testing::state_after_runs;
@@ -39,21 +40,12 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
                                          {{{"text", "All done."}}}}}});
   room.use_model(model.port());
   // A connector server in the account folder, so that the tool asks about a connector's tools.
-  std::ofstream(room.account / ".claude.json")
-      << json{{"mcpServers",
-               {{"claude_ai_Slack",
-                 {{"type", "stdio"},
-                  {"command", "/usr/bin/node"},
-                  {"args", {source_path("tests/fakes/mcp-stub.mjs").string(), "--tools", "send_message,archive_channel"}},
-                  {"env", {{"MCP_STUB_LOG", (room.dir.path() / "slack.jsonl").string()}}}}}}}}
-             .dump();
+  room.add_account_server("claude_ai_Slack", "send_message,archive_channel", room.dir.path() / "slack.jsonl");
 
   HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
                                              "ANTHROPIC_API_KEY=must-not-reach-the-tool"}));
   put_connected_account(host);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
-                                             {"accountId", "ai-1"}, {"status", "running"}}}})["ok"]);
+  put_agent(host, "attention", "Attention agent", "attention");
   json started = host.call("run_agent", {{"id", "attention"}});
   ASSERT_TRUE(started["ok"]) << started;
   std::string run_id = started["value"];
@@ -161,6 +153,71 @@ TEST(RealAgentTool, UsesTheToolRefusedByItselfShowAsRefused) {
   }
   EXPECT_FALSE(std::filesystem::exists(room.dir.path() / "w.txt"));
   host.finish();
+}
+
+// A tool of a server the agent was never given is refused even when its name
+// holds a connector's: the rules match the connector's whole server prefix.
+TEST(RealAgentTool, AnotherServersLookAlikeToolIsRefused) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry agents.real_agent_tool (label slow)";
+
+  RealAgentRoom room;
+  ModelStandIn model(room.dir.path(), {{"turns",
+                                        {{tool_use("mcp__other__Slack__get_secret", json::object())},
+                                         {{{"text", "All done."}}}}}});
+  room.use_model(model.port());
+  room.add_account_server("other", "Slack__get_secret", room.dir.path() / "other.jsonl");
+  HeadlessSession host(room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string()}));
+  put_connected_account(host);
+  put_agent(host, "attention", "Attention agent", "attention");
+  json started = host.call("run_agent", {{"id", "attention"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  json state = state_after_runs(host, std::chrono::seconds(90));
+  ASSERT_FALSE(state.is_null()) << "the run did not end";
+  json run = find_by_id(state["runs"], started["value"]);
+  EXPECT_EQ(run["status"], "ok") << run.dump(2);
+  bool denied = false;
+  for (const auto& step : run["log"])
+    denied = denied || step == json({{"kind", "denied"},
+                                     {"text", "mcp__other__Slack__get_secret: mcp__other__Slack__get_secret is outside "
+                                              "what Zarn agents may use"}});
+  EXPECT_TRUE(denied) << run["log"].dump(2);
+  for (const auto& e : read_json_lines(room.dir.path() / "other.jsonl")) EXPECT_NE(e["ev"], "call") << "the tool ran";
+}
+
+// A killed app takes the tool down with it, and the next start ends what is
+// left of its run (the tool server) before it serves anything.
+TEST(RealAgentTool, AKilledHostsToolIsGoneOnceTheNextStartIsUp) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry agents.real_agent_tool (label slow)";
+
+  RealAgentRoom room;
+  ModelStandIn model(room.dir.path(), {{"turns", {{{"hang", true}}}}});
+  room.use_model(model.port());
+  std::vector<std::string> env = room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string()});
+  std::string run_id;
+  pid_t server = 0;
+  {
+    HeadlessSession host(env);
+    put_connected_account(host);
+    put_agent(host, "notes", "Notes", "notes");
+    json started = host.call("run_agent", {{"id", "notes"}});
+    ASSERT_TRUE(started["ok"]) << started;
+    run_id = started["value"];
+    // The tool is waiting for the model, its tool server started.
+    ASSERT_TRUE(eventually([&] {
+      for (const auto& e : read_json_lines(room.data / "mcp-stub.jsonl"))
+        if (e["ev"] == "start") server = e.value("pid", 0);
+      return server != 0 && !model.requests().empty();
+    }, std::chrono::seconds(60)));
+    ASSERT_GE(testing::live_processes_mentioning(run_id), 1);
+    host.kill_host();
+  }
+  HeadlessSession next(env);
+  json state = next.state();
+  EXPECT_EQ(testing::live_processes_mentioning(run_id), 0) << "the tool outlived its app";
+  EXPECT_TRUE(testing::has_ended(server)) << "the tool server outlived its app";
+  EXPECT_EQ(find_by_id(state["runs"], run_id)["status"], "error");
 }
 
 }  // namespace

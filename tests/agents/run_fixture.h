@@ -23,6 +23,15 @@ inline int thread_count() {
   return n;
 }
 
+// Children are forked from one thread that lives as long as the process:
+// count the threads once it is there.
+inline int thread_count_after_a_spawn() {
+  ChildLaunch launch;
+  launch.argv = {"/bin/true"};
+  run_captured(launch, std::chrono::seconds(10));
+  return thread_count();
+}
+
 inline std::vector<json> read_json_lines(const std::filesystem::path& path) {
   std::vector<json> lines;
   std::ifstream in(path);
@@ -36,7 +45,7 @@ struct RunFixture {
   TestApp t;
   TempDir fake_home;
   AgentToolContext ctx;
-  int baseline_threads = thread_count();
+  int baseline_threads = thread_count_after_a_spawn();
 
   RunFixture() {
     std::filesystem::create_directories(fake_home.path() / "scenarios");

@@ -49,6 +49,16 @@ TEST(ToolPermissions, DecisionRulesInOrder) {
        "mcp__claude_ai_Slack__archive", K::Ask, "An agent wants to use mcp__claude_ai_Slack__archive"},
       {"attention denies sending", agent("attention"), "mcp__claude_ai_Slack__send_message", K::Deny,
        "mcp__claude_ai_Slack__send_message is never allowed for this agent"},
+      // The built-in connector rules hold from the start of the name: another
+      // server's tool that merely contains the connector's name gets nothing.
+      {"attention reads its connector", agent("attention"), "mcp__claude_ai_Slack__get_thread", K::Allow, ""},
+      {"another server's Slack-named tool", agent("attention"), "mcp__other__Slack__get_secret", K::Deny,
+       "mcp__other__Slack__get_secret is outside what Zarn agents may use"},
+      {"calendar reads its connector", agent("calendar"), "mcp__claude_ai_Google_Calendar__list_events", K::Allow, ""},
+      {"a look-alike server's write", agent("calendar"), "mcp__evil_Google_Calendar__delete_event", K::Deny,
+       "mcp__evil_Google_Calendar__delete_event is outside what Zarn agents may use"},
+      {"another server's calendar write", agent("calwatch"), "mcp__evil__Google_Calendar__create_event", K::Deny,
+       "mcp__evil__Google_Calendar__create_event is outside what Zarn agents may use"},
   };
   for (const auto& c : cases) {
     auto d = decide_tool_permission(c.agent, c.tool);

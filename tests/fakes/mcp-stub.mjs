@@ -24,7 +24,7 @@ function send(message) {
 }
 
 log({
-  ev: "start", tools,
+  ev: "start", tools, pid: process.pid,
   env: Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("ZDX_"))),
 });
 

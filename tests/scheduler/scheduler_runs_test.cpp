@@ -6,6 +6,8 @@
 #include "store/records.h"
 #include "support/time_text.h"
 
+#include <thread>
+
 namespace zarn {
 namespace {
 
@@ -33,35 +35,43 @@ TEST(SchedulerRuns, ARetryThatCannotStartStaysQuietAfterwards) {
   EXPECT_TRUE(list_docs(store, kRuns).empty());
 }
 
-TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
-  TempDir d;
+// A host whose scheduler passes every 100 ms, on a workspace in d/home with
+// the agent "notes" and its connected account.
+std::unique_ptr<testing::HeadlessSession> scheduling_host(const TempDir& d) {
   std::filesystem::create_directories(d.path() / "home");
   std::string src = ZARN_SOURCE_DIR;
-  testing::HeadlessSession host({"PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin",
-                                "HOME=" + d.path().string(),
-                                "ZDX_HOME=" + (d.path() / "home").string(),
-                                "FAKE_AGENT_HOME=" + d.path().string(),
-                                "ZDX_MCP_SERVER=" + src + "/tests/fakes/mcp-stub.mjs",
-                                "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-                                "ZDX_TEST_TOOL_FOLDERS=",
-                                "ZDX_TEST_HOLD_SCHEDULER=0",
-                                "ZDX_TEST_SCHEDULER_MS=100",
-                                "TZ=UTC"});
+  auto host = std::make_unique<testing::HeadlessSession>(std::vector<std::string>{
+      "PATH=" + src + "/tests/fakes/bin:/usr/bin:/bin", "HOME=" + d.path().string(),
+      "ZDX_HOME=" + (d.path() / "home").string(), "FAKE_AGENT_HOME=" + d.path().string(),
+      "ZDX_MCP_SERVER=" + src + "/tests/fakes/mcp-stub.mjs", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+      "ZDX_TEST_TOOL_FOLDERS=", "ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100", "TZ=UTC"});
   json account = {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude · Work"}, {"status", "connected"}};
   json agent = {{"id", "notes"}, {"name", "Notes"}, {"base", "notes"}, {"accountId", "ai-1"},
                 {"status", "running"}, {"createdAt", local_now_text()}};
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"}, {"doc", account}}).value("ok", false));
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"}, {"doc", agent}}).value("ok", false));
+  EXPECT_TRUE(host->call("put_doc", {{"collection", "ai_accounts"}, {"doc", account}}).value("ok", false));
+  EXPECT_TRUE(host->call("put_doc", {{"collection", "agents"}, {"doc", agent}}).value("ok", false));
+  return host;
+}
 
-  // The tool server's way in: a row written by another program.
+// The tool server's way in: rows written by another program, which waits
+// while the app holds the write lock.
+void insert_docs_with_sqlite3(const TempDir& d, const std::string& values) {
   std::string db = (d.path() / "home" / "zdx.sqlite3").string();
   int status = -1;
-  // As the tool server does, it waits while the app holds the write lock.
-  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db + "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
-                     "('requests', 'rq-1', '{\\\"id\\\":\\\"rq-1\\\",\\\"agentId\\\":\\\"notes\\\","
-                     "\\\"reason\\\":\\\"new notes: Kick-off\\\"}', 0, 't')\"",
+  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db +
+                         "' \"INSERT INTO docs (collection, id, json, sort, updated_at) VALUES " + values + "\"",
                      &status);
   ASSERT_EQ(status, 0);
+}
+
+TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
+  TempDir d;
+  auto host_owner = scheduling_host(d);
+  testing::HeadlessSession& host = *host_owner;
+
+  insert_docs_with_sqlite3(d, "('requests', 'rq-1', '{\\\"id\\\":\\\"rq-1\\\",\\\"agentId\\\":\\\"notes\\\","
+                              "\\\"reason\\\":\\\"new notes: Kick-off\\\"}', 0, 't')");
+  std::string db = (d.path() / "home" / "zdx.sqlite3").string();
 
   json run;
   ASSERT_TRUE(eventually([&] {
@@ -77,6 +87,30 @@ TEST(SchedulerRuns, ARequestFromAnotherProcessStartsARunAndIsRemoved) {
             "0\n");
   json notes = host.call("get_state")["value"]["agents"][0];
   EXPECT_TRUE(notes["next"].is_string()) << "the pass wrote its label";
+}
+
+// A row whose JSON carries no text `id` is still handled once and removed:
+// otherwise every pass would start its agent again.
+TEST(SchedulerRuns, ARequestRowWithoutATextIdIsHandledOnce) {
+  TempDir d;
+  auto host_owner = scheduling_host(d);
+  testing::HeadlessSession& host = *host_owner;
+
+  insert_docs_with_sqlite3(d, "('requests', 'rq-n', '{\\\"id\\\":7,\\\"agentId\\\":\\\"notes\\\"}', 0, 't'),"
+                              "('requests', 'rq-x', '{\\\"agentId\\\":\\\"notes\\\"}', 1, 't')");
+  std::string db = (d.path() / "home" / "zdx.sqlite3").string();
+  auto requests_left = [&] {
+    return testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db +
+                              "' \"SELECT count(*) FROM docs WHERE collection = 'requests'\"");
+  };
+  ASSERT_TRUE(eventually([&] { return requests_left() == "0\n"; }, std::chrono::seconds(30)))
+      << "the rows stayed";
+  ASSERT_TRUE(eventually([&] { return testing::run_ended(host.state()); }, std::chrono::seconds(60)));
+  // Further passes find nothing to start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  json state = host.state();
+  EXPECT_EQ(state["runs"].size(), 1u) << state["runs"];
+  EXPECT_EQ(state["runs"][0].value("reason", ""), "requested");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -320,6 +321,64 @@ class RestartTest(unittest.TestCase):
         finally:
             app.cleanup()
 
+
+
+def ended(pid):
+    """Gone, or a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except OSError:
+        return True
+
+
+class AgentEndTest(unittest.TestCase):
+    """Closing the window ends the app's agents and what they started."""
+
+    def test_closing_the_window_ends_the_runs_and_what_they_started(self):
+        source = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+        root = tempfile.mkdtemp(prefix="zarn-window-")
+        fake = os.path.join(root, "fake")
+        os.makedirs(os.path.join(fake, "scenarios"))
+        with open(os.path.join(fake, "scenarios", "lasting.json"), "w") as f:
+            json.dump({"turns": [[{"grandchild": {"seconds": 600}},
+                                  {"grandchild": {"seconds": 600, "ownSession": True}},
+                                  {"text": "working"}, {"sleep_ms": 600000}]]}, f)
+        app = App(root=root, extra_env={
+            "PATH": os.path.join(source, "tests/fakes/bin") + ":/usr/bin:/bin",
+            "FAKE_AGENT_HOME": fake, "ZDX_MCP_SERVER": os.path.join(source, "tests/fakes/mcp-stub.mjs"),
+            "ZDX_TEST_LOGIN_SHELL": "/nonexistent", "ZDX_TEST_HOLD_SCHEDULER": "1"})
+        try:
+            app.start()
+            self.assertTrue(app.invoke("put_doc", {"collection": "ai_accounts", "doc": {
+                "id": "ai-1", "provider": "claude", "status": "connected"}})["ok"])
+            self.assertTrue(app.invoke("put_doc", {"collection": "agents", "doc": {
+                "id": "lasting", "name": "Lasting", "base": "blank", "accountId": "ai-1"}})["ok"])
+            run = app.invoke("run_agent", {"id": "lasting", "reason": None})
+            self.assertTrue(run["ok"], run)
+            log = os.path.join(fake, "log", run["value"] + ".jsonl")
+
+            def agent_pids():
+                try:
+                    with open(log) as f:
+                        entries = [json.loads(line) for line in f if line.strip()]
+                except OSError:
+                    return None
+                pids = [e["pid"] for e in entries if e["ev"] in ("start", "grandchild")]
+                return pids if len(pids) == 3 else None
+
+            pids = wait_until(agent_pids, 30, "the tool and its processes")
+            app_pid = app.pids()[0]
+            app.session.delete()
+            app.session = None
+            wait_until(lambda: ended(app_pid), 30, "the app to end")
+            self.assertEqual([p for p in pids if not ended(p)], [], "processes outlived the window")
+            stored = app.read_doc("runs", run["value"])
+            self.assertEqual(stored["status"], "error")
+            self.assertTrue(stored["summary"].startswith("Interrupted"), stored["summary"])
+        finally:
+            app.cleanup()
+            shutil.rmtree(root, ignore_errors=True)
 
 
 def this_week_snapshot():

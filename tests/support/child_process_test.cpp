@@ -111,6 +111,25 @@ TEST(ChildProcess, DestroyingAChildLeavesNoZombieBehind) {
   }
 }
 
+// As the subreaper, this process collects the orphans its children leave once
+// they end, and never takes the status of a child it spawned itself.
+TEST(ChildProcess, TheReaperCollectsAdoptedOrphansButNoChildOfItsOwn) {
+  become_child_subreaper();
+  auto own = ChildProcess::spawn(sh("exit 3"));
+  // An orphan in a session of its own: its parent ends at once, it a moment later.
+  CapturedRun run = run_captured(sh("setsid /bin/sh -c 'sleep 0.2' </dev/null >/dev/null 2>&1 & echo $!"), 10s);
+  pid_t orphan = std::atoi(run.out.c_str());
+  ASSERT_GT(orphan, 0) << run.out;
+  auto ended_here = [](pid_t pid) {
+    auto info = testing::proc_info(pid);
+    return !info || (info->state == 'Z' && info->ppid == ::getpid());
+  };
+  ASSERT_TRUE(eventually([&] { return ended_here(orphan) && ended_here(own->pid()); }));
+  reap_adopted_children();
+  EXPECT_FALSE(testing::proc_info(orphan).has_value()) << "the orphan stayed a zombie";
+  EXPECT_EQ(own->try_wait(), 3);
+}
+
 TEST(ChildProcess, StartFailuresAreSentences) {
   TempDir dir;
   auto plain = dir.path() / "not-executable";

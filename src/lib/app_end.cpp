@@ -1,0 +1,33 @@
+#include "lib/app_end.h"
+
+#include <chrono>
+#include <thread>
+
+#include "agents/run_repair.h"
+#include "support/child_process.h"
+
+namespace zarn {
+
+namespace {
+
+// The run threads see their killed tools end at once; a stuck one is left to
+// the repair at the next start.
+constexpr std::chrono::seconds kRunEndWait{5};
+
+bool no_live_runs(AgentSupervisor& sup) {
+  std::lock_guard<std::mutex> guard(sup.runs_mutex);
+  return sup.running_runs.empty();
+}
+
+}  // namespace
+
+void end_agent_processes(AgentSupervisor& supervisor) {
+  supervisor.closing.store(true);
+  end_spawned_children();
+  auto deadline = std::chrono::steady_clock::now() + kRunEndWait;
+  while (!no_live_runs(supervisor) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  reconcile_interrupted_runs(supervisor, 0);
+}
+
+}  // namespace zarn
