@@ -50,15 +50,6 @@ void make_dirs(const std::filesystem::path& dir) {
   if (ec) throw UserError(ec.message());
 }
 
-// The account's own folder under the context's data folder, created when missing.
-std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx) {
-  auto id = opt_text(account, "id");
-  if (!id) throw UserError("account without id");
-  std::filesystem::path dir = child_path(ctx.data_dir / "accounts", *id);
-  make_dirs(dir);
-  return dir;
-}
-
 }  // namespace
 
 namespace commands {

@@ -49,7 +49,8 @@ std::optional<std::filesystem::path> installed_resource_dir() {
   return exe.parent_path().parent_path() / "share" / "zarn";
 }
 
-// The account's folder under the context's data directory, created when missing.
+}  // namespace
+
 std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx) {
   auto id = opt_text(account, "id");
   if (!id) throw UserError("account without id");
@@ -57,8 +58,6 @@ std::filesystem::path account_folder(const json& account, const AgentToolContext
   create_folder(dir);
   return dir;
 }
-
-}  // namespace
 
 void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolContext& ctx) {
   bool codex = opt_text(account, "provider") == "codex";

@@ -39,6 +39,9 @@ struct AgentToolContext {
 // The context of this process (computes the login PATH on first use).
 AgentToolContext process_agent_tool_context();
 
+// The account's folder (accounts/<id> in the data directory), created when missing.
+std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx);
+
 // Credential variables removed, PATH the login PATH, and the account's folder
 // (accounts/<id> in the data directory, created when missing) as its config folder.
 void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolContext& ctx);
