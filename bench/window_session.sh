@@ -9,10 +9,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/.local/share" "$work/home/.config" "$work/home/.cache" "$work/run"
 chmod 700 "$work/run"
 # The caller's values, set again for the benchmark inside the session.
-restore=(env)
+unset_names=() kept=()
 for name in HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do
-  if [ -n "${!name+set}" ]; then restore+=("$name=${!name}"); else restore+=(-u "$name"); fi
+  if [ -n "${!name+set}" ]; then kept+=("$name=${!name}"); else unset_names+=(-u "$name"); fi
 done
+restore=(env "${unset_names[@]}" "${kept[@]}")
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/home/.local/share"
 export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 status=0
