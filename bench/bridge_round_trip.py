@@ -198,12 +198,14 @@ def answer_text(headless, data_dir, path):
 
 @contextlib.contextmanager
 def events_window(prefix):
-    """The window over the 20,200-event workspace, once its first loads are done."""
+    """The window over the 20,200-event workspace, once its first loads are done; the
+    session knows the database file as `database`."""
     root = tempfile.mkdtemp(prefix=prefix)
     app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
     os.makedirs(app.data_dir, exist_ok=True)
     events_workspace(app.database)
     session = app.start()
+    session.database = app.database
     try:
         wait_until_settled(app)
         yield session

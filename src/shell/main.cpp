@@ -9,6 +9,7 @@
 
 #include "lib/paths.h"
 #include "lib/setup_app.h"
+#include "commands/document_commands.h"
 #include "lib/startup.h"
 #include "runtime/thread_pool.h"
 #include "shell/app_config.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   // No message is handled before the loop runs, so the hook returns before any call.
   zarn::AppState& app = zarn::setup_app(plugins->host, store);
   bridge->serve(app);
+  // While the page's scripts load, its first load is read ahead on a worker.
+  workers->post([&app] { zarn::commands::read_state_ahead(app); });
   zarn::shell::trace("window shown");
 
   gtk_main();
