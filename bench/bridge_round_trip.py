@@ -299,29 +299,27 @@ def wakeups(pids):
     return per_thread(pids, lambda path: int(read_file(path + "/schedstat").split()[2]))
 
 
-def resident_kb(pids):
-    """The resident memory of the processes, summed (their shared pages counted in each)."""
+def memory_kb(pids, name, field):
+    """A field in kB of each process's /proc file, summed."""
     total = 0
     for p in pids:
         try:
-            with open(f"/proc/{p}/status") as f:
-                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+            with open(f"/proc/{p}/{name}") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith(field))
         except (OSError, StopIteration):
             pass
     return total
+
+
+def resident_kb(pids):
+    """The resident memory of the processes, summed (their shared pages counted in each)."""
+    return memory_kb(pids, "status", "VmRSS:")
 
 
 def proportional_kb(pids):
     """The proportional set size of the processes, summed: each shared page counted once
     over all the processes that map it."""
-    total = 0
-    for p in pids:
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                total += next(int(line.split()[1]) for line in f if line.startswith("Pss:"))
-        except (OSError, StopIteration):
-            pass
-    return total
+    return memory_kb(pids, "smaps_rollup", "Pss:")
 
 
 def busiest_threads(before, pids, seconds, count=5):

@@ -44,7 +44,8 @@ SETTLED = """
 
 
 # From the change event to the first frame painted once the page shows the change
-# (the sidebar's count of notes to read, or the screen itself, changes).
+# (the sidebar's count of notes to read, or the screen itself, changes); null when
+# nothing changed within 5 s.
 REDRAW = """
     const done = arguments[0];
     let at = null;
@@ -53,9 +54,12 @@ REDRAW = """
       if (at === null) return;
       observer.disconnect();
       stop();
+      clearTimeout(timer);
       requestAnimationFrame(() => setTimeout(() => done(performance.now() - at), 0));
     });
-    observer.observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});"""
+    observer.observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});
+    // A screen that shows neither (the plan has no sidebar) gives no figure.
+    const timer = setTimeout(() => { observer.disconnect(); stop(); done(null); }, 5000);"""
 
 
 def commit_change(db_path, n, delay_s=0.2):
@@ -80,7 +84,7 @@ def commit_change(db_path, n, delay_s=0.2):
 
 
 def redrawn(session, db_path, n):
-    """The shown screen drawn again from a changed workspace, in ms."""
+    """The shown screen drawn again from a changed workspace, in ms (None when it shows nothing of it)."""
     writer = commit_change(db_path, n)
     t = session.execute_async(REDRAW)
     writer.join()
@@ -107,17 +111,20 @@ def main():
                 changes += 1
                 redraws.append(redrawn(session, db_path, changes))
                 timed(session, "today" if view == "flow" else "flow")
-            times, redraws = times[1:], redraws[1:]  # the first visit warms the screen's memo
+            times = times[1:]  # the first visit warms the screen's memo
+            redraws = [t for t in redraws[1:] if t is not None]
             med = statistics.median(t[0] for t in times)
             commit = statistics.median(t[1] for t in times)
-            floor = statistics.median(redraws)
+            floor = statistics.median(redraws) if redraws else None
             timed(session, view)
             settled = session.execute_async(SETTLED)
             timed(session, "today" if view == "flow" else "flow")
             print(f"{view}: click to painted screen: median {med:.1f} ms, max {max(t[0] for t in times):.1f} ms "
                   f"over {len(times)} switches (target: under 100 ms), of which model and React {commit:.1f} ms; "
-                  f"baseline: the same screen drawn again from a changed workspace, median {floor:.1f} ms; "
-                  f"ratio {med / floor:.2f}; elements in the first frame {times[-1][2]} of {settled}")
+                  + (f"baseline: the same screen drawn again from a changed workspace, median {floor:.1f} ms; "
+                     f"ratio {med / floor:.2f}; " if floor else
+                     "baseline: none, the screen shows nothing of a changed event or note; ")
+                  + f"elements in the first frame {times[-1][2]} of {settled}")
 
 
 if __name__ == "__main__":
