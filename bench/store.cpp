@@ -258,7 +258,8 @@ int main(int argc, char** argv) {
 
   std::printf("workspace: %d documents, answer %.1f MB (stored text %.1f MB)\n", docs,
               answer_bytes / 1e6, raw_bytes / 1e6);
-  std::printf("get_state: %.1f ms (best of 9); raw floor with the store's page cache: %.1f ms; ratio %.2f (target <= 1.2)\n",
+  std::printf("get_state: %.1f ms (best of 9); raw floor with the store's page cache: %.1f ms; "
+              "ratio %.2f (target <= 1.2)\n",
               best_state * 1e3, best_cached * 1e3, best_state / best_cached);
   std::printf("get_state, the first call: %.1f ms; ratio %.2f to the page-cache floor\n", first_state * 1e3,
               first_state / best_cached);
