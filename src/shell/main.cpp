@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/document_commands.h"
 #include "lib/paths.h"
 #include "lib/setup_app.h"
-#include "commands/document_commands.h"
 #include "lib/startup.h"
 #include "runtime/thread_pool.h"
 #include "shell/app_config.h"
