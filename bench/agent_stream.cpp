@@ -123,7 +123,7 @@ int main() {
   std::printf("run reader, no tool steps: %.3f s  %10.0f lines/s  (reading and parsing only)\n", best_plain,
               kLines / best_plain);
   std::printf("cat >/dev/null:  %.3f s  %10.0f lines/s\n", best_cat, kLines / best_cat);
-  std::printf("ratio cat/run reader: %.1f\n", best_run / best_cat);
+  std::printf("ratio run reader/cat (time): %.1f\n", best_run / best_cat);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -1,11 +1,12 @@
 """From a change to the painted screen in the real window, on two large workspaces
 (the store benchmark's 21,000 documents, and 20,200 events of 10 companies): one
 change at a time made by the page, the same change written by another process
-(as the tool server writes) against it, and a burst of 5 changes a second for 10 s with the CPU of the
-app and web processes and the page's stalls. The baseline, measured in the same
+(as the tool server writes) against it and from that commit to the painted frame, and a
+burst of another process's 5 commits a second for 10 s with the CPU of the app and web
+processes and the page's stalls. The baseline, measured in the same
 run: a whole get_state through the bridge, and a bare WebKitGTK window answering
 a message with the same JSON text (WebKit's own cost of carrying it). On the
-documents workspace also the CPU, the wake-ups and the resident memory of the settled
+documents workspace also the CPU, the wake-ups and the memory (resident and proportional) of the settled
 window at rest beside a bare window at rest, over the same seconds. Prints figures only."""
 
 import contextlib
@@ -60,7 +61,8 @@ WATCH = """
     return true;"""
 
 # One change, timed from its event to the first frame painted after the page shows it:
-# the text at `selector` changes (or comes to hold `expect`).
+# the text at `selector` changes (or comes to hold `expect`). Also the event's and the
+# frame's times in ms since the epoch, to set beside another process's commit.
 ONE_CHANGE = """
     const [collection, doc, selector, expect, done] = arguments;
     const shown = () => (document.querySelector(selector) || {}).textContent || '';
@@ -72,7 +74,8 @@ ONE_CHANGE = """
       observer.disconnect();
       requestAnimationFrame(() => setTimeout(() => {
         const at = window.__bench.changes[startAt];
-        done(at === undefined ? [-1, 0] : [performance.now() - at, performance.timeOrigin + at]);
+        const painted = performance.now();
+        done(at === undefined ? [-1, 0, 0] : [painted - at, performance.timeOrigin + at, performance.timeOrigin + painted]);
       }, 0));
     });
     observer.observe(document.body, {subtree: true, childList: true, characterData: true});"""
@@ -119,18 +122,26 @@ def change_doc(collection, n):
     return doc, ".zdx-content", doc["title"]
 
 
-BURST = """
-    const [collection, count, everyMs, done] = arguments;
-    let n = 0;
-    window.__bench.stalls = [];
-    const timer = setInterval(() => {
-      window.__ZARN_INTERNALS__.invoke('put_doc', {collection, doc: {id: 'burst-' + n, title: 'Burst ' + n}});
-      n += 1;
-      if (n === count) {
-        clearInterval(timer);
-        done(true);
-      }
-    }, everyMs);"""
+# The tool server's burst: `count` commits `every_s` apart, by a process of its own.
+OUTSIDE_BURST = """
+import json, sqlite3, sys, time
+path, collection, count, every_s, put = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+db = sqlite3.connect(path, timeout=5)
+for n in range(count):
+    doc = {"id": f"burst-{n}", "title": f"Burst {n}"}
+    db.execute(put, (collection, doc["id"], json.dumps(doc, sort_keys=True, separators=(",", ":")), 0.0,
+                     time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime())))
+    db.commit()
+    time.sleep(every_s)
+db.close()
+"""
+
+
+def burst_from_outside(db_path, collection, count, every_s):
+    subprocess.run([sys.executable, "-c", OUTSIDE_BURST, db_path, collection, str(count), str(every_s),
+                    OUTSIDE_PUT], check=True, timeout=120)
+
+
 BARE_CALL = """
     const done = arguments[0];
     const start = performance.now();
@@ -187,12 +198,14 @@ def answer_text(headless, data_dir, path):
 
 @contextlib.contextmanager
 def events_window(prefix):
-    """The window over the 20,200-event workspace, once its first loads are done."""
+    """The window over the 20,200-event workspace, once its first loads are done; the
+    session knows the database file as `database`."""
     root = tempfile.mkdtemp(prefix=prefix)
     app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
     os.makedirs(app.data_dir, exist_ok=True)
     events_workspace(app.database)
     session = app.start()
+    session.database = app.database
     try:
         wait_until_settled(app)
         yield session
@@ -286,16 +299,27 @@ def wakeups(pids):
     return per_thread(pids, lambda path: int(read_file(path + "/schedstat").split()[2]))
 
 
-def resident_kb(pids):
-    """The resident memory of the processes, summed (their shared pages counted in each)."""
+def memory_kb(pids, name, field):
+    """A field in kB of each process's /proc file, summed."""
     total = 0
     for p in pids:
         try:
-            with open(f"/proc/{p}/status") as f:
-                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+            with open(f"/proc/{p}/{name}") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith(field))
         except (OSError, StopIteration):
             pass
     return total
+
+
+def resident_kb(pids):
+    """The resident memory of the processes, summed (their shared pages counted in each)."""
+    return memory_kb(pids, "status", "VmRSS:")
+
+
+def proportional_kb(pids):
+    """The proportional set size of the processes, summed: each shared page counted once
+    over all the processes that map it."""
+    return memory_kb(pids, "smaps_rollup", "Pss:")
 
 
 def busiest_threads(before, pids, seconds, count=5):
@@ -341,11 +365,11 @@ def single_changes(session, collection, outside_db, rounds=CHANGE_ROUNDS + 1):
     """Change to painted frame, one change at a time, taken in turns: made by the page,
     then the same change written to outside_db by another process and announced by the
     watcher, so a load that varies meanwhile weighs on both alike. Also the times from
-    the other process's commit to the change event (the watcher's period)."""
-    inside, outside, noticed = [], [], []
+    the other process's commit to the change event, and to the painted frame."""
+    inside, outside, noticed, commit_to_frame = [], [], [], []
     for n in range(rounds):
         doc, selector, expect = change_doc(collection, 2 * n)
-        t, _ = session.execute_async(ONE_INSIDE, collection, doc, selector, expect)
+        t, _, _ = session.execute_async(ONE_INSIDE, collection, doc, selector, expect)
         if t < 0:
             raise RuntimeError("a change event never arrived")
         inside.append(t)
@@ -353,14 +377,16 @@ def single_changes(session, collection, outside_db, rounds=CHANGE_ROUNDS + 1):
         doc, selector, expect = change_doc(collection, 2 * n + 1)
         committed = []
         writer = write_from_outside(outside_db, collection, doc, 0.3, committed)
-        t, event_at = session.execute_async(ONE_CHANGE, collection, doc, selector, expect)
+        t, event_at, painted_at = session.execute_async(ONE_CHANGE, collection, doc, selector, expect)
         writer.join()
         if t < 0:
             raise RuntimeError("a change event never arrived")
         outside.append(t)
         noticed.append(event_at - committed[0])
+        commit_to_frame.append(painted_at - committed[0])
         time.sleep(0.5)
-    return inside[1:], outside[1:], noticed[1:]  # the first of each warms the page
+    # the first of each warms the page
+    return inside[1:], outside[1:], noticed[1:], commit_to_frame[1:]
 
 
 def idle_cpu_percent(pid, bare):
@@ -376,7 +402,7 @@ def idle_cpu_percent(pid, bare):
     return (tuple((cpu_ticks(g) - b) * per_tick for g, b in zip(groups, before)) +
             tuple(wakeups_since(w, g) / seconds for g, w in zip(groups, woken)) +
             (busiest_threads(woken[0], groups[0], seconds), busiest_threads(woken[2], groups[2], seconds),
-             resident_kb(groups[0]), resident_kb(groups[2])))
+             resident_kb(groups[0]), resident_kb(groups[2]), proportional_kb(groups[0]), proportional_kb(groups[2])))
 
 
 @contextlib.contextmanager
@@ -419,11 +445,13 @@ def bare_pid(answer_path):
 def change_to_screen(app, session, collection, label, burst_collection="notes"):
     """Figures for one workspace in the window that shows it."""
     session.execute(WATCH)
-    single, outside, noticed = single_changes(session, collection, os.path.join(app.data_dir, "zdx.sqlite3"))
+    db_path = os.path.join(app.data_dir, "zdx.sqlite3")
+    single, outside, noticed, commit_to_frame = single_changes(session, collection, db_path)
     pids = page_processes(app_pid(app))
     hz = os.sysconf("SC_CLK_TCK")
+    session.execute("window.__bench.stalls = []; return true")
     ticks, start = cpu_ticks(pids), time.monotonic()
-    session.execute_async(BURST, burst_collection, 50, 200)
+    burst_from_outside(db_path, burst_collection, 50, 0.2)
     time.sleep(1.0)  # the last change reaches the screen
     cpu = (cpu_ticks(pids) - ticks) / hz / (time.monotonic() - start)
     stalls = sorted(session.execute("return window.__bench.stalls"))
@@ -435,9 +463,13 @@ def change_to_screen(app, session, collection, label, burst_collection="notes"):
     print(f"{label}: the same change written by another process, taken in turns with it: "
           f"median {statistics.median(outside):.0f} ms, max {max(outside):.0f} ms; outside/inside ratio "
           f"{statistics.median(outside) / statistics.median(single):.2f} "
-          f"(target: at most 1.3, under 150 ms maxima included); its commit to the change event: "
-          f"median {statistics.median(noticed):.0f} ms, max {max(noticed):.0f} ms (the watcher polls every 700 ms)")
-    print(f"{label}: 5 changes a second for 10 s: app and web processes {cpu:.2f} cores "
+          f"(target: at most 1.3); its commit to the change event: "
+          f"median {statistics.median(noticed):.0f} ms, max {max(noticed):.0f} ms")
+    print(f"{label}: another process's commit to the painted frame: median {statistics.median(commit_to_frame):.0f} ms, "
+          f"max {max(commit_to_frame):.0f} ms (target: under 150 ms, maxima included); baseline: the page's own "
+          f"change, its event to the painted frame, median {statistics.median(single):.0f} ms; ratio "
+          f"{statistics.median(commit_to_frame) / statistics.median(single):.2f}")
+    print(f"{label}: another process's 5 commits a second for 10 s: app and web processes {cpu:.2f} cores "
           f"(target: under 0.5); {len(stalls)} stalls in {beats} beats of 10 ms, "
           f"p90 {p90:.0f} ms, longest {max(stalls, default=0):.0f} ms (target: p90 under 50 ms); "
           f"the page shows {shown} notes to read")
@@ -500,7 +532,8 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
         print(f"{label}: idle, the threads woken most: {rest[6]}; in the bare window: {rest[7]}")
         print(f"{label}: memory of the settled window: {rest[8] / 1e3:.0f} MB resident (app and web processes) "
               f"against a bare window's {rest[9] / 1e3:.0f} MB; ratio {rest[8] / rest[9]:.2f} "
-              f"(held before at 1.24)")
+              f"(held before at 1.24); proportional set size {rest[10] / 1e3:.0f} MB against {rest[11] / 1e3:.0f} MB; "
+              f"ratio {rest[10] / rest[11]:.2f}")
 
 
 def main():

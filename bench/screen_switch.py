@@ -1,16 +1,21 @@
 """Switching screens in the real window on a large workspace (20,200 events of 10
 companies, as the bridge benchmark writes them), from the click on the sidebar to the
 first frame painted after the new screen is in the page, per screen. The baseline,
-measured in the same run: a click on the item of the screen already shown (the same
-event, a redraw of the same screen and a painted frame). Prints figures only."""
+measured in the same run and per screen: the same screen drawn again from a changed
+workspace (another process's commit of an event and a note, from its change event to
+the first frame painted with the change shown). Prints figures only."""
 
+import json
 import os
+import sqlite3
 import statistics
 import sys
+import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
 sys.path.insert(0, os.path.dirname(__file__))
-from bridge_round_trip import events_window  # noqa: E402
+from bridge_round_trip import OUTSIDE_PUT, events_window  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
 VIEWS = ["today", "calendar", "commitments", "notes", "memory", "plan", "companies", "agents", "setup", "flow"]
@@ -38,6 +43,54 @@ SETTLED = """
     setTimeout(() => requestAnimationFrame(() => setTimeout(() => done(document.querySelectorAll('main *').length), 0)), 100);"""
 
 
+# From the change event to the first frame painted once the page shows the change
+# (the sidebar's count of notes to read, or the screen itself, changes); null when
+# nothing changed within 5 s.
+REDRAW = """
+    const done = arguments[0];
+    let at = null;
+    const stop = window.__ZARN_INTERNALS__.listen('zdx:changed', () => { if (at === null) at = performance.now(); });
+    const observer = new MutationObserver(() => {
+      if (at === null) return;
+      observer.disconnect();
+      stop();
+      clearTimeout(timer);
+      requestAnimationFrame(() => setTimeout(() => done(performance.now() - at), 0));
+    });
+    observer.observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});
+    // A screen that shows neither (the plan has no sidebar) gives no figure.
+    const timer = setTimeout(() => { observer.disconnect(); stop(); done(null); }, 5000);"""
+
+
+def commit_change(db_path, n, delay_s=0.2):
+    """Another process's commit, once the page watches for it: an event's title and a new note."""
+    def write():
+        time.sleep(delay_s)
+        db = sqlite3.connect(db_path, timeout=5)
+        stamp = time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime())
+        start = time.time() + 3600
+        at = lambda t: time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime(t))
+        event = {"id": "ev-0", "co": "co-0", "title": f"Redrawn meeting {n}", "kind": "meeting",
+                 "start": at(start), "end": at(start + 1800), "sort": 0}
+        note = {"id": f"redraw-{n}", "title": f"Redraw {n}"}
+        for collection, doc in (("events", event), ("notes", note)):
+            db.execute(OUTSIDE_PUT, (collection, doc["id"], json.dumps(doc, sort_keys=True, separators=(",", ":")),
+                                     float(doc.get("sort", 0)), stamp))
+        db.commit()
+        db.close()
+    writer = threading.Thread(target=write)
+    writer.start()
+    return writer
+
+
+def redrawn(session, db_path, n):
+    """The shown screen drawn again from a changed workspace, in ms (None when it shows nothing of it)."""
+    writer = commit_change(db_path, n)
+    t = session.execute_async(REDRAW)
+    writer.join()
+    return t
+
+
 def timed(session, view):
     """[click to painted frame, click to committed page in ms, elements in the first frame]."""
     t = session.execute_async(SWITCH, view)
@@ -48,26 +101,30 @@ def timed(session, view):
 
 def main():
     with events_window("zarn-screen-bench-") as session:
+        db_path = session.database
+        changes = 0
         timed(session, "flow")
-        baseline = []
-        for _ in range(ROUNDS + 1):
-            baseline.append(timed(session, "flow"))
-        floor = statistics.median(t[0] for t in baseline[1:])
-        print(f"baseline: a click on the screen already shown to a painted frame: median {floor:.1f} ms")
         for view in VIEWS:
-            times = []
+            times, redraws = [], []
             for _ in range(ROUNDS + 1):
                 times.append(timed(session, view))
+                changes += 1
+                redraws.append(redrawn(session, db_path, changes))
                 timed(session, "today" if view == "flow" else "flow")
             times = times[1:]  # the first visit warms the screen's memo
+            redraws = [t for t in redraws[1:] if t is not None]
             med = statistics.median(t[0] for t in times)
             commit = statistics.median(t[1] for t in times)
+            floor = statistics.median(redraws) if redraws else None
             timed(session, view)
             settled = session.execute_async(SETTLED)
             timed(session, "today" if view == "flow" else "flow")
             print(f"{view}: click to painted screen: median {med:.1f} ms, max {max(t[0] for t in times):.1f} ms "
                   f"over {len(times)} switches (target: under 100 ms), of which model and React {commit:.1f} ms; "
-                  f"ratio to the baseline {med / floor:.2f}; elements in the first frame {times[-1][2]} of {settled}")
+                  + (f"baseline: the same screen drawn again from a changed workspace, median {floor:.1f} ms; "
+                     f"ratio {med / floor:.2f}; " if floor else
+                     "baseline: none, the screen shows nothing of a changed event or note; ")
+                  + f"elements in the first frame {times[-1][2]} of {settled}")
 
 
 if __name__ == "__main__":

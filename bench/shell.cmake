@@ -11,9 +11,10 @@ target_compile_options(shell_bare_window PRIVATE ${ZARN_WARNINGS})
 target_link_libraries(shell_bare_window PRIVATE PkgConfig::BENCH_GTK3 PkgConfig::BENCH_WEBKITGTK)
 
 find_program(ZARN_BENCH_PYTHON3 python3 REQUIRED)
+# Every window benchmark runs in its own D-Bus session and display, the session's home a throwaway one.
+set(ZARN_BENCH_SESSION ${CMAKE_CURRENT_SOURCE_DIR}/window_session.sh)
 add_custom_target(bench-shell
-  COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
-          ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/shell_startup.py
+  COMMAND ${ZARN_BENCH_SESSION} ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/shell_startup.py
           $<TARGET_FILE:zarn> $<TARGET_FILE:shell_bare_window> $<TARGET_FILE:bench_store>
   DEPENDS zarn shell_bare_window bench_store
   USES_TERMINAL
@@ -25,8 +26,7 @@ function(zarn_window_bench name script)
   cmake_parse_arguments(arg "" "" "ARGS;DEPENDS" ${ARGN})
   add_custom_target(${name}
     COMMAND ${CMAKE_COMMAND} -E env ZARN_BIN=$<TARGET_FILE:zarn> ZARN_WEBDRIVER=/usr/bin/WebKitWebDriver
-            dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
-            ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${arg_ARGS}
+            ${ZARN_BENCH_SESSION} ${ZARN_BENCH_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${arg_ARGS}
     DEPENDS zarn ${arg_DEPENDS}
     USES_TERMINAL
     VERBATIM)

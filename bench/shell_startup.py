@@ -38,9 +38,9 @@ def one_start(binary, env, milestone):
         child.stderr.close()
 
 
-def load_times(binary, env, quiet_s=4.0, limit_s=60.0, enough=None):
+def load_times(binary, env, quiet_s=4.0, limit_s=60.0, enough=None, asked=None):
     """Seconds from spawning the program to each load of the workspace, until it settles
-    (or until `enough` loads were seen)."""
+    (or until `enough` loads were seen); the times the page asked for each go to `asked`."""
     start = time.monotonic()
     child = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     fd = child.stderr.fileno()
@@ -56,6 +56,8 @@ def load_times(binary, env, quiet_s=4.0, limit_s=60.0, enough=None):
             for line in lines:
                 if b"get_state answered" in line:
                     loads.append(time.monotonic() - start)
+                elif b"get_state asked" in line and asked is not None:
+                    asked.append(time.monotonic() - start)
             if enough is not None and len(loads) >= enough:
                 return loads
             if loads and time.monotonic() - start - loads[-1] >= quiet_s:
@@ -78,18 +80,23 @@ def first_start_on_documents(zarn, store_bench, root, starts=3):
     21,000 documents: the times of the first and the second load from spawning."""
     filled = os.path.join(root, "filled")
     subprocess.run([store_bench, "--keep", filled], check=True, capture_output=True)
-    firsts, seconds = [], []
+    firsts, seconds, steps = [], [], []
     for n in range(starts):
         env = isolated_env(os.path.join(root, f"start-{n}"))
         os.makedirs(env["ZDX_HOME"], exist_ok=True)
         shutil.copy(os.path.join(filled, "zdx.sqlite3"), os.path.join(env["ZDX_HOME"], "zdx.sqlite3"))
         # However late the second load comes, it is waited for.
-        loads = load_times(zarn, env, quiet_s=30.0, enough=2)
-        if len(loads) < 2:
+        asked = []
+        loads = load_times(zarn, env, quiet_s=30.0, enough=2, asked=asked)
+        if len(loads) < 2 or len(asked) < 2:
             raise RuntimeError(f"a first start loaded the workspace {len(loads)} times")
         firsts.append(loads[0])
         seconds.append(loads[1])
-    return firsts, seconds
+        # Where the time goes: up to the page's first ask; the first answer, built and
+        # handed to WebKit; the page taking it in, drawing and writing its defaults until
+        # it asks again; the second answer.
+        steps.append((asked[0], loads[0] - asked[0], asked[1] - loads[0], loads[1] - asked[1]))
+    return firsts, seconds, steps
 
 
 def main():
@@ -121,10 +128,17 @@ def main():
           f"a start with nothing to write {again}; "
           f"a first start with the scheduler running {full}")
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
-        firsts, seconds = first_start_on_documents(zarn, store_bench, root)
+        firsts, seconds, steps = first_start_on_documents(zarn, store_bench, root)
+    second = statistics.median(seconds)
     print(f"first start on 21,000 documents: first load {statistics.median(firsts) * 1000:.0f} ms, "
-          f"second load {statistics.median(seconds) * 1000:.0f} ms after start "
-          f"(max {max(seconds) * 1000:.0f} ms over {len(seconds)} starts; target: within 1500 ms)")
+          f"second load {second * 1000:.0f} ms after start "
+          f"(max {max(seconds) * 1000:.0f} ms over {len(seconds)} starts; target: within 1500 ms, "
+          f"ratio {second / 1.5:.2f}); baseline: a bare window's start to its first answer, "
+          f"median {med['bare'] * 1000:.0f} ms; ratio {second / med['bare']:.2f}")
+    step = [statistics.median(s[i] for s in steps) * 1000 for i in range(4)]
+    print(f"first start on 21,000 documents, medians: start to the page's first ask {step[0]:.0f} ms; "
+          f"first answer built and handed over {step[1]:.0f} ms; the page taking it in and writing its "
+          f"defaults until it asks again {step[2]:.0f} ms; second answer {step[3]:.0f} ms")
 
 
 if __name__ == "__main__":

@@ -120,6 +120,43 @@ double time_text_check(sqlite3* db, double* remembered) {
   return best;
 }
 
+// put_doc through the dispatcher against the raw upsert, `writes` of each, the two
+// kinds alternating in rounds so that a change of the machine's load (or of the
+// disk's flush time) falls on both alike. Answers the seconds of each.
+std::pair<double, double> time_puts(AppState& app, sqlite3_stmt* up, int first, int writes) {
+  const int per_round = 500;
+  double put_seconds = 0, raw_put_seconds = 0;
+  for (int from = first; from < first + writes; from += per_round) {
+    auto start = Clock::now();
+    for (int i = from; i < from + per_round; ++i) {
+      ReplyToken reply([](bool, const std::string&) {});
+      dispatch_command(app, "put_doc",
+                       {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
+    }
+    put_seconds += seconds_since(start);
+    start = Clock::now();
+    for (int i = from; i < from + per_round; ++i) {
+      json doc = make_doc("raw", i);
+      std::string id = doc["id"], text = doc.dump();
+      sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
+      sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(up, 4, 1.0 * i);
+      sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
+      sqlite3_step(up);
+      sqlite3_reset(up);
+    }
+    raw_put_seconds += seconds_since(start);
+  }
+  return {put_seconds, raw_put_seconds};
+}
+
+void set_synchronous(WorkspaceStore& store, sqlite3* raw, const std::string& level) {
+  std::string pragma = "PRAGMA synchronous=" + level;
+  store.locked([&](Connection& c) { c.exec(pragma.c_str()); });
+  sqlite3_exec(raw, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 // With --keep DIR the generated workspace stays in DIR for other benchmarks.
@@ -158,6 +195,8 @@ int main(int argc, char** argv) {
 
   long rss_before = peak_rss_kb();
   size_t answer_bytes = 0, raw_bytes = 0;
+  // The first call also checks every stored text, which later calls remember.
+  double first_state = time_get_state(app, &answer_bytes);
   double best_state = 1e9, best_raw = 1e9, best_cached = 1e9;
   for (int round = 0; round < 9; ++round) {
     best_state = std::min(best_state, time_get_state(app, &answer_bytes));
@@ -192,38 +231,24 @@ int main(int argc, char** argv) {
   double remembered_seconds = 1e9;
   double check_seconds = time_text_check(raw, &remembered_seconds);
 
-  // The two kinds of write alternate in rounds, so a change of the machine's load
-  // (or of the disk's flush time) falls on both alike.
   sqlite3_stmt* up = nullptr;
   sqlite3_prepare_v2(raw,
                      "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
                      "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
                      "updated_at = excluded.updated_at",
                      -1, &up, nullptr);
-  const int rounds = 10, per_round = 500, writes = rounds * per_round;
-  double put_seconds = 0, raw_put_seconds = 0;
-  for (int round = 0; round < rounds; ++round) {
-    auto start = Clock::now();
-    for (int i = round * per_round; i < (round + 1) * per_round; ++i) {
-      ReplyToken reply([](bool, const std::string&) {});
-      dispatch_command(app, "put_doc",
-                       {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
-    }
-    put_seconds += seconds_since(start);
-    start = Clock::now();
-    for (int i = round * per_round; i < (round + 1) * per_round; ++i) {
-      json doc = make_doc("raw", i);
-      std::string id = doc["id"], text = doc.dump();
-      sqlite3_bind_text(up, 1, "notes", -1, SQLITE_STATIC);
-      sqlite3_bind_text(up, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(up, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(up, 4, 1.0 * i);
-      sqlite3_bind_text(up, 5, "2026-12-15T09:30:00.123+00:00", -1, SQLITE_STATIC);
-      sqlite3_step(up);
-      sqlite3_reset(up);
-    }
-    raw_put_seconds += seconds_since(start);
-  }
+  const int writes = 5000;
+  // As stored: every commit waits for the disk.
+  auto [put_seconds, raw_put_seconds] = time_puts(app, up, 0, writes);
+  // The disk out of both sides: commits go no further than the page cache.
+  std::string synchronous = "2";
+  store->locked([&](Connection& c) {
+    auto q = c.prepare("PRAGMA synchronous");
+    if (q.step()) synchronous = std::to_string(q.column_int64(0));
+  });
+  set_synchronous(*store, raw, "OFF");
+  auto [put_mem_seconds, raw_put_mem_seconds] = time_puts(app, up, writes, writes);
+  set_synchronous(*store, raw, synchronous);
   sqlite3_finalize(up);
   // A kept workspace is the one get_state was timed on, without the write benchmark's notes.
   sqlite3_exec(raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
@@ -233,10 +258,13 @@ int main(int argc, char** argv) {
 
   std::printf("workspace: %d documents, answer %.1f MB (stored text %.1f MB)\n", docs,
               answer_bytes / 1e6, raw_bytes / 1e6);
-  std::printf("get_state: %.1f ms; raw floor: %.1f ms; ratio %.2f (target <= 1.2)\n",
-              best_state * 1e3, best_raw * 1e3, best_state / best_raw);
-  std::printf("raw floor with the store's page cache: %.1f ms; get_state over it %.2f\n",
-              best_cached * 1e3, best_state / best_cached);
+  std::printf("get_state: %.1f ms (best of 9); raw floor with the store's page cache: %.1f ms; "
+              "ratio %.2f (target <= 1.2)\n",
+              best_state * 1e3, best_cached * 1e3, best_state / best_cached);
+  std::printf("get_state, the first call: %.1f ms; ratio %.2f to the page-cache floor\n", first_state * 1e3,
+              first_state / best_cached);
+  std::printf("raw floor with SQLite's default cache: %.1f ms; get_state over it %.2f\n", best_raw * 1e3,
+              best_state / best_raw);
   std::printf("check of every stored text: %.1f ms scanned, %.1f ms remembered\n",
               check_seconds * 1e3, remembered_seconds * 1e3);
   std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
@@ -244,8 +272,12 @@ int main(int argc, char** argv) {
   std::printf("scheduler pass, settled, 1150 agents: %.1f ms; reading and configuring every agent: %.1f ms; "
               "ratio %.2f\n",
               known_pass * 1e3, fresh_pass * 1e3, known_pass / fresh_pass);
-  std::printf("put_doc: %.0f writes/s; raw upsert: %.0f writes/s; ratio %.2f (target <= 1.2)\n",
+  std::printf("put_doc, durable (each commit flushed to the disk): %.0f writes/s; raw upsert: %.0f writes/s; "
+              "ratio %.2f (target <= 1.2)\n",
               writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
+  std::printf("put_doc, the disk out of both sides (synchronous=OFF): %.0f writes/s; raw upsert: %.0f writes/s; "
+              "ratio %.2f (put_doc's own cost)\n",
+              writes / put_mem_seconds, writes / raw_put_mem_seconds, put_mem_seconds / raw_put_mem_seconds);
   std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
               rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,
               (rss_after - rss_before) * 1e3 / static_cast<double>(answer_bytes));

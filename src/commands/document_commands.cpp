@@ -94,6 +94,26 @@ void visit_state(AppState& app, StateVisitor& visit) {
 
 namespace {
 
+class DiscardingVisitor : public StateVisitor {
+ public:
+  void collection(std::string_view) override {}
+  void doc(std::string_view) override {}
+  void running(const json&) override {}
+  void settings(const std::map<std::string, std::string>&) override {}
+};
+
+}  // namespace
+
+void read_state_ahead(AppState& app) {
+  DiscardingVisitor discard;
+  try {
+    visit_state(app, discard);
+  } catch (...) {
+  }
+}
+
+namespace {
+
 // Writes the answer straight from the stored texts, keys in sorted order.
 class StateWriter : public StateVisitor {
  public:

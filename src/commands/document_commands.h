@@ -26,6 +26,10 @@ class StateVisitor {
 };
 // Throws the store's or the reader's failure, as get_state answers it.
 void visit_state(AppState& app, StateVisitor& visit);
+// Reads the workspace once as get_state does and answers nothing, so that the
+// page's first load finds it in the store's page cache and its texts checked.
+// Any thread; a failure is left for that load to meet.
+void read_state_ahead(AppState& app);
 
 CommandValue get_state(AppState& app, const CommandArgs& args);
 CommandValue put_doc(AppState& app, const CommandArgs& args);

@@ -1,5 +1,7 @@
 #include "scheduler/scheduler.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -73,6 +75,7 @@ void start_scheduler_thread(EventSink& events, StorePtr store,
       number_knob("ZDX_TEST_SCHEDULER_MS").value_or(kSchedulerInterval.count()));
   if (interval.count() == 0) interval = kSchedulerInterval;
   std::thread([&events, store, hooks = scheduler_hooks(supervisor), interval]() mutable {
+    pthread_setname_np(pthread_self(), "zarn-scheduler");
     scheduler_loop(events, std::move(store), std::move(hooks), interval);
   }).detach();
 }

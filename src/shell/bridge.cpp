@@ -160,6 +160,7 @@ void Bridge::answer_state(const json& message, ReplyToken token) {
   if (auto it = message.find("held"); it != message.end() && it->is_number_unsigned())
     held = it->get<std::uint64_t>();
   std::uint64_t seen = events_ != nullptr ? events_->announced() : 0;
+  trace("get_state asked");
   try {
     token.ok(states_.answer(*app_, held, seen));
   } catch (const std::exception& e) {

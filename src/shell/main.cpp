@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/document_commands.h"
 #include "lib/paths.h"
 #include "lib/app_end.h"
 #include "lib/setup_app.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   // No message is handled before the loop runs, so the hook returns before any call.
   zarn::AppState& app = zarn::setup_app(plugins->host, store);
   bridge->serve(app);
+  // While the page's scripts load, its first load is read ahead on a worker.
+  workers->post([&app] { zarn::commands::read_state_ahead(app); });
   zarn::shell::trace("window shown");
 
   gtk_main();

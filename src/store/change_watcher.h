@@ -8,8 +8,10 @@ namespace zarn {
 
 inline constexpr std::chrono::milliseconds kWatchPeriod{700};
 
-// Polls PRAGMA data_version and emits the change event when another process
-// committed. Never returns.
+// Emits the change event when another process committed: PRAGMA data_version
+// is read as soon as the database file or its write-ahead log is written, and
+// at least every `period` besides, for a writer the file watch does not see.
+// Commits that land together give one event. Never returns.
 [[noreturn]] void watch_store_changes(EventSink& events, StorePtr store,
                                       std::chrono::milliseconds period = kWatchPeriod);
 

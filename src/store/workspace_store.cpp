@@ -226,6 +226,13 @@ std::int64_t store_data_version(WorkspaceStore& s) {
   });
 }
 
+std::filesystem::path store_file_path(WorkspaceStore& s) {
+  return s.locked([](Connection& c) {
+    const char* name = sqlite3_db_filename(c.handle(), "main");
+    return std::filesystem::path(name != nullptr ? name : "");
+  });
+}
+
 std::optional<json> update_doc(
     WorkspaceStore& s, std::string_view collection, std::string_view id,
     const std::function<std::optional<json>(std::optional<json>)>& fn) {

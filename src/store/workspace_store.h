@@ -100,6 +100,8 @@ void delete_doc_row(WorkspaceStore& s, std::string_view collection, std::string_
 std::optional<json> get_setting(WorkspaceStore& s, std::string_view key);
 void put_setting(WorkspaceStore& s, std::string_view key, const json& value);
 std::int64_t store_data_version(WorkspaceStore& s);
+// The database file the store has open; empty for one held in memory.
+std::filesystem::path store_file_path(WorkspaceStore& s);
 
 // Read-modify-write of one document: fn gets the stored document (nullopt when
 // missing) and answers the document to write, or nullopt to write nothing.

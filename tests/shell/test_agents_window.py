@@ -52,11 +52,7 @@ class AgentsWindowTest(ScreenTestCase):
         self.s.call("POST", f"/element/{element}/value", {"text": text})
 
     def click(self, scope, label):
-        self.assertTrue(self.s.execute("""
-            const root = document.querySelector(arguments[0]);
-            const b = root && [...root.querySelectorAll('button')].find((x) => x.textContent === arguments[1]);
-            if (b) b.click();
-            return !!b;""", scope, label), f"{label} in {scope}")
+        self.s.click(scope + " button", label)
 
     def test_chat_and_an_addressed_run(self):
         s = self.s
@@ -89,13 +85,13 @@ class AgentsWindowTest(ScreenTestCase):
         self.assertEqual(s.execute(
             "return document.querySelector(`[data-run='${arguments[0]}'] .ch-steps-toggle`)?.textContent", run["id"]),
             "▸ 1 step")
-        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]')?.click()")
+        s.click('[role=radio][aria-label="Dark mode"]')
         wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark",
                    30, "the dark theme")
         self.shot("window-chat-dark.png")
 
     def open_agents(self):
-        self.s.execute("[...document.querySelectorAll('nav button')].find((x) => /Agents/.test(x.textContent)).click()")
+        self.s.click("nav button", matching="Agents")
         wait_until(lambda: self.s.execute("return !!document.querySelector('.ag-group [data-agent=plan]')"), 30,
                    "the agents screen")
 

@@ -213,9 +213,9 @@ class DocumentsWindowTest(unittest.TestCase):
                                        chip), "A")
             self.assertFalse(s.execute("return !!document.querySelector(arguments[0] + ' img')", chip))
             self.shot(f"window-account-chip-{mode}.png")
-            s.execute("document.querySelector(arguments[0]).click()", chip)
+            s.click(chip)
             wait_until(lambda: s.execute("return !!document.querySelector('.zdx-account-item')"), 30, "the menu")
-            s.execute("document.querySelector('.zdx-account-item').click()")
+            s.click(".zdx-account-item")
             # Signing out raises the sign-in screen, and its toast stays in sight above it.
             wait_until(lambda: s.execute("return !!document.querySelector('.zdx-cover[role=dialog]')"), 30,
                        "the sign-in screen")
@@ -278,7 +278,7 @@ class DocumentsWindowTest(unittest.TestCase):
         self.shot("window-plan-updates-light.png")
 
         # The roadmap board's workbook, read back with the project's own reader.
-        s.execute("document.querySelector('[data-tab=roadmap]').click()")
+        s.click("[data-tab=roadmap]")
         self.click_text("Export .xlsx")
         workbook = os.path.join(exports, "q4-launch-%s.xlsx" % today)
         self.wait_toast("Q4 Launch! exported. exports/q4-launch-%s.xlsx" % today)
@@ -289,7 +289,7 @@ class DocumentsWindowTest(unittest.TestCase):
                    "both files opened")
 
         # Publishing the page: the owner confirms, the function answers, the record is kept.
-        s.execute("document.querySelector('[data-tab=updates]').click()")
+        s.click("[data-tab=updates]")
         self.click_text("Publish the page")
         self.set_value("[role=dialog] textarea", "Dana@Example.com; kim@example.com")
         self.wait_text("2 people · polkit confirmation before it goes")
@@ -326,7 +326,7 @@ class DocumentsWindowTest(unittest.TestCase):
         self.click_text("Share the roadmap")
         self.wait_text("Who may read this?")
         self.shot("window-publish-dialog-dark.png")
-        s.execute("document.querySelector('[role=dialog] [aria-label=Close]').click()")
+        s.click("[role=dialog] [aria-label=Close]")
         self.nav("setup", {})
         self.wait_text("as me@example.com")
         self.shot_panel("window-publishing-panel-dark.png")

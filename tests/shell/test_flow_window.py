@@ -52,11 +52,7 @@ class FlowWindowTest(ScreenTestCase):
             self.app.cleanup()
 
     def click(self, label, scope="main"):
-        self.assertTrue(self.s.execute("""
-            const b = [...document.querySelector(arguments[0]).querySelectorAll('button')]
-              .find((x) => x.textContent === arguments[1] || x.getAttribute('aria-label') === arguments[1]);
-            if (b) b.click();
-            return !!b;""", scope, label), label)
+        self.s.click(scope + " button", label)
 
     def text(self, selector="main"):
         return self.s.execute("return document.querySelector(arguments[0])?.innerText ?? ''", selector)
@@ -85,7 +81,7 @@ class FlowWindowTest(ScreenTestCase):
         wait_until(lambda: next(p for p in self.state()["playbooks"] if p["id"] == "ev-a").get("done") == [0],
                    30, "the tick stored in the playbook")
         wait_until(lambda: "Steps · 1 of 3 done" in self.text(".fl-block"), 30, "the tick shown")
-        self.s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
+        self.s.click('[role=radio][aria-label="Dark mode"]')
         wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == "dark", 30, "dark")
         self.shot("window-flow-dark.png")
         self.click("Reset")
@@ -110,9 +106,9 @@ class FlowWindowTest(ScreenTestCase):
         self.assertNotIn("Old news.", self.text(".td-headlines"))
         self.assertIn("Quenby · today’s brief", self.text(".td-headlines"))
         # Reached from the sidebar too.
-        self.s.execute("[...document.querySelectorAll('nav button')].find((x) => /Flow/.test(x.textContent)).click()")
+        self.s.click("nav button", matching="Flow")
         wait_until(lambda: self.s.execute("return !!document.querySelector('.fl-block')"), 30, "Flow again")
-        self.s.execute("[...document.querySelectorAll('nav button')].find((x) => /Today/.test(x.textContent)).click()")
+        self.s.click("nav button", matching="Today")
         wait_until(lambda: self.s.execute("return !!document.querySelector('.td-timeline')"), 30, "Today again")
 
 

@@ -171,7 +171,7 @@ class GodsEyeWindowTest(unittest.TestCase):
 
     def set_key_in_setup(self):
         s = self.s
-        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Setup/.test(x.textContent)).click()")
+        s.click("nav button", matching="Setup")
         wait_until(lambda: s.execute("return !!document.querySelector('[data-panel=voiceSetup]')"), 30,
                    "the voice panel")
         self.assertIn("No key yet", s.execute("return document.querySelector('[data-panel=voiceSetup]').innerText"))
@@ -194,7 +194,7 @@ class GodsEyeWindowTest(unittest.TestCase):
     def test_scenes_and_push_to_talk(self):
         s = self.s
         self.set_key_in_setup()
-        s.execute("document.querySelector('[role=radio][aria-label=\"God\\'s eye mode\"]').click()")
+        s.click("[role=radio]", "God's eye mode")
         wait_until(lambda: self.mode("data-voice-state") == "listening", 30, "God's eye listening")
         self.assertEqual(self.setting("appearance"), {"mode": "god", "back": "light"})
         wait_until(lambda: int(s.execute(

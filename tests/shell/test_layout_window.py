@@ -78,8 +78,7 @@ class LayoutWindowTest(TourCase):
     def appearance(self, mode):
         if self.s.execute("return document.documentElement.dataset.theme") == mode:
             return
-        self.s.execute("document.querySelector('[role=radio][aria-label=\"' + arguments[0] + '\"]')?.click()",
-                       f"{mode.capitalize()} mode")
+        self.s.click(f'[role=radio][aria-label="{mode.capitalize()} mode"]')
         wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == mode, 30, mode)
 
     def shot(self, name):
@@ -87,7 +86,7 @@ class LayoutWindowTest(TourCase):
             self.app.screenshot(os.path.join(ARTIFACTS, "layout", name + ".png"))
 
     def back_from_plan(self):
-        self.s.execute("document.querySelector('.zdx-plan-bar button').click()")
+        self.s.click(".zdx-plan-bar button")
         self.wait_view("flow")
 
     def close_layers(self):
@@ -159,7 +158,7 @@ class LayoutWindowTest(TourCase):
             self.appearance(mode)
             self.ui_nav("today")
             self.wait_view("today", "Architecture review")
-            self.s.execute("document.querySelector('.td-event[data-event=\"ev-now\"]').click()")
+            self.s.click('.td-event[data-event="ev-now"]')
             self.wait_present(".zdx-drawer")
             self.keys("k", modifier="Control")
             self.wait_present(".zdx-palette")
@@ -196,7 +195,7 @@ class LayoutWindowTest(TourCase):
             self.appearance(mode)
             self.sidebar("plan")
             self.wait_view("plan", "Platform migration")
-            self.s.execute("document.querySelector('[data-tab=\"create\"]').click()")
+            self.s.click('[data-tab="create"]')
             self.click_text("Sprint settings")
             self.wait_present(".pl-dialog input[type=number]")
             for label, value in (("Weeks per sprint", weeks), ("Number of sprints", count), ("Points per sprint", capacity)):

@@ -42,8 +42,7 @@ class LockWindowTest(unittest.TestCase):
             self.assertFalse(dialog[2], "the workspace shows behind the lock")
             if ARTIFACTS:
                 app.screenshot(os.path.join(ARTIFACTS, "window-lock.png"))
-            s.execute("""[...document.querySelectorAll('[role=dialog] button')]
-                           .find((b) => b.textContent === 'Unlock').click();""")
+            s.click("[role=dialog] button", "Unlock")
             wait_until(lambda: s.execute("return !!document.querySelector('nav') && "
                                          "!document.querySelector('[role=dialog]')"), 30, "the unlock")
             unlocked = s.execute("return window.localStorage.getItem('zarn-unlocked')")
@@ -131,7 +130,7 @@ class NoticesWindowTest(unittest.TestCase):
         # The inbox menu lists them under its bell.
         label = s.execute("return document.querySelector('.zdx-inbox-bell').getAttribute('aria-label')")
         self.assertEqual(label, "5 waiting for you")
-        s.execute("document.querySelector('.zdx-inbox-bell').click()")
+        s.click(".zdx-inbox-bell")
         wait_until(lambda: s.execute("return document.querySelectorAll('.zdx-inbox-row').length") == 5,
                    30, "the inbox menu")
         if ARTIFACTS:

@@ -4,6 +4,7 @@ import base64
 import datetime
 import json
 import os
+import re
 import sqlite3
 import unittest
 
@@ -85,10 +86,7 @@ class NotesWindowTest(unittest.TestCase):
         assert errors == [], errors
 
     def go(self, label, ready):
-        self.s.execute("""
-            const [label] = arguments;
-            [...document.querySelectorAll('nav button')].find((b) => b.textContent.includes(label)).click();""",
-                       label)
+        self.s.click("nav button", matching=re.escape(label))
         wait_until(lambda: self.s.execute("return !!document.querySelector(arguments[0])", ready),
                    30, label)
 
@@ -117,10 +115,7 @@ class NotesWindowTest(unittest.TestCase):
                        os.path.basename(path), data)
 
     def click_text(self, selector, text):
-        self.s.execute("""
-            const [selector, text] = arguments;
-            [...document.querySelectorAll(selector)].find((b) => b.textContent.trim() === text).click();""",
-                       selector, text)
+        self.s.click(selector, text)
 
     def import_file(self, name):
         self.go("Meeting notes", ".notes")
@@ -206,7 +201,7 @@ class NotesWindowTest(unittest.TestCase):
 
     def test_a_company_colour_follows_across_the_interface(self):
         self.go("Companies", ".co-card")
-        self.s.execute("document.querySelector('.co-card button[aria-label=Rose]').click()")
+        self.s.click(".co-card button[aria-label=Rose]")
         wait_until(lambda: self.state()["companies"][0].get("color") == "#b56a7a", 30, "the new colour")
         company = self.state()["companies"][0]
         self.assertEqual((company["tint"], company["mid"], company["deep"]), ("#f7ecef", "#eed7dd", "#7d4453"))
@@ -228,7 +223,7 @@ class NotesWindowTest(unittest.TestCase):
 
     def test_project_tabs_and_a_pasted_note(self):
         self.go("Companies", ".co-card")
-        self.s.execute("document.querySelector('.co-project').click()")
+        self.s.click(".co-project")
         wait_until(lambda: self.s.execute("return !!document.querySelector('.prj-tabs')"), 30, "the project")
         text = self.s.execute("return document.querySelector('.prj').innerText")
         for expected in ("Platform migration", "Your role here: Fractional CTO", "Architecture review",
@@ -253,11 +248,11 @@ class NotesWindowTest(unittest.TestCase):
         self.assertEqual((note["projectId"], note["lines"]), ("prj-mig", 2))
         if ARTIFACTS:
             self.app.screenshot(os.path.join(ARTIFACTS, "window-project-light.png"))
-            self.s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
+            self.s.click('[role=radio][aria-label="Dark mode"]')
             wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == "dark",
                        30, "the dark theme")
             self.app.screenshot(os.path.join(ARTIFACTS, "window-project-dark.png"))
-            self.s.execute("document.querySelector('[role=radio][aria-label=\"Light mode\"]').click()")
+            self.s.click('[role=radio][aria-label="Light mode"]')
 
     def test_memory_through_a_navigation_request(self):
         now_ms = int(datetime.datetime.now(datetime.timezone.utc).timestamp() * 1000)

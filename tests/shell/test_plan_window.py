@@ -236,7 +236,7 @@ class PlanWindowTest(ScreenTestCase):
         # The dark theme, through the palette's way back to Flow and an agent's ui_nav request.
         self.click_text("Flow", ".zdx-plan-bar")
         wait_until(lambda: s.execute("return !document.querySelector('.pl-screen')"), 30, "Flow")
-        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click();")
+        s.click('[role=radio][aria-label="Dark mode"]')
         wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark", 30, "dark")
         at = int(time.time() * 1000)
         self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {

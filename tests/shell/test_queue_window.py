@@ -167,11 +167,7 @@ class QueueWindowTest(ScreenTestCase):
             list_id, cid)
 
     def click_in_card(self, cid, label):
-        self.assertTrue(self.s.execute("""
-            const card = document.querySelector(`[data-commitment='${arguments[0]}']`);
-            const button = card && [...card.querySelectorAll('button')].find((b) => b.textContent === arguments[1]);
-            if (button) button.click();
-            return !!button;""", cid, label), f"{label} on {cid}")
+        self.s.click(f"[data-commitment='{cid}'] button", label)
 
     def test_queue_order_and_approving_a_risks_proposal(self):
         s = self.s
@@ -179,7 +175,7 @@ class QueueWindowTest(ScreenTestCase):
         wait_until(lambda: "Tighten the mirror rules" in s.execute(
             "return document.querySelector('.zdx-dock')?.innerText ?? ''"), 30, "the dock")
         self.assertEqual(s.execute("return document.querySelector('.zdx-dock-badge').textContent"), "7")
-        s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent.startsWith('Open Quenby')).click()")
+        s.click(".zdx-dock button", matching="^Open Quenby")
         order = lambda: s.execute(
             "return [...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => e.dataset.proposal)")
         wait_until(lambda: order() == QUEUE_ORDER, 30, "the queue in rank order")
@@ -188,9 +184,7 @@ class QueueWindowTest(ScreenTestCase):
             "return document.querySelector(\"[data-proposal='pr-risks']\").innerText"))
         self.shot("window-queue-panel-light.png")
 
-        s.execute("""
-            const entry = document.querySelector(".zdx-dock-panel [data-proposal='pr-risks']");
-            entry.querySelector('button.zdx-primary').click();""")
+        s.click(".zdx-dock-panel [data-proposal='pr-risks'] button.zdx-primary")
         wait_until(lambda: "pr-risks" not in order(), 30, "the answered proposal to leave")
         state = self.state()
         risks = sorted(state["risks"], key=lambda r: r["id"])
@@ -202,12 +196,10 @@ class QueueWindowTest(ScreenTestCase):
         self.assertEqual(order(), [p for p in QUEUE_ORDER if p != "pr-risks"])
 
         # Skipping from the dock's own buttons answers the top proposal.
-        s.execute("[...document.querySelectorAll('.zdx-dock-panel button')].find((b) => b.textContent === 'Close Quenby').click()")
+        s.click(".zdx-dock-panel button", "Close Quenby")
         wait_until(lambda: s.execute("return !!document.querySelector(\".zdx-dock [data-proposal='pr-rules']\")"),
                    30, "the closed dock")
-        s.execute("""
-            const top = document.querySelector(".zdx-dock [data-proposal='pr-rules']");
-            [...top.querySelectorAll('button')].find((b) => b.textContent === 'Not now').click();""")
+        s.click(".zdx-dock [data-proposal='pr-rules'] button", "Not now")
         wait_until(lambda: s.execute("return !!document.querySelector(\".zdx-dock [data-proposal='pr-mirror-new']\")"),
                    30, "the next proposal on top")
         rules = next(p for p in self.state()["proposals"] if p["id"] == "pr-rules")
@@ -323,12 +315,12 @@ class QueueWindowTest(ScreenTestCase):
         self.assertEqual(len(self.requests()), 1)
 
         # An agent's navigation request reaches the screen too; the dark theme draws it.
-        s.execute("[...document.querySelectorAll('nav button')].find((x) => /Calendar/.test(x.textContent)).click()")
+        s.click("nav button", matching="Calendar")
         self.assertTrue(self.app.invoke("set_setting", {"key": "ui_nav", "value": {
             "at": int(time.time() * 1000) + 1000, "view": "commitments", "params": {}}})["ok"])
         wait_until(lambda: s.execute("return !!document.querySelector('[data-list=waiting]')"), 30,
                    "the screen through ui_nav")
-        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
+        s.click('[role=radio][aria-label="Dark mode"]')
         wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark", 30, "the dark theme")
         self.shot("window-commitments-dark.png")
 

@@ -80,8 +80,7 @@ class TourWindowTest(TourCase):
             self.app.screenshot(os.path.join(ARTIFACTS, "tour", name + ".png"))
 
     def appearance(self, mode):
-        self.s.execute("document.querySelector('[role=radio][aria-label=\"' + arguments[0] + '\"]').click()",
-                       f"{mode.capitalize()} mode")
+        self.s.click(f'[role=radio][aria-label="{mode.capitalize()} mode"]')
         wait_until(lambda: self.s.execute("return document.documentElement.dataset.theme") == mode, 30, mode)
 
     def walk(self, mode, way):
@@ -115,8 +114,7 @@ class TourWindowTest(TourCase):
         self.ui_nav("project", projectId="prj-tv", projectTab="overview")
         self.wait_view("project", ["Platform migration", "Your role here: Fractional CTO"])
         for label, text in PROJECT_TABS:
-            self.s.execute("[...document.querySelectorAll('main [role=tab]')].find((t) => t.textContent === arguments[0]).click()",
-                           label)
+            self.s.click("main [role=tab]", label)
             self.wait_view("project", [text])
             self.shot(f"{mode}-project-{label.lower()}")
         self.ui_nav("project", projectId="prj-qu")
@@ -127,7 +125,7 @@ class TourWindowTest(TourCase):
             self.palette(PALETTE["plan"])
         self.wait_view("plan", SCREENS[-1][2])
         for tab, text in PLAN_TABS:
-            self.s.execute("document.querySelector('[data-tab=\"' + arguments[0] + '\"]').click()", tab)
+            self.s.click(f'[data-tab="{tab}"]')
             wait_until(lambda: self.s.execute(
                 "return document.querySelector('[data-tab=\"' + arguments[0] + '\"]')?.getAttribute('aria-selected')",
                 tab) == "true", 30, tab)
@@ -158,7 +156,7 @@ class TourWindowTest(TourCase):
     def test_4_toasts_leave_the_chief_of_staff_bar_free(self):
         self.ui_nav("commitments")
         self.wait_view("commitments", ["Done this week"])
-        self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /Tolvane/.test(b.textContent)).click()")
+        self.s.click(".zdx-side-co", matching="Tolvane")
         wait_until(lambda: "Focused on Tolvane" in self.text(".zdx-toasts"), 30, "the focus toast")
         toast, dock, content = self.s.execute("""
             const box = (s) => { const r = document.querySelector(s).getBoundingClientRect(); return [r.top, r.bottom]; };
@@ -166,16 +164,16 @@ class TourWindowTest(TourCase):
         self.assertLessEqual(toast[1], dock[0])
         self.assertLessEqual(content[1], dock[0] + 1)  # the bar sits below the scrolling content
         self.shot("light-toast-over-the-bar")
-        self.s.execute("[...document.querySelectorAll('.zdx-side-co')].find((b) => /All companies/.test(b.textContent)).click()")
+        self.s.click(".zdx-side-co", matching="All companies")
         wait_until(lambda: "Showing all companies" in self.text(".zdx-toasts"), 30, "the focus cleared")
 
     def test_5_a_companies_card_focuses_as_the_sidebar_does(self):
         self.ui_nav("companies")
         self.wait_view("companies", ["Switch context on purpose."])
-        focus = "document.querySelector('.co-card[data-company=\"co-tv\"] button[aria-pressed]').click()"
+        focus = '.co-card[data-company="co-tv"] button[aria-pressed]'
         for mode, toast in (("light", "Focused on Tolvane"), ("dark", "Showing all companies")):
             self.appearance(mode)
-            self.s.execute(focus)
+            self.s.click(focus)
             wait_until(lambda: toast in self.text(".zdx-toasts"), 30, toast)
             self.shot(f"{mode}-companies-focus-toast")
         self.appearance("light")
@@ -184,7 +182,7 @@ class TourWindowTest(TourCase):
         drawer = "[role=dialog].zdx-drawer"
         self.ui_nav("today")
         self.wait_view("today", ["Architecture review"])
-        self.s.execute("document.querySelector('.td-event[data-event=\"ev-now\"]').click()")
+        self.s.click('.td-event[data-event="ev-now"]')
         wait_until(lambda: "Your answer" in self.text(drawer), 30, "the drawer")
         body = self.text(drawer)
         for line in ("Tolvane · Meeting", "Architecture review", "When", "6 people · Meet", "Maybe",
@@ -193,8 +191,7 @@ class TourWindowTest(TourCase):
             self.assertIn(line, body)
         self.assertNotIn("Follow the rules", body)
         self.shot("light-drawer-today")
-        self.s.execute("[...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === 'Keep on other calendars').click()",
-                       drawer)
+        self.s.click(drawer + " button", "Keep on other calendars")
         wait_until(lambda: any(v == "keep" for v in (self.app.invoke("get_state")["value"]["settings"]
                                                    .get("mirror_decisions") or {}).values()),
                    30, "the answer stored")
@@ -206,29 +203,28 @@ class TourWindowTest(TourCase):
         # From Flow's Up next, closed by a click outside.
         self.sidebar("flow")
         self.wait_view("flow", ["Up next"])
-        self.s.execute("document.querySelector('[data-event=\"ev-next\"] button').click()")
+        self.s.click('[data-event="ev-next"] button')
         wait_until(lambda: "1:1 with the data lead" in self.text(drawer), 30, "the drawer over Flow")
-        self.s.execute("document.querySelector('.zdx-drawer-layer .zdx-backdrop').click()")
+        self.s.click(".zdx-drawer-layer .zdx-backdrop")
         wait_until(lambda: not self.s.execute("return !!document.querySelector(arguments[0])", drawer), 30,
                    "a click outside closing it")
 
         # From the project's meetings; Open project leads to the project.
         self.ui_nav("project", projectId="prj-tv", projectTab="meetings")
         self.wait_view("project", ["Architecture review"])
-        self.s.execute("[...document.querySelectorAll('main .prj-row')].find((b) => /Architecture review/.test(b.textContent)).click()")
+        self.s.click("main .prj-row", matching="Architecture review")
         wait_until(lambda: "Open project" in self.text(drawer), 30, "the drawer over the project")
         self.ui_nav("calendar")
         self.wait_view("calendar", [])
-        self.s.execute("document.querySelector('main [data-block=\"ev-now\"]').click()")
+        self.s.click('main [data-block="ev-now"]')
         wait_until(lambda: "Open project" in self.text(drawer), 30, "the drawer over the calendar")
-        self.s.execute("[...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === 'Open project').click()",
-                       drawer)
+        self.s.click(drawer + " button", "Open project")
         self.wait_view("project", ["Platform migration"])
 
         # An event removed while its drawer is open takes the drawer with it.
         self.ui_nav("today")
         self.wait_view("today", ["1:1 with the data lead"])
-        self.s.execute("document.querySelector('.td-event[data-event=\"ev-next\"]').click()")
+        self.s.click('.td-event[data-event="ev-next"]')
         wait_until(lambda: "1:1 with the data lead" in self.text(drawer), 30, "the drawer")
         self.assertTrue(self.app.invoke("delete_doc", {"collection": "events", "id": "ev-next"})["ok"])
         wait_until(lambda: not self.s.execute("return !!document.querySelector(arguments[0])", drawer), 30,

@@ -88,8 +88,7 @@ class UpdateWindowTest(unittest.TestCase):
             "return p && p.innerText"), 60, "the update prompt")
 
     def press(self, s, label):
-        s.execute("""[...document.querySelectorAll('[data-testid=update-prompt] button')]
-                       .find((b) => b.textContent === arguments[0]).click();""", label)
+        s.click("[data-testid=update-prompt] button", label)
 
     def test_update_installs_the_new_tree_and_restarts_into_it(self):
         app = self.installed_app(self.feed)

@@ -430,8 +430,7 @@ class CalendarWindowTest(unittest.TestCase):
                 return document.body.innerText;"""), 30, "the week's meetings")
             if ARTIFACTS:
                 app.screenshot(os.path.join(ARTIFACTS, "window-calendar-light.png"))
-            s.execute("""
-                document.querySelector('[role=radio][aria-label="Dark mode"]').click();""")
+            s.click('[role=radio][aria-label="Dark mode"]')
             wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark",
                        30, "the dark theme")
             wait_until(lambda: "Hiring panel" in s.execute("return document.body.innerText"),

@@ -48,10 +48,7 @@ class TourCase(unittest.TestCase):
         self.assertTrue(answer["ok"], answer)
 
     def sidebar(self, view):
-        self.assertTrue(self.s.execute("""
-            const b = document.querySelector('nav [data-nav="' + arguments[0] + '"]');
-            if (b) b.click();
-            return !!b;""", view), view)
+        self.s.click(f'nav [data-nav="{view}"]')
 
     def keys(self, *values, modifier=None):
         actions = []

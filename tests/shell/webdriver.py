@@ -82,6 +82,18 @@ class Driver:
         self.log.close()
 
 
+# The first element at the selector whose text (or label) is the given one, or whose text
+# matches the pattern, clicked when it is there and enabled.
+CLICK = """
+    const [selector, text, pattern] = arguments;
+    const found = [...document.querySelectorAll(selector)].find((x) =>
+      (text === null || x.textContent.trim() === text || x.getAttribute('aria-label') === text) &&
+      (pattern === null || new RegExp(pattern).test(x.textContent)));
+    if (!found || found.disabled) return false;
+    found.click();
+    return true;"""
+
+
 class Session:
     def __init__(self, driver, session_id):
         self.driver = driver
@@ -96,6 +108,12 @@ class Session:
     def execute_async(self, script, *args):
         """script ends by calling arguments[arguments.length - 1](result)."""
         return self.call("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def click(self, selector, text=None, matching=None, timeout=30):
+        """Clicks the element once it is there: a screen may draw it a task after the text
+        a test waited for. `text` picks by exact text or label, `matching` by a pattern."""
+        wait_until(lambda: self.execute(CLICK, selector, text, matching), timeout,
+                   f"{selector} {text or matching or ''} to click".rstrip())
 
     def url(self):
         return self.call("GET", "/url")

@@ -213,6 +213,42 @@ TEST_F(StoreTest, WatcherSeesOtherProcessesCommitsOnly) {
   EXPECT_EQ(events.count(), 1);
 }
 
+// With a poll longer than the test, only the watch on the file can notice
+// another process's commits: each gives one event, this process's writes none.
+TEST_F(StoreTest, WatcherWakesOnAnotherProcessesCommitBeforeItsPoll) {
+  auto& events = *new RecordingSink;
+  std::thread([&events, s = store] { watch_store_changes(events, s, std::chrono::hours(1)); }).detach();
+  const std::string shell = "sqlite3 '" + db.string() + "' ";
+  int commits = 0;
+  auto commit = [&] {
+    ++commits;
+    // Unflushed, so the commit shows as soon as it is written, however busy the disk.
+    std::string sql = "PRAGMA synchronous=OFF; INSERT INTO docs VALUES ('c','t" + std::to_string(commits) +
+                      "','{}',0,'x')";
+    ASSERT_EQ(std::system((shell + "\"" + sql + "\"").c_str()), 0);
+  };
+  auto events_after = [&](int wanted, std::chrono::seconds most) {
+    auto deadline = std::chrono::steady_clock::now() + most;
+    while (events.count() < wanted && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return events.count();
+  };
+  // The thread may not watch yet: commit until a first event comes.
+  while (events.count() == 0 && commits < 50) {
+    commit();
+    events_after(1, std::chrono::seconds(1));
+  }
+  ASSERT_EQ(events.count(), 1);
+  for (int n = 2; n <= 4; ++n) {
+    put_doc_row(*store, "c", json::parse(R"({"id":"own"})"));
+    commit();
+    EXPECT_EQ(events_after(n, std::chrono::seconds(30)), n);
+  }
+  put_doc_row(*store, "c", json::parse(R"({"id":"own"})"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(events.count(), 4);
+}
+
 // Every writer's change names the collections it touched: this process, another
 // connection whatever its conflict clause, and the sqlite3 command.
 TEST_F(StoreTest, WriteCountsNameTheCollectionsEveryWriterChanged) {
