@@ -63,8 +63,16 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
             <li key={p.id}>
               <button type="button" className={`pl-pick${p.active ? " is-on" : ""}`} aria-current={p.active ? "true" : undefined} onClick={p.onPick}>
                 <Dot color={p.color} />
-                <span className="pl-grow">{p.name}</span>
-                <span className="pl-muted">{p.company}</span>
+                {/* Name over company, each on one line; the hidden separator keeps them apart when read out. */}
+                <span className="pl-pick-text">
+                  <span className="pl-pick-name" title={p.name}>
+                    {p.name}
+                  </span>
+                  {p.company && <span className="zdx-unseen"> · </span>}
+                  <span className="pl-pick-co" title={p.company}>
+                    {p.company}
+                  </span>
+                </span>
               </button>
             </li>
           ))}
