@@ -1,19 +1,46 @@
-"""How the screens sit in the real window: each opens at its top, the global keys hold on the
-Plan screen, the palette lies above the event drawer with long texts kept in their rows, the
-chief-of-staff panel's entries take its height, sprint settings beyond their limits are held to
-them, and God's eye keeps its labels apart. Screenshots in both appearances."""
+"""How the screens sit in the real window: each opens at its top, every screen fits the smallest
+window with nothing scrolling sideways and a 5,000-character company name cut in its rows, the
+global keys hold on the Plan screen, the palette lies above the event drawer with long texts kept
+in their rows, the chief-of-staff panel's entries take its height, sprint settings beyond their
+limits are held to them, and God's eye keeps its labels apart. Screenshots in both appearances."""
 
+import datetime
 import os
 import time
 import unittest
 
 from tour_case import TourCase
-from tour_workspace import tour_snapshot
+from tour_workspace import ZONE, tour_snapshot
 from webdriver import wait_until
 from zarn_window import ARTIFACTS, WEB_BUNDLE
 
 LONG_ROLE = "Product advisor to the founders, pricing and packaging in every market they sell in"
 LONG_EPIC = "Database cut-over to the managed cluster in every region without a minute of downtime"
+# One word, so nothing can wrap it: only cutting it keeps it in its row.
+LONG_COMPANY = "Northwind" + "x" * 4991
+SMALLEST = (1100, 700)
+LARGEST = (1440, 900)
+
+# How far the page, the screen's column and the sidebar reach past their width, and which of the
+# named controls lie outside the window.
+FITS = """
+const over = (el) => el ? el.scrollWidth - el.clientWidth : 0;
+const outside = [];
+for (const selector of arguments[0]) {
+  const found = [...document.querySelectorAll(selector)];
+  if (found.length === 0) outside.push(selector + ' missing');
+  for (const el of found) {
+    const r = el.getBoundingClientRect();
+    // Rows further down are reached by scrolling down; the bars' controls are always in view.
+    const down = !arguments[1].includes(selector) || (r.top >= 0 && r.bottom <= innerHeight + 0.5);
+    if (r.left < 0 || r.right > innerWidth + 0.5 || !down) outside.push(selector + ' at ' + JSON.stringify([r.left, r.right, r.top]));
+  }
+}
+return {page: over(document.documentElement), column: over(document.querySelector('main.zdx-content')),
+        sidebar: over(document.querySelector('.zdx-sidebar')), width: innerWidth, outside};"""
+
+SHELL_CONTROLS = [".zdx-mode-switch", ".zdx-dock-open", "nav [data-nav=setup]"]
+IN_VIEW = [".zdx-mode-switch", ".zdx-dock-open", ".zdx-plan-bar button", ".ch-panel .ch-input-field"]
 
 # Sets the field of a dialog's label the way typing does, so the page's own change handlers see it.
 SET_FIELD = """
@@ -34,6 +61,12 @@ return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.he
 
 def layout_snapshot():
     snapshot, _change = tour_snapshot()
+    snapshot["companies"].append({"id": "co-nw", "name": LONG_COMPANY, "short": "", "role": LONG_COMPANY,
+                                  "color": "#4a7fb5", "tint": "#e8f0f8", "mid": "#d2e1f0", "deep": "#30597f",
+                                  "sort": 9, "prep": []})
+    snapshot["sources"].append({"id": "src-co-nw", "label": LONG_COMPANY, "email": "robin@northwind.example",
+                                "co": "co-nw", "status": "connected",
+                                "cals": [{"id": "cal-co-nw", "n": LONG_COMPANY, "on": True, "primary": True}], "sort": 9})
     for company in snapshot["companies"]:
         if company["id"] == "co-du":
             company["role"] = LONG_ROLE
@@ -86,6 +119,69 @@ class LayoutWindowTest(TourCase):
         if ARTIFACTS:
             self.app.screenshot(os.path.join(ARTIFACTS, "layout", name + ".png"))
 
+    def resize(self, size):
+        width, height = size
+        rect = self.s.call("POST", "/window/rect", {"width": width, "height": height})
+        self.assertEqual((rect["width"], rect["height"]), size)
+        wait_until(lambda: self.s.execute("return [innerWidth, innerHeight]") == [width, height], 30, f"the page at {size}")
+
+    def screens(self):
+        """Every screen, each opened the way a user gets there, with the controls that must be in reach."""
+        def view(name, text=""):
+            def go():
+                if self.present(".zdx-plan-bar"):
+                    self.back_from_plan()
+                self.sidebar(name)
+                self.wait_view(name, text)
+            return go
+
+        def nav(name, text, **params):
+            def go():
+                self.ui_nav(name, **params)
+                self.wait_view(name, text)
+            return go
+
+        def setup_step(step):
+            def go():
+                view("setup")()
+                self.s.execute("document.querySelectorAll('.setup-steps button')[arguments[0]].click()", step)
+                self.wait_present(f".setup[data-step='{step}']")
+            return go
+
+        def plan_tab(tab):
+            def go():
+                view("plan", "Platform migration")()
+                self.s.execute("document.querySelector('[data-tab=\"' + arguments[0] + '\"]').click()", tab)
+                self.wait_present(f"[data-tab='{tab}'][aria-selected='true']")
+            return go
+
+        def queue():
+            view("flow")()
+            self.keys("j", modifier="Control")
+            self.wait_present(".ch-panel")
+
+        plan_controls = [".zdx-plan-bar button"]
+        return [
+            ("flow", view("flow"), SHELL_CONTROLS),
+            ("today", view("today", "Architecture review"), SHELL_CONTROLS),
+            ("calendar", view("calendar"), SHELL_CONTROLS + [".cal-lens"]),
+            ("commitments", view("commitments"), SHELL_CONTROLS),
+            ("notes", view("notes"), SHELL_CONTROLS),
+            ("memory", view("memory"), SHELL_CONTROLS),
+            ("companies", view("companies"), SHELL_CONTROLS + [".co-card-head .zdx-button"]),
+            ("project", nav("project", "Platform migration", projectId="prj-tv"), SHELL_CONTROLS),
+            ("agents", view("agents"), SHELL_CONTROLS),
+            ("agent", nav("agent", "Calendar agent", agentId="cal-tv"), SHELL_CONTROLS),
+            ("setup-accounts", view("setup"), SHELL_CONTROLS),
+            ("setup-calendars", setup_step(1), SHELL_CONTROLS),
+            ("setup-sync-rules", setup_step(2), SHELL_CONTROLS + [".setup-switches .zdx-switch"]),
+            ("setup-runner", setup_step(3), SHELL_CONTROLS),
+            ("queue", queue, [".zdx-mode-switch", ".ch-panel .ch-input-field"]),
+            ("plan", view("plan", "Platform migration"), plan_controls),
+            ("plan-tasks", plan_tab("tasks"), plan_controls + [".pl-stack > header .zdx-primary", "[data-task-row] .pl-danger"]),
+            ("plan-planning", plan_tab("planning"), plan_controls),
+        ]
+
     def back_from_plan(self):
         self.s.execute("document.querySelector('.zdx-plan-bar button').click()")
         self.wait_view("flow")
@@ -98,6 +194,30 @@ class LayoutWindowTest(TourCase):
         self.wait_present(".ch-panel", False)
 
     # The cases.
+    def test_every_screen_fits_the_window_with_nothing_scrolling_sideways(self):
+        try:
+            for size in (SMALLEST, LARGEST):
+                self.resize(size)
+                for mode in ("light", "dark"):
+                    if self.present(".zdx-plan-bar"):
+                        self.back_from_plan()
+                    self.appearance(mode)
+                    for name, go, controls in self.screens():
+                        go()
+                        # Scrolled to the end, so rows further down count as well.
+                        self.s.execute("const m = document.querySelector('main.zdx-content'); m.scrollTop = m.scrollHeight;")
+                        fits = self.s.execute(FITS, controls, IN_VIEW)
+                        self.assertEqual((fits["page"], fits["column"], fits["sidebar"]), (0, 0, 0), (name, size, fits))
+                        self.s.execute("document.querySelector('main.zdx-content').scrollTop = 0")
+                        fits = self.s.execute(FITS, controls, IN_VIEW)
+                        self.assertEqual(fits["outside"], [], (name, size))
+                        self.shot(f"{mode}-{size[0]}x{size[1]}-{name}")
+                        if name == "queue":
+                            self.keys("j", modifier="Control")
+                            self.wait_present(".ch-panel", False)
+        finally:
+            self.resize(LARGEST)
+
     def test_every_screen_opens_at_its_top(self):
         walk = ["setup", "agents", "commitments", "today", "companies", "agents", "notes", "setup"]
         for mode in ("light", "dark"):
