@@ -8,6 +8,7 @@ import datetime
 import os
 import time
 import unittest
+from zoneinfo import ZoneInfo
 
 from tour_case import TourCase
 from tour_workspace import ZONE, tour_snapshot
@@ -59,8 +60,33 @@ const r = el.getBoundingClientRect();
 return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height};"""
 
 
+def shown_week_day(day, hour):
+    """An instant of the calendar's opening week (the next one on a weekend) in the profile's zone."""
+    zone = ZoneInfo(ZONE)
+    today = datetime.datetime.now(zone).date()
+    monday = today - datetime.timedelta(days=today.weekday())
+    if today.weekday() >= 5:
+        monday += datetime.timedelta(days=7)
+    date = monday + datetime.timedelta(days=day)
+    return datetime.datetime.combine(date, datetime.time(hour), zone).isoformat(timespec="seconds")
+
+
+# Meetings of other zones that land outside the grid's 06:00 to 19:00, on days other than today.
+def off_hours_events():
+    weekday = datetime.datetime.now(ZoneInfo(ZONE)).weekday()
+    early_day, late_day = (1 if weekday != 1 else 3), (2 if weekday != 2 else 4)
+    def meeting(eid, co, day, hour, title):
+        return {"id": eid, "co": co, "calendarId": f"cal-{co}", "externalId": f"x-{eid}", "title": title,
+                "start": shown_week_day(day, hour), "end": shown_week_day(day, hour + 1), "kind": "meeting",
+                "source": "google", "status": "confirmed", "response": "accepted", "people": 3, "tool": "Meet",
+                "sort": 90}
+    return [meeting("ev-tokyo", "co-fe", early_day, 2, "Tokyo design review"),
+            meeting("ev-sydney", "co-fe", late_day, 22, "Sydney partner call")]
+
+
 def layout_snapshot():
     snapshot, _change = tour_snapshot()
+    snapshot["events"] += off_hours_events()
     snapshot["companies"].append({"id": "co-nw", "name": LONG_COMPANY, "short": "", "role": LONG_COMPANY,
                                   "color": "#4a7fb5", "tint": "#e8f0f8", "mid": "#d2e1f0", "deep": "#30597f",
                                   "sort": 9, "prep": []})
@@ -245,6 +271,38 @@ class LayoutWindowTest(TourCase):
             self.sidebar("agents")
             self.wait_view("agents")
             self.shot(f"{mode}-agents-at-top")
+
+    def test_meetings_outside_the_grid_hours_are_listed_by_their_day_and_open_the_drawer(self):
+        for mode, size in (("light", LARGEST), ("dark", LARGEST), ("light", SMALLEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                self.sidebar("calendar")
+                self.wait_view("calendar")
+                for side, eid, title, time_label in (("early", "ev-tokyo", "Tokyo design review", "02:00–03:00"),
+                                                      ("late", "ev-sydney", "Sydney partner call", "22:00–23:00")):
+                    entry = f".cal-strip.is-{side} [data-block='{eid}']"
+                    self.wait_present(entry)
+                    self.assertEqual(self.s.execute("return document.querySelector(arguments[0]).innerText.replace(/\\s+/g, ' ').trim()", entry),
+                                     f"{title} {time_label}")
+                    # Above the hours or below them, in the column of its day.
+                    strip, grid = self.box(f".cal-strip.is-{side}:has([data-block='{eid}'])"), self.box(".cal-hours")
+                    if side == "early":
+                        self.assertLessEqual(strip["bottom"], grid["top"] + 1, (strip, grid))
+                    else:
+                        self.assertGreaterEqual(strip["top"], grid["bottom"] - 1, (strip, grid))
+                    self.s.execute("document.querySelector(arguments[0]).scrollIntoView({block: 'center'})", entry)
+                    self.s.execute("document.querySelector(arguments[0]).click()", entry)
+                    wait_until(lambda: (self.s.execute("return document.querySelector('.zdx-drawer')?.innerText") or "").find(title) >= 0,
+                               30, f"the drawer of {title}")
+                    if side == "late":
+                        self.shot(f"{mode}-{size[0]}x{size[1]}-calendar-off-hours-drawer")
+                    self.keys("Escape")
+                    self.wait_present(".zdx-drawer", False)
+                self.s.execute("document.querySelector('.cal-grid').scrollIntoView()")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-calendar-off-hours")
+            finally:
+                self.resize(LARGEST)
 
     def test_plan_answers_the_global_keys_and_the_panel_takes_its_height(self):
         for mode in ("light", "dark"):
