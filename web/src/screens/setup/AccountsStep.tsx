@@ -83,9 +83,7 @@ function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
         {row.initial}
       </span>
       <div className="setup-row-text">
-        <div className="setup-row-label">
-          <span className="zdx-one-line">{row.label}</span>
-        </div>
+        <div className="setup-row-label">{row.label}</div>
         <div className="setup-row-line">{row.line}</div>
       </div>
       {row.signedIn ? (
@@ -222,9 +220,7 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
     <li className="setup-row" data-source={row.id}>
       <span ref={dot} className="setup-dot" aria-hidden="true" />
       <div className="setup-row-text">
-        <div className="setup-row-label">
-          <span className="zdx-one-line">{row.label}</span>
-        </div>
+        <div className="setup-row-label">{row.label}</div>
         <div className="setup-row-line">{row.line}</div>
       </div>
       {row.connected ? (
