@@ -304,6 +304,62 @@ class LayoutWindowTest(TourCase):
             finally:
                 self.resize(LARGEST)
 
+    def focused(self):
+        return self.s.execute("""
+            const el = document.activeElement;
+            return el ? (el.dataset.nav || el.className + ':' + el.textContent.trim()) : null;""")
+
+    def test_keys_close_every_layer_move_the_palette_and_give_the_focus_back(self):
+        for mode, size in (("light", LARGEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                # Escape closes Import notes, and the focus is back on the button that opened it.
+                self.sidebar("notes")
+                self.wait_view("notes")
+                self.s.execute("const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === '+ Import notes'); b.focus(); b.click();")
+                self.wait_present(".notes-dialog")
+                self.s.execute("document.querySelector('.notes-dialog input:not([type=file])')?.focus()")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-import-notes")
+                self.keys("Escape")
+                self.wait_present(".notes-dialog", False)
+                self.assertIn("+ Import notes", self.focused())
+
+                # The palette: the arrows move the highlight and Enter runs it; Escape gives the focus back.
+                self.s.execute("document.querySelector('nav [data-nav=setup]').focus()")
+                self.keys("k", modifier="Control")
+                self.wait_present(".zdx-palette")
+                self.keys(*"go")
+                wait_until(lambda: self.s.execute("return document.querySelector('.zdx-palette-input').value") == "go", 30, "the query")
+                self.keys("\ue015", "\ue015")  # Down twice: Flow, Today, then Calendar
+                wait_until(lambda: "Calendar" in (self.s.execute(
+                    "return document.querySelector('[role=option][aria-selected=true]')?.innerText") or ""), 30, "Calendar highlighted")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-palette-arrows")
+                self.keys("\ue013")  # Up: back to Today
+                wait_until(lambda: "Today" in (self.s.execute(
+                    "return document.querySelector('[role=option][aria-selected=true]')?.innerText") or ""), 30, "Today highlighted")
+                self.keys("Escape")
+                self.wait_present(".zdx-palette", False)
+                self.assertEqual(self.focused(), "setup")
+                self.keys("k", modifier="Control")
+                self.wait_present(".zdx-palette")
+                self.keys(*"go")
+                self.keys("\ue015", "\ue015", "Enter")
+                self.wait_view("calendar")
+
+                # Ctrl+J puts the cursor in Quenby's input; closing gives the focus back.
+                self.s.execute("document.querySelector('nav [data-nav=agents]').focus()")
+                self.keys("j", modifier="Control")
+                self.wait_present(".ch-panel")
+                wait_until(lambda: self.s.execute(
+                    "return document.activeElement === document.querySelector('.ch-panel .ch-input-field')"), 30, "the cursor in Quenby's input")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-quenby-input")
+                self.keys("Escape")
+                self.wait_present(".ch-panel", False)
+                self.assertEqual(self.focused(), "agents")
+            finally:
+                self.resize(LARGEST)
+
     def test_plan_answers_the_global_keys_and_the_panel_takes_its_height(self):
         for mode in ("light", "dark"):
             self.appearance(mode)
