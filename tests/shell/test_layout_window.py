@@ -360,6 +360,60 @@ class LayoutWindowTest(TourCase):
             finally:
                 self.resize(LARGEST)
 
+    def real_click(self, selector):
+        """A click as the pointer makes it (pointer down, focus, up), not a script's."""
+        found = self.s.call("POST", "/element", {"using": "css selector", "value": selector})
+        self.s.call("POST", f"/element/{next(iter(found.values()))}/click", {})
+
+    def test_a_toast_keeps_clear_of_the_form_it_answers(self):
+        form = "form[aria-label='+ Add a company and its account']"
+        for mode, size in (("light", LARGEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                self.sidebar("setup")
+                self.wait_view("setup")
+                self.s.execute("document.querySelectorAll('.setup-steps button')[0].click()")
+                self.wait_present(".setup[data-step='0']")
+                if not self.present(form):
+                    self.click_text("+ Add a company and its account")
+                self.wait_present(form)
+                # The form at the foot of the screen, where the toast appears.
+                self.s.execute("document.querySelector(arguments[0]).scrollIntoView({block: 'end'})", form)
+                self.real_click(form + " button[type=submit]")
+                wait_until(lambda: "Name the company first." in (self.s.execute(
+                    "return document.querySelector('.zdx-toasts')?.innerText") or ""), 30, "the toast")
+                toast, answered = self.box(".zdx-toast"), self.box(form)
+                apart = toast["bottom"] <= answered["top"] or toast["top"] >= answered["bottom"]
+                self.assertTrue(apart, (toast, answered))
+                self.shot(f"{mode}-{size[0]}x{size[1]}-toast-clear-of-its-form")
+                self.wait_present(".zdx-toast", False)
+            finally:
+                self.resize(LARGEST)
+
+    def test_checkboxes_are_drawn_by_the_app_in_both_themes(self):
+        boxes = """
+            return [...document.querySelectorAll('input[type=checkbox]')].map((el) => {
+              const style = getComputedStyle(el);
+              return {appearance: style.appearance || style.webkitAppearance, background: style.backgroundColor,
+                      checked: el.checked};
+            });"""
+        page = {}
+        for mode in ("light", "dark"):
+            self.appearance(mode)
+            page[mode] = self.s.execute("return getComputedStyle(document.querySelector('.zdx-sidebar')).backgroundColor")
+            for name, go in (("flow", lambda: (self.sidebar("flow"), self.wait_view("flow"))),
+                             ("agent", lambda: (self.ui_nav("agent", agentId="cal-tv"), self.wait_view("agent", "Calendar agent")))):
+                go()
+                self.wait_present("input[type=checkbox]")
+                found = self.s.execute(boxes)
+                for box in found:
+                    self.assertEqual(box["appearance"], "none", (mode, name, box))
+                    if not box["checked"]:
+                        # An empty box takes the surface colour: no white square on the dark page.
+                        self.assertEqual(box["background"], page[mode], (mode, name, box))
+                self.shot(f"{mode}-checkboxes-{name}")
+
     def test_plan_answers_the_global_keys_and_the_panel_takes_its_height(self):
         for mode in ("light", "dark"):
             self.appearance(mode)
