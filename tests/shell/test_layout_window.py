@@ -103,8 +103,8 @@ def layout_snapshot():
     return snapshot
 
 
-@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
-class LayoutWindowTest(TourCase):
+class LayoutCase(TourCase):
+    """The rich workspace with long names and meetings outside the grid's hours, and the ways around it."""
 
     @classmethod
     def snapshot(cls):
@@ -219,31 +219,9 @@ class LayoutWindowTest(TourCase):
         self.wait_present(".zdx-drawer", False)
         self.wait_present(".ch-panel", False)
 
-    # The cases.
-    def test_every_screen_fits_the_window_with_nothing_scrolling_sideways(self):
-        try:
-            for size in (SMALLEST, LARGEST):
-                self.resize(size)
-                for mode in ("light", "dark"):
-                    if self.present(".zdx-plan-bar"):
-                        self.back_from_plan()
-                    self.appearance(mode)
-                    for name, go, controls in self.screens():
-                        go()
-                        # Scrolled to the end, so rows further down count as well.
-                        self.s.execute("const m = document.querySelector('main.zdx-content'); m.scrollTop = m.scrollHeight;")
-                        fits = self.s.execute(FITS, controls, IN_VIEW)
-                        self.assertEqual((fits["page"], fits["column"], fits["sidebar"]), (0, 0, 0), (name, size, fits))
-                        self.s.execute("document.querySelector('main.zdx-content').scrollTop = 0")
-                        fits = self.s.execute(FITS, controls, IN_VIEW)
-                        self.assertEqual(fits["outside"], [], (name, size))
-                        self.shot(f"{mode}-{size[0]}x{size[1]}-{name}")
-                        if name == "queue":
-                            self.keys("j", modifier="Control")
-                            self.wait_present(".ch-panel", False)
-        finally:
-            self.resize(LARGEST)
 
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class LayoutWindowTest(LayoutCase):
     def test_every_screen_opens_at_its_top(self):
         walk = ["setup", "agents", "commitments", "today", "companies", "agents", "notes", "setup"]
         for mode in ("light", "dark"):
@@ -520,3 +498,32 @@ class LayoutWindowTest(TourCase):
         self.shot("gods-eye-orbit")
         self.keys("Escape")
         self.wait_present("nav [data-nav=flow]")
+
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class SmallestWindowTest(LayoutCase):
+    """Every screen at the window's smallest size and at its opening size, in both themes."""
+
+    def test_every_screen_fits_the_window_with_nothing_scrolling_sideways(self):
+        try:
+            for size in (SMALLEST, LARGEST):
+                self.resize(size)
+                for mode in ("light", "dark"):
+                    if self.present(".zdx-plan-bar"):
+                        self.back_from_plan()
+                    self.appearance(mode)
+                    for name, go, controls in self.screens():
+                        go()
+                        # Scrolled to the end, so rows further down count as well.
+                        self.s.execute("const m = document.querySelector('main.zdx-content'); m.scrollTop = m.scrollHeight;")
+                        fits = self.s.execute(FITS, controls, IN_VIEW)
+                        self.assertEqual((fits["page"], fits["column"], fits["sidebar"]), (0, 0, 0), (name, size, fits))
+                        self.s.execute("document.querySelector('main.zdx-content').scrollTop = 0")
+                        fits = self.s.execute(FITS, controls, IN_VIEW)
+                        self.assertEqual(fits["outside"], [], (name, size))
+                        self.shot(f"{mode}-{size[0]}x{size[1]}-{name}")
+                        if name == "queue":
+                            self.keys("j", modifier="Control")
+                            self.wait_present(".ch-panel", False)
+        finally:
+            self.resize(LARGEST)
