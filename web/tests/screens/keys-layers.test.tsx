@@ -51,6 +51,19 @@ describe("keys over the window", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it("closes an open add form with Escape, and only the one opened last", async () => {
+    const nav = await openApp();
+    fireEvent.click(nav.getByRole("button", { name: /Companies/ }));
+    const [first, second] = await screen.findAllByRole("button", { name: "+ Add project" });
+    fireEvent.click(first!);
+    fireEvent.click(second!);
+    expect(document.querySelectorAll(".co-project-form")).toHaveLength(2);
+    press("Escape");
+    expect(document.querySelectorAll(".co-project-form")).toHaveLength(1);
+    press("Escape");
+    expect(document.querySelectorAll(".co-project-form")).toHaveLength(0);
+  });
+
   it("moves the palette's highlight with the arrows, runs it on Enter and returns the focus on Escape", async () => {
     const nav = await openApp();
     const calendar = nav.getByRole("button", { name: /Calendar/ });
