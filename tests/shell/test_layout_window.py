@@ -1,19 +1,47 @@
-"""How the screens sit in the real window: each opens at its top, the global keys hold on the
-Plan screen, the palette lies above the event drawer with long texts kept in their rows, the
-chief-of-staff panel's entries take its height, sprint settings beyond their limits are held to
-them, and God's eye keeps its labels apart. Screenshots in both appearances."""
+"""How the screens sit in the real window: each opens at its top, every screen fits the smallest
+window with nothing scrolling sideways and a 5,000-character company name cut in its rows, the
+global keys hold on the Plan screen, the palette lies above the event drawer with long texts kept
+in their rows, the chief-of-staff panel's entries take its height, sprint settings beyond their
+limits are held to them, and God's eye keeps its labels apart. Screenshots in both appearances."""
 
+import datetime
 import os
 import time
 import unittest
+from zoneinfo import ZoneInfo
 
 from tour_case import TourCase
-from tour_workspace import tour_snapshot
+from tour_workspace import ZONE, tour_snapshot
 from webdriver import wait_until
 from zarn_window import ARTIFACTS, WEB_BUNDLE
 
 LONG_ROLE = "Product advisor to the founders, pricing and packaging in every market they sell in"
 LONG_EPIC = "Database cut-over to the managed cluster in every region without a minute of downtime"
+# One word, so nothing can wrap it: only cutting it keeps it in its row.
+LONG_COMPANY = "Northwind" + "x" * 4991
+SMALLEST = (1100, 700)
+LARGEST = (1440, 900)
+
+# How far the page, the screen's column and the sidebar reach past their width, and which of the
+# named controls lie outside the window.
+FITS = """
+const over = (el) => el ? el.scrollWidth - el.clientWidth : 0;
+const outside = [];
+for (const selector of arguments[0]) {
+  const found = [...document.querySelectorAll(selector)];
+  if (found.length === 0) outside.push(selector + ' missing');
+  for (const el of found) {
+    const r = el.getBoundingClientRect();
+    // Rows further down are reached by scrolling down; the bars' controls are always in view.
+    const down = !arguments[1].includes(selector) || (r.top >= 0 && r.bottom <= innerHeight + 0.5);
+    if (r.left < 0 || r.right > innerWidth + 0.5 || !down) outside.push(selector + ' at ' + JSON.stringify([r.left, r.right, r.top]));
+  }
+}
+return {page: over(document.documentElement), column: over(document.querySelector('main.zdx-content')),
+        sidebar: over(document.querySelector('.zdx-sidebar')), width: innerWidth, outside};"""
+
+SHELL_CONTROLS = [".zdx-mode-switch", ".zdx-dock-open", "nav [data-nav=setup]"]
+IN_VIEW = [".zdx-mode-switch", ".zdx-dock-open", ".zdx-plan-bar button", ".ch-panel .ch-input-field"]
 
 # Sets the field of a dialog's label the way typing does, so the page's own change handlers see it.
 SET_FIELD = """
@@ -32,8 +60,39 @@ const r = el.getBoundingClientRect();
 return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height};"""
 
 
+def shown_week_day(day, hour):
+    """An instant of the calendar's opening week (the next one on a weekend) in the profile's zone."""
+    zone = ZoneInfo(ZONE)
+    today = datetime.datetime.now(zone).date()
+    monday = today - datetime.timedelta(days=today.weekday())
+    if today.weekday() >= 5:
+        monday += datetime.timedelta(days=7)
+    date = monday + datetime.timedelta(days=day)
+    return datetime.datetime.combine(date, datetime.time(hour), zone).isoformat(timespec="seconds")
+
+
+# Meetings of other zones that land outside the grid's 06:00 to 19:00, on days other than today.
+def off_hours_events():
+    weekday = datetime.datetime.now(ZoneInfo(ZONE)).weekday()
+    early_day, late_day = (1 if weekday != 1 else 3), (2 if weekday != 2 else 4)
+    def meeting(eid, co, day, hour, title):
+        return {"id": eid, "co": co, "calendarId": f"cal-{co}", "externalId": f"x-{eid}", "title": title,
+                "start": shown_week_day(day, hour), "end": shown_week_day(day, hour + 1), "kind": "meeting",
+                "source": "google", "status": "confirmed", "response": "accepted", "people": 3, "tool": "Meet",
+                "sort": 90}
+    return [meeting("ev-tokyo", "co-fe", early_day, 2, "Tokyo design review"),
+            meeting("ev-sydney", "co-fe", late_day, 22, "Sydney partner call")]
+
+
 def layout_snapshot():
     snapshot, _change = tour_snapshot()
+    snapshot["events"] += off_hours_events()
+    snapshot["companies"].append({"id": "co-nw", "name": LONG_COMPANY, "short": "", "role": LONG_COMPANY,
+                                  "color": "#4a7fb5", "tint": "#e8f0f8", "mid": "#d2e1f0", "deep": "#30597f",
+                                  "sort": 9, "prep": []})
+    snapshot["sources"].append({"id": "src-co-nw", "label": LONG_COMPANY, "email": "robin@northwind.example",
+                                "co": "co-nw", "status": "connected",
+                                "cals": [{"id": "cal-co-nw", "n": LONG_COMPANY, "on": True, "primary": True}], "sort": 9})
     for company in snapshot["companies"]:
         if company["id"] == "co-du":
             company["role"] = LONG_ROLE
@@ -44,8 +103,8 @@ def layout_snapshot():
     return snapshot
 
 
-@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
-class LayoutWindowTest(TourCase):
+class LayoutCase(TourCase):
+    """The rich workspace with long names and meetings outside the grid's hours, and the ways around it."""
 
     @classmethod
     def snapshot(cls):
@@ -85,6 +144,69 @@ class LayoutWindowTest(TourCase):
         if ARTIFACTS:
             self.app.screenshot(os.path.join(ARTIFACTS, "layout", name + ".png"))
 
+    def resize(self, size):
+        width, height = size
+        rect = self.s.call("POST", "/window/rect", {"width": width, "height": height})
+        self.assertEqual((rect["width"], rect["height"]), size)
+        wait_until(lambda: self.s.execute("return [innerWidth, innerHeight]") == [width, height], 30, f"the page at {size}")
+
+    def screens(self):
+        """Every screen, each opened the way a user gets there, with the controls that must be in reach."""
+        def view(name, text=""):
+            def go():
+                if self.present(".zdx-plan-bar"):
+                    self.back_from_plan()
+                self.sidebar(name)
+                self.wait_view(name, text)
+            return go
+
+        def nav(name, text, **params):
+            def go():
+                self.ui_nav(name, **params)
+                self.wait_view(name, text)
+            return go
+
+        def setup_step(step):
+            def go():
+                view("setup")()
+                self.s.execute("document.querySelectorAll('.setup-steps button')[arguments[0]].click()", step)
+                self.wait_present(f".setup[data-step='{step}']")
+            return go
+
+        def plan_tab(tab):
+            def go():
+                view("plan", "Platform migration")()
+                self.s.execute("document.querySelector('[data-tab=\"' + arguments[0] + '\"]').click()", tab)
+                self.wait_present(f"[data-tab='{tab}'][aria-selected='true']")
+            return go
+
+        def queue():
+            view("flow")()
+            self.keys("j", modifier="Control")
+            self.wait_present(".ch-panel")
+
+        plan_controls = [".zdx-plan-bar button"]
+        return [
+            ("flow", view("flow"), SHELL_CONTROLS),
+            ("today", view("today", "Architecture review"), SHELL_CONTROLS),
+            ("calendar", view("calendar"), SHELL_CONTROLS + [".cal-lens"]),
+            ("commitments", view("commitments"), SHELL_CONTROLS),
+            ("notes", view("notes"), SHELL_CONTROLS),
+            ("memory", view("memory"), SHELL_CONTROLS),
+            ("companies", view("companies"), SHELL_CONTROLS + [".co-card-head .zdx-button"]),
+            ("project", nav("project", "Platform migration", projectId="prj-tv"), SHELL_CONTROLS),
+            ("agents", view("agents"), SHELL_CONTROLS),
+            ("agent", nav("agent", "Calendar agent", agentId="cal-tv"), SHELL_CONTROLS),
+            ("setup-accounts", view("setup"), SHELL_CONTROLS),
+            ("setup-calendars", setup_step(1), SHELL_CONTROLS),
+            ("setup-sync-rules", setup_step(2), SHELL_CONTROLS + [".setup-switches .zdx-switch"]),
+            ("setup-runner", setup_step(3), SHELL_CONTROLS),
+            ("queue", queue, [".zdx-mode-switch", ".ch-panel .ch-input-field"]),
+            ("plan", view("plan", "Platform migration"), plan_controls),
+            ("plan-tasks", plan_tab("tasks"), plan_controls + [".pl-stack > header .zdx-primary", "[data-task-row] .pl-danger"]),
+            ("plan-planning", plan_tab("planning"), plan_controls),
+        ]
+
     def back_from_plan(self):
         self.s.click(".zdx-plan-bar button")
         self.wait_view("flow")
@@ -96,7 +218,9 @@ class LayoutWindowTest(TourCase):
         self.wait_present(".zdx-drawer", False)
         self.wait_present(".ch-panel", False)
 
-    # The cases.
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class LayoutWindowTest(LayoutCase):
     def test_every_screen_opens_at_its_top(self):
         walk = ["setup", "agents", "commitments", "today", "companies", "agents", "notes", "setup"]
         for mode in ("light", "dark"):
@@ -124,6 +248,148 @@ class LayoutWindowTest(TourCase):
             self.sidebar("agents")
             self.wait_view("agents")
             self.shot(f"{mode}-agents-at-top")
+
+    def test_meetings_outside_the_grid_hours_are_listed_by_their_day_and_open_the_drawer(self):
+        for mode, size in (("light", LARGEST), ("dark", LARGEST), ("light", SMALLEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                self.sidebar("calendar")
+                self.wait_view("calendar")
+                for side, eid, title, time_label in (("early", "ev-tokyo", "Tokyo design review", "02:00–03:00"),
+                                                      ("late", "ev-sydney", "Sydney partner call", "22:00–23:00")):
+                    entry = f".cal-strip.is-{side} [data-block='{eid}']"
+                    self.wait_present(entry)
+                    self.assertEqual(self.s.execute("return document.querySelector(arguments[0]).innerText.replace(/\\s+/g, ' ').trim()", entry),
+                                     f"{title} {time_label}")
+                    # Above the hours or below them, in the column of its day.
+                    strip, grid = self.box(f".cal-strip.is-{side}:has([data-block='{eid}'])"), self.box(".cal-hours")
+                    if side == "early":
+                        self.assertLessEqual(strip["bottom"], grid["top"] + 1, (strip, grid))
+                    else:
+                        self.assertGreaterEqual(strip["top"], grid["bottom"] - 1, (strip, grid))
+                    self.s.execute("document.querySelector(arguments[0]).scrollIntoView({block: 'center'})", entry)
+                    self.s.execute("document.querySelector(arguments[0]).click()", entry)
+                    wait_until(lambda: (self.s.execute("return document.querySelector('.zdx-drawer')?.innerText") or "").find(title) >= 0,
+                               30, f"the drawer of {title}")
+                    if side == "late":
+                        self.shot(f"{mode}-{size[0]}x{size[1]}-calendar-off-hours-drawer")
+                    self.keys("Escape")
+                    self.wait_present(".zdx-drawer", False)
+                self.s.execute("document.querySelector('.cal-grid').scrollIntoView()")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-calendar-off-hours")
+            finally:
+                self.resize(LARGEST)
+
+    def focused(self):
+        return self.s.execute("""
+            const el = document.activeElement;
+            return el ? (el.dataset.nav || el.className + ':' + el.textContent.trim()) : null;""")
+
+    def test_keys_close_every_layer_move_the_palette_and_give_the_focus_back(self):
+        for mode, size in (("light", LARGEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                # Escape closes Import notes, and the focus is back on the button that opened it.
+                self.sidebar("notes")
+                self.wait_view("notes")
+                self.s.execute("const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === '+ Import notes'); b.focus(); b.click();")
+                self.wait_present(".notes-dialog")
+                self.s.execute("document.querySelector('.notes-dialog input:not([type=file])')?.focus()")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-import-notes")
+                self.keys("Escape")
+                self.wait_present(".notes-dialog", False)
+                self.assertIn("+ Import notes", self.focused())
+
+                # The palette: the arrows move the highlight and Enter runs it; Escape gives the focus back.
+                self.s.execute("document.querySelector('nav [data-nav=setup]').focus()")
+                self.keys("k", modifier="Control")
+                self.wait_present(".zdx-palette")
+                self.keys(*"go")
+                wait_until(lambda: self.s.execute("return document.querySelector('.zdx-palette-input').value") == "go", 30, "the query")
+                self.keys("\ue015", "\ue015")  # Down twice: Flow, Today, then Calendar
+                wait_until(lambda: "Calendar" in (self.s.execute(
+                    "return document.querySelector('[role=option][aria-selected=true]')?.innerText") or ""), 30, "Calendar highlighted")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-palette-arrows")
+                self.keys("\ue013")  # Up: back to Today
+                wait_until(lambda: "Today" in (self.s.execute(
+                    "return document.querySelector('[role=option][aria-selected=true]')?.innerText") or ""), 30, "Today highlighted")
+                self.keys("Escape")
+                self.wait_present(".zdx-palette", False)
+                self.assertEqual(self.focused(), "setup")
+                self.keys("k", modifier="Control")
+                self.wait_present(".zdx-palette")
+                self.keys(*"go")
+                self.keys("\ue015", "\ue015", "Enter")
+                self.wait_view("calendar")
+
+                # Ctrl+J puts the cursor in Quenby's input; closing gives the focus back.
+                self.s.execute("document.querySelector('nav [data-nav=agents]').focus()")
+                self.keys("j", modifier="Control")
+                self.wait_present(".ch-panel")
+                wait_until(lambda: self.s.execute(
+                    "return document.activeElement === document.querySelector('.ch-panel .ch-input-field')"), 30, "the cursor in Quenby's input")
+                self.shot(f"{mode}-{size[0]}x{size[1]}-quenby-input")
+                self.keys("Escape")
+                self.wait_present(".ch-panel", False)
+                self.assertEqual(self.focused(), "agents")
+            finally:
+                self.resize(LARGEST)
+
+    def real_click(self, selector):
+        """A click as the pointer makes it (pointer down, focus, up), not a script's."""
+        found = self.s.call("POST", "/element", {"using": "css selector", "value": selector})
+        self.s.call("POST", f"/element/{next(iter(found.values()))}/click", {})
+
+    def test_a_toast_keeps_clear_of_the_form_it_answers(self):
+        form = "form[aria-label='+ Add a company and its account']"
+        for mode, size in (("light", LARGEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                self.sidebar("setup")
+                self.wait_view("setup")
+                self.s.execute("document.querySelectorAll('.setup-steps button')[0].click()")
+                self.wait_present(".setup[data-step='0']")
+                if not self.present(form):
+                    self.click_text("+ Add a company and its account")
+                self.wait_present(form)
+                # The form at the foot of the screen, where the toast appears.
+                self.s.execute("document.querySelector(arguments[0]).scrollIntoView({block: 'end'})", form)
+                self.real_click(form + " button[type=submit]")
+                wait_until(lambda: "Name the company first." in (self.s.execute(
+                    "return document.querySelector('.zdx-toasts')?.innerText") or ""), 30, "the toast")
+                toast, answered = self.box(".zdx-toast"), self.box(form)
+                apart = toast["bottom"] <= answered["top"] or toast["top"] >= answered["bottom"]
+                self.assertTrue(apart, (toast, answered))
+                self.shot(f"{mode}-{size[0]}x{size[1]}-toast-clear-of-its-form")
+                self.wait_present(".zdx-toast", False)
+            finally:
+                self.resize(LARGEST)
+
+    def test_checkboxes_are_drawn_by_the_app_in_both_themes(self):
+        boxes = """
+            return [...document.querySelectorAll('input[type=checkbox]')].map((el) => {
+              const style = getComputedStyle(el);
+              return {appearance: style.appearance || style.webkitAppearance, background: style.backgroundColor,
+                      checked: el.checked};
+            });"""
+        page = {}
+        for mode in ("light", "dark"):
+            self.appearance(mode)
+            page[mode] = self.s.execute("return getComputedStyle(document.querySelector('.zdx-sidebar')).backgroundColor")
+            for name, go in (("flow", lambda: (self.sidebar("flow"), self.wait_view("flow"))),
+                             ("agent", lambda: (self.ui_nav("agent", agentId="cal-tv"), self.wait_view("agent", "Calendar agent")))):
+                go()
+                self.wait_present("input[type=checkbox]")
+                found = self.s.execute(boxes)
+                for box in found:
+                    self.assertEqual(box["appearance"], "none", (mode, name, box))
+                    if not box["checked"]:
+                        # An empty box takes the surface colour: no white square on the dark page.
+                        self.assertEqual(box["background"], page[mode], (mode, name, box))
+                self.shot(f"{mode}-checkboxes-{name}")
 
     def test_plan_answers_the_global_keys_and_the_panel_takes_its_height(self):
         for mode in ("light", "dark"):
@@ -231,3 +497,32 @@ class LayoutWindowTest(TourCase):
         self.shot("gods-eye-orbit")
         self.keys("Escape")
         self.wait_present("nav [data-nav=flow]")
+
+
+@unittest.skipIf(WEB_BUNDLE == "fallback", "the front end is not embedded in this build")
+class SmallestWindowTest(LayoutCase):
+    """Every screen at the window's smallest size and at its opening size, in both themes."""
+
+    def test_every_screen_fits_the_window_with_nothing_scrolling_sideways(self):
+        try:
+            for size in (SMALLEST, LARGEST):
+                self.resize(size)
+                for mode in ("light", "dark"):
+                    if self.present(".zdx-plan-bar"):
+                        self.back_from_plan()
+                    self.appearance(mode)
+                    for name, go, controls in self.screens():
+                        go()
+                        # Scrolled to the end, so rows further down count as well.
+                        self.s.execute("const m = document.querySelector('main.zdx-content'); m.scrollTop = m.scrollHeight;")
+                        fits = self.s.execute(FITS, controls, IN_VIEW)
+                        self.assertEqual((fits["page"], fits["column"], fits["sidebar"]), (0, 0, 0), (name, size, fits))
+                        self.s.execute("document.querySelector('main.zdx-content').scrollTop = 0")
+                        fits = self.s.execute(FITS, controls, IN_VIEW)
+                        self.assertEqual(fits["outside"], [], (name, size))
+                        self.shot(f"{mode}-{size[0]}x{size[1]}-{name}")
+                        if name == "queue":
+                            self.keys("j", modifier="Control")
+                            self.wait_present(".ch-panel", False)
+        finally:
+            self.resize(LARGEST)

@@ -20,6 +20,7 @@ import "./styles/today.css";
 import "./styles/agents.css";
 import "./styles/lock.css";
 import "./styles/update.css";
+import "./styles/names.css";
 import "./styles/godseye.css";
 
 import { startFirstLoad } from "./app/first-load";

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { BASE_AGENTS, type AgentBase } from "../agents/bases";
 import { api as defaultApi } from "../bridge/api";
 import type { ZarnApi } from "../bridge/api-types";
@@ -10,6 +10,7 @@ import { applyThemeMode } from "../theme/mode";
 import { darkenWorkspaceColours, type DarkColourMemo } from "../model/colours";
 import { buildViewModel, createModelMemo } from "../model/view-model";
 import { Shell } from "../screens/shell/Shell";
+import { createLayerStack, LayerContext } from "../screens/common/layers";
 import { GodsEyeMode } from "../screens/godseye/GodsEyeMode";
 import { useWindowCovers } from "../screens/lock/WindowCovers";
 import { AppServicesContext } from "./services-context";
@@ -65,6 +66,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   const uiRef = useRef(ui);
   uiRef.current = ui;
   const undoRef = useRef<UndoOffer | null>(null);
+  const layers = useRef(createLayerStack()).current;
   const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const undoTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const firstLoadDone = useRef(false);
@@ -332,14 +334,14 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
       } else if (command === "panel") {
         event.preventDefault();
         setUi((u) => ({ quenbyOpen: !u.quenbyOpen }));
-      } else {
+      } else if (!layers.closeTop()) {
         const patch = escapePatch(uiRef.current);
         if (patch) setUi(patch);
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [runUndo, setUi]);
+  }, [runUndo, setUi, layers]);
 
   useEffect(
     () => () => {
@@ -357,36 +359,38 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
 
   if (loadError !== null) return <ErrorPage message={loadError} />;
   if (!workspace || !shown) return <div className="zdx-blank" />;
+  let content: ReactNode;
   if (cover) {
     // No Undo under a cover: it would change a workspace the cover hides.
-    return (
+    content = (
       <>
         {cover.node}
         {cover.toasts && <Toasts toast={ui.toast} undoLabel={null} onUndo={() => undefined} />}
       </>
     );
-  }
-  if (shownMode === "god") {
-    return (
+  } else if (shownMode === "god") {
+    content = (
       <AppServicesContext.Provider value={services}>
         <GodsEyeMode workspace={workspace} ui={ui} setUi={setUi} setSetting={actions.setSetting} api={api} toast={toast} now={now} systemZone={systemZone()} />
         <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
       </AppServicesContext.Provider>
     );
+  } else {
+    const vm = buildViewModel(shown, ui, actions, {
+      nowMs: now(),
+      systemZone: systemZone(),
+      latest: () => workspaceRef.current ?? workspace,
+      bases: basesRef.current,
+      memo: modelMemo.current,
+      setup: { actions, api },
+    });
+    content = (
+      <AppServicesContext.Provider value={services}>
+        <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} api={api} />
+        <UpdatePrompt state={updateOffer} />
+        <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
+      </AppServicesContext.Provider>
+    );
   }
-  const vm = buildViewModel(shown, ui, actions, {
-    nowMs: now(),
-    systemZone: systemZone(),
-    latest: () => workspaceRef.current ?? workspace,
-    bases: basesRef.current,
-    memo: modelMemo.current,
-    setup: { actions, api },
-  });
-  return (
-    <AppServicesContext.Provider value={services}>
-      <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} api={api} />
-      <UpdatePrompt state={updateOffer} />
-      <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
-    </AppServicesContext.Provider>
-  );
+  return <LayerContext.Provider value={layers}>{content}</LayerContext.Provider>;
 }

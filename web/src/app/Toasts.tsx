@@ -1,3 +1,5 @@
+import { useEffect, useLayoutEffect, useRef } from "react";
+import { toastPlace, type Box } from "../model/toast-place";
 import { STRINGS } from "../strings";
 
 export interface ToastsProps {
@@ -6,10 +8,43 @@ export interface ToastsProps {
   onUndo(): void;
 }
 
-/** The one-line toast and the Undo offer at the bottom of the window. */
+/** Where the toasts lie when moved up: under the top bar. */
+const TOP_PX = 76;
+
+/** What the user is working on: the form or dialog of the control last pressed or focused. */
+function areaInUse(used: Element | null): Box | null {
+  if (!used || !used.isConnected || used === document.body) return null;
+  return (used.closest("form, [role=dialog]") ?? used).getBoundingClientRect();
+}
+
+/** The one-line toast and the Undo offer at the bottom of the window, moved to the top when
+ * they would cover the form or field they answer. */
 export function Toasts({ toast, undoLabel, onUndo }: ToastsProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const used = useRef<Element | null>(null);
+  useEffect(() => {
+    const note = (event: Event) => {
+      if (event.target instanceof Element) used.current = event.target;
+    };
+    window.addEventListener("pointerdown", note, true);
+    window.addEventListener("focusin", note, true);
+    return () => {
+      window.removeEventListener("pointerdown", note, true);
+      window.removeEventListener("focusin", note, true);
+    };
+  }, []);
+  // Placed as each message arrives; it stays put while it shows.
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    el.classList.remove("is-top");
+    if (toast === "" && undoLabel === null) return;
+    const bottom = el.getBoundingClientRect();
+    const top = { top: TOP_PX, bottom: TOP_PX + bottom.height, left: bottom.left, right: bottom.right };
+    if (toastPlace(areaInUse(used.current), bottom, top) === "top") el.classList.add("is-top");
+  }, [toast, undoLabel]);
   return (
-    <div className="zdx-toasts">
+    <div ref={box} className="zdx-toasts">
       {undoLabel !== null && (
         <div className="zdx-toast zdx-toast-undo" role="status">
           <span className="zdx-toast-text">{undoLabel}</span>

@@ -33,3 +33,10 @@ export function escapePatch(ui: UiState): Partial<UiState> | null {
   if (ui.quenbyOpen) return { quenbyOpen: false };
   return null;
 }
+
+/** The palette's highlight after an arrow key: Down and Up step through the entries and wrap
+ * around; null for any other key. */
+export function movePick(index: number, count: number, key: string): number | null {
+  if (count === 0 || (key !== "ArrowDown" && key !== "ArrowUp")) return null;
+  return (index + (key === "ArrowDown" ? 1 : count - 1)) % count;
+}

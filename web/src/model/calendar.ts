@@ -72,6 +72,19 @@ export interface CalendarBlock {
   onOpen: (() => void) | null;
 }
 
+/** An event of the day that lies wholly outside the grid's hours, listed by title beside the grid. */
+export interface OffHoursEntry {
+  id: string;
+  variant: BlockVariant;
+  label: string;
+  time: string;
+  opacity: number;
+  color: string;
+  tint: string;
+  deep: string;
+  onOpen: (() => void) | null;
+}
+
 export interface CalendarDay {
   day: number;
   dateKey: string;
@@ -79,6 +92,9 @@ export interface CalendarDay {
   date: string;
   isToday: boolean;
   blocks: CalendarBlock[];
+  /** Events that end by the grid's first hour (above it) and start from its last (below it). */
+  early: OffHoursEntry[];
+  late: OffHoursEntry[];
 }
 
 export interface CalendarLens {
@@ -366,6 +382,16 @@ export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] 
   return out;
 }
 
+/** The events of a column that the grid cannot draw: those ending by its first hour and those
+ * starting at or after its last, each in start order. */
+export function outsideGridHours<T extends { s: number; e: number }>(events: readonly T[]): { early: T[]; late: T[] } {
+  const byStart = (a: T, b: T) => a.s - b.s;
+  return {
+    early: events.filter((e) => e.e <= GRID.firstHour).sort(byStart),
+    late: events.filter((e) => e.s >= LAST_HOUR).sort(byStart),
+  };
+}
+
 export interface CalendarInput {
   workspace: WorkspaceState;
   ui: { calView?: unknown; focus?: unknown; showSkipped?: unknown; weekOffset?: unknown };
@@ -531,28 +557,50 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     return mark;
   };
 
+  // What a block and an entry beside the grid share: Busy under another company's lens, skipped in the hub lens.
+  const variantOf = (e: PlacedEvent): BlockVariant =>
+    !isHubLens && e.event.co !== calView ? "busy" : isHubLens && !statusOf.get(e)!.keep ? "skipped" : "event";
+  const labelOf = (e: PlacedEvent, variant: BlockVariant) =>
+    variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.event.title)) : str(e.event.title);
+  const opacityOf = (e: PlacedEvent, variant: BlockVariant) => {
+    const dimmed = focus !== null && typeof e.event.co === "string" && e.event.co !== "" && e.event.co !== focus;
+    return dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1;
+  };
+  const offHoursEntry = (e: PlacedEvent): OffHoursEntry => {
+    const variant = variantOf(e);
+    const colours = colourOf(e);
+    const id = e.id;
+    return {
+      id,
+      variant,
+      label: labelOf(e, variant),
+      time: variant === "busy" ? "" : timeLabel(e),
+      opacity: opacityOf(e, variant),
+      ...colours,
+      onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
+    };
+  };
+
   const columns: PlacedEvent[][] = Array.from({ length: GRID.days }, () => []);
   for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
   return columns.map((column, day): CalendarDay => {
     const dateKey = dayNumberToIsoDate(weekStartDay + day);
     const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
-      const status = statusOf.get(e)!;
       const partner = partners.get(e) ?? null;
       const colours = colourOf(e);
       const place = lanePlace(lane, lanes);
       const id = e.id;
-      const variant: BlockVariant = !isHubLens && e.event.co !== calView ? "busy" : isHubLens && !status.keep ? "skipped" : "event";
-      const dimmed = focus !== null && typeof e.event.co === "string" && e.event.co !== "" && e.event.co !== focus;
+      const variant = variantOf(e);
       return {
         id,
         variant,
-        label: variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.event.title)) : str(e.event.title),
+        label: labelOf(e, variant),
         time: height >= 40 && variant === "event" ? timeLabel(e) : null,
         top,
         height,
         left: place.left,
         width: place.width,
-        opacity: dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1,
+        opacity: opacityOf(e, variant),
         color: colours.color,
         tint: colours.tint,
         deep: colours.deep,
@@ -563,7 +611,17 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
         onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
       };
     });
-    return { day, dateKey, weekday: WEEKDAYS[day]!, date: String(Number(dateKey.slice(8, 10))), isToday: dateKey === lens.todayKey, blocks };
+    const { early, late } = outsideGridHours(column);
+    return {
+      day,
+      dateKey,
+      weekday: WEEKDAYS[day]!,
+      date: String(Number(dateKey.slice(8, 10))),
+      isToday: dateKey === lens.todayKey,
+      blocks,
+      early: early.map(offHoursEntry),
+      late: late.map(offHoursEntry),
+    };
   });
 }
 

@@ -186,6 +186,16 @@ export function shellZoom(uiScale: unknown, windowWidth: unknown): number {
   return Math.min(1.5, Math.max(1, Math.round((width / 2048) * 100) / 100));
 }
 
+/** Below this content width the sidebar narrows, so the smallest window keeps every screen. */
+export const NARROW_SHELL_PX = 1280;
+
+/** The shell's grid columns: the sidebar beside the content, narrower in a small window. */
+export function shellColumns(showShell: boolean, windowWidth: unknown, zoom: number): string {
+  if (!showShell) return "minmax(0, 1fr)";
+  const width = typeof windowWidth === "number" && Number.isFinite(windowWidth) && windowWidth > 0 ? windowWidth : 1440;
+  return width / zoom < NARROW_SHELL_PX ? "224px minmax(0, 1fr)" : "248px minmax(0, 1fr)";
+}
+
 /** Filters the palette: kind, label and hint joined by blanks contain the trimmed, lowered query. */
 export function paletteResults(entries: readonly PaletteEntry[], query: string, ask: (q: string) => void): PaletteEntry[] {
   const q = query.trim().toLowerCase();
@@ -349,7 +359,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     vh100: `${Math.round((100 / zoom) * 1000) / 1000}vh`,
     theme: shellTheme,
     showShell,
-    shellCols: showShell ? "248px minmax(0, 1fr)" : "minmax(0, 1fr)",
+    shellCols: shellColumns(showShell, ui.vw, zoom),
     navFlow: nav("flow", SHELL_TEXT.nav.flow),
     navToday: nav("today", SHELL_TEXT.nav.today),
     navCalendar: nav("calendar", SHELL_TEXT.nav.calendar),

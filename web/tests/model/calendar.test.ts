@@ -46,6 +46,34 @@ describe("placement", () => {
     expect(block(vm, "instant")).toMatchObject({ height: 22, time: null });
   });
 
+  it("lists the events outside the grid's hours by title above or below their day", () => {
+    const { vm, act } = week([
+      ev("tokyo-review", "acme", 1, 2, 3, { title: "Tokyo review" }),
+      ev("dawn", "bolt", 1, 5, 6, { title: "Dawn call" }),
+      ev("sydney-call", "bolt", 2, 22, 23, { title: "Sydney call" }),
+      ev("at-seven", "acme", 2, 19, 19.5, { title: "At seven" }),
+      ev("midnight", "acme", 2, 23.5, 23.5, { title: "Past midnight", end: "2026-09-17T00:30:00-04:00" }),
+      ev("tail", "acme", 2, 18.5, 20),
+      ev("early", "acme", 3, 5, 7),
+    ]);
+    const ids = (day: number) => [vm.days[day]!.early.map((e) => e.id), vm.days[day]!.late.map((e) => e.id)];
+    expect(ids(1)).toEqual([["tokyo-review", "dawn"], []]);
+    expect(ids(2)).toEqual([[], ["at-seven", "sydney-call", "midnight"]]);
+    // Reaching into the hours, they stay blocks of the grid.
+    expect(ids(3)).toEqual([[], []]);
+    expect(block(vm, "tail")).toBeDefined();
+    expect(block(vm, "tokyo-review")).toBeUndefined();
+    expect(vm.days[1]!.early[0]).toMatchObject({ variant: "event", label: "Tokyo review", time: "02:00–03:00", opacity: 1 });
+    expect(vm.days[2]!.late[2]).toMatchObject({ label: "Past midnight", time: "23:30–24:00" });
+    vm.days[2]!.late[1]!.onOpen!();
+    expect(act.setUi).toHaveBeenCalledWith({ eventId: "sydney-call" });
+
+    // Another company's meeting is a plain Busy entry under a company lens, with no drawer.
+    const lens = week([ev("tokyo-review", "acme", 1, 2, 3, { title: "Tokyo review" }), ev("own", "bolt", 1, 22, 23)], { calView: "bolt" }).vm;
+    expect(lens.days[1]!.early[0]).toMatchObject({ variant: "busy", label: "Busy", time: "", onOpen: null });
+    expect(lens.days[1]!.late[0]).toMatchObject({ variant: "event", label: "own" });
+  });
+
   it("leaves out the mirroring's own writes, cancelled, declined, all-day and unreadable events", () => {
     const { vm } = week([
       ev("busy-copy", "acme", 0, 9, 10, { kind: "busy" }),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../../src/model/records";
-import { shellZoom } from "../../src/model/shell";
+import { shellColumns, shellZoom } from "../../src/model/shell";
 import { slotLabelIn } from "../../src/model/slot-label";
 import { buildViewModel } from "../../src/model/view-model";
 import { spyActions } from "../fixtures/model";
@@ -42,6 +42,18 @@ describe("zoom and colours", () => {
     ["huge", 3000, 1.46],
   ])("uiScale %j at %s px gives %s", (scale, width, zoom) => {
     expect(shellZoom(scale, width)).toBe(zoom);
+  });
+
+  // The smallest window (1100 px) and a zoomed one narrow the sidebar; Plan has none.
+  it.each([
+    [true, 1440, 1, "248px minmax(0, 1fr)"],
+    [true, 1280, 1, "248px minmax(0, 1fr)"],
+    [true, 1100, 1, "224px minmax(0, 1fr)"],
+    [true, 1440, 1.25, "224px minmax(0, 1fr)"],
+    [true, undefined, 1, "248px minmax(0, 1fr)"],
+    [false, 1100, 1, "minmax(0, 1fr)"],
+  ])("the shell at %s, %s px and zoom %s has the columns %s", (shown, width, zoom, cols) => {
+    expect(shellColumns(shown, width, zoom)).toBe(cols);
   });
 
   it("takes the focused company's colours unless the context theme is off", () => {

@@ -39,6 +39,14 @@ describe("the Plan screen", () => {
     expect(task(api, "T-09")).toMatchObject({ sprint: "S4", dim: "D1", status: "planned" });
   });
 
+  it("keeps each program's name and company apart in the list", async () => {
+    await openPlan("overview");
+    const programs = within(screen.getByRole("list", { name: "Programs" }));
+    const pick = programs.getByRole("button", { name: "Platform migration · Tolvane" });
+    expect(pick.querySelector(".pl-pick-name")?.textContent).toBe("Platform migration");
+    expect(pick.querySelector(".pl-pick-co")?.textContent).toBe("Tolvane");
+  });
+
   it("opens the task detail from a card and closes it with Escape", async () => {
     await openPlan("roadmap");
     fireEvent.click(within(document.querySelector('[data-task="T-03"]') as HTMLElement).getByRole("button"));

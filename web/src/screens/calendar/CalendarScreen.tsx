@@ -1,6 +1,6 @@
 // The calendar week: navigation, lenses, sync chips, the five-day grid and the note under it.
 import { useRef, type RefObject } from "react";
-import type { CalendarBlock, CalendarDay } from "../../model/calendar";
+import type { CalendarBlock, CalendarDay, OffHoursEntry } from "../../model/calendar";
 import type { ViewModel } from "../../model/view-model";
 import { useFirstFrameReach } from "../common/first-frame";
 import { useCssVars } from "../css-vars";
@@ -60,6 +60,58 @@ function Column({ day, nowTop, reach }: { day: CalendarDay; nowTop: number | nul
       {day.blocks.map((block) => block.top < reach && <Block key={block.id} block={block} />)}
       {day.isToday && nowTop !== null && <NowLine top={nowTop} />}
     </div>
+  );
+}
+
+function OffHours({ entry }: { entry: OffHoursEntry }) {
+  const ref = useCssVars<HTMLElement>({
+    "--opacity": entry.opacity,
+    "--co": entry.color || null,
+    "--co-tint": entry.tint || null,
+    "--co-deep": entry.deep || null,
+  });
+  const body = (
+    <>
+      <span className="cal-strip-label">{entry.label}</span>
+      {entry.time && <span className="cal-strip-time">{entry.time}</span>}
+    </>
+  );
+  const className = `cal-strip-entry is-${entry.variant}`;
+  if (entry.onOpen === null) {
+    return (
+      <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={entry.id}>
+        {body}
+      </div>
+    );
+  }
+  return (
+    <button ref={ref as RefObject<HTMLButtonElement>} type="button" className={className} data-block={entry.id} title={entry.label} onClick={entry.onOpen}>
+      {body}
+    </button>
+  );
+}
+
+/** The events a day has before or after the grid's hours, one line each, in a row of its own. */
+function Strip({ days, side }: { days: CalendarDay[]; side: "early" | "late" }) {
+  if (!days.some((d) => d[side].length > 0)) return null;
+  return (
+    <>
+      <div className={`cal-strip-head is-${side}`}>{side === "early" ? CALENDAR_UI.earlier : CALENDAR_UI.later}</div>
+      {days.map((day) => (
+        <ul
+          key={day.dateKey}
+          className={`cal-strip is-${side}`}
+          data-date={day.dateKey}
+          aria-label={side === "early" ? CALENDAR_UI.earlierOn(day.weekday, day.date) : CALENDAR_UI.laterOn(day.weekday, day.date)}
+        >
+          {day[side].map((entry) => (
+            <li key={entry.id}>
+              <OffHours entry={entry} />
+            </li>
+          ))}
+        </ul>
+      ))}
+    </>
   );
 }
 
@@ -139,6 +191,7 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
             <span className="cal-dayhead-date">{day.date}</span>
           </div>
         ))}
+        <Strip days={vm.days} side="early" />
         <div ref={hours} className="cal-hours">
           {vm.hours.map((h) => (
             <HourLabel key={h.label} label={h.label} top={h.top} />
@@ -147,6 +200,7 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
         {vm.days.map((day) => (
           <Column key={day.dateKey} day={day} nowTop={vm.nowTop} reach={reach} />
         ))}
+        <Strip days={vm.days} side="late" />
       </div>
 
       <p className="cal-note">{vm.calNote}</p>

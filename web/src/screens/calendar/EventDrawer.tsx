@@ -1,11 +1,13 @@
 // The drawer over any screen while the UI state names an event.
 import type { EventDrawerModel } from "../../model/event-drawer";
 import { DRAWER_TEXT } from "../../model/event-drawer";
+import { useFocusReturn } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ICONS } from "../shell/icons";
 
 export function EventDrawer({ drawer }: { drawer: EventDrawerModel }) {
   const dot = useCssVars<HTMLSpanElement>({ "--dot": drawer.color || null });
+  useFocusReturn();
   return (
     <div className="zdx-drawer-layer">
       <div className="zdx-backdrop" onClick={drawer.onClose} />

@@ -8,4 +8,8 @@ export const CALENDAR_UI = {
   conflict: "!",
   conflictTitle: (withWhat: string) => `Overlaps ${withWhat}`,
   grid: "Week",
+  earlier: "Earlier",
+  later: "Later",
+  earlierOn: (weekday: string, date: string) => `Before the grid on ${weekday} ${date}`,
+  laterOn: (weekday: string, date: string) => `After the grid on ${weekday} ${date}`,
 } as const;

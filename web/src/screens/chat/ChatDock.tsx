@@ -9,6 +9,7 @@ import type { ViewModel } from "../../model/view-model";
 import { AnswerButtons } from "../common/AnswerButtons";
 import { DecisionCard } from "../common/DecisionCard";
 import { QueueCard } from "../common/QueueCard";
+import { useFocusReturn } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ChatInput } from "./ChatInput";
 import { RunCardView } from "./RunCardView";
@@ -71,13 +72,19 @@ function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
   const nowMs = useSecondTick(anyRunning);
   const typing = typingEntry(ws);
   const end = useRef<HTMLDivElement>(null);
+  const panel = useRef<HTMLElement>(null);
+  useFocusReturn();
+  // Opened, the cursor waits in the input.
+  useEffect(() => {
+    panel.current?.querySelector<HTMLInputElement>(".ch-input-field")?.focus();
+  }, []);
   const count = entries.length + (typing ? 1 : 0);
   useEffect(() => {
     end.current?.scrollIntoView?.({ block: "end" });
   }, [count]);
   const onStop = (agentId: string) => void actions.stopAgent(agentId);
   return (
-    <aside className="zdx-dock-panel ch-panel" aria-label={CHAT_UI.panel}>
+    <aside ref={panel} className="zdx-dock-panel ch-panel" aria-label={CHAT_UI.panel}>
       <div className="zdx-dock-panel-head">
         <h2>{CHAT_UI.panel}</h2>
         <button type="button" className="zdx-button" onClick={() => actions.setUi({ quenbyOpen: false })}>

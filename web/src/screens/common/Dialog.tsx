@@ -1,6 +1,7 @@
 // A modal dialog over the page: a title, its content and a way out (backdrop, Escape, ×).
 import { useEffect, useRef, type ReactNode } from "react";
 import { ICONS } from "../shell/icons";
+import { useLayer } from "./layers";
 
 export interface DialogProps {
   title: string;
@@ -11,6 +12,7 @@ export interface DialogProps {
 
 export function Dialog({ title, onClose, children, closeLabel = "Close" }: DialogProps) {
   const ref = useRef<HTMLDivElement>(null);
+  useLayer(onClose);
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>("input, select, textarea, button")?.focus();
   }, []);
@@ -23,12 +25,6 @@ export function Dialog({ title, onClose, children, closeLabel = "Close" }: Dialo
         role="dialog"
         aria-modal="true"
         aria-label={title}
-        onKeyDown={(event) => {
-          if (event.key === "Escape") {
-            event.stopPropagation();
-            onClose();
-          }
-        }}
       >
         <div className="zdx-dialog-head">
           <h2 className="zdx-dialog-title">{title}</h2>

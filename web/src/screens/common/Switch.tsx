@@ -11,7 +11,9 @@ export function Switch({ title, text, on, disabled = false, onToggle }: SwitchPr
   return (
     <div className={`zdx-switch-row${disabled ? " is-disabled" : ""}`}>
       <div className="zdx-switch-text">
-        <div className="zdx-switch-title">{title}</div>
+        <div className="zdx-switch-title" title={title}>
+          {title}
+        </div>
         {text && <div className="zdx-switch-line">{text}</div>}
       </div>
       <button

@@ -1,6 +1,7 @@
 // One card per company: colours, focus, the week, open items, today and its projects.
 import { memo, useState, type FormEvent } from "react";
 import { COMPANIES_TEXT, type CompaniesScreenModel, type CompanyCard, type Swatch } from "../../model/companies";
+import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 
 function SwatchButton({ swatch }: { swatch: Swatch }) {
@@ -22,6 +23,7 @@ function SwatchButton({ swatch }: { swatch: Swatch }) {
 export function ProjectAdd({ onAdd }: { onAdd(name: string): Promise<boolean> }) {
   const [open, setOpen] = useState(false);
   const [name, setName] = useState("");
+  useLayer(() => setOpen(false), open);
   if (!open) {
     return (
       <button type="button" className="zdx-button co-add-project" onClick={() => setOpen(true)}>

@@ -5,6 +5,7 @@ import { chipModel } from "../../model/account";
 import { ageLabel } from "../../model/age";
 import { systemZone } from "../../model/defaults";
 import { resolveZone } from "../../model/frame";
+import { useLayer } from "../common/layers";
 import { CHIP_TEXT } from "./strings";
 import { announceAccountChange, useAccountCheck } from "./use-account-check";
 
@@ -17,6 +18,7 @@ export function AccountChip() {
   const { check, refresh } = useAccountCheck(api, settings ?? NO_SETTINGS, null);
   const [signingIn, setSigningIn] = useState(false);
   const [open, setOpen] = useState(false);
+  useLayer(() => setOpen(false), open);
   const [brokenPhoto, setBrokenPhoto] = useState("");
   const box = useRef<HTMLDivElement>(null);
   const profileName = typeof settings?.profile?.name === "string" ? settings.profile.name : "";
@@ -27,14 +29,9 @@ export function AccountChip() {
     const onPointer = (event: PointerEvent) => {
       if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
     };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
     window.addEventListener("pointerdown", onPointer);
-    window.addEventListener("keydown", onKey);
     return () => {
       window.removeEventListener("pointerdown", onPointer);
-      window.removeEventListener("keydown", onKey);
     };
   }, [open]);
 

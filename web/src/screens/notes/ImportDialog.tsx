@@ -3,6 +3,7 @@ import { useRef, useState, type ChangeEvent } from "react";
 import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes";
 import type { NotesScreenModel } from "../../model/notes-screen";
 import { DateField } from "../common/DateField";
+import { useLayer } from "../common/layers";
 import { useReadTurns } from "../common/useReadTurns";
 import { NOTES_UI } from "./strings";
 
@@ -30,6 +31,7 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
   const reads = useReadTurns();
   // What an earlier press stored when its run request failed: a retry keeps that note.
   const attempt = useRef<NoteAttempt>({});
+  useLayer(onClose);
 
   const onFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const chosen = event.target.files?.[0];

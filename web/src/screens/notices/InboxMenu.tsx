@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
+import { useLayer } from "../common/layers";
 import { useAppServices } from "../../app/services-context";
 import { ageLabel } from "../../model/age";
 import { systemZone } from "../../model/defaults";
@@ -27,6 +28,7 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
   // eslint-disable-next-line react-hooks/exhaustive-deps -- keyed on the collections it reads
   const items = useMemo(() => (workspace ? collectInboxItems(workspace, { quenbyOpen: true }) : []), inboxInputs(workspace));
   const [open, setOpen] = useState(false);
+  useLayer(() => setOpen(false), open);
   const [permission, setPermission] = useState<NoticePermission | null>(null);
   const asked = useRef(false);
   const box = useRef<HTMLDivElement>(null);
@@ -40,14 +42,9 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
     const onPointer = (event: PointerEvent) => {
       if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
     };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
     window.addEventListener("pointerdown", onPointer);
-    window.addEventListener("keydown", onKey);
     return () => {
       window.removeEventListener("pointerdown", onPointer);
-      window.removeEventListener("keydown", onKey);
     };
   }, [open, load]);
 

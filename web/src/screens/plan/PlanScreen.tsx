@@ -61,10 +61,24 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
         <ul className="pl-programs" aria-label={PLAN_UI.programs}>
           {plan.picks.map((p) => (
             <li key={p.id}>
-              <button type="button" className={`pl-pick${p.active ? " is-on" : ""}`} aria-current={p.active ? "true" : undefined} onClick={p.onPick}>
+              <button
+                type="button"
+                className={`pl-pick${p.active ? " is-on" : ""}`}
+                aria-current={p.active ? "true" : undefined}
+                aria-label={p.company ? `${p.name} · ${p.company}` : p.name}
+                onClick={p.onPick}
+              >
                 <Dot color={p.color} />
-                <span className="pl-grow">{p.name}</span>
-                <span className="pl-muted">{p.company}</span>
+                {/* Name over company, each on one line; the hidden separator keeps them apart as text. */}
+                <span className="pl-pick-text">
+                  <span className="pl-pick-name" title={p.name}>
+                    {p.name}
+                  </span>
+                  {p.company && <span className="zdx-unseen"> · </span>}
+                  <span className="pl-pick-co" title={p.company}>
+                    {p.company}
+                  </span>
+                </span>
               </button>
             </li>
           ))}

@@ -1,8 +1,9 @@
 // The Roadmap tab: the plan as a grid, bars or columns, with the task detail panel.
-import { useEffect, useMemo, type RefObject } from "react";
+import { useMemo, type RefObject } from "react";
 import { countLabel } from "../../model/frame";
 import type { DimRow } from "../../model/plan";
 import type { PlanView } from "../../model/plan-section";
+import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ArtChip, Dot, DropZone, LoadBar, TaskCard } from "./parts";
 import { PLAN_UI } from "./strings";
@@ -27,13 +28,7 @@ function BarCell({ row, i }: { row: DimRow; i: number }) {
 function Detail({ plan }: { plan: PlanView }) {
   const d = plan.detail!;
   const close = () => plan.setUi({ rmTask: null, rmArt: null });
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") plan.setUi({ rmTask: null, rmArt: null });
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [plan]);
+  useLayer(close);
   const art = plan.artView && plan.artView.taskId === d.id ? plan.artView : null;
   const D = PLAN_UI.detail;
   return (

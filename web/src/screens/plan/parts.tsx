@@ -1,18 +1,15 @@
 // Small pieces the Plan tabs share: dialogs, drop zones, task cards, load bars and colour dots.
-import { useEffect, type DragEvent, type ReactNode, type RefObject } from "react";
+import { type DragEvent, type ReactNode, type RefObject } from "react";
 import type { DecoratedTask } from "../../model/plan";
 import type { DropTarget } from "../../model/roadmap-edit";
+import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { PLAN_UI } from "./strings";
 
 export function Dialog({ title, line, onClose, busy = false, children }: { title: string; line?: string; onClose(): void; busy?: boolean; children: ReactNode }) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape" && !busy) onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [busy, onClose]);
+  useLayer(() => {
+    if (!busy) onClose();
+  });
   return (
     <div className="pl-scrim" onClick={() => !busy && onClose()}>
       <div className="pl-dialog" role="dialog" aria-modal="true" aria-label={title} onClick={(e) => e.stopPropagation()}>

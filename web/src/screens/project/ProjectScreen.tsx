@@ -3,6 +3,7 @@
 import { useRef, useState, type FormEvent } from "react";
 import type { NoteAttempt } from "../../model/notes";
 import { PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
+import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 
 /** "+ Add meeting notes": a title and the pasted notes for this project. */
@@ -12,6 +13,7 @@ export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt:
   const [text, setText] = useState("");
   // What an earlier press stored when its run request failed: a retry keeps that note.
   const attempt = useRef<NoteAttempt>({});
+  useLayer(() => setOpen(false), open);
   if (!open) {
     return (
       <button type="button" className="zdx-button" onClick={() => setOpen(true)}>

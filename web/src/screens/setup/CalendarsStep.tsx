@@ -9,7 +9,7 @@ function Connected({ source }: { source: ConnectedSource }) {
     <li className="setup-connected" data-source={source.id}>
       <div className="setup-row-label">
         <span ref={dot} className="setup-dot" aria-hidden="true" />
-        {source.label}
+        <span className="zdx-one-line">{source.label}</span>
       </div>
       <ul className="setup-cals" aria-label={source.label}>
         {source.cals.map((cal) => (
@@ -18,7 +18,7 @@ function Connected({ source }: { source: ConnectedSource }) {
               <span className="setup-tick" aria-hidden="true">
                 {cal.on ? "✓" : ""}
               </span>
-              <span>{cal.name}</span>
+              <span className="zdx-one-line">{cal.name}</span>
             </button>
           </li>
         ))}
