@@ -27,7 +27,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { PULSE_FRAME_MS, fadedScene, labelPainter, paintCopy, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
+import { PULSE_FRAME_MS, PULSE_RUN_MS, fadedScene, labelPainter, paintCopy, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -490,17 +490,22 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         pulsesMade.current = el !== null;
       });
     }
-    // Painted with the other layers in the frame after a change, then at the pulse's own pace.
+    // Painted with the other layers in the frame after a change, then at the pulse's own pace
+    // for a few beats; after that the picture stands still and nothing more is scheduled.
     let stop = () => {};
     let palette: Palette | null = null;
+    let began: number | null = null;
     const beat = () => {
       const el = pulses.current;
       const ctx = el?.getContext("2d");
       if (!el || !ctx) return;
       palette ??= paletteOf(el);
-      paintPulses(ctx, { width, height: HEIGHT, ratio, view, palette }, pulsing, performance.now());
+      const now = performance.now();
+      began ??= now;
+      const beating = Math.min(now - began, PULSE_RUN_MS);
+      paintPulses(ctx, { width, height: HEIGHT, ratio, view, palette }, pulsing, beating);
       pulsed.current = pulsing.length > 0;
-      if (pulsed.current) stop = frameAfter(PULSE_FRAME_MS, beat);
+      if (pulsed.current && beating < PULSE_RUN_MS) stop = frameAfter(PULSE_FRAME_MS, beat);
     };
     stop = nextFrame(beat);
     return () => stop();
