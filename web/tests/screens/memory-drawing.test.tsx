@@ -249,7 +249,9 @@ describe("drawing a large memory graph", () => {
     first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
     render(<MemoryScreen model={model()} />);
     joinLayers();
-    const pulseLayer = [...painted.paints.keys()][2]!;
+    const [, nodesLayer, pulseLayer] = [...painted.paints.keys()] as [HTMLCanvasElement, HTMLCanvasElement, HTMLCanvasElement];
+    // The nodes and their labels lie over the pulses, so a grown disc never covers a label.
+    expect(pulseLayer.compareDocumentPosition(nodesLayer) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     const settle = () => {
       let steps = 0;
       while ((frames.size > 0 || vi.getTimerCount() > 0) && steps < 1000) {

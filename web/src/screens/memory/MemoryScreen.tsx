@@ -37,7 +37,8 @@ const HIT_SLOP_PX = 3;
 // Time for labels in the frame that paints the graph, and in each frame after it.
 const LABEL_BUDGET_MS = 10;
 
-// The canvases: the lines, the nodes and the pulses, from the bottom up.
+// The canvases: the lines, the pulses and the nodes with their labels, from the bottom up;
+// they join the page in the order lines, nodes, pulses.
 const LAYERS = 3;
 
 /** How long the picture stands still before what a search paints from is made. */
@@ -536,8 +537,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
           {linesJoined && <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
-          {nodesJoined && <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {/* The pulses lie beneath the nodes and their labels: a grown disc shows as a ring
+              round its node and never covers a neighbour's label. */}
           {pulsesJoined && <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {nodesJoined && <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
           <svg
             ref={svg}
             className={`mem-svg${hover !== null ? " is-over-node" : ""}`}
