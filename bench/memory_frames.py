@@ -27,18 +27,22 @@ from zarn_window import App  # noqa: E402
 SETTLE_LIMIT_S = float(os.environ.get("ZARN_BENCH_MEMORY_LIMIT_S", "300"))
 SETTLE_GOAL_S = 5.0
 TYPED = "oren pas"
+# At rest: a half second with the main thread busy at most this many ms a second (one clock tick).
+REST_WINDOW_S = 0.5
+REST_QUIET_MS = 20.0
+REST_LIMIT_S = 20.0
 
 # Every frame's distance from the one before; the long-task observer where the engine has one.
 WATCH = """
     if (!window.__frames) {
-      const w = window.__frames = {max: 0, last: performance.now(), long: 0, observer: false};
-      const loop = () => {
+      const w = window.__frames = {max: 0, last: performance.now(), long: 0, observer: false, on: false};
+      w.loop = () => {
+        if (!w.on) return;
         const now = performance.now();
         w.max = Math.max(w.max, now - w.last);
         w.last = now;
-        requestAnimationFrame(loop);
+        requestAnimationFrame(w.loop);
       };
-      requestAnimationFrame(loop);
       if ((PerformanceObserver.supportedEntryTypes || []).includes('longtask')) {
         new PerformanceObserver((list) => {
           for (const e of list.getEntries()) w.long = Math.max(w.long, e.duration);
@@ -48,7 +52,14 @@ WATCH = """
     }
     window.__frames.max = 0;
     window.__frames.long = 0;
-    window.__frames.last = performance.now();"""
+    window.__frames.last = performance.now();
+    if (!window.__frames.on) {
+      window.__frames.on = true;
+      requestAnimationFrame(window.__frames.loop);
+    }"""
+
+# The watch's own frame loop stopped, so the page's work at rest is measured without it.
+UNWATCH = "if (window.__frames) window.__frames.on = false;"
 
 READ = "return [window.__frames.max, window.__frames.observer ? window.__frames.long : -1]"
 
@@ -151,12 +162,38 @@ def busy(cpu, seconds, run=None):
     return (cpu.ms() - start) / max(time.monotonic() - t0, 1e-3), result
 
 
+def come_to_rest(cpu, limit_s=REST_LIMIT_S):
+    """Seconds until the main thread stays quiet for half a second (the work a change leaves
+    behind, such as collecting the garbage of a large load, done), or None within `limit_s`."""
+    start = time.monotonic()
+    while time.monotonic() - start < limit_s:
+        ms, _ = busy(cpu, REST_WINDOW_S)
+        if ms <= REST_QUIET_MS:
+            return time.monotonic() - start
+    return None
+
+
+def rest_text(seconds):
+    return f"at rest after {seconds:.1f} s" if seconds is not None else f"not at rest within {REST_LIMIT_S:.0f} s"
+
+
+def at_rest(session, cpu):
+    """How long until the main thread comes to rest, and then its work over 2 s, with the
+    frame watch stopped: a page standing still is measured without a loop of its own."""
+    session.execute(UNWATCH)
+    rested = come_to_rest(cpu)
+    idle_cpu, _ = busy(cpu, 2)
+    return rested, idle_cpu
+
+
 def measure(label, session, cpu):
     session.execute_async(SWITCH, "flow")
+    rested, idle_cpu = at_rest(session, cpu)
     session.execute(WATCH)
-    idle_cpu, _ = busy(cpu, 2)
+    time.sleep(2)
     idle, _ = gap(session)
-    print(f"{label}: baseline: longest frame gap with Flow idle for 2 s: {idle:.0f} ms; main thread busy {idle_cpu:.0f} ms a second")
+    print(f"{label}: baseline: Flow idle ({rest_text(rested)}): main thread busy {idle_cpu:.0f} ms a second with no frame watch; "
+          f"longest frame gap over 2 s {idle:.0f} ms")
 
     session.execute(WATCH)
     painted = session.execute_async(SWITCH, "memory")
@@ -177,11 +214,14 @@ def measure(label, session, cpu):
     if drawn is None:
         return
 
+    # The pulses of new items beat a few times after the picture changes, then stand still.
+    rested, still_cpu = at_rest(session, cpu)
     session.execute(WATCH)
-    still_cpu, _ = busy(cpu, 2)
+    time.sleep(2)
     still, _ = gap(session)
-    print(f"{label}: the drawn graph standing for 2 s: longest frame gap {still:.0f} ms; ratio to the baseline {still / idle:.1f}; "
-          f"main thread busy {still_cpu:.0f} ms a second (baseline {idle_cpu:.0f})")
+    print(f"{label}: the drawn graph standing still ({rest_text(rested)}): main thread busy {still_cpu:.0f} ms a second with no "
+          f"frame watch (baseline {idle_cpu:.0f}; target: no work, under {REST_QUIET_MS:.0f}); longest frame gap over 2 s "
+          f"{still:.0f} ms, ratio to the baseline {still / idle:.1f}")
 
     session.execute(WATCH)
     start_cpu = cpu.ms()

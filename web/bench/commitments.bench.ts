@@ -4,37 +4,13 @@
 import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
-import type { CommitmentDoc, ProposalDoc } from "../src/model/records";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
 import { bigWorkspace } from "./big-workspace";
+import { manyCommitments } from "./model-extras";
 
 const ZONE = "Europe/Berlin";
-const STATUSES = ["candidate", "confirmed", "waiting", "completed", "dismissed"];
-const ACTIONS = ["mirror-ask", "rules-change", "focus-block", "allow-tool", "overlap-note", "calendar-move", "review"];
 const base = bigWorkspace({ zone: ZONE });
-const commitments: CommitmentDoc[] = Array.from({ length: 5_000 }, (_, i) => ({
-  id: `cm-${i}`,
-  co: `co-${i % 10}`,
-  status: STATUSES[i % STATUSES.length],
-  kind: i % 3 ? "Commitment" : "Follow-up",
-  text: `Commitment ${i}`,
-  owner: i % 3 ? null : "Someone",
-  due: "Sep 18",
-  dueDate: `2026-09-${String(10 + (i % 20)).padStart(2, "0")}`,
-  doneDate: i % 5 === 3 ? `2026-09-${String(1 + (i % 16)).padStart(2, "0")}` : undefined,
-  snoozedUntil: i % 17 === 0 ? "2026-09-30" : undefined,
-  sort: i,
-}));
-const proposals: ProposalDoc[] = Array.from({ length: 1_000 }, (_, i) => ({
-  id: `pr-${i}`,
-  agent: `Agent ${i % 9}`,
-  co: `co-${i % 10}`,
-  action: ACTIONS[i % ACTIONS.length],
-  text: `Proposal ${i}\nwith a second line`,
-  status: i % 4 === 0 ? "approved" : "open",
-  sort: (i * 7919) % 1000,
-}));
-const workspace = JSON.parse(JSON.stringify({ ...base, commitments, proposals }));
+const workspace = JSON.parse(JSON.stringify({ ...base, ...manyCommitments() }));
 const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
 const actions: ModelActions = stubActions();
 const env = { nowMs, systemZone: "UTC" };

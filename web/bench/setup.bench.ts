@@ -5,21 +5,13 @@ import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
 import { memoryApi } from "../src/bridge/memory-api";
-import type { MirrorRule } from "../src/model/records";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
 import { bigWorkspace } from "./big-workspace";
+import { dozenRules } from "./model-extras";
 
 const ZONE = "Europe/Berlin";
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: ZONE })));
-const rules: MirrorRule[] = Array.from({ length: 12 }, (_, i) => ({
-  id: `mr-${i}`,
-  co: i % 3 === 0 ? undefined : `co-${i % 10}`,
-  code: `rule-${i}`,
-  action: ["keep", "skip", "ask"][i % 3]!,
-  priority: i,
-  match: i % 2 === 0 ? { title: [["review", "sync", "call", "panel"][i % 4]!] } : { after: "16:00" },
-}));
-workspace.settings = { ...workspace.settings, mirror_rules: rules };
+workspace.settings = { ...workspace.settings, mirror_rules: dozenRules() };
 const nowMs = DateTime.fromISO("2026-09-16T11:00", { zone: ZONE }).toMillis();
 const noop = async () => null;
 const actions: ModelActions = stubActions();

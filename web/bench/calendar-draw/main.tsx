@@ -1,8 +1,10 @@
 // Draws the calendar screen once over the crowded benchmark week and reports how long the
-// model, React's commit and the first paint took. Read by bench/calendar-draw.mjs.
+// model, React's commit and the first paint took, and how many times the page was laid out. Read by bench/calendar-draw.mjs.
 import "@fontsource/dm-sans/400.css";
 import "@fontsource/dm-sans/500.css";
 import "@fontsource/dm-sans/600.css";
+import "@fontsource/manrope/500.css";
+import "@fontsource/manrope/600.css";
 import "@fontsource/manrope/700.css";
 import "@fontsource/manrope/800.css";
 import "../../src/styles/base.css";
@@ -11,9 +13,9 @@ import "../../src/styles/shell.css";
 import "../../src/styles/calendar.css";
 
 import { DateTime } from "luxon";
-import { useLayoutEffect } from "react";
 import { createRoot } from "react-dom/client";
 import { makeActions } from "../../src/app/actions";
+import { loadFaces } from "../../src/app/fonts";
 import { openingUiState } from "../../src/app/ui-state";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { buildViewModel, createModelMemo } from "../../src/model/view-model";
@@ -22,7 +24,7 @@ import { bigWorkspace } from "../big-workspace";
 
 declare global {
   interface Window {
-    __draw?: { coldMs: number[]; warmMs: number[]; commitMs: number; paintMs: number; blocks: number };
+    __draw?: { coldMs: number[]; warmMs: number[]; firstCommitMs: number; firstPaintMs: number; commitMs: number; paintMs: number; commits: number; blocks: number };
   }
 }
 
@@ -43,19 +45,36 @@ const coldMs = Array.from({ length: 15 }, () => time(() => buildViewModel(worksp
 const memo = createModelMemo();
 const warmMs = Array.from({ length: 15 }, (_, i) => time(() => buildViewModel(workspace, ui, actions, { ...env, nowMs: env.nowMs + i * 1000, memo })));
 
+// The page loads its fonts as it starts, long before the calendar is shown; `?fonts=late` draws
+// with them still to come, as before that: their arrival lays the whole page out again.
+if (new URLSearchParams(location.search).get("fonts") !== "late") await loadFaces();
+
+// The screen draws in two steps: first the part of the week the view shows, then, in the
+// task after that frame is painted, the whole week. Each commit is timed, and the frame
+// painted after it (a timeout queued from a frame's callbacks runs once that frame is shown).
 const start = performance.now();
-let commitMs = 0;
+const commits: number[] = [];
+const paints: number[] = [];
+// A commit's changes to the page are seen in the microtask after it.
+const root = document.getElementById("root")!;
+new MutationObserver(() => {
+  const at = commits.push(performance.now() - start) - 1;
+  requestAnimationFrame(() => setTimeout(() => (paints[at] = performance.now() - start), 0));
+}).observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
+// Done once no commit has come for a while after the last one painted.
+const QUIET_MS = 500;
+const watch = setInterval(() => {
+  const last = commits.length - 1;
+  if (last < 0 || paints[last] === undefined || performance.now() - start - paints[last]! < QUIET_MS) return;
+  clearInterval(watch);
+  // The first frame shows the commit before it: the one of the part in view.
+  const first = paints.findIndex((p) => p !== undefined);
+  const firstCommit = commits.filter((c) => c <= paints[first]!).at(-1)!;
+  window.__draw = { coldMs, warmMs, firstCommitMs: firstCommit, firstPaintMs: paints[first]!, commitMs: commits[last]!, paintMs: paints[last]!, commits: commits.length, blocks: document.querySelectorAll(".cal-block").length };
+}, 50);
+
 function Drawn() {
   const vm = buildViewModel(workspace, ui, actions, env);
-  useLayoutEffect(() => {
-    commitMs = performance.now() - start;
-    requestAnimationFrame(() => {
-      // The frame after this one starts once the first has been painted.
-      requestAnimationFrame(() => {
-        window.__draw = { coldMs, warmMs, commitMs, paintMs: performance.now() - start, blocks: document.querySelectorAll(".cal-block").length };
-      });
-    });
-  }, []);
   return <Shell vm={vm} workspace={workspace} ui={ui} actions={actions} />;
 }
-createRoot(document.getElementById("root")!).render(<Drawn />);
+createRoot(root).render(<Drawn />);

@@ -4,6 +4,7 @@ import { createRoot } from "react-dom/client";
 import { api } from "../bridge/api";
 import { inDesktopShell } from "../bridge/invoke";
 import { AppRoot } from "./AppRoot";
+import { loadFaces } from "./fonts";
 import { startFirstLoad } from "./first-load";
 
 export function start(): void {
@@ -15,4 +16,6 @@ export function start(): void {
       <AppRoot />
     </StrictMode>,
   );
+  // At once, while the workspace is still on its way: the first layout then finds them in.
+  void loadFaces();
 }

@@ -434,13 +434,20 @@ export interface WeekCore {
   partners: Map<PlacedEvent, PlacedEvent>;
 }
 
+const WHOLE_WEEK = { firstDay: 0, lastDay: 6 };
+
 /** Everything of the workspace that buildWeekCore reads. */
 export function weekCoreInputs(workspace: WorkspaceState): readonly unknown[] {
   const settings = workspace.settings ?? {};
   return [workspace.events, workspace.companies, workspace.sources, settings.rules, settings.profile, settings.mirror_rules, settings.mirror_decisions, settings.mirror_decision_events];
 }
 
-export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore {
+/**
+ * The shown week's placed events with their mirror status and overlaps; `days` (indexes from
+ * the week's Monday) narrows it to those days, as Flow and Today need only today: overlaps
+ * never cross a day, so each day's part is the same either way.
+ */
+export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { firstDay: number; lastDay: number } = WHOLE_WEEK): WeekCore {
   const settings = workspace.settings ?? {};
   const rules = effectiveRules(settings.rules);
   const companyList = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
@@ -451,7 +458,7 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame): WeekCore
   const clock = zoneClock(frame.zone, { from: weekStartMs - 3 * DAY_MS, to: weekStartMs + 10 * DAY_MS });
   const weekStartDay = clock.dayNumber(weekStartMs);
   const events = workspace.events ?? [];
-  const weekEvents = placeEvents(events, clock, weekStartDay, { firstDay: 0, lastDay: 6 });
+  const weekEvents = placeEvents(events, clock, weekStartDay, days);
 
   // Mirror status, first hit wins.
   const written = new Set<string>();

@@ -31,7 +31,9 @@ export interface TodayEvents {
 /** Today's events that the mirror keeps, from the week that holds today (whatever week the calendar shows). */
 export function todayEvents(workspace: WorkspaceState, frame: Frame): TodayEvents {
   const week = { ...frame, weekStart: frame.now.startOf("week") };
-  const core = buildWeekCore(workspace, week);
+  // Today alone: the rest of its week costs the mirror's verdicts and is never shown here.
+  const today = frame.now.weekday - 1;
+  const core = buildWeekCore(workspace, week, { firstDay: today, lastDay: today });
   let anyToday = false;
   for (const e of core.weekEvents) if (e.dateKey === frame.todayKey) anyToday = true;
   const events = core.weekEvents

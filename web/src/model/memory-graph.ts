@@ -128,13 +128,6 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
     addEdge(id, to, verb);
   };
   const coOf = (v: unknown) => (typeof v === "string" && v ? v : null);
-  // Meeting titles repeat week after week: each is normalised once.
-  const keys = new Map<string, string>();
-  const keyOf = (title: string) => {
-    let key = keys.get(title);
-    if (key === undefined) keys.set(title, (key = seriesKey(title)));
-    return key;
-  };
 
   const company = (c: NonNullable<WorkspaceState["companies"]>[number]) => {
     if (!c || typeof c.id !== "string") return;
@@ -153,22 +146,37 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addEdge(`de:${p.id}:${m}`, id, "decided for");
     });
   };
+  // Per company, what its meetings need: the start of their series' ids, its own node's id
+  // when it has one (companies come first, so that holds for every meeting), and its series by
+  // title: a meeting repeats week after week under the same title.
+  const meetingsOf = new Map<string, { prefix: string; companyId: string | null; byTitle: Map<string, MemoryNode> }>();
   const event = (e: NonNullable<WorkspaceState["events"]>[number]) => {
     if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") return;
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") return;
-    const title = str(e.title);
-    const id = `se:${e.co}:${keyOf(title)}`;
-    const held = byId.get(id);
-    if (held) held.weight += 1;
-    else {
-      const node: MemoryNode = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
-      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
-      byId.set(id, node);
-      nodes.push(node);
-      // Only a new series can lack its "held at" link: no other step makes that link.
-      if (byId.has(`co:${e.co}`)) edges.push({ from: id, to: `co:${e.co}`, verb: "held at" });
+    let of = meetingsOf.get(e.co);
+    if (!of) {
+      const companyId = `co:${e.co}`;
+      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null, byTitle: new Map() }));
     }
-    if (typeof e.project === "string" && e.project) addEdge(id, `pr:${e.project}`, "about");
+    const title = str(e.title);
+    let node = of.byTitle.get(title);
+    if (node) node.weight += 1;
+    else {
+      // Another title may come to the same key: that series grows.
+      const id = of.prefix + seriesKey(title);
+      node = byId.get(id);
+      if (node) node.weight += 1;
+      else {
+        node = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
+        if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
+        byId.set(id, node);
+        nodes.push(node);
+        // Only a new series can lack its "held at" link: no other step makes that link.
+        if (of.companyId) edges.push({ from: id, to: of.companyId, verb: "held at" });
+      }
+      of.byTitle.set(title, node);
+    }
+    if (typeof e.project === "string" && e.project) addEdge(node.id, `pr:${e.project}`, "about");
   };
   const note = (n: NonNullable<WorkspaceState["notes"]>[number]) => {
     if (!n || typeof n.id !== "string") return;
@@ -193,7 +201,7 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addNode({ id: `de:${n.id}:${k}`, kind: "decision", label: d, co, date, weight: 1 });
       addEdge(`de:${n.id}:${k}`, id, "decided in");
     });
-    if (co) addEdge(id, `se:${co}:${keyOf(str(n.title))}`, "notes of");
+    if (co) addEdge(id, `se:${co}:${seriesKey(str(n.title))}`, "notes of");
   };
   const commitment = (c: NonNullable<WorkspaceState["commitments"]>[number]) => {
     if (!c || typeof c.id !== "string" || c.status === "dismissed") return;

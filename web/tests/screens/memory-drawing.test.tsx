@@ -9,7 +9,7 @@ import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 import { FADED_AHEAD_MS, MemoryScreen } from "../../src/screens/memory/MemoryScreen";
-import { PULSE_FRAME_MS } from "../../src/screens/memory/paint";
+import { PULSE_FRAME_MS, PULSE_RUN_MS } from "../../src/screens/memory/paint";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
@@ -83,6 +83,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
+  vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
@@ -235,6 +236,48 @@ describe("drawing a large memory graph", () => {
     expect(pulsePaints()).toBe(2);
     runFrame();
     expect(pulsePaints()).toBe(3);
+    vi.useRealTimers();
+  });
+
+  it("stops the pulses after a few beats, grown, so a picture standing still schedules no frame and no timer", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
+    const createdAt = new Date(nowMs - 3_600_000).toISOString();
+    const commitments = Array.from({ length: 3 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const { model, first } = screenOf(ws);
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
+    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    render(<MemoryScreen model={model()} />);
+    joinLayers();
+    const [, nodesLayer, pulseLayer] = [...painted.paints.keys()] as [HTMLCanvasElement, HTMLCanvasElement, HTMLCanvasElement];
+    // The nodes and their labels lie over the pulses, so a grown disc never covers a label.
+    expect(pulseLayer.compareDocumentPosition(nodesLayer) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    const settle = () => {
+      let steps = 0;
+      while ((frames.size > 0 || vi.getTimerCount() > 0) && steps < 1000) {
+        act(() => void vi.advanceTimersByTime(PULSE_FRAME_MS));
+        runFrame();
+        steps += 1;
+      }
+      return steps;
+    };
+    const steps = settle();
+    expect(steps).toBeGreaterThan(PULSE_RUN_MS / PULSE_FRAME_MS - 2);
+    expect(steps).toBeLessThan(PULSE_RUN_MS / PULSE_FRAME_MS + 5);
+    expect([frames.size, vi.getTimerCount()]).toEqual([0, 0]);
+    // The last picture holds the pulsing discs grown by a quarter, and stays.
+    const calls = painted.calls.get(pulseLayer)!;
+    expect(calls.slice(calls.lastIndexOf("clear")).filter((c) => c.startsWith("arc")).map((c) => Number(c.split(" ")[3]))).toEqual([7.5, 7.5, 7.5]);
+    const paints = painted.paints.get(pulseLayer);
+    act(() => void vi.advanceTimersByTime(60_000));
+    runFrame();
+    expect(painted.paints.get(pulseLayer)).toBe(paints);
+    // A zoom changes the picture: the pulses beat again, then stop again.
+    act(() => void fireEvent.click(document.querySelector('[aria-label="Zoom in"]')!));
+    runFrame();
+    expect(painted.paints.get(pulseLayer)).toBe(paints! + 1);
+    expect(settle()).toBeGreaterThan(PULSE_RUN_MS / PULSE_FRAME_MS - 2);
+    expect([frames.size, vi.getTimerCount()]).toEqual([0, 0]);
     vi.useRealTimers();
   });
 

@@ -27,7 +27,7 @@ import { MEMORY_TEXT, type MemoryDetail, type MemoryLayoutMemo, type MemoryScree
 import { useCssVars } from "../css-vars";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import { layoutFor, type Laid, type Positions } from "./layout-runner";
-import { PULSE_FRAME_MS, fadedScene, labelPainter, paintCopy, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
+import { PULSE_FRAME_MS, PULSE_RUN_MS, fadedScene, labelPainter, paintCopy, paintLines, paintPulses, paintScene, paintSceneOver, paletteOf, type NodeLook, type Palette, type Scene } from "./paint";
 
 const HEIGHT = 560;
 const NO_POSITIONS: Positions = new Map();
@@ -37,7 +37,8 @@ const HIT_SLOP_PX = 3;
 // Time for labels in the frame that paints the graph, and in each frame after it.
 const LABEL_BUDGET_MS = 10;
 
-// The canvases: the lines, the nodes and the pulses, from the bottom up.
+// The canvases: the lines, the pulses and the nodes with their labels, from the bottom up;
+// they join the page in the order lines, nodes, pulses.
 const LAYERS = 3;
 
 /** How long the picture stands still before what a search paints from is made. */
@@ -490,17 +491,22 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
         pulsesMade.current = el !== null;
       });
     }
-    // Painted with the other layers in the frame after a change, then at the pulse's own pace.
+    // Painted with the other layers in the frame after a change, then at the pulse's own pace
+    // for a few beats; after that the picture stands still and nothing more is scheduled.
     let stop = () => {};
     let palette: Palette | null = null;
+    let began: number | null = null;
     const beat = () => {
       const el = pulses.current;
       const ctx = el?.getContext("2d");
       if (!el || !ctx) return;
       palette ??= paletteOf(el);
-      paintPulses(ctx, { width, height: HEIGHT, ratio, view, palette }, pulsing, performance.now());
+      const now = performance.now();
+      began ??= now;
+      const beating = Math.min(now - began, PULSE_RUN_MS);
+      paintPulses(ctx, { width, height: HEIGHT, ratio, view, palette }, pulsing, beating);
       pulsed.current = pulsing.length > 0;
-      if (pulsed.current) stop = frameAfter(PULSE_FRAME_MS, beat);
+      if (pulsed.current && beating < PULSE_RUN_MS) stop = frameAfter(PULSE_FRAME_MS, beat);
     };
     stop = nextFrame(beat);
     return () => stop();
@@ -531,8 +537,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       <div className="mem-body">
         <div ref={box} className="mem-canvas">
           {linesJoined && <canvas ref={lines} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
-          {nodesJoined && <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {/* The pulses lie beneath the nodes and their labels: a grown disc shows as a ring
+              round its node and never covers a neighbour's label. */}
           {pulsesJoined && <canvas ref={pulses} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
+          {nodesJoined && <canvas ref={canvas} className="mem-draw" width={Math.round(width * ratio)} height={Math.round(HEIGHT * ratio)} aria-hidden="true" />}
           <svg
             ref={svg}
             className={`mem-svg${hover !== null ? " is-over-node" : ""}`}

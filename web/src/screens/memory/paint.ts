@@ -255,6 +255,12 @@ const PULSE_MS = 1600;
 export const pulseScale = (ms: number) => 1 + 0.125 * (1 - Math.cos((2 * Math.PI * (ms % PULSE_MS)) / PULSE_MS));
 
 /**
+ * How long the pulses beat after the picture last changed: three beats, stopping grown, so a
+ * picture standing still keeps its new items marked and schedules nothing more.
+ */
+export const PULSE_RUN_MS = 3.5 * PULSE_MS;
+
+/**
  * How often the pulses are painted. A page drawn in software repaints the layer's whole area
  * for each, which at every frame held the page most of the time; at this pace a disc grows
  * by well under a pixel a step.
