@@ -18,7 +18,10 @@ sys.path.insert(0, os.path.dirname(__file__))
 from bridge_round_trip import OUTSIDE_PUT, events_window  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
-VIEWS = ["today", "calendar", "commitments", "notes", "memory", "plan", "companies", "agents", "setup", "flow"]
+# The sidebar's screens as the app names them, Flow last: the run starts on it.
+with open(os.path.join(os.path.dirname(__file__), "..", "contract", "views.json"), encoding="utf-8") as views:
+    SIDEBAR = json.load(views)["sidebar"]
+VIEWS = [view for view in SIDEBAR if view != "flow"] + ["flow"]
 
 # From the click to the first frame painted with the screen in the page.
 SWITCH = """

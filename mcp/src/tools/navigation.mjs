@@ -2,7 +2,8 @@
 import { requireCompany, requireDoc } from "../context.mjs";
 import { S } from "../schema.mjs";
 
-const VIEWS = ["flow", "today", "calendar", "commitments", "notes", "memory", "plan",
+// The names in contract/views.json (the server ships without that folder); test/views.test.mjs compares.
+export const VIEWS = ["flow", "today", "calendar", "commitments", "notes", "memory", "plan",
   "companies", "project", "agents", "agent", "setup", "god"];
 
 const RECORDS = [["projectId", "projects", "project"], ["planId", "roadmaps", "program"], ["agentId", "agents", "agent"], ["eventId", "events", "event"]];

@@ -1,12 +1,9 @@
 import type { WorkspaceSnapshot } from "../model/records";
-
-export type ViewName =
-  | "flow" | "today" | "calendar" | "commitments" | "notes" | "memory" | "plan"
-  | "companies" | "project" | "agents" | "agent" | "setup";
+import type { ScreenId } from "../model/screens";
 
 /** What the interface shows right now; held in memory only, never stored. */
 export interface UiState {
-  view: ViewName | string;
+  view: ScreenId | string;
   focus: string | null;
   quenbyOpen: boolean;
   cmdOpen: boolean;

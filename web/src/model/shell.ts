@@ -5,9 +5,11 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { setCompanyFocus } from "./company-focus";
 import { FOREST, lightDarkPair } from "./colours";
-import { hourLabel, type Frame } from "./frame";
+import type { Frame } from "./frame";
+import type { HeadInput, PageHead } from "./page-heads";
 import { isOpenProposal } from "./queue";
 import type { AgentDoc, CompanyDoc, RunDoc, WorkspaceState } from "./records";
+import { SCREENS, screenOf, type NavCounts, type ScreenId, type ScreenRecord } from "./screens";
 import { slotLabelIn } from "./slot-label";
 import { parseInstant } from "./zone-clock";
 
@@ -17,13 +19,11 @@ export interface ShellActions {
   sendToQuenby(text: string): Promise<unknown>;
 }
 
-export type ViewId =
-  | "flow" | "today" | "calendar" | "commitments" | "notes" | "memory" | "plan"
-  | "companies" | "project" | "agents" | "agent" | "setup";
-
 export interface NavItem {
-  id: ViewId;
+  id: ScreenId;
   label: string;
+  /** The icon's name in screens/shell/icons.tsx. */
+  icon: string;
   active: boolean;
   badge: number | null;
   mark: boolean;
@@ -57,11 +57,7 @@ export interface PaletteEntry {
   run(): void;
 }
 
-export interface PageHead {
-  eyebrow: string;
-  title: string;
-  line: string;
-}
+export type { PageHead };
 
 export interface ShellSection {
   zoom: number;
@@ -69,16 +65,9 @@ export interface ShellSection {
   theme: ShellTheme;
   showShell: boolean;
   shellCols: string;
-  navFlow: NavItem;
-  navToday: NavItem;
-  navCalendar: NavItem;
-  navCommitments: NavItem;
-  navNotes: NavItem;
-  navMemory: NavItem;
-  navPlan: NavItem;
-  navCompanies: NavItem;
-  navAgents: NavItem;
-  navSetup: NavItem;
+  /** The sidebar's entries, in its order. */
+  nav: NavItem[];
+  openFlow(): void;
   pendingNotes: number;
   hasPendingNotes: boolean;
   candidateCount: number;
@@ -101,33 +90,13 @@ export interface ShellSection {
   focusBanner: { text: string; onClear(): void } | null;
   showHead: boolean;
   head: PageHead | null;
-  isFlow: boolean;
-  isToday: boolean;
-  isCalendar: boolean;
-  isCompanies: boolean;
-  isProject: boolean;
-  isCommitments: boolean;
-  isPlan: boolean;
-  isAgents: boolean;
-  isAgent: boolean;
-  isSetup: boolean;
+  /** The screen shown, or null when the view names none. */
+  screen: ScreenId | null;
   toast: string;
   hasToast: boolean;
 }
 
 export const SHELL_TEXT = {
-  nav: {
-    flow: "Flow",
-    today: "Today",
-    calendar: "Calendar",
-    commitments: "Commitments",
-    notes: "Meeting notes",
-    memory: "Memory",
-    plan: "Plan",
-    companies: "Companies",
-    agents: "Agents",
-    setup: "Setup",
-  },
   allCompanies: "All companies",
   banner: (name: string) => `Focused on ${name} — the other companies are dimmed and their items are held.`,
   runnerTitle: `Runner · ${W.thisComputer}`,
@@ -157,26 +126,9 @@ export const SHELL_TEXT = {
   agentHint: "Skills, MCP servers, schedule",
 } as const;
 
-// The Go entries of the palette: id, label, hint and the view.
-const GO_ENTRIES: readonly [string, string, string, ViewId][] = [
-  ["g-flow", "Flow", "What to do right now", "flow"],
-  ["g-today", "Today", "Your curated day", "today"],
-  ["g-cal", "Calendar", "Every calendar, one week", "calendar"],
-  ["g-notes", "Meeting notes", "Import notes and see what they turned into", "notes"],
-  ["g-memory", "Memory", "Everything connected: people, projects, meetings, decisions", "memory"],
-  ["g-com", "Commitments", "Candidates, your list, waiting on", "commitments"],
-  ["g-plan", "Plan", "Programs, roadmap, sprints, artifacts", "plan"],
-  ["g-cos", "Companies & projects", "Context switcher", "companies"],
-  ["g-ag", "Agents", "Quenby and the services", "agents"],
-  ["g-set", "Setup", "Accounts, calendars, runner", "setup"],
-];
+// The palette's Go entries, in their own order.
+const GO_SCREENS = SCREENS.filter((s) => "go" in s).sort((a, b) => a.go.place - b.go.place);
 const PALETTE_LIMIT = 9;
-
-const COUNT_WORDS = ["No", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"];
-
-export function countInWords(n: number): string {
-  return COUNT_WORDS[n] ?? String(n);
-}
 
 /** "auto" follows the window width (2048 px is 1, held between 1 and 1.5); a number is a percentage. */
 export function shellZoom(uiScale: unknown, windowWidth: unknown): number {
@@ -235,7 +187,8 @@ export interface ShellInput {
 
 export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck, systemZone }: ShellInput): ShellSection {
   const settings = workspace.settings ?? {};
-  const view = str(ui.view) as ViewId;
+  const view = str(ui.view);
+  const shown = screenOf(view);
   const companies = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
   const agents = (workspace.agents ?? []).filter((a): a is AgentDoc => !!a && typeof a.id === "string");
   const focusId = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
@@ -244,7 +197,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
   const dark = mode !== "light";
 
   const zoom = shellZoom(theme.uiScale ?? "auto", ui.vw);
-  const showShell = view !== "plan";
+  const showShell = shown?.bare !== true;
 
   const page = dark ? lightDarkPair("#f8f9f6") : "#f8f9f6";
   const shellTheme: ShellTheme =
@@ -259,7 +212,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
           label: SHELL_TEXT.allCompanies,
         };
 
-  const go = (target: ViewId, extra: Record<string, unknown> = {}) =>
+  const go = (target: ScreenId, extra: Record<string, unknown> = {}) =>
     actions.setUi({ view: target, cmdOpen: false, cmdQuery: "", ...extra });
   const focusOn = (co: CompanyDoc) => setCompanyFocus(actions, focusId, co);
   const clearFocus = () => setCompanyFocus(actions, focusId, null);
@@ -271,14 +224,23 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
   const stale = agents.find((a) => a.status === "stale");
   const calendarAgents = agents.filter((a) => a.service === "Calendar");
 
-  const nav = (id: ViewId, label: string, also: ViewId[] = [], badge: number | null = null, mark = false): NavItem => ({
-    id,
-    label,
-    active: view === id || also.includes(view),
-    badge: badge !== null && badge > 0 ? badge : null,
-    mark,
-    onPick: () => go(id),
-  });
+  const counts: NavCounts = { candidates: candidateCount, pendingNotes, stale: stale !== undefined };
+  const nav: NavItem[] = [];
+  for (const screen of SCREENS) {
+    if (!("nav" in screen)) continue;
+    const { label, icon } = screen.nav;
+    const also: readonly string[] = "also" in screen.nav ? screen.nav.also : [];
+    const badge = "badge" in screen.nav ? screen.nav.badge(counts) : 0;
+    nav.push({
+      id: screen.id,
+      label,
+      icon,
+      active: view === screen.id || also.includes(view),
+      badge: badge > 0 ? badge : null,
+      mark: "mark" in screen.nav ? screen.nav.mark(counts) : false,
+      onPick: () => go(screen.id),
+    });
+  }
 
   const staleCompany = stale && typeof stale.co === "string" ? companies.find((c) => c.id === stale.co) : undefined;
   const staleNote = stale
@@ -315,7 +277,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
         clearFocus();
       },
     },
-    ...GO_ENTRIES.map(([id, label, hint, target]): PaletteEntry => ({ id, kind: "Go", label, hint, run: () => go(target) })),
+    ...GO_SCREENS.map(({ id: target, go: { id, label, hint } }): PaletteEntry => ({ id, kind: "Go", label, hint, run: () => go(target) })),
     {
       id: "r-cal",
       kind: "Run",
@@ -360,16 +322,8 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     theme: shellTheme,
     showShell,
     shellCols: shellColumns(showShell, ui.vw, zoom),
-    navFlow: nav("flow", SHELL_TEXT.nav.flow),
-    navToday: nav("today", SHELL_TEXT.nav.today),
-    navCalendar: nav("calendar", SHELL_TEXT.nav.calendar),
-    navCommitments: nav("commitments", SHELL_TEXT.nav.commitments, [], candidateCount),
-    navNotes: nav("notes", SHELL_TEXT.nav.notes, [], pendingNotes),
-    navMemory: nav("memory", SHELL_TEXT.nav.memory),
-    navPlan: nav("plan", SHELL_TEXT.nav.plan),
-    navCompanies: nav("companies", SHELL_TEXT.nav.companies, ["project"]),
-    navAgents: nav("agents", SHELL_TEXT.nav.agents, ["agent"], null, stale !== undefined),
-    navSetup: nav("setup", SHELL_TEXT.nav.setup),
+    nav,
+    openFlow: () => go("flow"),
     pendingNotes,
     hasPendingNotes: pendingNotes > 0,
     candidateCount,
@@ -396,86 +350,14 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
     onCmdQuery: (text) => actions.setUi({ cmdQuery: text }),
     cosLine,
     focusBanner: focusCo ? { text: SHELL_TEXT.banner(str(focusCo.name) || companyShort(focusCo)), onClear: clearFocus } : null,
-    ...pageHead(view, frame, companies, focusCo, openProposals),
-    isFlow: view === "flow",
-    isToday: view === "today",
-    isCalendar: view === "calendar",
-    isCompanies: view === "companies",
-    isProject: view === "project",
-    isCommitments: view === "commitments",
-    isPlan: view === "plan",
-    isAgents: view === "agents",
-    isAgent: view === "agent",
-    isSetup: view === "setup",
+    ...pageHead(shown, { frame, companies, focusCo, openProposals }),
+    screen: shown?.id ?? null,
     toast: str(ui.toast),
     hasToast: str(ui.toast) !== "",
   };
 }
 
-export const HEAD_TEXT = {
-  todayEyebrow: (frame: Frame) => `${frame.now.toFormat("cccc d LLLL")} · ${hourLabel(frame.nowHours)} · ${frame.city}`,
-  todayFocused: (short: string) => `Just ${short}, for now.`,
-  todayFocusedLine: "The other companies are dimmed. Quenby holds their items until you switch back.",
-  todayTitle: (n: number) => `${countInWords(n)} ${n === 1 ? "company" : "companies"}. One day, already arranged.`,
-  todayLine: (k: number) =>
-    `Planned from your calendars, commitments and notes. ${
-      k === 0 ? "Nothing is waiting for you." : k === 1 ? `${k} change is waiting for your OK.` : `${k} changes are waiting for your OK.`
-    }`,
-  todayEmpty: "Your day, once your calendars are in.",
-  todayEmptyLine: "Add your companies and their accounts in Setup; the agents take it from there.",
-  calendar: (frame: Frame): PageHead => ({
-    eyebrow: `Week of ${frame.weekStart.toFormat("d LLLL")}`,
-    title: "Every calendar, one week.",
-    line: "The hub holds full copies; each company only sees Busy blocks. Pick a lens to check what each side sees.",
-  }),
-  companies: {
-    eyebrow: "Companies & projects",
-    title: "Switch context on purpose.",
-    line: "Focus on one company and Quenby dims the rest, pulls its open items forward and preps the handoff.",
-  },
-  notes: {
-    eyebrow: "Meeting notes",
-    title: "The context behind the work.",
-    line: "Your meeting notes, kept with their company and project. The Notes agent turns each one into a summary, decisions and commitments you review.",
-  },
-  memory: {
-    eyebrow: "Memory",
-    title: "Everything, connected.",
-    line: "Companies, projects, meetings, notes, people, decisions and commitments, linked the way they happened. Quenby and the agents recall from the same memory.",
-  },
-  commitments: {
-    eyebrow: "Commitments & follow-ups",
-    title: "Follow through, thoughtfully.",
-    line: "Every item quotes what was actually said. You decide what stays on the list.",
-  },
-  agents: {
-    eyebrow: "Agents",
-    title: "Your team of agents, with Quenby in charge.",
-    line: "Base agents we ship, running on your own accounts. Improve them, add skills and MCP servers, or start a new one.",
-  },
-  setup: {
-    eyebrow: "Setup",
-    title: "Bring every calendar together.",
-    line: "One account per company. The hub gets full copies, each company gets Busy blocks, and the runner keeps it in sync.",
-  },
-} as const;
-
-function pageHead(
-  view: ViewId,
-  frame: Frame,
-  companies: CompanyDoc[],
-  focusCo: CompanyDoc | undefined,
-  openProposals: number,
-): { showHead: boolean; head: PageHead | null } {
-  let head: PageHead | null = null;
-  if (view === "today") {
-    const eyebrow = HEAD_TEXT.todayEyebrow(frame);
-    if (focusCo) head = { eyebrow, title: HEAD_TEXT.todayFocused(companyShort(focusCo)), line: HEAD_TEXT.todayFocusedLine };
-    else if (companies.length > 0) head = { eyebrow, title: HEAD_TEXT.todayTitle(companies.length), line: HEAD_TEXT.todayLine(openProposals) };
-    else head = { eyebrow, title: HEAD_TEXT.todayEmpty, line: HEAD_TEXT.todayEmptyLine };
-  } else if (view === "calendar") head = HEAD_TEXT.calendar(frame);
-  else if (view === "companies" || view === "notes" || view === "memory" || view === "commitments" || view === "agents" || view === "setup") {
-    head = { ...HEAD_TEXT[view] };
-  }
+function pageHead(shown: ScreenRecord | undefined, input: HeadInput): { showHead: boolean; head: PageHead | null } {
+  const head = shown?.head?.(input) ?? null;
   return { showHead: head !== null, head };
 }

@@ -7,22 +7,20 @@ import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsMemo, type Com
 import { nextAppearance, appearanceModes } from "./colours";
 import { rememberedDay, type DayMemo } from "./day";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
-import { buildFlowModel, type FlowModel } from "./flow";
 import { modelFrame, type Frame } from "./frame";
 import { slotLabelIn } from "./slot-label";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
 import type { StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
-import { buildSetupSection, type SetupSection, type SetupServices } from "./setup-section";
 import type { RuleCountMemo } from "./setup-rules";
-import { buildPlanSection, type PlanActions, type PlanMemo, type PlanView } from "./plan-section";
-import { buildCompaniesScreen, type CompaniesMemo, type CompaniesScreenModel } from "./companies";
-import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./memory-screen";
-import { buildNotesScreen, type NotesMemo, type NotesScreenModel } from "./notes-screen";
-import { buildProjectScreen, type ProjectScreenModel } from "./project";
+import type { CompaniesMemo } from "./companies";
+import type { MemoryMemo } from "./memory-screen";
+import type { NotesMemo } from "./notes-screen";
+import type { PlanActions, PlanMemo } from "./plan-section";
+import { NO_SCREEN_MODELS, screenOf, type ScreenModels } from "./screens";
+import type { SetupServices } from "./setup-section";
 import { buildShellSection, type ShellSection } from "./shell";
 import { NO_CALENDAR, showsCalendar } from "./shown-sections";
-import { buildTodayModel, type TodayModel } from "./today";
 
 /** What the model may ask of the actions object. */
 export interface ModelActions {
@@ -82,20 +80,11 @@ export interface AppearanceOption {
   onPick(): void;
 }
 
-export interface ViewModel extends ShellSection, CalendarSection, MirroringSection, QueueSection, CommitmentsSection {
+export interface ViewModel extends ShellSection, CalendarSection, MirroringSection, QueueSection, CommitmentsSection, ScreenModels {
   frame: Frame;
   mode: string;
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
-  setup: SetupSection | null;
-  plan: PlanView | null;
-  notesScreen: NotesScreenModel | null;
-  memoryScreen: MemoryScreenModel | null;
-  companiesScreen: CompaniesScreenModel | null;
-  projectScreen: ProjectScreenModel | null;
-  /** Built only while its screen shows. */
-  flow: FlowModel | null;
-  today: TodayModel | null;
   ws: WorkspaceState;
   ui: Record<string, unknown>;
   act: ModelActions;
@@ -130,26 +119,12 @@ export function buildViewModel(
     ui.view === "commitments" || ui.view === "today"
       ? buildCommitmentsSection({ workspace, ui, frame, dark: mode !== "light", actions, latest, memo: env.memo && (env.memo.commitments ??= {}) })
       : NO_COMMITMENTS;
-  const setup =
-    ui.view === "setup" && env.setup
-      ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone, memo: env.memo ? (env.memo.setupRules ??= {}) : undefined })
-      : null;
-  const plan = ui.view === "plan" ? buildPlanSection({ workspace, ui, frame, actions, latest, bases, dark: mode !== "light", memo: env.memo?.plan, clock: () => Date.now() }).plan : null;
-  const nowMs = env.nowMs;
-  const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo && (env.memo.notes ??= {}) }) : null;
+  const dark = mode !== "light";
   if (env.memo && !env.memo.memory) env.memo.memory = {};
   if (env.memo && !env.memo.companies) env.memo.companies = {};
-  const memoryScreen = ui.view === "memory" ? buildMemoryScreen({ workspace, ui, frame, actions, memo: env.memo?.memory }) : null;
-  const companiesScreen = ui.view === "companies" ? buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo?.companies }) : null;
-  const projectScreen = ui.view === "project" ? buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark: mode !== "light", latest }) : null;
-  const dayOf = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
-  const dark = mode !== "light";
-  const flow =
-    ui.view === "flow" ? buildFlowModel({ workspace, ui, frame, dark, actions, latest, proposalCount: queue.proposalCount, day: dayOf() }) : null;
-  const today =
-    ui.view === "today"
-      ? buildTodayModel({ workspace, ui, frame, dark, actions, candidateCount: commitments.candidateCountVisible, day: dayOf() })
-      : null;
+  const day = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
+  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day });
+  const models: ScreenModels = { ...NO_SCREEN_MODELS, ...shown };
 
   const modeSwitch = appearanceModes.map((m) => ({
     id: m.id,
@@ -165,5 +140,5 @@ export function buildViewModel(
   const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions, latest, bases, slotLabel });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, models, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions, latest, bases, slotLabel });
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../../src/model/records";
 import { shellColumns, shellZoom } from "../../src/model/shell";
 import { slotLabelIn } from "../../src/model/slot-label";
-import { buildViewModel } from "../../src/model/view-model";
+import { buildViewModel, type ViewModel } from "../../src/model/view-model";
 import { spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
@@ -16,6 +16,8 @@ function build(workspace: WorkspaceState, ui: Record<string, unknown> = {}) {
   const vm = buildViewModel(withProfile, { view: "flow", vw: 1440, ...ui }, act, { nowMs: NOW, systemZone: "UTC" });
   return { vm, act };
 }
+
+const nav = (vm: ViewModel, id: string) => vm.nav.find((item) => item.id === id)!;
 
 describe("slot labels in the profile's zone", () => {
   // NOW is Wednesday 13:29 UTC, 09:29 in New York and Thursday 03:29 in Kiritimati.
@@ -72,7 +74,7 @@ describe("zoom and colours", () => {
   });
 
   it("hides the shell on the Plan screen only", () => {
-    expect(build(ws(), { view: "plan" }).vm).toMatchObject({ showShell: false, shellCols: "minmax(0, 1fr)", isPlan: true });
+    expect(build(ws(), { view: "plan" }).vm).toMatchObject({ showShell: false, shellCols: "minmax(0, 1fr)", screen: "plan" });
     expect(build(ws(), { view: "agent" }).vm).toMatchObject({ showShell: true, shellCols: "248px minmax(0, 1fr)" });
   });
 });
@@ -103,12 +105,12 @@ describe("navigation and the sidebar", () => {
 
   it("counts what waits and marks the active item", () => {
     const { vm, act } = build(workspace, { view: "project" });
-    expect([vm.navCompanies.active, vm.navFlow.active]).toEqual([true, false]);
-    expect(vm.navCommitments.badge).toBe(2);
-    expect(vm.navNotes).toMatchObject({ label: "Meeting notes", badge: 2 });
-    expect(vm.navAgents.mark).toBe(true);
-    expect(build(workspace, { view: "agent" }).vm.navAgents.active).toBe(true);
-    vm.navCalendar.onPick();
+    expect([nav(vm, "companies").active, nav(vm, "flow").active]).toEqual([true, false]);
+    expect(nav(vm, "commitments").badge).toBe(2);
+    expect(nav(vm, "notes")).toMatchObject({ label: "Meeting notes", badge: 2 });
+    expect(nav(vm, "agents").mark).toBe(true);
+    expect(nav(build(workspace, { view: "agent" }).vm, "agents").active).toBe(true);
+    nav(vm, "calendar").onPick();
     expect(act.setUi).toHaveBeenCalledWith({ view: "calendar", cmdOpen: false, cmdQuery: "" });
   });
 

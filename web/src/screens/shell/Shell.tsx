@@ -6,21 +6,13 @@ import type { ZarnApi } from "../../bridge/api-types";
 import type { UiState } from "../../app/ui-state";
 import type { WorkspaceState } from "../../model/records";
 import type { ViewModel } from "../../model/view-model";
-import { CalendarScreen } from "../calendar/CalendarScreen";
-import { CommitmentsScreen } from "../commitments/CommitmentsScreen";
-import { FlowScreen } from "../flow/FlowScreen";
-import { TodayScreen } from "../today/TodayScreen";
-import { PlanScreen } from "../plan/PlanScreen";
 import { ChatDock } from "../chat/ChatDock";
-import { AgentsScreen } from "../agents/AgentsScreen";
-import { AgentScreen } from "../agent/AgentScreen";
 import { EventDrawer } from "../calendar/EventDrawer";
-import { notesAreaScreen } from "../notes/area-screens";
 import { useCssVars } from "../css-vars";
-import { SetupScreen } from "../setup/SetupScreen";
 import { CommandPalette } from "./CommandPalette";
 import { ICONS } from "./icons";
 import { PageHead } from "./PageHead";
+import { SCREEN_VIEWS } from "./screen-views";
 import { Sidebar } from "./Sidebar";
 import { SHELL_UI } from "./strings";
 import { TopBar } from "./TopBar";
@@ -62,16 +54,7 @@ function ScreenColumn({ ui, children }: { ui: UiState; children: ReactNode }) {
 }
 
 export function Shell({ vm, ui, actions, api }: ShellProps) {
-  let screen: ReactNode = null;
-  if (vm.isCalendar) screen = <CalendarScreen vm={vm} />;
-  else if (vm.isCommitments) screen = <CommitmentsScreen vm={vm} />;
-  else if (vm.isSetup && vm.setup && api) screen = <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />;
-  else if (vm.isAgents) screen = <AgentsScreen vm={vm} actions={actions} />;
-  else if (vm.isAgent) screen = <AgentScreen vm={vm} actions={actions} />;
-  else if (vm.flow) screen = <FlowScreen vm={vm} />;
-  else if (vm.today) screen = <TodayScreen vm={vm} />;
-  else screen = notesAreaScreen(vm, actions);
-  const shown = vm.plan ? <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} /> : screen;
+  const screen = vm.screen ? SCREEN_VIEWS[vm.screen]({ vm, ui, actions, api }) : null;
   const ref = useCssVars<HTMLDivElement>({
     "--zoom": vm.zoom,
     "--vh100": vm.vh100,
@@ -111,7 +94,7 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
     body = (
       <div className="zdx-main">
         <div className="zdx-plan-bar">
-          <button type="button" className="zdx-button" onClick={vm.navFlow.onPick}>
+          <button type="button" className="zdx-button" onClick={vm.openFlow}>
             {ICONS.flow}
             <span>{SHELL_UI.backToFlow}</span>
           </button>
@@ -120,7 +103,7 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
             <kbd>{SHELL_UI.paletteHint}</kbd>
           </button>
         </div>
-        <ScreenColumn ui={ui}>{shown}</ScreenColumn>
+        <ScreenColumn ui={ui}>{screen}</ScreenColumn>
         {/* No dock on this screen, but the chief-of-staff key still opens the panel. */}
         {ui.quenbyOpen === true && <ChatDock vm={vm} actions={actions} />}
       </div>

@@ -17,7 +17,7 @@ function NavButton({ item }: { item: NavItem }) {
         data-nav={item.id}
         onClick={item.onPick}
       >
-        {ICONS[item.id]}
+        {ICONS[item.icon]}
         <span className="zdx-nav-label">{item.label}</span>
         {item.badge !== null && <span className="zdx-nav-badge">{item.badge}</span>}
         {item.mark && <span className="zdx-nav-mark" aria-hidden="true" />}
@@ -52,18 +52,6 @@ function CompanyButtonDrawn({ label, color, active, onPick }: CompanyButtonProps
 }
 
 export function Sidebar({ vm }: { vm: ViewModel }) {
-  const items = [
-    vm.navFlow,
-    vm.navToday,
-    vm.navCalendar,
-    vm.navCommitments,
-    vm.navNotes,
-    vm.navMemory,
-    vm.navPlan,
-    vm.navCompanies,
-    vm.navAgents,
-    vm.navSetup,
-  ];
   return (
     <aside className="zdx-sidebar">
       <div className="zdx-brand">
@@ -76,7 +64,7 @@ export function Sidebar({ vm }: { vm: ViewModel }) {
 
       <nav aria-label={SHELL_UI.navigation}>
         <ul className="zdx-nav">
-          {items.map((item) => (
+          {vm.nav.map((item) => (
             <NavButton key={item.id} item={item} />
           ))}
         </ul>
