@@ -18,6 +18,7 @@ import type { RuleCountMemo } from "./setup-rules";
 import { buildPlanSection, type PlanActions, type PlanMemo, type PlanView } from "./plan-section";
 import { buildCompaniesScreen, type CompaniesMemo, type CompaniesScreenModel } from "./companies";
 import { buildMemoryScreen, type MemoryMemo, type MemoryScreenModel } from "./memory-screen";
+import { buildAgentScreen, type AgentScreenModel } from "./agent-screen";
 import { buildNotesScreen, type NotesMemo, type NotesScreenModel } from "./notes-screen";
 import { buildProjectScreen, type ProjectScreenModel } from "./project";
 import { buildShellSection, type ShellSection } from "./shell";
@@ -42,6 +43,7 @@ export interface ModelActions {
   sendToQuenby(text: string): Promise<unknown>;
   put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
   remove(collection: StoredCollection, id: string): Promise<unknown>;
+  runAgent?(id: string, reason?: string | null): Promise<unknown>;
 }
 
 export interface ModelEnv {
@@ -90,6 +92,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   setup: SetupSection | null;
   plan: PlanView | null;
   notesScreen: NotesScreenModel | null;
+  agentScreen: AgentScreenModel | null;
   memoryScreen: MemoryScreenModel | null;
   companiesScreen: CompaniesScreenModel | null;
   projectScreen: ProjectScreenModel | null;
@@ -134,6 +137,8 @@ export function buildViewModel(
     ui.view === "setup" && env.setup
       ? buildSetupSection({ workspace, ui, frame, services: env.setup, latest, bases, nowMs: env.nowMs, systemZone: env.systemZone, memo: env.memo ? (env.memo.setupRules ??= {}) : undefined })
       : null;
+  const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
+  const agentScreen = ui.view === "agent" ? buildAgentScreen({ workspace, ui, frame, actions, latest, bases, slotLabel }) : null;
   const plan = ui.view === "plan" ? buildPlanSection({ workspace, ui, frame, actions, latest, bases, dark: mode !== "light", memo: env.memo?.plan, clock: () => Date.now() }).plan : null;
   const nowMs = env.nowMs;
   const notesScreen = ui.view === "notes" ? buildNotesScreen({ workspace, ui, frame, actions, nowMs, memo: env.memo && (env.memo.notes ??= {}) }) : null;
@@ -162,8 +167,7 @@ export function buildViewModel(
     },
   }));
 
-  const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions, latest, bases, slotLabel });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, { frame, mode, modeSwitch, drawer, setup, plan, notesScreen, agentScreen, memoryScreen, companiesScreen, projectScreen, flow, today, ws: workspace, ui, act: actions, latest, bases, slotLabel });
 }
