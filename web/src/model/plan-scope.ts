@@ -1,11 +1,9 @@
 // What every tab's part of the Plan screen model works from: the shown program, its plan
 // core and lists, and the edit helpers that write through the program writer.
-import type { AgentBase } from "../agents/bases";
-import type { Frame } from "./frame";
 import type { PlanCore, PlanCounters } from "./plan";
-import type { PlanActions } from "./plan-section";
+import type { PlanInput } from "./plan-section";
 import type { ProgramWriter } from "./program-writer";
-import type { AgentDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
+import type { AgentDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc } from "./records";
 import type { Edit } from "./roadmap-edit";
 
 /** What the shown program reads of the context, people and risk collections. */
@@ -16,13 +14,7 @@ export interface ProgramLists {
   risks: RiskDoc[];
 }
 
-export interface PlanScope {
-  workspace: WorkspaceState;
-  ui: Record<string, unknown>;
-  frame: Frame;
-  actions: PlanActions;
-  latest: () => WorkspaceState;
-  bases: readonly AgentBase[];
+export interface PlanScope extends Omit<PlanInput, "dark" | "memo" | "clock"> {
   /** The real time when a handler runs. */
   clock: () => number;
   program: RoadmapDoc;
