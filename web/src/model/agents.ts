@@ -16,6 +16,8 @@ export type BuilderKey = (typeof BUILDER_KEYS)[number];
 export type Draft = Partial<Record<BuilderKey, unknown>>;
 
 export const AGENT_TEXT = {
+  improvementsLabel: "Your improvements",
+  serverLabel: "Server",
   runningNow: "Running now",
   needsAccount: "Needs an account",
   running: "Running",

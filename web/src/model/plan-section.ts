@@ -1,43 +1,34 @@
 // The Plan screen's part of the screen model: the plan core for the shown program, the tab
-// bar, the rows of the shown tab and every handler that edits the program, its context, team
-// and risks. Handlers read the newest loaded workspace when used.
+// bar, and the parts of each tab (plan-tasks, plan-program, plan-context, plan-team,
+// plan-risks, updates-section), which hold the rows of the shown tab and every handler that
+// edits the program, its context, team and risks. Handlers read the newest loaded workspace
+// when used.
 import { DateTime } from "luxon";
 import type { AgentBase } from "../agents/bases";
-import { LOCALE, type Frame } from "./frame";
-import { randomDocId } from "./ids";
-import { detectContextLanguage, languageName, type LanguageCode } from "./language";
+import type { Frame } from "./frame";
+import { type LanguageCode } from "./language";
 import {
-  buildPlanCore, filterTasks, isPlaceholder, PLAN_TABS, planCounters, planPicks, programIndex, roadmapAgent, shownProgram, syncRow, TASK_FILTERS,
+  buildPlanCore, isPlaceholder, PLAN_TABS, planCounters, planPicks, programIndex, roadmapAgent, shownProgram,
   type DecoratedTask, type PlanCore, type PlanCounters, type PlanPick, type ProgramIndex, type SyncRow,
 } from "./plan";
 import { firstById, remember, type MemoSlot } from "./memo-slot";
-import { deleteSummary, deleteProgramCascade, type DeleteSummary } from "./program-delete";
-import { changedFields, withChanges } from "./form-edits";
-import { addSprint, applyCadence, autoPlanSprints, cadenceFormOf, cadencePreview, capDown, capUp, newProgram, setOutcome, type CadenceForm } from "./plan-planner";
-import { TEXT_LIMITS, tooLong } from "./text-limits";
-import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
+import type { DeleteSummary } from "./program-delete";
+import type { cadencePreview, CadenceForm } from "./plan-planner";
+import { PLAN_TEXT as T } from "./plan-text";
+import { planContextPart } from "./plan-context";
+import { planProgramPart } from "./plan-program";
+import { planRisksPart } from "./plan-risks";
+import { missing, str, type PlanScope, type ProgramLists } from "./plan-scope";
+import { planTasksPart, type TaskRowActions } from "./plan-tasks";
+import { planTeamPart, type PersonForm } from "./plan-team";
 import { createProgramWriter, type ProgramWriter } from "./program-writer";
-import {
-  buildContextDoc, capacityEntered, contextDocsOf, draftFigures, kindLabel, languageChoices, personLoad, programTeam, riskList, risksOf, unownedTasks,
-} from "./program-team";
+import { contextDocsOf, programTeam, risksOf } from "./program-team";
 import { buildUpdatesView, exportWorkbookOf, type UpdatesActions, type UpdatesView } from "./updates-section";
-import type { AgentDoc, CompanyDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
-import {
-  acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, deleteTaskText, discardTask, dropTask, editDimension, keepSplitTask, moveToSprint,
-  removeDimension, setPoints, stepMove, withOwner, withoutOwner, type DimensionForm, type DropTarget, type Edit, type NewTask,
-} from "./roadmap-edit";
+import type { AgentDoc, CompanyDoc, PersonDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
+import type { DimensionForm, DropTarget, Edit, NewTask } from "./roadmap-edit";
 
-export interface PersonForm {
-  name: string;
-  role: string;
-  capacity: string;
-}
-
-const personRefusal = (form: Partial<PersonForm>) =>
-  tooLong([
-    ["Name", form.name, TEXT_LIMITS.name],
-    ["Role, like Tech lead", form.role, TEXT_LIMITS.name],
-  ]);
+export type { PersonForm } from "./plan-team";
+export type { TaskRowActions } from "./plan-tasks";
 
 export interface PlanActions {
   setUi(patch: Record<string, unknown>): void;
@@ -77,14 +68,6 @@ function companyIndex(companies: WorkspaceState["companies"]): CompanyIndex {
   return { list, byId: firstById(list), choices: list.map((c) => ({ id: c.id, label: str(c.name) || c.id })) };
 }
 
-/** What the shown program reads of the context, people and risk collections. */
-interface ProgramLists {
-  counters: PlanCounters;
-  team: PersonDoc[];
-  docs: ProgramContextDoc[];
-  risks: RiskDoc[];
-}
-
 export interface PlanInput {
   workspace: WorkspaceState;
   ui: Record<string, unknown>;
@@ -96,20 +79,6 @@ export interface PlanInput {
   memo?: PlanMemo;
   /** The real time when a handler runs. */
   clock?: () => number;
-}
-
-const str = (v: unknown): string => (typeof v === "string" ? v : "");
-const missing = () => Promise.reject(new Error("This action is not available here."));
-
-export interface TaskRowActions {
-  canBreakDown: boolean;
-  piecesLabel: string | null;
-  keepLabel: string;
-  onBreakDown(): void;
-  onAcceptAll(): void;
-  onKeep(): void;
-  deleteText: { title: string; text: string };
-  onDelete(): void;
 }
 
 export interface PlanView {
@@ -263,7 +232,6 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     void actions.request({ agentId: a.id, reason }).then(() => actions.toast(toast), () => undefined);
   };
   const nowIso = () => DateTime.fromMillis(clock(), { zone: frame.zone }).toISO() ?? "";
-  const team = lists.team;
   const personName = (pid: string | null) => (pid ? str((workspace.people ?? []).find((p) => p && p.id === pid)?.name) || null : null);
 
   const tabs = PLAN_TABS.map((t) => {
@@ -279,418 +247,40 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
     return { id: t.id, label: t.label, active: t.id === tab, mark, warn, onPick: () => actions.setUi({ planTab: t.id }) };
   });
 
-  const filter = TASK_FILTERS.some((f) => f.id === ui.planFilter) ? String(ui.planFilter) : "all";
-  const taskRows = tab === "tasks" ? filterTasks(core, filter) : [];
-  const detailId = str(ui.rmTask);
-  const detail = detailId ? core.byId.get(detailId) ?? null : null;
-  const artId = str(ui.rmArt);
-  const artView = artId ? core.artifacts.find((a) => a.id === artId) ?? null : null;
-
-  const syncRows = (["jira", "linear"] as const).map((tool) => ({
-    ...syncRow(program, tool, agent, bases),
-    onSync: () => {
-      if (!planReal) return actions.toast(T.createFirst);
-      const a = agentNow();
-      if (!a) return actions.toast(T.addRoadmapAgent);
-      const current = writer.current(id) ?? program;
-      if (!syncRow(current, tool, a, bases).reachable) {
-        actions.setUi({ view: "agent", agentId: a.id });
-        return actions.toast(T.addServer(T.toolName[tool]!));
-      }
-      const last = DateTime.fromMillis(clock(), { zone: frame.zone }).toFormat("HH:mm");
-      void edit((p) => {
-        const sync = p.sync && typeof p.sync === "object" ? p.sync : {};
-        const key = str(sync[tool]?.key) || p.id.toUpperCase().slice(0, 4);
-        return { program: { ...p, sync: { ...sync, [tool]: { ...sync[tool], on: true, key, last, pending: 0 } } }, toast: "" };
-      }).then((done) => {
-        if (done?.program) ask(T.syncReason(name, T.toolName[tool]!), T.syncStarted(T.toolName[tool]!));
-      });
-    },
-  }));
-
-  const rowActions = (taskId: string): TaskRowActions | null => {
-    const d = core.byId.get(taskId);
-    if (!d || d.proposed) return null;
-    const pieces = core.decorated.filter((x) => x.splitOf === taskId);
-    const proposedPieces = pieces.filter((x) => x.proposed).length;
-    return {
-      canBreakDown: pieces.length === 0,
-      piecesLabel: proposedPieces > 0 ? T.piecesProposed(proposedPieces) : null,
-      keepLabel: T.keep(taskId),
-      onBreakDown: () => {
-        if (!agentNow()) return actions.toast(T.breakDownNoAgent);
-        ask(T.breakDownReason(taskId, d.title, name), T.breakDownToast(taskId));
-      },
-      onAcceptAll: () => fire((p) => acceptAllPieces(p, taskId)),
-      onKeep: () => fire((p) => keepSplitTask(p, taskId)),
-      deleteText: deleteTaskText(program, taskId),
-      onDelete: () => fire((p) => deleteTask(p, taskId)),
-    };
+  const scope: PlanScope = {
+    workspace, ui, frame, actions, latest, bases, clock, program, planReal, id, name, tab, core, lists, agent, writer,
+    put, patch, remove, edit, fire, refusedOnPlaceholder, agentNow, ask, nowIso, personName,
   };
-
-  // Context, language and draft.
-  const docs = lists.docs;
-  const contextDocs = tab === "context"
-    ? docs.map((d) => {
-        const added = typeof d.addedAt === "string" ? DateTime.fromISO(d.addedAt, { zone: frame.zone, locale: LOCALE }) : null;
-        return {
-          id: d.id,
-          kind: kindLabel(d.kind),
-          title: str(d.title),
-          text: str(d.text),
-          linesLabel: `${T.plural(typeof d.lines === "number" ? d.lines : 0, "line")} · added ${added && added.isValid ? added.toFormat("LLL d") : "—"}`,
-        };
-      })
-    : [];
-  const draftWaits = counters.hasDraft;
-  const draftButton = {
-    label: typeof program.version === "number" ? "Re-plan from this context" : "Draft the plan",
-    disabled: docs.length === 0 || !agent || draftWaits,
-    hint: draftWaits ? "A draft is already waiting for your answer." : !agent ? "No Roadmap agent — add one in Agents." : null,
-  };
-  const lang = program.lang === "en" || program.lang === "es" ? program.lang : null;
-  const languageLine = lang
-    ? { text: `Planned in ${languageName(lang, "en")} · `, change: true }
-    : docs.length > 0
-      ? { text: "The plan's language is chosen before the first draft.", change: false }
-      : null;
-  const detected = tab === "context" ? detectContextLanguage(docs) : null;
-  const languageDialog = {
-    detected: detected !== null,
-    text:
-      (detected ? `This program's context is written in ${languageName(detected, "en")}. ` : "") +
-      "Your answer decides the words in the plan itself — task titles, deliverables, dimension goals, milestones, risks and stakeholder updates. Whoever opens a shared link can still read the page furniture in either language.",
-    choices: languageChoices(detected).map((c) => ({ code: c.code, label: `${languageName(c.code, "en")}${c.like ? " · like the context" : ""}` })),
-  };
-  const requestDraft = () => ask(P.draftReason(name), P.drafting);
-  const draft = program.draft && typeof program.draft === "object" ? program.draft : null;
-
-  // Team.
-  const teamRows = tab === "team"
-    ? team.map((person) => {
-        const load = personLoad(person, program);
-        const first = str(person.name).trim().split(/\s+/)[0] ?? "";
-        const count = Math.max(1, load.room / load.capacity);
-        return {
-          person,
-          name: str(person.name),
-          role: str(person.role),
-          line: `${T.plural(load.points, "point")} · ${T.plural(load.tasks.length, "task")} · ${load.capacity}/sprint`,
-          pct: load.pct,
-          over: load.over,
-          tasks: load.tasks.map((t) => `${str(t.title)} (${typeof t.pts === "number" ? t.pts : 0})`).join(" · "),
-          overText: load.over
-            ? `${load.points - load.room} points more than ${first} can take across ${count} sprints — move something, or raise their capacity.`
-            : null,
-        };
-      })
-    : [];
-  const unownedIds = new Set(tab === "team" ? unownedTasks(program).map((t) => t.id) : []);
-  const unowned = core.decorated.filter((d) => unownedIds.has(d.id));
-
-  // Risks.
-  const risks = lists.risks;
-  const riskRows = tab === "risks"
-    ? riskList(risks).map((risk) => ({
-        risk,
-        closed: risk.status === "closed",
-        ownerLine: (personName(typeof risk.owner === "string" ? risk.owner : null) ?? "No owner") + (risk.source ? ` · from ${risk.source}` : ""),
-      }))
-    : [];
 
   const shownCompany = companyOf(program.co);
-  const plan: PlanView = {
-    core,
-    counters,
-    program,
-    planReal,
-    tab,
-    tabs,
-    picks: remember(memo && (memo.picks ??= {}), [programs, companies, id, actions], () =>
-      planPicks(workspace, id, companyOf).map((p) => ({ ...p, onPick: () => actions.setUi({ planId: p.id, rmTask: null, rmArt: null }) })),
-    ),
-    companies: companies.choices,
-    company: shownCompany ? { name: str(shownCompany.name), color: str(shownCompany.color) } : null,
-    filters: TASK_FILTERS.map((f) => ({ ...f, active: f.id === filter, onPick: () => actions.setUi({ planFilter: f.id }) })),
-    taskRows,
-    taskCountLabel: T.taskLabel(taskRows.length),
-    rmView: ui.rmView === "bars" || ui.rmView === "cols" ? String(ui.rmView) : "grid",
-    rmArts: ui.rmArts === true,
-    detail,
-    artView,
-    syncRows,
-    team,
-    ownerName: personName,
-    hasRoadmapAgent: !!agent,
-    toast: actions.toast,
-    readDocument: (fileName, data) => (actions.readDocument ?? missing)(fileName, data),
-
-    onPrev: (t) => fire((p) => stepMove(p, t, -1)),
-    onNext: (t) => fire((p) => stepMove(p, t, 1)),
-    onSprintChange: (t, sprint) => fire((p) => moveToSprint(p, t, sprint || null)),
-    onPtsChange: (t, value) => fire((p) => setPoints(p, t, value)),
-    onAccept: (t) => fire((p) => acceptTask(p, t)),
-    onDiscard: (t) => fire((p) => discardTask(p, t)),
-    onDrop: (t, target) => fire((p) => dropTask(p, t, target)),
-    onOwner: (taskId, personId) => {
-      const title = core.byId.get(taskId)?.title ?? taskId;
-      const who = personId ? personName(personId) ?? "" : null;
-      fire((p) => ({ program: withOwner(p, taskId, personId || null), toast: who ? P.owned(title, who) : P.unowned(title) }));
+  // Object.assign rather than spreads: each tab adds its own rows and handlers.
+  const plan: PlanView = Object.assign(
+    {
+      core,
+      counters,
+      program,
+      planReal,
+      tab,
+      tabs,
+      picks: remember(memo && (memo.picks ??= {}), [programs, companies, id, actions], () =>
+        planPicks(workspace, id, companyOf).map((p) => ({ ...p, onPick: () => actions.setUi({ planId: p.id, rmTask: null, rmArt: null }) })),
+      ),
+      companies: companies.choices,
+      company: shownCompany ? { name: str(shownCompany.name), color: str(shownCompany.color) } : null,
+      team: lists.team,
+      ownerName: personName,
+      hasRoadmapAgent: !!agent,
+      toast: actions.toast,
+      readDocument: (fileName: string, data: string) => (actions.readDocument ?? missing)(fileName, data),
+      setUi: actions.setUi,
+      updates: tab === "updates" ? buildUpdatesView({ workspace, latest, program, planReal, zone: frame.zone, actions, clock }) : null,
+      exportWorkbook: () => exportWorkbookOf({ latest, program, planReal, actions, clock }),
     },
-    rowActions,
-    addTask: async (form) => !!(await edit((p) => addTask(p, form)))?.program,
-
-    setUi: actions.setUi,
-    onReplan: () => fire((p) => autoPlanSprints(p, frame.now)),
-
-    onOutcome: (text) => void edit((p) => setOutcome(p, text), true).catch(() => undefined),
-    todayKey: frame.todayKey,
-    addDimension: async (dimName) => !!(await edit((p) => addDimension(p, dimName)))?.program,
-    editDimension: async (dimId, start, form) => !!(await edit((p) => editDimension(p, dimId, start, form)))?.program,
-    removeDimension: async (dimId, target) => !!(await edit((p) => removeDimension(p, dimId, target)))?.program,
-    onAddSprint: () => fire(addSprint),
-    onCapDown: () => fire(capDown),
-    onCapUp: () => fire(capUp),
-    onGenerate: () => {
-      if (!planReal) return actions.toast(T.createFirst);
-      if (!agentNow()) return actions.toast(T.noRoadmapAgent);
-      ask(T.generateReason(name), T.generateToast);
-    },
-    onAutoPlan: () => fire((p) => autoPlanSprints(p, frame.now)),
-    cadencePreview: (form) => cadencePreview(writer.current(id) ?? program, form, frame.zone),
-    saveCadence: async (start, form) =>
-      !!(await edit((p) => applyCadence(p, withChanges(cadenceFormOf(p), changedFields(start, form)), frame.zone)))?.program,
-    createProgram: async (programName, co) => {
-      if (!programName.trim()) {
-        actions.toast(T.nameProgram);
-        return false;
-      }
-      const refusal = tooLong([["Name", programName, TEXT_LIMITS.name]]);
-      if (refusal) {
-        actions.toast(refusal);
-        return false;
-      }
-      const chosen = companyList.find((c) => c.id === co) ?? companyList[0];
-      const now = DateTime.fromMillis(clock(), { zone: frame.zone });
-      const doc = newProgram(programName, chosen?.id ?? null, now, randomDocId("rm"));
-      try {
-        await put("roadmaps", doc);
-      } catch {
-        return false;
-      }
-      actions.setUi({ view: "plan", planId: doc.id, planTab: "create" });
-      return true;
-    },
-    deleteSummary: () => deleteSummary(latest(), writer.current(id) ?? program, clock()),
-    deleteProgram: async () => {
-      if (!planReal) return false;
-      const ok = await deleteProgramCascade(
-        { patch, remove, revoke: actions.revokePublication ?? missing, toast: actions.toast, nowIso },
-        latest(),
-        writer.current(id) ?? program,
-        clock(),
-      );
-      if (ok) actions.setUi({ planId: null, planTab: "overview" });
-      return ok;
-    },
-
-    contextDocs,
-    addContext: async (form) => {
-      if (refusedOnPlaceholder()) return false;
-      if (!form.text.trim()) {
-        actions.toast(P.pasteFirst);
-        return false;
-      }
-      const refusal = tooLong([
-        ["Title", form.title, TEXT_LIMITS.name],
-        ["Text", form.text, TEXT_LIMITS.text],
-      ]);
-      if (refusal) {
-        actions.toast(refusal);
-        return false;
-      }
-      const doc: ProgramContextDoc = buildContextDoc(program, form, randomDocId("pd"), nowIso(), clock());
-      try {
-        await put("program_docs", doc);
-      } catch {
-        return false;
-      }
-      const title = str(doc.title);
-      const a = agentNow();
-      if (a) ask(P.contextReason(name, title), P.contextAdded(title));
-      else actions.toast(P.contextAddedNoAgent(title));
-      return true;
-    },
-    removeContext: (docId) => {
-      const doc = docs.find((d) => d.id === docId);
-      void remove("program_docs", docId).then(() => actions.toast(P.contextRemoved(str(doc?.title))), () => undefined);
-    },
-    draftButton,
-    languageLine,
-    onDraft: () => {
-      if (draftButton.disabled) return;
-      if (lang) requestDraft();
-      else actions.setUi({ planLangOpen: true });
-    },
-    languageDialog,
-    chooseLanguage: async (code) => {
-      actions.setUi({ planLangOpen: false });
-      if (!planReal) return;
-      // Without a language the dialog stands in front of the first draft; with one it only changes it.
-      const stored = (latest().roadmaps ?? []).find((r) => r && r.id === id) ?? program;
-      const beforeDraft = stored.lang !== "en" && stored.lang !== "es";
-      try {
-        await patch("roadmaps", id, { lang: code });
-      } catch {
-        return;
-      }
-      actions.toast(P.languageSet(name, languageName(code, "en")));
-      if (!beforeDraft) return;
-      const now = latest();
-      const p = (now.roadmaps ?? []).find((r) => r && r.id === id) ?? program;
-      if (roadmapAgent(now) && contextDocsOf(now.program_docs ?? [], id).length > 0 && !p.draft) requestDraft();
-    },
-    draft: draft
-      ? {
-          head: `Draft v${draft.version ?? ""}`,
-          figures: draftFigures(draft),
-          summary: str(draft.summary),
-          rationale: Array.isArray(draft.rationale) ? draft.rationale.map(str) : [],
-          dims: (Array.isArray(draft.dimensions) ? draft.dimensions : []).map((d, i) => ({
-            name: str(d?.name),
-            line: `${str(d?.goal)} · milestone “${str(d?.milestone?.title)}” in ${str(d?.milestone?.sprint)}`,
-            tasks: (Array.isArray(draft.tasks) ? draft.tasks : [])
-              .filter((t) => t && (t.dim === d?.id || (d?.id === undefined && t.dim === `D${i + 1}`)))
-              .map((t) => `${str(t.title)} · ${T.plural(typeof t.pts === "number" ? t.pts : 0, "pt")}${t.owner ? "" : " · unassigned"}`),
-          })),
-        }
-      : null,
-    approveDraft: (approve) => {
-      const current = (writer.current(id) ?? program).draft;
-      const proposalId = current && typeof current === "object" ? str(current.proposalId) : "";
-      if (!proposalId) return actions.toast(P.noApprovalCard);
-      const version = current?.version;
-      void (actions.decide ?? missing)(proposalId, approve).then(
-        () => actions.toast(approve ? P.approved(version) : P.discarded),
-        () => undefined,
-      );
-    },
-
-    teamRows,
-    unowned,
-    addPerson: async (form) => {
-      if (refusedOnPlaceholder()) return false;
-      if (!form.name.trim()) {
-        actions.toast(P.namePerson);
-        return false;
-      }
-      const refusal = personRefusal(form);
-      if (refusal) {
-        actions.toast(refusal);
-        return false;
-      }
-      const n = Number(form.capacity);
-      const person: PersonDoc = {
-        id: randomDocId("pe"),
-        co: program.co ?? "",
-        name: form.name.trim(),
-        role: form.role.trim(),
-        capacity: form.capacity.trim() !== "" && Number.isFinite(n) ? n : 8,
-        sort: clock(),
-      };
-      try {
-        await put("people", person);
-      } catch {
-        return false;
-      }
-      actions.toast(P.personAdded(str(person.name)));
-      return true;
-    },
-    editPerson: async (pid, start, form) => {
-      if (refusedOnPlaceholder()) return false;
-      const changed = changedFields(start, form);
-      if (changed.name !== undefined && !form.name.trim()) {
-        actions.toast(P.personNeedsName);
-        return false;
-      }
-      const refusal = personRefusal(changed);
-      if (refusal) {
-        actions.toast(refusal);
-        return false;
-      }
-      const written: Record<string, unknown> = {};
-      if (changed.name !== undefined) written.name = form.name.trim();
-      if (changed.role !== undefined) written.role = form.role.trim();
-      if (changed.capacity !== undefined) written.capacity = capacityEntered(form.capacity);
-      try {
-        if (Object.keys(written).length > 0) await patch("people", pid, written);
-      } catch {
-        return false;
-      }
-      const stored = (latest().people ?? []).find((x) => x && x.id === pid);
-      actions.toast(P.personUpdated(form.name.trim() || str(stored?.name)));
-      return true;
-    },
-    removePerson: (pid) => {
-      if (refusedOnPlaceholder()) return;
-      const who = personName(pid) ?? "";
-      void (async () => {
-        try {
-          await remove("people", pid);
-        } catch {
-          return;
-        }
-        await edit((p) => ({ program: withoutOwner(p, pid), toast: "" }), true);
-        actions.toast(P.personRemoved(who));
-      })();
-    },
-
-    riskRows,
-    logRisk: async (form) => {
-      if (refusedOnPlaceholder()) return false;
-      if (!form.title.trim()) {
-        actions.toast(P.sayRisk);
-        return false;
-      }
-      const refusal = tooLong([
-        ["What could go wrong?", form.title, TEXT_LIMITS.line],
-        ["What we do about it", form.mitigation, TEXT_LIMITS.line],
-      ]);
-      if (refusal) {
-        actions.toast(refusal);
-        return false;
-      }
-      const risk: RiskDoc = {
-        id: randomDocId("rk"),
-        roadmapId: id,
-        co: program.co ?? "",
-        title: form.title.trim(),
-        impact: form.impact,
-        likelihood: form.likelihood,
-        owner: form.owner || null,
-        mitigation: form.mitigation.trim(),
-        status: "open",
-        source: "you",
-        createdAt: nowIso(),
-        sort: clock(),
-      };
-      try {
-        await put("risks", risk);
-      } catch {
-        return false;
-      }
-      actions.toast(P.riskLogged);
-      return true;
-    },
-    askRisks: () => {
-      if (refusedOnPlaceholder() || !agentNow()) return;
-      ask(P.risksReason(name), P.risksAsked);
-    },
-    setRiskStatus: (rid, status) => void patch("risks", rid, { status }).catch(() => undefined),
-    removeRisk: (rid) => void remove("risks", rid).catch(() => undefined),
-
-    updates: tab === "updates" ? buildUpdatesView({ workspace, latest, program, planReal, zone: frame.zone, actions, clock }) : null,
-    exportWorkbook: () => exportWorkbookOf({ latest, program, planReal, actions, clock }),
-  };
+    planTasksPart(scope),
+    planProgramPart(scope, companyList),
+    planContextPart(scope),
+    planTeamPart(scope),
+    planRisksPart(scope),
+  );
   return { plan };
 }

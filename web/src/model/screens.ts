@@ -2,6 +2,7 @@
 // the page head and the model build read them; screens/shell/screen-views.tsx holds each
 // screen's view under the same id, and contract/views.json the names the tool server may ask for.
 import type { AgentBase } from "../agents/bases";
+import { buildAgentScreen, type AgentScreenModel } from "./agent-screen";
 import type { CommitmentsSection } from "./commitments";
 import type { TodayEvents } from "./day";
 import { buildFlowModel, type FlowModel } from "./flow";
@@ -30,6 +31,7 @@ export interface ScreenModels {
   setup: SetupSection | null;
   plan: PlanView | null;
   notesScreen: NotesScreenModel | null;
+  agentScreen: AgentScreenModel | null;
   memoryScreen: MemoryScreenModel | null;
   companiesScreen: CompaniesScreenModel | null;
   projectScreen: ProjectScreenModel | null;
@@ -38,7 +40,7 @@ export interface ScreenModels {
 }
 
 export const NO_SCREEN_MODELS: ScreenModels = {
-  setup: null, plan: null, notesScreen: null, memoryScreen: null, companiesScreen: null, projectScreen: null, flow: null, today: null,
+  setup: null, plan: null, notesScreen: null, agentScreen: null, memoryScreen: null, companiesScreen: null, projectScreen: null, flow: null, today: null,
 };
 
 /** What a screen's model may be built from. */
@@ -55,6 +57,8 @@ export interface ScreenModelInput {
   commitments: CommitmentsSection;
   /** The day's placed events, worked out once for the screens that show them. */
   day: () => TodayEvents;
+  /** A schedule slot's label in the profile's zone. */
+  slotLabel: (label: string) => string;
 }
 
 export interface ScreenRecord {
@@ -154,7 +158,12 @@ export const SCREENS = [
     go: { id: "g-ag", label: "Agents", hint: "Quenby and the services", place: 8 },
     head: () => ({ ...HEAD_TEXT.agents }),
   },
-  { id: "agent" },
+  {
+    id: "agent",
+    model: (m) => ({
+      agentScreen: buildAgentScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, latest: m.latest, bases: m.bases, slotLabel: m.slotLabel }),
+    }),
+  },
   {
     id: "setup",
     nav: { label: "Setup", icon: "setup" },

@@ -40,6 +40,7 @@ export interface ModelActions {
   sendToQuenby(text: string): Promise<unknown>;
   put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
   remove(collection: StoredCollection, id: string): Promise<unknown>;
+  runAgent?(id: string, reason?: string | null): Promise<unknown>;
 }
 
 export interface ModelEnv {
@@ -123,7 +124,8 @@ export function buildViewModel(
   if (env.memo && !env.memo.memory) env.memo.memory = {};
   if (env.memo && !env.memo.companies) env.memo.companies = {};
   const day = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
-  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day });
+  const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
+  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day, slotLabel });
   const models: ScreenModels = { ...NO_SCREEN_MODELS, ...shown };
 
   const modeSwitch = appearanceModes.map((m) => ({
@@ -136,8 +138,6 @@ export function buildViewModel(
       if (next) void actions.setSetting("appearance", next).catch(() => undefined);
     },
   }));
-
-  const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
 
   // Object.assign rather than spreads: far quicker for objects this wide.
   return Object.assign({}, shell, calendar, mirroring, queue, commitments, models, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions, latest, bases, slotLabel });

@@ -2,32 +2,11 @@
 // Save changes, and the agent's recent runs with their steps.
 import { useState } from "react";
 import type { Actions } from "../../app/actions";
-import {
-  AGENT_TEXT,
-  accountChoices,
-  addServer,
-  agentBase,
-  agentCard,
-  countAgentEdits,
-  modelChoices,
-  recentRuns,
-  runsOnCodex,
-  saveAgentConfig,
-  savedAgentConfig,
-  serverKind,
-  shownConfig,
-  upgradeOffer,
-  withModel,
-  ZARN_MCP,
-  type BuilderKey,
-  type Draft,
-} from "../../model/agents";
-import { shownSteps } from "../../model/chat";
-import type { AgentDoc } from "../../model/records";
+import { AGENT_TEXT } from "../../model/agents";
+import type { AgentScreenModel } from "../../model/agent-screen";
 import type { ViewModel } from "../../model/view-model";
 import { StepsList } from "../chat/StepsList";
 import { StateCheckbox } from "../common/StateCheckbox";
-import { TEXT_LIMITS, tooLong } from "../../model/text-limits";
 import { AGENT_UI } from "./strings";
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -49,117 +28,16 @@ function Switches({ className, states, notes = {}, onFlip }: { className: string
   );
 }
 
-function pickAgent(vm: ViewModel): AgentDoc | undefined {
-  const agents = (vm.ws.agents ?? []).filter((a): a is AgentDoc => !!a && typeof a.id === "string");
-  return agents.find((a) => a.id === vm.ui.agentId) ?? agents[0];
+// `actions` stays in the props so the shell passes every screen the same; the model holds the writes.
+export function AgentScreen({ vm }: { vm: ViewModel; actions: Actions }) {
+  const screen = vm.agentScreen;
+  if (!screen) return <p className="ag-empty">{AGENT_UI.noAgent}</p>;
+  return <Builder key={screen.agent.id} screen={screen} />;
 }
 
-export function AgentScreen({ vm, actions }: { vm: ViewModel; actions: Actions }) {
-  const agent = pickAgent(vm);
-  if (!agent) return <p className="ag-empty">{AGENT_UI.noAgent}</p>;
-  return <Builder key={agent.id} vm={vm} actions={actions} agent={agent} />;
-}
-
-function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agent: AgentDoc }) {
-  const drafts = (vm.ui.drafts ?? {}) as Record<string, Draft>;
-  const draft = drafts[agent.id];
-  const shown = shownConfig(agent, draft, vm.bases);
-  const base = agentBase(agent, vm.bases);
-  const card = agentCard(vm.ws, agent, vm.bases, vm.slotLabel);
-  const offer = upgradeOffer(agent, vm.bases);
+function Builder({ screen }: { screen: AgentScreenModel }) {
+  const { agent, card, offer, shown } = screen;
   const [asking, setAsking] = useState(false);
-  const mcpInput = str(vm.ui.mcpInput);
-
-  // The first change of a key also keeps what the key held before it, so the save can lay
-  // only the user's changes over the agent as it stands then.
-  const write = (key: BuilderKey, value: unknown) =>
-    actions.setUi((u) => {
-      const all = (u.drafts ?? {}) as Record<string, Draft>;
-      const starts = (u.draftStarts ?? {}) as Record<string, Draft>;
-      const mine = starts[agent.id] ?? {};
-      const kept = key in mine ? mine : { ...mine, [key]: shown[key] };
-      return { drafts: { ...all, [agent.id]: { ...all[agent.id], [key]: value } }, draftStarts: { ...starts, [agent.id]: kept } };
-    });
-  // Read-modify-writes take the agent from the newest loaded workspace at the click.
-  const latestAgent = () => (vm.latest().agents ?? []).find((a) => a?.id === agent.id) ?? agent;
-
-  const save = async () => {
-    const current = (vm.ui.drafts ?? {}) as Record<string, Draft>;
-    const pending = current[agent.id];
-    if (!pending) return;
-    const refusal = tooLong([[AGENT_UI.improvementsLabel, pending.improvements, TEXT_LIMITS.text]]);
-    if (refusal) return actions.toast(refusal);
-    const fresh = latestAgent();
-    const starts = ((vm.ui.draftStarts ?? {}) as Record<string, Draft>)[agent.id] ?? {};
-    try {
-      await actions.patch("agents", agent.id, { config: savedAgentConfig(fresh, pending, starts, vm.bases) });
-    } catch {
-      return;
-    }
-    actions.setUi((u) => {
-      const rest = { ...((u.drafts ?? {}) as Record<string, Draft>) };
-      const restStarts = { ...((u.draftStarts ?? {}) as Record<string, Draft>) };
-      delete rest[agent.id];
-      delete restStarts[agent.id];
-      return { drafts: rest, draftStarts: restStarts };
-    });
-    actions.toast(AGENT_TEXT.saved(vm.slotLabel(str(fresh.next))));
-  };
-
-  const add = () => {
-    const refusal = tooLong([[AGENT_UI.serverLabel, mcpInput, TEXT_LIMITS.name]]);
-    if (refusal) return actions.toast(refusal);
-    const next = addServer(shown.mcps, mcpInput);
-    if (!next) return;
-    write("mcps", next);
-    actions.setUi({ mcpInput: "" });
-    actions.toast(AGENT_TEXT.serverAdded(mcpInput.trim()));
-  };
-
-  const chooseAccount = async (id: string) => {
-    try {
-      await actions.patch("agents", agent.id, { accountId: id || null, lastError: null });
-      actions.toast(AGENT_TEXT.accountChanged);
-    } catch {
-      // the toast already says why
-    }
-  };
-
-  const chooseModel = async (model: string) => {
-    try {
-      await actions.patch("agents", agent.id, { config: withModel(latestAgent().config, model) });
-      actions.toast(model ? AGENT_TEXT.modelSet(model) : AGENT_TEXT.modelBack);
-    } catch {
-      // the toast already says why
-    }
-  };
-
-  const upgrade = async () => {
-    if (!offer) return;
-    try {
-      await actions.patch("agents", agent.id, { baseVersion: offer.version });
-      actions.toast(offer.toast);
-    } catch {
-      // the toast already says why
-    }
-  };
-
-  const remove = async () => {
-    const name = str(agent.name);
-    try {
-      await actions.remove("agents", agent.id);
-    } catch {
-      return;
-    }
-    actions.setUi({ view: "agents", agentId: null });
-    actions.toast(AGENT_TEXT.deleted(name));
-  };
-
-  const codex = runsOnCodex(vm.ws, agent, vm.bases);
-  const storedModel = str(agent.config?.model);
-  const runs = recentRuns(vm.ws, agent.id, vm.frame.zone, vm.frame.nowMs);
-  const runLogs = new Map((vm.ws.runs ?? []).filter((r) => r?.agentId === agent.id).map((r) => [r.id, shownSteps(r.log)]));
-  const skillInfo = base?.skills ?? {};
 
   return (
     <div className="ab" data-agent={agent.id}>
@@ -167,8 +45,8 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
         <h2>{card.name}</h2>
         <span className={`ag-status${card.warn ? " is-warn" : ""}`}>{card.status}</span>
         <span className="ag-base">{card.base}</span>
-        <span className="ag-edits">{AGENT_TEXT.edits(countAgentEdits({ ...agent, config: saveAgentConfig(agent.config, draft ?? {}) }, vm.bases))}</span>
-        <button type="button" className="zdx-button zdx-primary" onClick={() => void actions.runAgent(agent.id, AGENT_TEXT.runReason)}>
+        <span className="ag-edits">{screen.editsLabel}</span>
+        <button type="button" className="zdx-button zdx-primary" onClick={screen.run}>
           {AGENT_UI.runNow}
         </button>
       </header>
@@ -176,7 +54,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
       {offer && (
         <div className="ab-upgrade" role="status">
           <span>{offer.notice}{AGENT_TEXT.upgradeKeeps}</span>
-          <button type="button" className="zdx-button" onClick={() => void upgrade()}>
+          <button type="button" className="zdx-button" onClick={() => void screen.upgrade()}>
             {offer.button}
           </button>
         </div>
@@ -184,51 +62,53 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
 
       <section className="ab-section" data-section="account">
         <h3>{AGENT_UI.runsAs}</h3>
-        <p className="ab-note">{card.signedIn ? AGENT_UI.reach(card.reach) : str(agent.accountId) ? AGENT_UI.notSignedIn(card.reach) : AGENT_TEXT.noRunsNoAccount}</p>
-        <select aria-label={AGENT_UI.runsAs} value={str(agent.accountId)} onChange={(e) => void chooseAccount(e.target.value)}>
-          {accountChoices(vm.ws, agent, vm.bases).map((c) => (
+        <p className="ab-note">
+          {screen.account === "signedIn" ? AGENT_UI.reach(card.reach) : screen.account === "notSignedIn" ? AGENT_UI.notSignedIn(card.reach) : AGENT_TEXT.noRunsNoAccount}
+        </p>
+        <select aria-label={AGENT_UI.runsAs} value={screen.accountId} onChange={(e) => void screen.chooseAccount(e.target.value)}>
+          {screen.accountChoices.map((c) => (
             <option key={c.id} value={c.id}>
               {c.label}
             </option>
           ))}
         </select>
-        {codex ? (
+        {screen.freeModel ? (
           <input
             type="text"
             aria-label={AGENT_UI.model}
             placeholder={AGENT_TEXT.accountDefault}
-            defaultValue={storedModel}
+            defaultValue={screen.storedModel}
             onBlur={(e) => {
               const value = e.target.value.trim();
-              if (value !== storedModel) void chooseModel(value);
+              if (value !== screen.storedModel) void screen.chooseModel(value);
             }}
           />
         ) : (
-          <select aria-label={AGENT_UI.model} value={storedModel} onChange={(e) => void chooseModel(e.target.value)}>
-            {modelChoices(agent, vm.bases).map((c) => (
+          <select aria-label={AGENT_UI.model} value={screen.storedModel} onChange={(e) => void screen.chooseModel(e.target.value)}>
+            {screen.modelChoices.map((c) => (
               <option key={c.id} value={c.id}>
                 {c.label}
               </option>
             ))}
           </select>
         )}
-        {str(agent.lastError) && <p className="ab-error">{str(agent.lastError)}</p>}
+        {screen.lastError && <p className="ab-error">{screen.lastError}</p>}
       </section>
 
       <section className="ab-section" data-section="skills">
         <h3>{AGENT_UI.skills}</h3>
-        <Switches className="ab-list" states={shown.skills} notes={skillInfo} onFlip={(next) => write("skills", next)} />
+        <Switches className="ab-list" states={shown.skills} notes={screen.skillNotes} onFlip={(next) => screen.write("skills", next)} />
       </section>
 
       <section className="ab-section" data-section="servers">
         <h3>{AGENT_UI.servers}</h3>
         <ul className="ab-list">
-          {shown.mcps.map((name) => (
-            <li key={name} data-server={name}>
-              <span className="ab-title">{name}</span>
-              <span className="ab-desc">{serverKind(name)}</span>
-              {name !== ZARN_MCP && (
-                <button type="button" className="zdx-button" onClick={() => write("mcps", shown.mcps.filter((m) => m !== name))}>
+          {screen.servers.map((server) => (
+            <li key={server.name} data-server={server.name}>
+              <span className="ab-title">{server.name}</span>
+              <span className="ab-desc">{server.kind}</span>
+              {server.removable && (
+                <button type="button" className="zdx-button" onClick={() => screen.write("mcps", shown.mcps.filter((m) => m !== server.name))}>
                   {AGENT_UI.remove}
                 </button>
               )}
@@ -240,13 +120,13 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
             type="text"
             aria-label={AGENT_UI.addServer}
             placeholder={AGENT_UI.addServer}
-            value={mcpInput}
-            onChange={(e) => actions.setUi({ mcpInput: e.target.value })}
+            value={screen.mcpInput}
+            onChange={(e) => screen.setMcpInput(e.target.value)}
             onKeyDown={(e) => {
-              if (e.key === "Enter") add();
+              if (e.key === "Enter") screen.addServer();
             }}
           />
-          <button type="button" className="zdx-button" onClick={add}>
+          <button type="button" className="zdx-button" onClick={screen.addServer}>
             {AGENT_UI.add}
           </button>
         </div>
@@ -254,7 +134,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
 
       <section className="ab-section" data-section="schedule">
         <h3>{AGENT_UI.schedule}</h3>
-        <Switches className="ab-slots" states={shown.schedule} onFlip={(next) => write("schedule", next)} />
+        <Switches className="ab-slots" states={shown.schedule} onFlip={(next) => screen.write("schedule", next)} />
         <p className="ab-note">{AGENT_UI.scheduleNote}</p>
       </section>
 
@@ -271,7 +151,7 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
                     type="button"
                     className={`zdx-button${choice === level ? " is-chosen" : ""}`}
                     aria-pressed={choice === level}
-                    onClick={() => write("perms", { ...shown.perms, [action]: choice })}
+                    onClick={() => screen.write("perms", { ...shown.perms, [action]: choice })}
                   >
                     {choice}
                   </button>
@@ -285,45 +165,45 @@ function Builder({ vm, actions, agent }: { vm: ViewModel; actions: Actions; agen
       <section className="ab-section ab-instructions" data-section="improvements">
         <label>
           <span>{AGENT_UI.improvements}</span>
-          <textarea value={shown.improvements} onChange={(e) => write("improvements", e.target.value)} />
+          <textarea value={shown.improvements} onChange={(e) => screen.write("improvements", e.target.value)} />
         </label>
         <div className="ab-base-text">
-          <span>{AGENT_UI.baseInstructions(str(base?.label))}</span>
-          <p>{str(base?.instructions)}</p>
+          <span>{AGENT_UI.baseInstructions(screen.baseLabel)}</span>
+          <p>{screen.baseInstructions}</p>
         </div>
       </section>
 
       <div className="ab-save">
-        <button type="button" className="zdx-button zdx-primary" disabled={!draft} onClick={() => void save()}>
+        <button type="button" className="zdx-button zdx-primary" disabled={!screen.hasDraft} onClick={() => void screen.save()}>
           {AGENT_UI.save}
         </button>
       </div>
 
       <section className="ab-section" data-section="runs">
         <h3>{AGENT_UI.recent}</h3>
-        {runs.length === 0 ? (
+        {screen.runs.length === 0 ? (
           <p className="ab-note">
-            {AGENT_TEXT.noRuns} · {str(agent.accountId) ? AGENT_TEXT.noRunsAccount : AGENT_TEXT.noRunsNoAccount}
+            {AGENT_TEXT.noRuns} · {screen.accountId ? AGENT_TEXT.noRunsAccount : AGENT_TEXT.noRunsNoAccount}
           </p>
         ) : (
           <ul className="ab-runs">
-            {runs.map((run) => (
+            {screen.runs.map((run) => (
               <li key={run.id} data-run={run.id} className={run.failed ? "is-failed" : ""}>
                 <span className="ab-when">{run.when}</span>
                 <span className="ab-what">{run.what}</span>
-                <StepsList steps={runLogs.get(run.id) ?? []} live={run.running} />
+                <StepsList steps={run.steps} live={run.running} />
               </li>
             ))}
           </ul>
         )}
       </section>
 
-      {agent.base === "blank" && (
+      {screen.deletable && (
         <div className="ab-delete">
           {asking ? (
             <div role="alertdialog" aria-label={AGENT_UI.deleteAgent}>
-              <p>{AGENT_TEXT.deleteAsk(str(agent.name))}</p>
-              <button type="button" className="zdx-button zdx-danger" onClick={() => void remove()}>
+              <p>{screen.deleteAsk}</p>
+              <button type="button" className="zdx-button zdx-danger" onClick={() => void screen.remove()}>
                 {AGENT_UI.delete}
               </button>
               <button type="button" className="zdx-button" onClick={() => setAsking(false)}>

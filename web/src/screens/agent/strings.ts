@@ -11,8 +11,6 @@ export const AGENT_UI = {
   perms: "Permissions",
   levels: ["Pre-approved", "Ask me", "Never"] as const,
   improvements: "Your improvements — layered on top of the base, kept through upgrades",
-  improvementsLabel: "Your improvements",
-  serverLabel: "Server",
   baseInstructions: (base: string) => `Base instructions · ${base} · read-only`,
   save: "Save changes",
   runsAs: "Runs as",
