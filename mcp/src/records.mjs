@@ -5,6 +5,11 @@ import { dateLabel, localText } from "./times.mjs";
 
 export const OPEN_COMMITMENT = new Set(["candidate", "confirmed", "waiting"]);
 
+// Hidden while `snoozedUntil` is a date later than `day` (compared as text).
+export function isSnoozed(c, day) {
+  return typeof c.snoozedUntil === "string" && c.snoozedUntil > day;
+}
+
 export function isOpenProposal(doc) {
   return doc && (doc.status === undefined || doc.status === null || doc.status === "open");
 }

@@ -1,6 +1,5 @@
 #include "commands/decide_proposal.h"
 
-#include <array>
 #include <set>
 #include <string>
 
@@ -151,15 +150,11 @@ void rules_change(WorkspaceStore& store, const json& payload) {
 // Completing stamps today's date and its label ("Mar 3"), as the commitments
 // screen does; any done fields of the card never pass the filter.
 void stamp_completion(json& patch, std::string_view now) {
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  if (opt_text(patch, "status") != "completed" || now.size() < 10) return;
-  std::string date(now.substr(0, 10));
-  int month = std::stoi(date.substr(5, 2));
-  int day = std::stoi(date.substr(8, 2));
-  if (month < 1 || month > 12) return;
-  patch["done"] = std::string(kMonths[month - 1]) + " " + std::to_string(day);
-  patch["doneDate"] = date;
+  if (opt_text(patch, "status") != "completed") return;
+  auto label = date_label(now);
+  if (!label) return;
+  patch["done"] = *label;
+  patch["doneDate"] = std::string(now.substr(0, 10));
 }
 
 void commitments_change(WorkspaceStore& store, const json& payload) {

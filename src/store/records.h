@@ -109,9 +109,15 @@ inline constexpr std::string_view commitments_change = "commitments-change";
 inline constexpr std::string_view risks_add = "risks-add";
 inline constexpr std::string_view cleanup = "cleanup";
 inline constexpr std::string_view allow_tool = "allow-tool";
+// The actions the app carries out on approval; contract/proposal-actions.json
+// names them for every side.
+inline constexpr std::array<std::string_view, 8> carried_out_by_app = {
+    mirror_ask, commitment_cover, roadmap_draft, rules_change,
+    commitments_change, risks_add, cleanup, allow_tool};
 }  // namespace proposal_action
 
-// The commitment fields a "commitments-change" patch may set, in order.
+// The commitment fields a "commitments-change" patch may set, in order, as
+// contract/commitment-fields.json has them.
 inline constexpr std::array<std::string_view, 8> kAllowedCommitmentFields = {
     "status", "kind", "owner", "text", "due", "dueDate", "since", "snoozedUntil"};
 

@@ -1,5 +1,6 @@
 #include "support/time_text.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,7 +21,28 @@ std::string fraction_text(long nanos) {
   return buf;
 }
 
+// The n decimal digits at pos as a number, or nothing when any is missing.
+std::optional<int> digits_at(std::string_view t, size_t pos, size_t n) {
+  if (pos + n > t.size()) return std::nullopt;
+  int v = 0;
+  for (size_t i = pos; i < pos + n; ++i) {
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+    v = v * 10 + (t[i] - '0');
+  }
+  return v;
+}
+
 }  // namespace
+
+std::optional<std::string> date_label(std::string_view iso_date) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto month = digits_at(iso_date, 5, 2), day = digits_at(iso_date, 8, 2);
+  if (!digits_at(iso_date, 0, 4) || !month || !day || iso_date[4] != '-' || iso_date[7] != '-')
+    return std::nullopt;
+  if (*month < 1 || *month > 12) return std::nullopt;
+  return std::string(kMonths[*month - 1]) + " " + std::to_string(*day);
+}
 
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -74,15 +96,7 @@ std::int64_t now_ms_int() {
 double now_ms() { return static_cast<double>(now_ms_int()); }
 
 std::optional<std::int64_t> parse_time_text_ms(std::string_view t) {
-  auto digits = [&](size_t pos, size_t n) -> std::optional<int> {
-    if (pos + n > t.size()) return std::nullopt;
-    int v = 0;
-    for (size_t i = pos; i < pos + n; ++i) {
-      if (t[i] < '0' || t[i] > '9') return std::nullopt;
-      v = v * 10 + (t[i] - '0');
-    }
-    return v;
-  };
+  auto digits = [&](size_t pos, size_t n) { return digits_at(t, pos, n); };
   auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2),
        mi = digits(14, 2), s = digits(17, 2);
   if (!y || !mo || !d || !h || !mi || !s || t.size() < 20) return std::nullopt;

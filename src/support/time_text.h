@@ -25,6 +25,10 @@ std::int64_t now_ms_int();
 // Days from 1970-01-01 for a proleptic Gregorian date (month and day from 1).
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d);
 
+// "Mar 3" for "2026-03-03" (text that begins with the date); nothing when it
+// does not begin with a date.
+std::optional<std::string> date_label(std::string_view iso_date);
+
 // Reads RFC 3339 text with "Z"/"z" or a numeric offset and 0 to 9 fraction
 // digits; answers Unix milliseconds.
 std::optional<std::int64_t> parse_time_text_ms(std::string_view text);

@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "records/workspace_fixture.h"
 #include "store/records.h"
 
 namespace zarn {
@@ -13,6 +14,22 @@ bool matches(const json& value, const char* pattern) {
 }
 
 const char* kTimeForm = R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d$)";
+
+// The lists the front end and the tool server keep too, against contract/.
+std::vector<std::string> texts(const auto& list) { return {list.begin(), list.end()}; }
+
+TEST(Records, ProposalActionsFollowTheContract) {
+  json contract = testing::read_json_file(testing::source_file("contract/proposal-actions.json"));
+  std::vector<std::string> app;
+  for (const auto& action : contract["actions"])
+    if (action["carriedOutBy"] == "app") app.push_back(action["name"].get<std::string>());
+  EXPECT_EQ(texts(proposal_action::carried_out_by_app), app);
+}
+
+TEST(Records, CommitmentPatchFieldsFollowTheContract) {
+  json contract = testing::read_json_file(testing::source_file("contract/commitment-fields.json"));
+  EXPECT_EQ(texts(kAllowedCommitmentFields), contract["fields"].get<std::vector<std::string>>());
+}
 
 TEST(Records, CollectionAndSettingNames) {
   std::array<std::string_view, 19> named = {

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "records/workspace_fixture.h"
 #include "support/ids.h"
 #include "support/json.h"
 #include "support/path_component.h"
@@ -53,6 +54,17 @@ TEST(TimeText, ReaderAcceptsZAndOffsets) {
       {"yesterday", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_time_text_ms(c.text), c.ms) << c.text;
+}
+
+TEST(TimeText, DateLabelSharedCaseFile) {
+  json cases = testing::read_json_file(testing::source_file("tests/cases/date_label.json"));
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases)
+    EXPECT_EQ(date_label(c["date"].get<std::string>()), c["label"].get<std::string>()) << c["date"];
+  // A time carries its date first; text that is no date has no label.
+  EXPECT_EQ(date_label("2026-03-03T09:00:00+01:00"), "Mar 3");
+  for (const char* text : {"", "2026-03", "2026-13-01", "2026-00-10", "20260303", "soon"})
+    EXPECT_EQ(date_label(text), std::nullopt) << text;
 }
 
 TEST(Text, TrimAndValidity) {

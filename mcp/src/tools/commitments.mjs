@@ -3,7 +3,7 @@
 import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
 import { commitmentEffects } from "../effects.mjs";
 import { writeProposal } from "../proposals.mjs";
-import { commitmentView, isOpenProposal, newCommitment, OPEN_COMMITMENT } from "../records.mjs";
+import { commitmentView, isOpenProposal, isSnoozed, newCommitment, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { today } from "../settings.mjs";
 import { addDays, dateLabel, isDateText, timeMs } from "../times.mjs";
@@ -35,8 +35,9 @@ function listCommitments(ctx, { status, co, limit = 200 }) {
   return { count: all.length, commitments: all.slice(0, limit).map(commitmentView) };
 }
 
-// A decision on one commitment as the fields a "commitments-change" patch may set.
-function patchFor(change, day) {
+// A decision on one commitment as the fields a "commitments-change" patch may set
+// (contract/commitment-fields.json).
+export function patchFor(change, day) {
   const patch = {};
   if (change.decision === "mine") Object.assign(patch, { status: "confirmed", kind: "Commitment", owner: null, since: null });
   if (change.decision === "follow-up") Object.assign(patch, { status: "waiting", kind: "Follow-up", since: dateLabel(day) });
@@ -96,7 +97,7 @@ function openCommitments(ctx) {
   const proposed = new Set(store.listDocs("proposals").filter(isOpenProposal)
     .map((p) => p.payload?.commitmentId).filter(Boolean));
   const open = scoped(ctx, store.listDocs("commitments")).filter((c) => c.status === "confirmed" || c.status === "waiting")
-    .filter((c) => !(typeof c.snoozedUntil === "string" && c.snoozedUntil > day));
+    .filter((c) => !isSnoozed(c, day));
   const waitedDays = (c) => {
     const start = typeof c.createdAt === "string" ? c.createdAt.slice(0, 10) : "";
     return isDateText(start) ? Math.floor((timeMs(day) - timeMs(start)) / 86400000) : 0;

@@ -1,7 +1,7 @@
 // Reads of the whole workspace: the overview and the event search.
 import { readBrief, scoped, scopedCompanies } from "../context.mjs";
 import { byStart, eventDate, isOnDay, sortByStart } from "../days.mjs";
-import { commitmentView, companyView, eventView, isLiveEvent, isOpenProposal, OPEN_COMMITMENT, proposalView } from "../records.mjs";
+import { commitmentView, companyView, eventView, isLiveEvent, isOpenProposal, isSnoozed, OPEN_COMMITMENT, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { profileZone, readObject, today } from "../settings.mjs";
 
@@ -17,7 +17,7 @@ function overview(ctx, { date }) {
     .filter((e) => isLiveEvent(e) && isOnDay(e, day, zone))
     .sort(byStart);
   const commitments = scoped(ctx, store.listDocs("commitments")).filter((c) => OPEN_COMMITMENT.has(c.status));
-  const visible = commitments.filter((c) => !(typeof c.snoozedUntil === "string" && c.snoozedUntil > now));
+  const visible = commitments.filter((c) => !isSnoozed(c, now));
   const brief = readBrief(ctx);
   const proposals = scoped(ctx, store.listDocs("proposals")).filter(isOpenProposal);
   return {

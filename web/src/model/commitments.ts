@@ -3,6 +3,7 @@
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { FOREST, lightDarkPair } from "./colours";
+import { dateLabel } from "./date-label";
 import { LOCALE, type Frame } from "./frame";
 import { companyMap } from "./queue";
 import type { CommitmentDoc, CompanyDoc, StoredCollection, WorkspaceState } from "./records";
@@ -99,7 +100,7 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
 // ---------------------------------------------------------------- dates and labels
 
 export function todayShortLabel(frame: Pick<Frame, "now">): string {
-  return frame.now.toFormat("LLL d");
+  return dateLabel(frame.now.toISODate() ?? "");
 }
 
 export function tomorrowKey(frame: Pick<Frame, "now">): string {

@@ -1,6 +1,7 @@
 // A program's sprint calendar and the readings of its numeric fields. Dates are local dates in
 // the profile's zone; "now" is the model's now.
 import { DateTime } from "luxon";
+import { dateLabel } from "./date-label";
 import { LOCALE } from "./frame";
 import { civilDayNumber, dayNumberToIsoDate, dayNumberWeekday } from "./zone-clock";
 import type { RoadmapDoc } from "./records";
@@ -51,7 +52,6 @@ export function mondayOf(now: DateTime): string {
   return now.startOf("week").toISODate() ?? "";
 }
 
-const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
 const WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
 
 function ymd(day: number): [number, number, number] {
@@ -61,9 +61,7 @@ function ymd(day: number): [number, number, number] {
 
 /** A day number as "LLL d". */
 export function dayLabel(day: number): string {
-  if (!Number.isFinite(day)) return "—";
-  const [, m, d] = ymd(day);
-  return `${MONTHS[m - 1]} ${d}`;
+  return Number.isFinite(day) ? dateLabel(dayNumberToIsoDate(day)) : "—";
 }
 
 /** A day number as "ccc, LLL d". */

@@ -1,7 +1,7 @@
 // The queue of open proposals: their order, how each one is shown and answered, the Today
 // lines about them, and the decision cards of the chat.
 import { FOREST, lightDarkPair } from "./colours";
-import type { CompanyDoc, ProposalDoc, WorkspaceState } from "./records";
+import type { CompanyDoc, ProposalAction, ProposalDoc, WorkspaceState } from "./records";
 
 export interface QueueActions {
   setUi(patch: Record<string, unknown>): void;
@@ -49,7 +49,7 @@ export const QUEUE_TEXT = {
   no: "No",
 } as const;
 
-const RANKS: Readonly<Record<string, number>> = {
+const RANKS: Readonly<Partial<Record<ProposalAction, number>>> = {
   "rules-change": 0,
   cleanup: 0,
   "commitments-change": 0,
@@ -65,7 +65,7 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
 const sortOf = (p: ProposalDoc) => (typeof p.sort === "number" && Number.isFinite(p.sort) ? p.sort : 0);
 
 export function proposalRank(action: unknown): number {
-  return typeof action === "string" && Object.hasOwn(RANKS, action) ? RANKS[action]! : 7;
+  return typeof action === "string" && Object.hasOwn(RANKS, action) ? RANKS[action as ProposalAction]! : 7;
 }
 
 /** Open while the status is absent or "open". */

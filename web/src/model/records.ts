@@ -90,20 +90,23 @@ export interface CommitmentDoc extends WorkspaceDoc {
   createdAt?: string;
 }
 
-export type ProposalAction =
-  | "mirror-ask"
-  | "commitment-cover"
-  | "roadmap-draft"
-  | "rules-change"
-  | "commitments-change"
-  | "risks-add"
-  | "cleanup"
-  | "allow-tool"
-  | "calendar-plan"
-  | "focus-block"
-  | "calendar-move"
-  | "overlap-note"
-  | "review";
+/** Every action a card may carry, as contract/proposal-actions.json names them. */
+export const PROPOSAL_ACTIONS = [
+  "mirror-ask",
+  "commitment-cover",
+  "roadmap-draft",
+  "rules-change",
+  "commitments-change",
+  "risks-add",
+  "cleanup",
+  "allow-tool",
+  "calendar-plan",
+  "focus-block",
+  "calendar-move",
+  "overlap-note",
+  "review",
+] as const;
+export type ProposalAction = (typeof PROPOSAL_ACTIONS)[number];
 export type ProposalStatus = "open" | "approved" | "skipped" | "done";
 
 export interface ProposalDoc extends WorkspaceDoc {

@@ -3,6 +3,7 @@
 import { PLATFORM_WORDS as W } from "../platform-words";
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
+import { isSnoozed } from "./commitments";
 import { setCompanyFocus } from "./company-focus";
 import { FOREST, lightDarkPair } from "./colours";
 import type { Frame } from "./frame";
@@ -218,7 +219,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
   const clearFocus = () => setCompanyFocus(actions, focusId, null);
 
   const candidateCount = (workspace.commitments ?? []).filter(
-    (c) => c && c.status === "candidate" && !(typeof c.snoozedUntil === "string" && c.snoozedUntil > frame.todayKey),
+    (c) => c && c.status === "candidate" && !isSnoozed(c, frame.todayKey),
   ).length;
   const pendingNotes = (workspace.notes ?? []).filter((n) => n && n.analyzed !== true).length;
   const stale = agents.find((a) => a.status === "stale");

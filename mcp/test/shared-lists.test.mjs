@@ -1,0 +1,47 @@
+// The lists and rules the native side and the front end hold too, against the
+// contract files and the shared case tables.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { commitmentView, isSnoozed } from "../src/records.mjs";
+import { dateLabel } from "../src/times.mjs";
+import { CARD_PAYLOADS } from "../src/tools/actions.mjs";
+import { patchFor } from "../src/tools/commitments.mjs";
+
+const read = (path) => JSON.parse(readFileSync(new URL(`../../${path}`, import.meta.url), "utf8"));
+const actions = read("contract/proposal-actions.json").actions;
+const fields = read("contract/commitment-fields.json").fields;
+
+test("create_proposal files the kinds the contract gives it", () => {
+  assert.deepEqual(Object.keys(CARD_PAYLOADS).sort(), actions.filter((a) => a.createProposal).map((a) => a.name).sort());
+});
+
+test("every action the tool server files or reads is one the contract names", () => {
+  const names = new Set(actions.map((a) => a.name));
+  const src = new URL("../src/", import.meta.url);
+  // Cards are filed and read by the tools and the record views; a mirror decision has an action of its own.
+  const used = readdirSync(src, { recursive: true }).filter((f) => /^tools\/.*\.mjs$|^records\.mjs$/.test(f))
+    .flatMap((f) => [...readFileSync(new URL(f, src), "utf8").matchAll(/\baction(?:: | === )"([a-z-]+)"/g)].map((m) => [f, m[1]]));
+  assert.ok(used.length > 0);
+  for (const [file, name] of used) assert.ok(names.has(name), `${file} names the action ${name}`);
+});
+
+test("a commitments change patches only the contract's fields, and the view shows each", () => {
+  const set = new Set();
+  const everything = { text: "t", owner: "o", dueDate: "2026-03-05", snoozedUntil: "2026-03-04" };
+  for (const decision of ["mine", "follow-up", "drop", "done"]) {
+    for (const key of Object.keys(patchFor({ decision, ...everything }, "2026-03-03"))) set.add(key);
+  }
+  assert.deepEqual([...set].sort(), [...fields].sort());
+  const doc = Object.fromEntries(fields.map((f) => [f, `${f} value`]));
+  const view = commitmentView({ id: "c1", ...doc });
+  for (const f of fields) assert.equal(view[f], doc[f], f);
+});
+
+test("date labels follow the shared case table", () => {
+  for (const c of read("tests/cases/date_label.json")) assert.equal(dateLabel(c.date), c.label, c.date);
+});
+
+test("snoozing follows the shared case table", () => {
+  for (const c of read("tests/cases/snoozed.json")) assert.equal(isSnoozed({ snoozedUntil: c.snoozedUntil }, c.today), c.snoozed, c.name);
+});
