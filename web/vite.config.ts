@@ -23,7 +23,7 @@ function contentPolicyMeta(): Plugin {
 // the thread that serves files, so asked for later it would come after the answer, and
 // parsed at once it would hold back the entry that sends the load.
 const PRELOADED: Record<string, "modulepreload" | "preload"> = {
-  "/src/shell/invoker.ts": "modulepreload",
+  "/src/plugins/invoker.ts": "modulepreload",
   "/src/app/start.tsx": "preload",
 };
 

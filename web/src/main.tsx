@@ -39,5 +39,5 @@ applyThemeMode(readStoredMode());
 // command invoker, and with it the load. So in the window it is imported once the
 // invoker is in, and the load has been handed to the shell.
 const startApp = () => void import("./app/start").then((app) => app.start());
-if (inDesktopShell) void import("./shell/invoker").then(() => setTimeout(startApp, 0), startApp);
+if (inDesktopShell) void import("./plugins/invoker").then(() => setTimeout(startApp, 0), startApp);
 else startApp();

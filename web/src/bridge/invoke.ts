@@ -1,13 +1,13 @@
-import { shellInternals } from "../shell/internals";
+import { shellInternals } from "../plugins/internals";
 
-type Invoker = typeof import("../shell/invoker");
+type Invoker = typeof import("../plugins/invoker");
 
 let invoker: Promise<Invoker> | null = null;
 
 /** Calls a native command by name; rejects with the command's one sentence. */
 export function invokeCommand<T = unknown>(name: string, args: object = {}): Promise<T> {
   if (!invoker) {
-    invoker = import("../shell/invoker");
+    invoker = import("../plugins/invoker");
     invoker.catch(() => {
       invoker = null;
     });

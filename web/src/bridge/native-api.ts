@@ -27,7 +27,7 @@ export const nativeApi: ZarnApi = {
   decide: (id, approve) => call("decide_proposal", { id, approve }).then(nothing),
   async revealData() {
     const report = await call<EnvironmentReport>("environment");
-    const opener = await import("../shell/opener");
+    const opener = await import("../plugins/opener");
     await opener.revealItemInDir(String(report?.appDir ?? ""));
   },
   exportFile: (name, contents) => call("export_file", { name, contents }),
@@ -48,7 +48,7 @@ export const nativeApi: ZarnApi = {
   revokePublication: (id) => call("revoke_publication", { id }),
   onChange(handler) {
     let unlisten: (() => void) | null = null;
-    void import("../shell/events").then((events) => {
+    void import("../plugins/events").then((events) => {
       unlisten = events.listen(CHANGE_EVENT, () => handler());
     });
     // Called before the listener is in place, this does nothing: the listener stays.

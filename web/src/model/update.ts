@@ -18,7 +18,7 @@ export interface UpdatePlugins {
 /** The shell's updater and process chunks; null in a plain browser. */
 export async function loadUpdatePlugins(): Promise<UpdatePlugins | null> {
   if (!inDesktopShell) return null;
-  const [updater, process] = await Promise.all([import("../shell/updater"), import("../shell/process")]);
+  const [updater, process] = await Promise.all([import("../plugins/updater"), import("../plugins/process")]);
   return { check: updater.check, downloadAndInstall: updater.downloadAndInstall, restart: process.restart };
 }
 

@@ -15,7 +15,7 @@ export interface Notifier {
 export async function loadNotifier(): Promise<Notifier | null> {
   if (!inDesktopShell) return null;
   try {
-    return await import("../shell/notification");
+    return await import("../plugins/notification");
   } catch {
     return null;
   }

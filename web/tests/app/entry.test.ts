@@ -4,8 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 afterEach(() => {
   vi.doUnmock("../../src/bridge/invoke");
-  vi.doUnmock("../../src/shell/invoker");
-  vi.doUnmock("../../src/shell/events");
+  vi.doUnmock("../../src/plugins/invoker");
+  vi.doUnmock("../../src/plugins/events");
   vi.doUnmock("../../src/app/start");
   vi.resetModules();
 });
@@ -20,11 +20,11 @@ async function runEntry(inDesktopShell: boolean): Promise<string[]> {
       return new Promise(() => undefined);
     },
   }));
-  vi.doMock("../../src/shell/invoker", () => {
+  vi.doMock("../../src/plugins/invoker", () => {
     order.push("invoker imported");
     return { invoke: () => new Promise(() => undefined) };
   });
-  vi.doMock("../../src/shell/events", () => ({ listen: () => () => undefined }));
+  vi.doMock("../../src/plugins/events", () => ({ listen: () => () => undefined }));
   vi.doMock("../../src/app/start", () => {
     order.push("app imported");
     return { start: () => order.push("app started") };

@@ -2,7 +2,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ZarnInternals } from "../../src/shell/internals";
+import type { ZarnInternals } from "../../src/plugins/internals";
 import { nativeApi } from "../../src/bridge/native-api";
 import type { ZarnApi } from "../../src/bridge/api-types";
 
