@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { chipModel, graceDays, signInRequired } from "../../src/model/account";
 import type { PublishingCheck } from "../../src/model/records";
-import { CHIP_TEXT } from "../../src/screens/lock/strings";
+import { CHIP_TEXT } from "../../src/screens/sign-in/strings";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
 const HOUR = 3_600_000;

@@ -4,9 +4,9 @@ import type { ZarnApi } from "../../bridge/api-types";
 import { signInRequired } from "../../model/account";
 import { securitySetting } from "../../model/lock";
 import type { WorkspaceState } from "../../model/records";
+import { SignInScreen } from "../sign-in/SignInScreen";
+import { useAccountCheck } from "../sign-in/use-account-check";
 import { LockPending, LockScreen } from "./LockScreen";
-import { SignInScreen } from "./SignInScreen";
-import { useAccountCheck } from "./use-account-check";
 import { useAppLock } from "./use-app-lock";
 
 // The name the first start writes into the profile is no name of a person.

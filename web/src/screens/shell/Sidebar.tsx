@@ -5,7 +5,7 @@ import { useCssVars } from "../css-vars";
 import { ICONS, Mark } from "./icons";
 import { SHELL_UI } from "./strings";
 import { SHELL_TEXT } from "../../model/shell";
-import { AccountChip } from "../lock/AccountChip";
+import { AccountChip } from "../sign-in/AccountChip";
 
 function NavButton({ item }: { item: NavItem }) {
   return (
