@@ -1,3 +1,4 @@
+// Signing an AI account in: a script, opened in a terminal, that runs the provider's own sign-in.
 #include "accounts/account_sign_in.h"
 
 #include "store/records.h"

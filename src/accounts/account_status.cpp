@@ -1,3 +1,4 @@
+// Asks the provider's tool whether an account is signed in and records the answer on it.
 #include "accounts/account_status.h"
 
 #include "store/records.h"

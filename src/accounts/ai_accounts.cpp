@@ -1,3 +1,4 @@
+// The AI accounts' folders, one configuration folder per account.
 #include "accounts/ai_accounts.h"
 
 #include <string>

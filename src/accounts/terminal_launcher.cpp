@@ -1,3 +1,4 @@
+// Opens a script in a terminal window that lives on its own.
 #include "accounts/terminal_launcher.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// The built-in agent definitions and an agent's effective configuration.
 #include "agents/agent_bases.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Prepares the agent command-line tool's process for one run or session.
 #include "agents/agent_command_line.h"
 
 #include <sys/stat.h>

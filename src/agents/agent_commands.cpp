@@ -1,3 +1,4 @@
+// The agent commands: the built-in agent bases.
 #include "agents/agent_commands.h"
 
 #include "agents/agent_bases.h"

@@ -1,3 +1,4 @@
+// Closes run documents left "running" by a run that no longer lives.
 #include "agents/run_repair.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// The line protocol of the agent command-line tool: messages written to it and read from it.
 #include "agents/stream_messages.h"
 
 namespace zarn {

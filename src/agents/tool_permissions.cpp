@@ -1,3 +1,4 @@
+// Whether an agent may use a tool, decided from its effective configuration alone.
 #include "agents/tool_permissions.h"
 
 #include <regex>

@@ -1,3 +1,4 @@
+// A command's arguments, decoded and checked against its table entry.
 #include "commands/command_args.h"
 
 namespace zarn {

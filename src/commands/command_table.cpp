@@ -1,3 +1,4 @@
+// The commands the front end and scripts can call.
 #include "commands/command_table.h"
 
 #include "accounts/account_sign_in.h"

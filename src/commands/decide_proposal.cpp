@@ -1,3 +1,4 @@
+// The decide_proposal command: applying or dropping what an agent proposed.
 #include "commands/decide_proposal.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// The dispatcher: runs one call's command and answers it exactly once.
 #include "commands/dispatcher.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// The workspace document commands: get_state, put_doc, patch_doc, delete_doc and settings.
 #include "commands/document_commands.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The environment command: which agent tools and Node are found, and where the data lives.
 #include "commands/environment_command.h"
 
 #include "lib/paths.h"

@@ -1,3 +1,4 @@
+// A compound file (OLE2 structured storage) read from memory.
 #include "documents/compound_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A document's text, chosen by its file extension.
 #include "documents/document_text.h"
 
 #include "documents/document_sentences.h"

@@ -1,3 +1,4 @@
+// The text of a Word document.
 #include "documents/docx_reader.h"
 
 #include <memory>

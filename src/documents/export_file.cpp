@@ -1,3 +1,4 @@
+// Saving an export into the exports folder and opening it.
 #include "documents/export_file.h"
 
 #include <fcntl.h>

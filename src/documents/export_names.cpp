@@ -1,3 +1,4 @@
+// Naming rules of exports: the file in the exports folder and a workbook's sheets.
 #include "documents/export_names.h"
 
 #include <algorithm>

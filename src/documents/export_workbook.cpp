@@ -1,3 +1,4 @@
+// Building an xlsx workbook from the front end's description of its sheets.
 #include "documents/export_workbook.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// Spreadsheet number formats: which show a date or time.
 #include "documents/number_formats.h"
 
 namespace zarn::documents {

@@ -1,3 +1,4 @@
+// An OpenDocument spreadsheet (ods) reader.
 #include "documents/ods_reader.h"
 
 #include <charconv>

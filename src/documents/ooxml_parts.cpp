@@ -1,3 +1,4 @@
+// The parts of an Office Open XML package and their relationships.
 #include "documents/ooxml_parts.h"
 
 #include <vector>

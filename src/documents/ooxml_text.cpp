@@ -1,3 +1,4 @@
+// Texts of Office Open XML: its escapes and its cell references.
 #include "documents/ooxml_text.h"
 
 #include "documents/utf16_text.h"

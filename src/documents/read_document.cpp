@@ -1,3 +1,4 @@
+// The read_document command: a file's text, or one sentence.
 #include "documents/read_document.h"
 
 #include "documents/document_sentences.h"

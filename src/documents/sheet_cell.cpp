@@ -1,3 +1,4 @@
+// The kinds of value a spreadsheet cell holds and their texts.
 #include "documents/sheet_cell.h"
 
 #include <charconv>

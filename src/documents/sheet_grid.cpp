@@ -1,3 +1,4 @@
+// A sheet's rows and texts, bounded by what an answer holds.
 #include "documents/sheet_grid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Opens a spreadsheet of any supported kind, recognised from its content.
 #include "documents/spreadsheet_reader.h"
 
 #include "documents/ods_reader.h"

@@ -1,3 +1,4 @@
+// Every readable sheet of a workbook rendered as a heading and a table.
 #include "documents/spreadsheet_text.h"
 
 #include <algorithm>

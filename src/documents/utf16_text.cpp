@@ -1,3 +1,4 @@
+// UTF-16LE code units appended as UTF-8.
 #include "documents/utf16_text.h"
 
 #include <cstdint>

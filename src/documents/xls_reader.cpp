@@ -1,3 +1,4 @@
+// An Excel 97-2003 workbook (BIFF8 in a compound file) reader.
 #include "documents/xls_reader.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// An Excel binary workbook (xlsb) reader.
 #include "documents/xlsb_reader.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// An Office Open XML workbook (xlsx, xlsm) reader.
 #include "documents/xlsx_reader.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// A fast path for the plain XML that spreadsheet writers emit.
 #include "documents/xml_scan.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Streams an XML entry of a zip to a handler.
 #include "documents/xml_stream.h"
 
 #include <expat.h>

@@ -1,3 +1,4 @@
+// A zip archive read from memory, with every entry's unpacked size capped.
 #include "documents/zip_archive.h"
 
 #include <zip.h>

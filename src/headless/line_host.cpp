@@ -1,3 +1,4 @@
+// The headless host: one JSON call a line in, answers and events out.
 #include "headless/line_host.h"
 
 namespace zarn {

@@ -1,3 +1,4 @@
+// The end of the app, in both hosts: no agent process outlives it.
 #include "lib/app_end.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The data directory, the database path and the move from the former directory.
 #include "lib/paths.h"
 
 #include <pwd.h>

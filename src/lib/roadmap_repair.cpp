@@ -1,3 +1,4 @@
+// Repairs of roadmap task ids: missing or repeated ids get the next free one.
 #include "lib/roadmap_repair.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The setup hook: the agent runtime's state, repairs and background threads.
 #include "lib/setup_app.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Start-up steps shared by every host: the former directory's move and opening the store.
 #include "lib/startup.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The app lock's commands.
 #include "lock/lock_commands.h"
 
 #include <future>

@@ -1,3 +1,4 @@
+// The layer under the device-owner check: a backend that shows the prompt, and the bounded wait.
 #include "lock/owner_check.h"
 
 #include "lock/device_owner.h"

@@ -1,3 +1,4 @@
+// The device-owner check through polkit: the application's action, asked with pkcheck.
 #include "lock/polkit_owner_check.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// A device-owner check that plays a script, for tests.
 #include "lock/scripted_owner_check.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The search path a user's own terminal would have, and the tools along it.
 #include "platform/login_shell.h"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// A keyring held in memory, for tests: items plus scripted failures.
 #include "platform/memory_secret_store.h"
 
 #include "support/user_error.h"

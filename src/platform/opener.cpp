@@ -1,3 +1,4 @@
+// Opens addresses and files in their default application, and reveals items in the file manager.
 #include "platform/opener.h"
 
 #include <mutex>

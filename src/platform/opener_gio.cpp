@@ -1,3 +1,4 @@
+// Opens through GIO's default applications; reveals through the file manager's D-Bus interface.
 #include "platform/opener_gio.h"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// An opener for tests: remembers what it was asked to open and can fail.
 #include "platform/recording_opener.h"
 
 #include "support/user_error.h"

@@ -1,3 +1,4 @@
+// The keyring items of the application (service = the application identifier).
 #include "platform/secret_store.h"
 
 #include <mutex>

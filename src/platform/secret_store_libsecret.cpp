@@ -1,3 +1,4 @@
+// The keyring items in the Secret Service (gnome-keyring, KeePassXC, ...).
 #include "platform/secret_store_libsecret.h"
 
 #include <libsecret/secret.h>

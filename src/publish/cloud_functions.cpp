@@ -1,3 +1,4 @@
+// Calls of the project's callable cloud functions in the signed-in account's name.
 #include "publish/cloud_functions.h"
 
 #include "lock/device_owner.h"

@@ -1,3 +1,4 @@
+// Short-lived ID tokens from the stored refresh token.
 #include "publish/id_token.h"
 
 #include "publish/keychain_items.h"

@@ -1,3 +1,4 @@
+// The publishing items of the keyring, with the failures their callers expect.
 #include "publish/keychain_items.h"
 
 #include "platform/secret_store.h"

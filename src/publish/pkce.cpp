@@ -1,3 +1,4 @@
+// Random texts of the sign-in (verifier, state) and the PKCE challenge.
 #include "publish/pkce.h"
 
 #include <glib.h>

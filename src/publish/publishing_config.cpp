@@ -1,3 +1,4 @@
+// The facts that name the publishing project and its Google client, with the setting's overrides.
 #include "publish/publishing_config.h"
 
 #include "support/platform_words.h"

@@ -1,3 +1,4 @@
+// The short-lived loopback listener that takes the browser's redirect after the Google sign-in.
 #include "publish/redirect_listener.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The run loop: hands the tool its task, reads its messages and records what it does.
 #include "runtime/agent_run.h"
 
 #include "agents/stream_messages.h"

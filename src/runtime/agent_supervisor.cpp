@@ -1,3 +1,4 @@
+// The agent runtime's shared state and the entry points that start and stop runs.
 #include "runtime/agent_supervisor.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// Reads a child's output pipe line by line through an 8 KiB buffer.
 #include "runtime/line_reader.h"
 
 #include <poll.h>

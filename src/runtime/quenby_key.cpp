@@ -1,3 +1,4 @@
+// What identifies a chief-of-staff session: what in its configuration calls for a new process.
 #include "runtime/quenby_key.h"
 
 #include <sys/stat.h>

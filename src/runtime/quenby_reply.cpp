@@ -1,3 +1,4 @@
+// Posts a reply of the chief of staff into the chat.
 #include "runtime/quenby_reply.h"
 
 #include "store/records.h"

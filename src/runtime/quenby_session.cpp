@@ -1,3 +1,4 @@
+// The chief of staff's chat: one long-lived agent tool process that takes every chat message.
 #include "runtime/quenby_session.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The run commands: start and stop an agent's runs.
 #include "runtime/run_commands.h"
 
 #include "support/user_error.h"

@@ -1,3 +1,4 @@
+// How runs end: the watchdog's limits, retry and sign-in bookkeeping, the trimming of old runs.
 #include "runtime/run_end.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The run's process as its threads see it.
 #include "runtime/run_process.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The steps a run or the chat session records, one builder per kind.
 #include "runtime/run_steps.h"
 
 #include "store/records.h"

@@ -1,3 +1,4 @@
+// The fixed limits of agent runs.
 #include "runtime/runtime_timings.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Thread pools that grow when every thread is busy.
 #include "runtime/thread_pool.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// Daily time slots in the machine's time zone.
 #include "scheduler/schedule_slots.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The scheduler's thread and the agent runtime as it uses it.
 #include "scheduler/scheduler.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// One pass of the scheduler: run requests, repairs, daily slots, retries and next-run labels.
 #include "scheduler/scheduler_pass.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The application configuration compiled into the program (app-config/zarn.json).
 #include "shell/app_config.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// Large answers reach the page as ASCII JSON text.
 #include "shell/ascii_json.h"
 
 #include <algorithm>

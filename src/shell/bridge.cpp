@@ -1,3 +1,4 @@
+// The command bridge between the page and the native side, guarded by a key and the app's origin.
 #include "shell/bridge.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The bridge's per-process key.
 #include "shell/bridge_key.h"
 
 #include <sys/random.h>

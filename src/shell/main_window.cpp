@@ -1,3 +1,4 @@
+// The one window, "main", with its web view.
 #include "shell/main_window.h"
 
 #include <string>

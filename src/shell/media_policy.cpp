@@ -1,3 +1,4 @@
+// What the window allows the page to play.
 #include "shell/media_policy.h"
 
 namespace zarn::shell {

@@ -1,3 +1,4 @@
+// Desktop notifications through libnotify.
 #include "shell/notifications.h"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// Delivers the core's events to the page of the main window.
 #include "shell/page_events.h"
 
 #include "shell/web_scheme.h"

@@ -1,3 +1,4 @@
+// The shell's own plugin commands, each checked against the calling window's grant.
 #include "shell/plugins.h"
 
 #include <gtk/gtk.h>

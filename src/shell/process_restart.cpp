@@ -1,3 +1,4 @@
+// Restarting the application in place (the process plugin's restart).
 #include "shell/process_restart.h"
 
 #include <linux/close_range.h>

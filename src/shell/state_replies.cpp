@@ -1,3 +1,4 @@
+// How the page's workspace loads travel: each answer names only what changed since the last.
 #include "shell/state_replies.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What test builds may change; release builds answer the defaults.
 #include "shell/test_knobs.h"
 
 #include <cstdio>

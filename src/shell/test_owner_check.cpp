@@ -1,3 +1,4 @@
+// Test builds: device-owner prompts answered from ZDX_TEST_OWNER_CHECK.
 #include "shell/test_owner_check.h"
 
 #ifdef ZARN_TEST_BUILD

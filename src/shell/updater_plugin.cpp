@@ -1,3 +1,4 @@
+// The updater plugin's commands.
 #include "shell/updater_plugin.h"
 
 #include <cstdlib>

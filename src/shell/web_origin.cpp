@@ -1,3 +1,4 @@
+// The app's own origin and how its addresses map to the embedded files.
 #include "shell/web_origin.h"
 
 #include <glib.h>

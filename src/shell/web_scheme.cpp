@@ -1,3 +1,4 @@
+// The app's own origin, zarn://app/, served from the embedded front-end files.
 #include "shell/web_scheme.h"
 
 #include <glib.h>

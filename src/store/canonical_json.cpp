@@ -1,3 +1,4 @@
+// Whether a stored JSON text is canonical, so it can go into an answer as it is.
 #include "store/canonical_json.h"
 
 #include <array>

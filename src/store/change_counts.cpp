@@ -1,3 +1,4 @@
+// How many writes each collection has had, counted in the database file by triggers.
 #include "store/change_counts.h"
 
 namespace zarn {

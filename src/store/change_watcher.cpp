@@ -1,3 +1,4 @@
+// Emits the change event when another process committed.
 #include "store/change_watcher.h"
 
 #include <pthread.h>

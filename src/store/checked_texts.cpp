@@ -1,3 +1,4 @@
+// Remembers stored texts found canonical, by a fingerprint of their bytes.
 #include "store/checked_texts.h"
 
 #include <cstring>

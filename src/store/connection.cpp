@@ -1,3 +1,4 @@
+// The store's SQLite connection, its statements and read snapshots.
 #include "store/connection.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Wakes on writes to a database file or its write-ahead log.
 #include "store/database_writes.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// Names, statuses and the documents the native side creates whole.
 #include "store/records.h"
 
 #include "support/ids.h"

@@ -1,3 +1,4 @@
+// The SQLite workspace store.
 #include "store/workspace_store.h"
 
 #include "store/change_counts.h"

@@ -1,3 +1,4 @@
+// Strict standard-alphabet base64.
 #include "support/base64.h"
 
 #include <array>

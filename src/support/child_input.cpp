@@ -1,3 +1,4 @@
+// A child's standard input, written by a thread of its own so callers never wait on the child.
 #include "support/child_input.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// What a child of this process may leave behind: its inherited mark and its process group's record.
 #include "support/child_leftovers.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// Child processes with explicit argv, environment and working directory.
 #include "support/child_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// One outgoing HTTP request per call (libcurl), with a time limit and a cap on the reply.
 #include "support/http_client.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// Encodings of the texts that travel in requests: URL escapes, form bodies and base64.
 #include "support/http_encoding.h"
 
 namespace zarn {

@@ -1,3 +1,4 @@
+// Base addresses of the outside services and the time limits of their calls.
 #include "support/http_endpoints.h"
 
 #include <cstdlib>

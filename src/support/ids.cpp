@@ -1,3 +1,4 @@
+// Random ids: UUIDs and prefixed short ids.
 #include "support/ids.h"
 
 #include <glib.h>

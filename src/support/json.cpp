@@ -1,3 +1,4 @@
+// JSON text and reading optional fields.
 #include "support/json.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Whether an id is one plain file-name component.
 #include "support/path_component.h"
 
 #include "support/user_error.h"

@@ -1,3 +1,4 @@
+// Processes as /proc shows them: their identity, their children and their inherited marks.
 #include "support/process_tree.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// UTF-8 checks and small text helpers: trimming, blanks, ASCII case.
 #include "support/text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Time texts in RFC 3339 with a numeric offset.
 #include "support/time_text.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Downloading the release feed and the update package.
 #include "update/fetch.h"
 
 #include "support/http_client.h"

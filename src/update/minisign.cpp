@@ -1,3 +1,4 @@
+// Checking minisign signatures with libsodium.
 #include "update/minisign.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// Unpacking an update package (a .tar.gz of the install tree) into a folder.
 #include "update/package_extract.h"
 
 #include <archive.h>

@@ -1,3 +1,4 @@
+// The release feed (latest.json) and the signed comment of a package.
 #include "update/release_feed.h"
 
 #include "support/base64.h"

@@ -1,3 +1,4 @@
+// Semantic versions as release feeds name them, compared by precedence.
 #include "update/semver.h"
 
 #include <charconv>

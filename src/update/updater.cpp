@@ -1,3 +1,4 @@
+// The self-update: find a newer release, download, verify and install it beside the running one.
 #include "update/updater.h"
 
 #include "support/user_error.h"

@@ -1,3 +1,4 @@
+// The per-user install: one folder per version and the link `current` to the one in use.
 #include "update/user_install.h"
 
 #include <fcntl.h>

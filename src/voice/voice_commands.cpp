@@ -1,3 +1,4 @@
+// Speech and transcription through ElevenLabs with the user's own key.
 #include "voice/voice_commands.h"
 
 #include "platform/secret_store.h"
