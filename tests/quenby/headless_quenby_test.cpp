@@ -98,7 +98,7 @@ TEST(HeadlessQuenby, ASessionThatStopsReadingEndsAsLostAndTheAppKeepsAnswering) 
 // The runs' silence rule holds for the chat: a session that owes an answer
 // and prints nothing is ended as lost and the typing flag goes down.
 TEST(HeadlessQuenby, ASilentSessionEndsAsLost) {
-  HeadlessChat chat({{"turns", {{{{"sleep_ms", 600000}}}}}}, "watchdog_ms=50,silence_ms=1500");
+  HeadlessChat chat({{"turns", {{{{"sleep_ms", 600000}}}}}}, "watchdog_ms=50,silence_ms=5000");
   ASSERT_TRUE(chat.host->call("send_to_quenby", {{"text", "hello"}})["ok"]);
   EXPECT_EQ(chat.typing(), true);
   int pid = chat.session_pid("stdin");
