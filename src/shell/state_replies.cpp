@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "commands/document_commands.h"
+#include "support/failure_sentence.h"
 #include "store/canonical_json.h"
 
 namespace zarn::shell {
@@ -367,6 +368,17 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
   last_.placed.clear();
   counts_ = std::move(counts);
   return reply;
+}
+
+void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
+                 ReplyToken&& reply) {
+  std::string text;
+  try {
+    text = replies.answer(app, held, seen);
+  } catch (...) {
+    return reply.fail(user_sentence("load the workspace"));
+  }
+  reply.ok(std::move(text));
 }
 
 }  // namespace zarn::shell
