@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "commands/document_commands.h"
-#include "support/failure_sentence.h"
 #include "store/canonical_json.h"
+#include "support/failure_sentence.h"
 
 namespace zarn::shell {
 
@@ -193,7 +193,7 @@ std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const
       f.at = low;
     }
   } catch (const std::runtime_error&) {
-    return std::nullopt;
+    return std::nullopt;  // a kept document moved meanwhile: the collection is read whole
   }
   std::sort(fresh.begin(), fresh.end(),
             [](const Fresh& a, const Fresh& b) { return std::tie(a.at, a.place) < std::tie(b.at, b.place); });
