@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "commands/command_table.h"
-#include "support/failure_note.h"
 #include "support/text.h"
-#include "support/user_error.h"
 
 namespace zarn {
 
@@ -80,26 +78,7 @@ json known_args(const CommandEntry& entry, const json& args) {
   return out;
 }
 
-void run_body(AppState& app, const CommandEntry& entry, const CommandArgs& args, bool& ok,
-              std::string& text) {
-  if (entry.body == nullptr) {
-    ok = false;
-    text = std::string(entry.name) + " is not available yet";
-    return;
-  }
-  try {
-    text = entry.body(app, args).text();
-    ok = true;
-  } catch (const UserError& e) {
-    ok = false;
-    text = e.what();
-  } catch (...) {
-    // Anything else is no sentence for the user: they get ours, the log gets its own.
-    ok = false;
-    note_failure("the command " + std::string(entry.name) + " failed");
-    text = kInternalFailureText;
-  }
-}
+std::string given_up(const CommandEntry& entry) { return "the command " + std::string(entry.name) + " failed"; }
 
 }  // namespace
 
@@ -119,23 +98,21 @@ void dispatch_entry(AppState& app, const CommandEntry& command, const json& args
     reply.fail(problem);
     return;
   }
+  if (entry->body == nullptr) return reply.fail(std::string(entry->name) + " is not available yet");
   CommandArgs decoded(known_args(*entry, args));
   if (!entry->waits) {
-    bool ok = false;
     std::string text;
-    run_body(app, *entry, decoded, ok, text);
-    ok ? reply.ok(std::move(text)) : reply.fail(std::move(text));
-    return;
+    try {
+      text = entry->body(app, decoded).text();
+    } catch (...) {
+      return reply.fail(user_sentence(given_up(*entry)));
+    }
+    return reply.ok(std::move(text));
   }
-  auto token = std::make_shared<ReplyToken>(std::move(reply));
-  auto shared_args = std::make_shared<CommandArgs>(std::move(decoded));
-  app.host.workers->post([&app, entry, token, shared_args] {
-    auto ok = std::make_shared<bool>(false);
-    auto text = std::make_shared<std::string>();
-    run_body(app, *entry, *shared_args, *ok, *text);
-    app.host.main->post(
-        [token, ok, text] { *ok ? token->ok(std::move(*text)) : token->fail(std::move(*text)); });
-  });
+  answer_off_main(*app.host.workers, *app.host.main, given_up(*entry), std::move(reply),
+                  [&app, entry, decoded = std::make_shared<CommandArgs>(std::move(decoded))] {
+                    return entry->body(app, *decoded).text();
+                  });
 }
 
 }  // namespace zarn

@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "runtime/app_state.h"
+#include "support/failure_sentence.h"
 #include "support/json.h"
 
 namespace zarn {
@@ -30,6 +32,28 @@ class ReplyToken {
   Send send_;
 };
 
+// Runs fn on `pool` and answers on `main`: with fn's JSON text ("null" when fn
+// answers nothing), or with user_sentence of its failure, noted as `given_up`.
+template <typename Fn>
+void answer_off_main(Executor& pool, Executor& main, std::string given_up, ReplyToken&& reply, Fn fn) {
+  auto token = std::make_shared<ReplyToken>(std::move(reply));
+  pool.post([token, &main, given_up = std::move(given_up), fn = std::move(fn)] {
+    auto ok = std::make_shared<bool>(false);
+    auto text = std::make_shared<std::string>("null");
+    try {
+      if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+      } else {
+        *text = fn();
+      }
+      *ok = true;
+    } catch (...) {
+      *text = user_sentence(given_up);
+    }
+    main.post([token, ok, text] { *ok ? token->ok(std::move(*text)) : token->fail(std::move(*text)); });
+  });
+}
+
 // Answers a call by name. False when no command has that name (the host then
 // answers its own not-found sentence); true when the call was taken and is
 // answered now or later.
@@ -37,9 +61,8 @@ class ReplyToken {
 bool dispatch_command(AppState& app, std::string_view name, const json& args, ReplyToken&& reply);
 
 struct CommandEntry;
-// Answers a call of one command; the entry outlives the answer. A body that
-// fails with a UserError answers its sentence; any other failure answers
-// kInternalFailureText, and its own text goes to standard error.
+// Answers a call of one command; the entry outlives the answer. A body's failure
+// answers user_sentence of it.
 void dispatch_entry(AppState& app, const CommandEntry& entry, const json& args, ReplyToken&& reply);
 
 // The host's own sentence for an unknown command, quoting at most the first
@@ -51,7 +74,5 @@ std::string command_not_found_text(std::string_view name);
 // read_document of 40 MiB (about 56 million base64 characters), and its envelope.
 inline constexpr std::size_t kCallLineMax = 56u * 1024 * 1024;
 inline constexpr const char* kCallTooLongText = "that call is too long to read";
-inline constexpr const char* kInternalFailureText =
-    "something went wrong inside Zarn; the details went to its log";
 
 }  // namespace zarn

@@ -110,6 +110,7 @@ void read_state_ahead(AppState& app) {
   try {
     visit_state(app, discard);
   } catch (...) {
+    // Only a warm-up: the page's own load meets the same failure and answers it.
   }
 }
 

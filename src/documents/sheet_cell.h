@@ -43,6 +43,20 @@ struct Cell {
   }
 };
 
+// A cell holding a stored number: a serial date where its style shows dates,
+// else an integer where the file stored it whole, else a float.
+inline Cell number_cell(double value, bool whole, bool shows_date, bool date1904) {
+  Cell cell = Cell::of_number(value);
+  if (shows_date) {
+    cell.kind = CellKind::SerialDate;
+    cell.date1904 = date1904;
+  } else if (whole) {
+    cell.kind = CellKind::Integer;
+    cell.integer = static_cast<std::int64_t>(value);
+  }
+  return cell;
+}
+
 // The text of an error cell as the binary formats store it, by its code byte.
 std::string_view binary_error_text(std::uint8_t code);
 

@@ -329,20 +329,8 @@ class XlsWorkbook : public Workbook {
   SheetOrder order() const override { return SheetOrder::ByName; }
 
  private:
-  void add_number(SheetGrid& grid, std::uint32_t row, std::uint32_t col, std::uint16_t xf,
-                  double value, bool whole) {
-    Cell cell;
-    if (styles_.is_date(xf)) {
-      cell.kind = CellKind::SerialDate;
-      cell.number = value;
-      cell.date1904 = date1904_;
-    } else if (whole) {
-      cell.kind = CellKind::Integer;
-      cell.integer = static_cast<std::int64_t>(value);
-    } else {
-      cell = Cell::of_number(value);
-    }
-    grid.add(row, col, cell);
+  void add_number(SheetGrid& grid, std::uint32_t row, std::uint32_t col, std::uint16_t xf, double value, bool whole) {
+    grid.add(row, col, number_cell(value, whole, styles_.is_date(xf), date1904_));
   }
 
   void read_globals() {

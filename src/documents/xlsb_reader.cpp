@@ -266,20 +266,8 @@ class XlsbWorkbook : public Workbook {
   SheetOrder order() const override { return SheetOrder::Workbook; }
 
  private:
-  void add_number(SheetGrid& grid, std::uint64_t row, std::uint64_t col, std::uint32_t style,
-                  double value, bool whole) {
-    Cell cell;
-    if (styles_.is_date(style)) {
-      cell.kind = CellKind::SerialDate;
-      cell.number = value;
-      cell.date1904 = date1904_;
-    } else if (whole) {
-      cell.kind = CellKind::Integer;
-      cell.integer = static_cast<std::int64_t>(value);
-    } else {
-      cell = Cell::of_number(value);
-    }
-    grid.add(row, col, cell);
+  void add_number(SheetGrid& grid, std::uint64_t row, std::uint64_t col, std::uint32_t style, double value, bool whole) {
+    grid.add(row, col, number_cell(value, whole, styles_.is_date(style), date1904_));
   }
 
   std::unique_ptr<ZipArchive> zip_;

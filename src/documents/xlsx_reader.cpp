@@ -271,12 +271,7 @@ class SheetHandler : public XmlHandler {
         grid_.add(row, col, Cell::of_text(CellKind::Text, value_));
         return;
       }
-      Cell cell = Cell::of_number(*number);
-      if (styles_.is_date(style_)) {
-        cell.kind = CellKind::SerialDate;
-        cell.date1904 = date1904_;
-      }
-      grid_.add(row, col, cell);
+      grid_.add(row, col, number_cell(*number, false, styles_.is_date(style_), date1904_));
     }
   }
 

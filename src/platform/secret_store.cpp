@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/secret_store_libsecret.h"
+#include "support/failure_note.h"
+#include "support/user_error.h"
 
 namespace zarn {
 
@@ -23,6 +25,17 @@ void set_secret_store_for_tests(std::unique_ptr<SecretStore> store) {
   std::lock_guard<std::mutex> guard(store_mutex);
   delete current_store;
   current_store = store.release();
+}
+
+void keychain_write(std::string_view item, std::string_view text) {
+  try {
+    secret_store().write(item, text);
+  } catch (const UserError&) {
+    throw;
+  } catch (...) {
+    note_failure("write " + std::string(item) + " to the keyring");
+    throw UserError(kKeychainWriteFailedText);
+  }
 }
 
 }  // namespace zarn

@@ -32,4 +32,8 @@ class SecretStore {
 SecretStore& secret_store();
 void set_secret_store_for_tests(std::unique_ptr<SecretStore> store);
 
+// Writes an item to the process-wide store; throws UserError with the keyring's
+// sentence, or kKeychainWriteFailedText for a failure that has none.
+void keychain_write(std::string_view item, std::string_view text);
+
 }  // namespace zarn

@@ -3,7 +3,6 @@
 
 #include "platform/secret_store.h"
 #include "support/failure_note.h"
-#include "support/user_error.h"
 
 namespace zarn {
 
@@ -21,17 +20,6 @@ void forget_refresh_token() noexcept {
     secret_store().remove(kFirebaseRefreshTokenItem);
   } catch (...) {
     note_failure("remove the publishing sign-in from the keyring");
-  }
-}
-
-void keychain_write(std::string_view item, std::string_view text) {
-  try {
-    secret_store().write(item, text);
-  } catch (const UserError&) {
-    throw;
-  } catch (...) {
-    note_failure("write to the keyring");
-    throw UserError(kKeychainWriteFailedText);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "publish/publish_commands.h"
 #include "publish/publishing_config.h"
 #include "support/failure_note.h"
+#include "support/failure_sentence.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -15,15 +16,15 @@ std::optional<std::string> config_problem(WorkspaceStore& store) {
   try {
     load_publishing_config(store);
     return std::nullopt;
-  } catch (const std::exception& e) {
-    return std::string(e.what());
+  } catch (...) {
+    return user_sentence("read the publishing details");
   }
 }
 
 }  // namespace
 
 CommandValue publishing_status(AppState& app, const CommandArgs&) {
-  bool configured = !config_problem(*app.store).has_value();
+  std::optional<std::string> missing = config_problem(*app.store);
   bool signed_in = read_refresh_token().has_value();
   json account = nullptr;
   try {
@@ -31,8 +32,7 @@ CommandValue publishing_status(AppState& app, const CommandArgs&) {
   } catch (const std::exception&) {
     note_failure("read the publishing account");
   }
-  std::optional<std::string> missing = config_problem(*app.store);
-  return json{{"configured", configured},
+  return json{{"configured", !missing.has_value()},
               {"signedIn", signed_in},
               {"account", account},
               {"defaults", default_publishing_config()},

@@ -13,6 +13,7 @@
 #include "store/records.h"
 #include "support/child_process.h"
 #include "support/failure_note.h"
+#include "support/failure_sentence.h"
 #include "support/ids.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -202,9 +203,10 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
   } catch (const UserError& e) {
     record_start_failure(sup, agent_id, e.what());
     throw;
-  } catch (const std::exception& e) {
-    record_start_failure(sup, agent_id, e.what());
-    throw UserError(e.what());
+  } catch (...) {
+    std::string sentence = user_sentence("start a run");
+    record_start_failure(sup, agent_id, sentence);
+    throw UserError(sentence);
   }
 }
 

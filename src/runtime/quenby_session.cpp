@@ -17,6 +17,7 @@
 #include "store/records.h"
 #include "support/child_process.h"
 #include "support/failure_note.h"
+#include "support/failure_sentence.h"
 #include "support/text.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
@@ -265,9 +266,10 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     }
     if (child->process->stdout_fd() < 0) throw UserError("no stdout");
     if (!launch.pipe_stdin) throw UserError("no stdin");
-  } catch (const std::exception& e) {
+  } catch (...) {
+    std::string sentence = user_sentence("start Quenby");
     if (child && child->process) kill_child(*child);
-    return cannot_start_yet(e.what());
+    return cannot_start_yet(sentence);
   }
 
   try {
@@ -298,11 +300,12 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
   }
   try {
     std::thread([sup, child] { read_quenby_output(sup, child); }).detach();
-  } catch (const std::system_error& e) {
+  } catch (const std::system_error&) {
+    std::string sentence = user_sentence("read Quenby's answers");
     std::lock_guard<std::mutex> guard(sup->quenby_mutex);
     kill_child(*child);
     if (holds(*sup, child)) drop_session(sup->quenby_session);
-    return cannot_start_yet(e.what());
+    return cannot_start_yet(sentence);
   }
   return std::nullopt;
 }
@@ -340,8 +343,8 @@ void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text)
     if (sup->quenby_session) {
       try {
         put_setting(*sup->store, setting_key::quenby, quenby_state_typing());
-      } catch (const std::exception& e) {
-        typing_error = e.what();
+      } catch (...) {
+        typing_error = user_sentence("show that Quenby is typing");
       }
       QuenbyChild& child = *sup->quenby_session->child;
       written = sup->quenby_session->input->send(user_message_line(text));

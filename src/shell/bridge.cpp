@@ -162,11 +162,7 @@ void Bridge::answer_state(const json& message, ReplyToken token) {
     held = it->get<std::uint64_t>();
   std::uint64_t seen = events_ != nullptr ? events_->announced() : 0;
   trace("get_state asked");
-  try {
-    token.ok(states_.answer(*app_, held, seen));
-  } catch (const std::exception& e) {
-    token.fail(e.what());
-  }
+  answer_load(states_, *app_, held, seen, std::move(token));
 }
 
 }  // namespace zarn::shell

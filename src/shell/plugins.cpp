@@ -3,17 +3,17 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <type_traits>
+#include <string>
 
 #include "shell/app_config.h"
 #include "shell/notifications.h"
 #include "shell/process_restart.h"
 #include "shell/shell_texts.h"
 #include "shell/updater_plugin.h"
+#include "support/failure_note.h"
+#include "support/failure_sentence.h"
 #include "support/user_error.h"
 #ifdef ZARN_HAVE_OPENER
 #include "platform/opener.h"
@@ -30,27 +30,11 @@ struct PluginCommand {
   Run run;
 };
 
-// The opener may wait on D-Bus or a launcher; it runs off the main thread and
-// answers through it.
-// fn answers nothing (null) or the reply's JSON text.
+// The opener and the updater may wait on D-Bus, a launcher or the network: they
+// run off the main thread and answer through it.
 template <typename Fn>
-void off_main(PluginContext& plugins, ReplyToken&& reply, Fn&& fn) {
-  auto token = std::make_shared<ReplyToken>(std::move(reply));
-  Executor* main = plugins.host.main;
-  plugins.host.blocking->post([token, main, fn = std::forward<Fn>(fn)] {
-    auto error = std::make_shared<std::string>();
-    auto value = std::make_shared<std::string>("null");
-    try {
-      if constexpr (std::is_void_v<decltype(fn())>) {
-        fn();
-      } else {
-        *value = fn();
-      }
-    } catch (const std::exception& e) {
-      *error = e.what();
-    }
-    main->post([token, error, value] { error->empty() ? token->ok(*value) : token->fail(*error); });
-  });
+void off_main(PluginContext& plugins, std::string given_up, ReplyToken&& reply, Fn fn) {
+  answer_off_main(*plugins.host.blocking, *plugins.host.main, std::move(given_up), std::move(reply), std::move(fn));
 }
 
 void open_uri(const std::string& url) {
@@ -75,13 +59,13 @@ void open_url(PluginContext& plugins, const json& args, ReplyToken&& reply) {
   std::optional<std::string> url = opt_text(args, "url");
   if (!url || url->empty()) return reply.fail(texts::kNeedsUrl);
   if (!url_in_scope(plugins.config, kMainWindow, *url)) return reply.fail(texts::kUrlOutOfScope);
-  off_main(plugins, std::move(reply), [u = *url] { open_uri(u); });
+  off_main(plugins, "open a link", std::move(reply), [u = *url] { open_uri(u); });
 }
 
 void reveal_item_in_dir(PluginContext& plugins, const json& args, ReplyToken&& reply) {
   std::optional<std::string> path = opt_text(args, "path");
   if (!path || path->empty()) return reply.fail(texts::kNeedsPath);
-  off_main(plugins, std::move(reply), [p = *path] { reveal_path(p); });
+  off_main(plugins, "show a file in its folder", std::move(reply), [p = *path] { reveal_path(p); });
 }
 
 void notify(PluginContext& plugins, const json& args, ReplyToken&& reply) {
@@ -100,26 +84,29 @@ void restart(PluginContext&, const json&, ReplyToken&& reply) {
   // Only a failure answers: a successful restart replaces this process.
   try {
     restart_process();
-  } catch (const std::exception& e) {
-    reply.fail(e.what());
+  } catch (...) {
+    reply.fail(user_sentence("restart the app"));
   }
 }
 
 // The page never names an address: the download is the release of the last check.
 void updater_check_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
-  off_main(plugins, std::move(reply), [&config = plugins.config] { return updater_check(config); });
+  off_main(plugins, "check for an update", std::move(reply),
+           [&config = plugins.config] { return updater_check(config); });
 }
 
 void updater_download_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
-  off_main(plugins, std::move(reply), [&config = plugins.config] { updater_download(config); });
+  off_main(plugins, "download the update", std::move(reply),
+           [&config = plugins.config] { updater_download(config); });
 }
 
 void updater_install_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
-  off_main(plugins, std::move(reply), [&config = plugins.config] { updater_install(config); });
+  off_main(plugins, "install the update", std::move(reply),
+           [&config = plugins.config] { updater_install(config); });
 }
 
 void updater_download_and_install_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
-  off_main(plugins, std::move(reply), [&config = plugins.config] {
+  off_main(plugins, "download and install the update", std::move(reply), [&config = plugins.config] {
     updater_download(config);
     updater_install(config);
   });
@@ -157,8 +144,9 @@ void call_plugin_command(PluginContext& plugins, std::string_view window, std::s
   if (!is_granted(plugins.config, window, name)) return reply.fail(texts::not_allowed(name, window));
   try {
     found->run(plugins, args, std::move(reply));
-  } catch (const std::exception& e) {
-    reply.fail(e.what());
+  } catch (...) {
+    // A command that failed after handing its reply on has answered through it.
+    reply.fail(user_sentence("the plugin command " + std::string(name) + " failed"));
   }
 }
 
@@ -170,8 +158,8 @@ bool open_url_in_scope(PluginContext& plugins, std::string_view window, std::str
   plugins.host.blocking->post([text] {
     try {
       open_uri(text);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "open a link: %s\n", e.what());
+    } catch (...) {
+      note_failure("open a link");
     }
   });
   return true;

@@ -7,6 +7,7 @@
 
 #include "commands/document_commands.h"
 #include "store/canonical_json.h"
+#include "support/failure_sentence.h"
 
 namespace zarn::shell {
 
@@ -192,7 +193,7 @@ std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const
       f.at = low;
     }
   } catch (const std::runtime_error&) {
-    return std::nullopt;
+    return std::nullopt;  // a kept document moved meanwhile: the collection is read whole
   }
   std::sort(fresh.begin(), fresh.end(),
             [](const Fresh& a, const Fresh& b) { return std::tie(a.at, a.place) < std::tie(b.at, b.place); });
@@ -367,6 +368,17 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
   last_.placed.clear();
   counts_ = std::move(counts);
   return reply;
+}
+
+void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
+                 ReplyToken&& reply) {
+  std::string text;
+  try {
+    text = replies.answer(app, held, seen);
+  } catch (...) {
+    return reply.fail(user_sentence("load the workspace"));
+  }
+  reply.ok(std::move(text));
 }
 
 }  // namespace zarn::shell

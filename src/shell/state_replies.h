@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dispatcher.h"
 #include "runtime/app_state.h"
 #include "store/change_counts.h"
 
@@ -50,6 +51,11 @@ class StateReplies {
   // The write counts read before the workspace of last_ was read; none before the first.
   std::optional<ChangeCounts> counts_;
 };
+
+// Answers a load through `reply`: StateReplies::answer's text, or the sentence
+// the user is shown of its failure (the held answer then stays).
+void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
+                 ReplyToken&& reply);
 
 // The reply text: the parts of `next` that differ from `base` (everything when
 // there is no base). Exposed for tests.

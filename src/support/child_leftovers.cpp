@@ -76,7 +76,7 @@ std::optional<LedgerEntry> read_ledger(const std::filesystem::path& file) {
     if (e.group <= 0) return std::nullopt;
     return e;
   } catch (const std::exception&) {
-    return std::nullopt;
+    return std::nullopt;  // a record of another form is no record of ours
   }
 }
 

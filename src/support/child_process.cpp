@@ -132,7 +132,7 @@ void on_fork_thread(const std::function<void()>& job) {
     try {
       return new ForkThread();
     } catch (const std::system_error&) {
-      return nullptr;
+      return nullptr;  // the caller's thread forks instead, below
     }
   }();
   if (thread == nullptr) {

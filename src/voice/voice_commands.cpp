@@ -135,14 +135,7 @@ CommandValue set_voice_key(AppState&, const CommandArgs& args) {
     }
     return nullptr;
   }
-  try {
-    secret_store().write(kElevenLabsKeyItem, key);
-  } catch (const UserError&) {
-    throw;
-  } catch (...) {
-    note_failure("write the voice key to the keyring");
-    throw UserError(kKeychainWriteFailedText);
-  }
+  keychain_write(kElevenLabsKeyItem, key);
   return nullptr;
 }
 

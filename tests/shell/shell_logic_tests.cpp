@@ -264,6 +264,33 @@ TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
 }
 
 
+// A load answers the store's own sentence when the store fails, as every command
+// does; the page never gets another library's wording.
+TEST(ShellStateReplies, AFailedLoadAnswersTheSentenceTheUserMaySee) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-load-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  AppState app{WorkspaceStore::open(dir / "zdx.sqlite3"), nullptr, Host{}};
+  StateReplies replies;
+  auto load = [&](std::optional<std::uint64_t> held) {
+    std::string answer;
+    ::testing::internal::CaptureStderr();
+    answer_load(replies, app, held, 0, ReplyToken([&](bool ok, const std::string& s) { answer = (ok ? "ok " : "") + s; }));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    return answer;
+  };
+  std::string first = load(std::nullopt);
+  ASSERT_EQ(first.rfind("ok ", 0), 0u) << first;
+  EXPECT_EQ(json::parse(first.substr(3))["gen"], 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "zdx.sqlite3").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "DROP TABLE docs", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(load(1), "no such table: docs");
+  std::filesystem::remove_all(dir);
+}
+
 // What the page makes of a reply against the workspace it holds (as its bridge does).
 json rebuilt(const json& reply, const json& held) {
   json state = json::object();

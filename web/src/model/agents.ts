@@ -117,11 +117,6 @@ export function agentBuilderConfig(agent: AgentDoc, bases: readonly AgentBase[] 
   };
 }
 
-/** The model a run uses: the agent's own choice when it names one, else the base's. */
-export function effectiveModel(agent: AgentDoc, bases: readonly AgentBase[] = BASE_AGENTS): string {
-  return str(storedConfig(agent).model) || str(agentBase(agent, bases)?.model);
-}
-
 /** What the builder shows: the builder config with the draft's keys laid over it. */
 export function shownConfig(agent: AgentDoc, draft: Draft | undefined, bases: readonly AgentBase[] = BASE_AGENTS): BuilderConfig {
   return { ...agentBuilderConfig(agent, bases), ...(draft ?? {}) } as BuilderConfig;

@@ -130,10 +130,6 @@ function matchFacts(facts: EventFacts, rule: MirrorRule): boolean {
   return true;
 }
 
-export function matchMirrorRule(event: EventDoc, rule: MirrorRule, zone: string, clock?: ZoneClock): boolean {
-  return matchFacts(factsOf(event, zone, clock), rule);
-}
-
 const hasPriority = (rule: MirrorRule) => typeof rule.priority === "number" && Number.isFinite(rule.priority);
 
 /** Rules by ascending priority, stored order among equals; rules without a number go last. */

@@ -3,7 +3,7 @@
 // Every control reads the workspace held at the click.
 import type { AgentBase } from "../agents/bases";
 import type { Frame } from "./frame";
-import type { AiAccountDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "./records";
+import type { AiAccountDoc, WorkspaceState } from "./records";
 import {
   aiAccountRows,
   claudeAccounts,
@@ -19,17 +19,12 @@ import {
 } from "./setup";
 import { addAiAccount, planEditAiAccount, removeAiAccount, removeAiAccountChoice, ACCOUNT_TEXT, type AccountApi, type AccountAttempt, type AiAccountEdit, type AiAccountForm, type RemoveAccountChoice } from "./setup-accounts";
 import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, removeCompanyText, type CompanyForm } from "./companies-editor";
-import { runPlan } from "./setup-plans";
+import { runPlan, type PlanActions } from "./setup-plans";
 import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleCountMemo, type RuleGroup, type RuleRow } from "./setup-rules";
 
-export interface SetupActions {
+/** The plans' writes, and what the setup steps do besides. */
+export interface SetupActions extends PlanActions {
   setUi(patch: Record<string, unknown>): void;
-  toast(text: string): void;
-  put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
-  patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
-  remove(collection: StoredCollection, id: string): Promise<unknown>;
-  setSetting(key: string, value: unknown): Promise<unknown>;
-  stopAgent(id: string): Promise<unknown>;
   signIn(id: string): Promise<unknown>;
   runAgent(id: string, reason?: string | null): Promise<string | undefined>;
   sendToQuenby(text: string): Promise<unknown>;

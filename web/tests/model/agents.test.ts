@@ -5,8 +5,9 @@ import {
   addServer,
   agentBuilderConfig,
   agentCard,
+  AGENT_TEXT,
   countAgentEdits,
-  effectiveModel,
+  modelChoices,
   newBlankAgent,
   recentRuns,
   saveAgentConfig,
@@ -27,9 +28,14 @@ interface SharedCase {
 describe("the builder reads an agent as its runs do", () => {
   it.each((shared.cases as SharedCase[]).map((c) => [c.what, c] as const))("%s", (_what, c) => {
     const agent = c.agent as AgentDoc;
+    const { model, ...rest } = c.expect;
     const config = agentBuilderConfig(agent, BASE_AGENTS);
-    const read: Record<string, unknown> = { ...config, model: effectiveModel(agent, BASE_AGENTS) };
-    for (const [key, value] of Object.entries(c.expect)) expect(read[key], key).toEqual(value);
+    for (const [key, value] of Object.entries(rest)) expect((config as Record<string, unknown>)[key], key).toEqual(value);
+    if (typeof model !== "string") return;
+    // The model picker shows the agent's own choice, or names the base's in its default entry.
+    const chosen = typeof agent.config?.model === "string" ? agent.config.model : "";
+    if (chosen) expect(chosen).toBe(model);
+    else expect(modelChoices(agent, BASE_AGENTS)[0]).toEqual({ id: "", label: AGENT_TEXT.modelDefault(model) });
   });
 });
 

@@ -8,7 +8,6 @@ import {
   findSkipWord,
   firstMirrorRule,
   isBusyTitle,
-  matchMirrorRule,
   mirrorDecisionKey,
   recordMirrorAnswer,
   type MirrorContext,
@@ -75,37 +74,6 @@ describe("titles", () => {
     ["Standup", ["Lunch"], null],
   ])("findSkipWord(%j, %j)", (title, words, found) => {
     expect(findSkipWord(title, words)).toBe(found);
-  });
-});
-
-describe("matchMirrorRule", () => {
-  const rule = (match: MirrorRule["match"], extra: Partial<MirrorRule> = {}): MirrorRule => ({ id: "r", action: "skip", match, ...extra });
-  it.each<[string, Partial<EventDoc>, MirrorRule, boolean]>([
-    ["an empty title list matches the whole company", {}, rule({ title: [] }, { co: "acme" }), true],
-    ["another company's rule", {}, rule({}, { co: "bolt" }), false],
-    ["a rule for every company", { co: "bolt" }, rule({}), true],
-    ["a title word, any case, trimmed", {}, rule({ title: ["  REVIEW "] }), true],
-    ["only blank title words", {}, rule({ title: [" "] }), false],
-    ["notTitle hit", {}, rule({ notTitle: ["arch"] }), false],
-    ["notTitle of blanks holds", {}, rule({ notTitle: [" "] }), true],
-    ["calendar by id", {}, rule({ calendars: ["cal-acme-0"] }), true],
-    ["calendar by name, any case", {}, rule({ calendars: ["acme · team"] }), true],
-    ["calendar id is exact", {}, rule({ calendars: ["CAL-ACME-0"] }), false],
-    ["after is inclusive", {}, rule({ after: "09:00" }), true],
-    ["before is exclusive", {}, rule({ before: "09:00" }), false],
-    // 15:00 at +02:00 is 09:00 in New York
-    ["times in the profile's zone", { start: "2026-09-15T15:00:00+02:00" }, rule({ after: "09:00", before: "09:01" }), true],
-    ["bounds compare as text", { start: "2026-09-15T09:30:00-04:00" }, rule({ before: "9:00" }), true],
-    ["weekday after the zone change", { start: "2026-09-16T01:30:00+02:00" }, rule({ weekdays: [2] }), true],
-    ["weekday not listed", {}, rule({ weekdays: [1, 3] }), false],
-    ["an unreadable start fails time conditions", { start: "soon" }, rule({ after: "00:00" }), false],
-    ["an unreadable start passes without them", { start: "soon" }, rule({ title: ["arch"] }), true],
-    ["accepted by organising", { response: "needsAction", organizer: true }, rule({ accepted: true }), true],
-    ["not accepted", { response: "tentative" }, rule({ accepted: true }), false],
-    ["organizer false", {}, rule({ organizer: false }), true],
-    ["organizer true", {}, rule({ organizer: true }), false],
-  ])("%s", (_label, fields, r, matches) => {
-    expect(matchMirrorRule(meeting(fields), r, "America/New_York")).toBe(matches);
   });
 });
 

@@ -69,6 +69,38 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
   );
 }
 
+interface RowHeadProps {
+  label: string;
+  line: string;
+  /** The state shown once the row is done; until then the action button. */
+  done: string | null;
+  action: string;
+  onAction(): void;
+  onEdit(): void;
+}
+
+// An account's or a source's name, its line, its sign-in or connect state and its Edit button.
+function RowHead({ label, line, done, action, onAction, onEdit }: RowHeadProps) {
+  return (
+    <>
+      <div className="setup-row-text">
+        <div className="setup-row-label">{label}</div>
+        <div className="setup-row-line">{line}</div>
+      </div>
+      {done !== null ? (
+        <span className="setup-state is-done">{done}</span>
+      ) : (
+        <button type="button" className="zdx-button" onClick={onAction}>
+          {action}
+        </button>
+      )}
+      <button type="button" className="zdx-button" aria-label={`${SETUP_UI.edit} ${label}`} onClick={onEdit}>
+        {SETUP_UI.edit}
+      </button>
+    </>
+  );
+}
+
 function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
   const [editing, setEditing] = useState<{ name: string; email: string } | null>(null);
   // The fields as the dialog opened: the save writes only what differs from them.
@@ -84,28 +116,17 @@ function AiRow({ row, setup }: { row: AiAccountEntry; setup: SetupSection }) {
       <span className="setup-initial" aria-hidden="true">
         {row.initial}
       </span>
-      <div className="setup-row-text">
-        <div className="setup-row-label">{row.label}</div>
-        <div className="setup-row-line">{row.line}</div>
-      </div>
-      {row.signedIn ? (
-        <span className="setup-state is-done">{SETUP_UI.signedIn}</span>
-      ) : (
-        <button type="button" className="zdx-button" onClick={() => void row.onSignIn()}>
-          {SETUP_UI.signIn}
-        </button>
-      )}
-      <button
-        type="button"
-        className="zdx-button"
-        aria-label={`${SETUP_UI.edit} ${row.label}`}
-        onClick={() => {
+      <RowHead
+        label={row.label}
+        line={row.line}
+        done={row.signedIn ? SETUP_UI.signedIn : null}
+        action={SETUP_UI.signIn}
+        onAction={() => void row.onSignIn()}
+        onEdit={() => {
           opened.current = { name: row.label, email: typeof row.account.email === "string" ? row.account.email : "" };
           setEditing(opened.current);
         }}
-      >
-        {SETUP_UI.edit}
-      </button>
+      />
       {editing && !removal && (
         <Dialog title={SETUP_UI.editTitle(row.label)} onClose={close}>
           <div className="setup-fields">
@@ -226,23 +247,17 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
   return (
     <li className="setup-row" data-source={row.id}>
       <span ref={dot} className="setup-dot" aria-hidden="true" />
-      <div className="setup-row-text">
-        <div className="setup-row-label">{row.label}</div>
-        <div className="setup-row-line">{row.line}</div>
-      </div>
-      {row.connected ? (
-        <span className="setup-state is-done">{SETUP_UI.connected}</span>
-      ) : (
-        <button type="button" className="zdx-button" onClick={() => void row.onConnect()}>
-          {SETUP_UI.connect}
-        </button>
-      )}
-      <button type="button" className="zdx-button" aria-label={`${SETUP_UI.edit} ${row.label}`} onClick={() => {
+      <RowHead
+        label={row.label}
+        line={row.line}
+        done={row.connected ? SETUP_UI.connected : null}
+        action={SETUP_UI.connect}
+        onAction={() => void row.onConnect()}
+        onEdit={() => {
           opened.current = row.editForm();
           setEditing(opened.current);
-        }}>
-        {SETUP_UI.edit}
-      </button>
+        }}
+      />
       {editing && !removal && (
         <Dialog title={SETUP_UI.editTitle(row.label)} onClose={close}>
           <form
