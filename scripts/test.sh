@@ -15,8 +15,12 @@ stage() { printf '== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
 
 # The front end first: the desktop build embeds its production build.
 if [ -f web/package.json ]; then
-  stage "front end"
-  (cd web && npm run build && npm test && npm run test:browser)
+  stage "front end build"
+  (cd web && npm run build)
+  stage "front end tests"
+  (cd web && npm test)
+  stage "browser check"
+  (cd web && npm run test:browser)
 fi
 
 stage "test build"

@@ -1,4 +1,5 @@
 import react from "@vitejs/plugin-react";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
@@ -79,5 +80,10 @@ export default defineConfig({
     // A loaded machine (CI builds in parallel) must not turn slow renders into failures.
     testTimeout: 30000,
     setupFiles: ["tests/setup.ts"],
+    // Threads start and import faster than forks, and the main process spends much of a run
+    // transforming files rather than waiting: one worker per core was measured to leave a
+    // two-core machine half idle, one more than the cores keeps it busy.
+    pool: "threads",
+    maxWorkers: availableParallelism() + 1,
   },
 });
