@@ -8,7 +8,8 @@ import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/m
 import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
-import { FADED_AHEAD_MS, MemoryScreen } from "../../src/screens/memory/MemoryScreen";
+import { FADED_AHEAD_MS } from "../../src/screens/memory/kept-picture";
+import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 import { PULSE_FRAME_MS, PULSE_RUN_MS } from "../../src/screens/memory/paint";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");

@@ -1,0 +1,134 @@
+// Pan, zoom and pointing on the drawing: the wheel zooms round the pointer, dragging the
+// background pans, a click takes the node under the pointer (or clears the selection), and
+// the view fits the picture when the filters or the drawing's size change.
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import { centreOn, fitTransform, wheelZoom, zoomAround, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
+import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
+import type { Point } from "../../model/memory-layout";
+import type { Positions } from "./layout-runner";
+
+// How far past its disc a pointer still takes a node, in pixels of the drawing.
+const HIT_SLOP_PX = 3;
+// A press that moves less than this is a click, not a drag.
+const CLICK_PX = 4;
+
+export interface PanZoomInput {
+  svg: RefObject<SVGSVGElement | null>;
+  width: number;
+  height: number;
+  positions: Positions;
+  /** The nodes drawn: only they take the pointer. */
+  nodes: readonly MemoryNode[];
+  selected: string | null;
+  /** Changes whenever the filters do, so the view fits the picture again. */
+  filtersKey: string;
+  onSelect(id: string | null): void;
+}
+
+export interface PanZoom {
+  view: ViewTransform;
+  hover: string | null;
+  zoomIn(): void;
+  zoomOut(): void;
+  fit(): void;
+  handlers: {
+    onPointerDown(e: ReactPointerEvent<SVGSVGElement>): void;
+    onPointerMove(e: ReactPointerEvent<SVGSVGElement>): void;
+    onPointerUp(e: ReactPointerEvent<SVGSVGElement>): void;
+    onPointerLeave(): void;
+    onPointerCancel(): void;
+  };
+}
+
+export function usePanZoom({ svg, width, height, positions, nodes, selected, filtersKey, onSelect }: PanZoomInput): PanZoom {
+  const [hover, setHover] = useState<string | null>(null);
+  const [view, setView] = useState<ViewTransform>({ x: 450, y: height / 2, k: 1 });
+  const viewRef = useRef(view);
+  viewRef.current = view;
+
+  const points = () => [...positions.values()];
+  const hasNodes = positions.size > 0;
+  useEffect(() => {
+    if (selected === null) {
+      const fit = fitTransform(points(), width, height);
+      setView((v) => (v.x === fit.x && v.y === fit.y && v.k === fit.k ? v : fit));
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [filtersKey, width, hasNodes]);
+  useEffect(() => {
+    if (selected === null) return;
+    const at = positions.get(selected);
+    if (at) setView((v) => centreOn(v, at.x, at.y, width, height));
+    // The detail panel narrows the drawing, so a new width centres the selection again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selected, width]);
+
+  // Wheel zoom needs a listener that may cancel scrolling; React's own is passive.
+  useEffect(() => {
+    const el = svg.current;
+    if (!el) return;
+    const onWheel = (event: WheelEvent) => {
+      event.preventDefault();
+      const rect = el.getBoundingClientRect();
+      setView((v) => wheelZoom(v, event.deltaY, event.clientX - rect.left, event.clientY - rect.top));
+    };
+    el.addEventListener("wheel", onWheel, { passive: false });
+    return () => el.removeEventListener("wheel", onWheel);
+  }, [svg]);
+
+  // Which node the pointer is over: a grid over the laid-out positions.
+  // Built when the pointer first moves over this layout, not when it is drawn.
+  const hits = useRef<{ positions: Positions; nodes: readonly MemoryNode[]; index: HitIndex } | null>(null);
+  const nodeAt = (e: ReactPointerEvent<SVGSVGElement>): string | null => {
+    if (hits.current?.positions !== positions || hits.current.nodes !== nodes) {
+      // Only what is drawn: a layout still showing after a kind was hidden holds its nodes too.
+      const shown = new Map<string, Point & { r: number }>();
+      for (const n of nodes) {
+        const p = positions.get(n.id);
+        if (p) shown.set(n.id, p);
+      }
+      hits.current = { positions, nodes, index: hitIndex(shown) };
+    }
+    const rect = e.currentTarget.getBoundingClientRect();
+    const v = viewRef.current;
+    const at = toGraph(v, e.clientX - rect.left, e.clientY - rect.top);
+    return hitTest(hits.current.index, at.x, at.y, HIT_SLOP_PX / v.k);
+  };
+
+  const drag = useRef<{ x: number; y: number; from: ViewTransform; moved: number } | null>(null);
+  const handlers: PanZoom["handlers"] = {
+    onPointerDown(e) {
+      drag.current = { x: e.clientX, y: e.clientY, from: viewRef.current, moved: 0 };
+      e.currentTarget.setPointerCapture?.(e.pointerId);
+    },
+    onPointerMove(e) {
+      const d = drag.current;
+      if (!d) {
+        const over = nodeAt(e);
+        setHover((was) => (was === over ? was : over));
+        return;
+      }
+      const dx = e.clientX - d.x;
+      const dy = e.clientY - d.y;
+      d.moved = Math.max(d.moved, Math.hypot(dx, dy));
+      if (d.moved >= CLICK_PX) setView({ ...d.from, x: d.from.x + dx, y: d.from.y + dy });
+    },
+    onPointerUp(e) {
+      const d = drag.current;
+      drag.current = null;
+      // A click: on a node it selects it, on the background it clears the selection.
+      if (d && d.moved < CLICK_PX) onSelect(nodeAt(e));
+    },
+    onPointerLeave: () => setHover(null),
+    onPointerCancel: () => void (drag.current = null),
+  };
+
+  return {
+    view,
+    hover,
+    zoomIn: () => setView((v) => zoomAround(v, 1.25, width / 2, height / 2)),
+    zoomOut: () => setView((v) => zoomAround(v, 1 / 1.25, width / 2, height / 2)),
+    fit: () => setView(fitTransform(points(), width, height)),
+    handlers,
+  };
+}
