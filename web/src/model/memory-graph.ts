@@ -270,11 +270,6 @@ export interface VisibleGraph {
   matches: Set<string> | null;
 }
 
-export function visibleGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>, query: string): VisibleGraph {
-  const shown = shownGraph(graph, company, hiddenKinds);
-  return { ...shown, matches: searchMatches(shown.nodes, query) };
-}
-
 /** The company-filtered graph without the hidden kinds, and the count of each kind. */
 export function shownGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>): Omit<VisibleGraph, "matches"> {
   const counts = new Map<MemoryKind, number>();

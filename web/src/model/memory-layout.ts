@@ -198,10 +198,3 @@ export function startMemoryLayout(nodes: readonly MemoryNode[], edges: readonly 
     result: () => laidOut(nodes, edges, job, run.x, run.y),
   };
 }
-
-/** The whole layout at once. */
-export function memoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): MemoryLayout {
-  const run = startMemoryLayout(nodes, edges, remembered);
-  run.step(Infinity, () => 0);
-  return run.result();
-}

@@ -12,11 +12,13 @@ import {
   normalizeName,
   personNodeId,
   pulses,
-  visibleGraph,
   wheelZoom,
   type MemoryGraph,
 } from "../../src/model/memory-graph";
-import { layoutTicks, memoryLayout, startMemoryLayout } from "../../src/model/memory-layout";
+import { layoutTicks, startMemoryLayout } from "../../src/model/memory-layout";
+import { layOutWhole } from "../fixtures/memory-layout";
+import { modelFrame } from "../../src/model/frame";
+import { buildMemoryScreen } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 
 const small: Partial<WorkspaceState> = {
@@ -139,22 +141,29 @@ describe("memoryGraph over a small workspace", () => {
 
 describe("what the screen shows", () => {
   const graph = memoryGraph(small);
+  // The screen's model of the small workspace under the filters of `ui`.
+  const screen = (ui: Record<string, unknown>) => {
+    const ws = { ...small, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const model = buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs: 0, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const count = (kind: string) => model.kinds.find((k) => k.kind === kind)!.count;
+    return { ...model.visible, count };
+  };
   it("hiding People removes every person and their works on, attended and owed by edges", () => {
-    const shown = visibleGraph(graph, null, new Set(["person"]), "");
+    const shown = screen({ memoryHidden: ["person"] });
     expect(shown.nodes.some((n) => n.kind === "person")).toBe(false);
     expect(shown.edges.some((e) => ["works on", "attended", "owed by"].includes(e.verb))).toBe(false);
     expect(shown.edges.length).toBe(graph.edges.length - 5);
     // counts stay for the hidden kind
-    expect(shown.kindCounts.get("person")).toBe(4);
+    expect(shown.count("person")).toBe(4);
   });
 
   it("filters by company, counting only that company's nodes, and matches the normalised search", () => {
-    const shown = visibleGraph(graph, "du", new Set(), "PRICING");
+    const shown = screen({ memoryCo: "du", memoryQuery: "PRICING" });
     expect(shown.nodes.map((n) => n.id)).toEqual(["co:du", "no:n2", "cm:c3"]);
-    expect(shown.kindCounts.get("company")).toBe(1);
+    expect(shown.count("company")).toBe(1);
     expect([...shown.matches!]).toEqual(["no:n2"]);
-    expect(visibleGraph(graph, null, new Set(), "jose").matches).toEqual(new Set(["pe:jose-perez"]));
-    expect(visibleGraph(graph, null, new Set(), "  ").matches).toBeNull();
+    expect(screen({ memoryQuery: "jose" }).matches).toEqual(new Set(["pe:jose-perez"]));
+    expect(screen({ memoryQuery: "  " }).matches).toBeNull();
   });
 
   it("emphasises the focus and its neighbours", () => {
@@ -207,18 +216,18 @@ describe("marks", () => {
 describe("layout", () => {
   const graph = memoryGraph(small);
   it("is the same for the same input, and a relayout with few new nodes runs 80 ticks", () => {
-    const first = memoryLayout(graph.nodes, graph.edges, new Map());
-    const again = memoryLayout(graph.nodes, graph.edges, new Map());
+    const first = layOutWhole(graph.nodes, graph.edges, new Map());
+    const again = layOutWhole(graph.nodes, graph.edges, new Map());
     expect(first.ticks).toBe(300);
     expect(again.nodes.map((n) => [n.x, n.y])).toEqual(first.nodes.map((n) => [n.x, n.y]));
     for (const n of first.nodes) expect(Number.isFinite(n.x) && Number.isFinite(n.y)).toBe(true);
     const remembered = new Map(first.nodes.map((n) => [n.node.id, { x: n.x, y: n.y }]));
     remembered.delete("cm:c3");
-    expect(memoryLayout(graph.nodes, graph.edges, remembered).ticks).toBe(80);
+    expect(layOutWhole(graph.nodes, graph.edges, remembered).ticks).toBe(80);
   });
 
   it("gives the same positions when its ticks run in slices", () => {
-    const whole = memoryLayout(graph.nodes, graph.edges, new Map());
+    const whole = layOutWhole(graph.nodes, graph.edges, new Map());
     const run = startMemoryLayout(graph.nodes, graph.edges, new Map());
     let t = 0;
     let slices = 0;

@@ -3,7 +3,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { manyBodyShares, type ShareDone, type ShareJob } from "../../src/model/memory-forces";
 import { memoryGraph, type MemoryEdge, type MemoryNode } from "../../src/model/memory-graph";
-import { jobWire, memoryLayout, wireTransfer } from "../../src/model/memory-layout";
+import { jobWire, wireTransfer } from "../../src/model/memory-layout";
+import { layOutWhole } from "../fixtures/memory-layout";
 
 describe("the layout worker", () => {
   it("lays out what the page posts to the positions of the page's own run, remembered ones included", async () => {
@@ -30,7 +31,7 @@ describe("the layout worker", () => {
       scope.self = before;
     }
 
-    const page = memoryLayout(graph.nodes, graph.edges, remembered);
+    const page = layOutWhole(graph.nodes, graph.edges, remembered);
     expect(answers).toHaveLength(1);
     expect(Array.from(answers[0]!.x)).toEqual(page.nodes.map((n) => n.x));
     expect(Array.from(answers[0]!.y)).toEqual(page.nodes.map((n) => n.y));
@@ -87,7 +88,7 @@ describe("the layout worker on a large graph", () => {
       const wire = jobWire(nodes, edges, remembered);
       (scope.self as { onmessage(e: unknown): void }).onmessage({ data: structuredClone(wire, { transfer: wireTransfer(wire) }) });
       const laid = await answer;
-      const page = memoryLayout(nodes, edges, remembered);
+      const page = layOutWhole(nodes, edges, remembered);
       expect(urls.length).toBe(3);
       expect(urls.every((u) => u.endsWith("many-body-worker.ts"))).toBe(true);
       expect(Array.from(laid.x)).toEqual(page.nodes.map((n) => n.x));
