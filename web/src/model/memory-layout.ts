@@ -29,9 +29,27 @@ export function layoutTicks(total: number, known: number): { ticks: number; alph
   return { ticks: fresh < total / 3 ? 80 : 300, alpha: fresh > 0 ? 0.4 : 0.1 };
 }
 
-/** What decides whether the layout must run again: the visible ids and the number of edges. */
+/**
+ * What decides whether the layout must run again: the visible ids in order and the number of
+ * edges. The ids go in as two 32-bit hashes of them all rather than as their text: a large
+ * graph's ids joined took the page longer than anything else in its model, and a key is only
+ * ever compared.
+ */
 export function layoutKey(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): string {
-  return `${edges.length}|${nodes.map((n) => n.id).join("\u0000")}`;
+  let a = 0x811c9dc5;
+  let b = 0x2545f491;
+  for (let k = 0; k < nodes.length; k++) {
+    const id = nodes[k]!.id;
+    for (let i = 0; i < id.length; i++) {
+      const c = id.charCodeAt(i);
+      a = Math.imul(a ^ c, 0x01000193);
+      b = Math.imul(b ^ c, 0x5bd1e995);
+    }
+    // After each id a value no character has, so ids that run together differently differ.
+    a = Math.imul(a ^ 0x10000, 0x01000193);
+    b = Math.imul(b ^ 0x10000, 0x5bd1e995) ^ (b >>> 15);
+  }
+  return `${nodes.length}|${edges.length}|${(a >>> 0).toString(36)}|${(b >>> 0).toString(36)}`;
 }
 
 /** A layout's whole input as flat arrays, with the edges it kept and its number of ticks. */
@@ -40,6 +58,19 @@ export interface LayoutJob {
   ticks: number;
   /** The index of each kept edge in the edges given. */
   edgeAt: Int32Array;
+  /** The number of edges given. */
+  edgeCount: number;
+}
+
+/** Each given edge's ends by their place among the nodes, -1 for an edge the job did not keep. */
+export function edgeEnds(job: LayoutJob): { from: Int32Array; to: Int32Array } {
+  const from = new Int32Array(job.edgeCount).fill(-1);
+  const to = new Int32Array(job.edgeCount).fill(-1);
+  job.edgeAt.forEach((k, i) => {
+    from[k] = job.input.source[i]!;
+    to[k] = job.input.target[i]!;
+  });
+  return { from, to };
 }
 
 /**
@@ -80,41 +111,82 @@ export interface JobWire {
   y: Float64Array;
   known: number;
   company: Uint8Array;
-  radius: Float64Array;
+  /** Each node's radius as drawn. */
+  r: Float64Array;
   from: PackedTexts;
   to: PackedTexts;
 }
 
 export function jobWire(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWire {
+  const build = jobWireBuild(nodes, edges, remembered);
+  build.step(Infinity, () => 0);
+  return build.wire();
+}
+
+/** A wire form under construction: `step` goes on until the budget is spent and says whether it is done. */
+export interface JobWireBuild {
+  step(budgetMs: number, clock: () => number): boolean;
+  wire(): JobWire;
+}
+
+// Nodes or edges between two looks at the clock.
+const WIRE_CHUNK = 512;
+
+/**
+ * The wire form made a slice at a time: the nodes, the edges, then each of the three texts
+ * joined, so a large graph's never holds the page for long. The same however it is sliced.
+ */
+export function jobWireBuild(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWireBuild {
   const n = nodes.length;
   const ids: string[] = new Array<string>(n);
   const x = new Float64Array(n);
   const y = new Float64Array(n);
   const company = new Uint8Array(n);
-  const radius = new Float64Array(n);
-  let known = 0;
-  for (let i = 0; i < n; i++) {
-    const node = nodes[i]!;
-    ids[i] = node.id;
-    const at = remembered.size > 0 ? remembered.get(node.id) : undefined;
-    if (at) known += 1;
-    x[i] = at ? at.x : NaN;
-    y[i] = at ? at.y : NaN;
-    company[i] = node.kind === "company" ? 1 : 0;
-    radius[i] = nodeRadius(node) + 12;
-  }
+  const r = new Float64Array(n);
   const from: string[] = new Array<string>(edges.length);
   const to: string[] = new Array<string>(edges.length);
-  for (let k = 0; k < edges.length; k++) {
-    from[k] = edges[k]!.from;
-    to[k] = edges[k]!.to;
-  }
-  return { ids: packTexts(ids), x, y, known, company, radius, from: packTexts(from), to: packTexts(to) };
+  let known = 0;
+  let i = 0;
+  let k = 0;
+  const packed: PackedTexts[] = [];
+  const node = (end: number) => {
+    for (; i < end; i++) {
+      const one = nodes[i]!;
+      ids[i] = one.id;
+      const at = remembered.size > 0 ? remembered.get(one.id) : undefined;
+      if (at) known += 1;
+      x[i] = at ? at.x : NaN;
+      y[i] = at ? at.y : NaN;
+      company[i] = one.kind === "company" ? 1 : 0;
+      r[i] = nodeRadius(one);
+    }
+  };
+  const edge = (end: number) => {
+    for (; k < end; k++) {
+      from[k] = edges[k]!.from;
+      to[k] = edges[k]!.to;
+    }
+  };
+  const texts = [ids, from, to];
+  const done = () => packed.length === texts.length;
+  return {
+    step(budgetMs, clock) {
+      const until = clock() + budgetMs;
+      while (!done()) {
+        if (i < n) node(Math.min(n, i + WIRE_CHUNK));
+        else if (k < edges.length) edge(Math.min(edges.length, k + WIRE_CHUNK));
+        else packed.push(packTexts(texts[packed.length]!));
+        if (clock() >= until) break;
+      }
+      return done();
+    },
+    wire: () => ({ ids: packed[0]!, x, y, known, company, r, from: packed[1]!, to: packed[2]! }),
+  };
 }
 
 /** The buffers a wire form hands over to a worker rather than copying. */
 export const wireTransfer = (w: JobWire): ArrayBuffer[] =>
-  [w.x.buffer, w.y.buffer, w.company.buffer, w.radius.buffer, w.ids.ends.buffer, w.from.ends.buffer, w.to.ends.buffer] as ArrayBuffer[];
+  [w.x.buffer, w.y.buffer, w.company.buffer, w.r.buffer, w.ids.ends.buffer, w.from.ends.buffer, w.to.ends.buffer] as ArrayBuffer[];
 
 export function jobFromWire(w: JobWire): LayoutJob {
   const ids = unpackTexts(w.ids);
@@ -146,7 +218,7 @@ export function jobFromWire(w: JobWire): LayoutJob {
       x: w.x,
       y: w.y,
       charge,
-      radius: w.radius,
+      radius: w.r.map((r) => r + 12),
       source: Int32Array.from(source),
       target: Int32Array.from(target),
       distance: Float64Array.from(distance),
@@ -157,6 +229,7 @@ export function jobFromWire(w: JobWire): LayoutJob {
     },
     ticks,
     edgeAt: Int32Array.from(kept),
+    edgeCount: from.length,
   };
 }
 
@@ -175,6 +248,7 @@ export function laidOut(nodes: readonly MemoryNode[], edges: readonly MemoryEdge
 export interface LayoutRun {
   step(budgetMs: number, clock: () => number): boolean;
   result(): MemoryLayout;
+  job: LayoutJob;
 }
 
 /**
@@ -196,5 +270,6 @@ export function startMemoryLayout(nodes: readonly MemoryNode[], edges: readonly 
       return done >= job.ticks;
     },
     result: () => laidOut(nodes, edges, job, run.x, run.y),
+    job,
   };
 }

@@ -162,17 +162,17 @@ describe("what the screen shows", () => {
     expect(shown.nodes.map((n) => n.id)).toEqual(["co:du", "no:n2", "cm:c3"]);
     expect(shown.count("company")).toBe(1);
     expect([...shown.matches!]).toEqual(["no:n2"]);
-    expect(screen({ memoryQuery: "jose" }).matches).toEqual(new Set(["pe:jose-perez"]));
+    expect([...screen({ memoryQuery: "jose" }).matches!]).toEqual(["pe:jose-perez"]);
     expect(screen({ memoryQuery: "  " }).matches).toBeNull();
   });
 
   it("emphasises the focus and its neighbours", () => {
     const focused = focusSet(graph.edges, "pr:hire")!;
     expect([...focused].sort()).toEqual(["cm:c2", "co:tv", "pr:hire", "se:tv:weekly-sync"]);
-    expect(nodeOpacity("co:du", focused, null)).toBe(0.18);
-    expect(nodeOpacity("co:tv", focused, new Set())).toBe(1);
-    expect(nodeOpacity("co:du", null, new Set(["co:tv"]))).toBe(0.18);
-    expect(nodeOpacity("co:du", null, null)).toBe(1);
+    expect(nodeOpacity(focused.has("co:du"), null)).toBe(0.18);
+    expect(nodeOpacity(focused.has("co:tv"), false)).toBe(1);
+    expect(nodeOpacity(null, false)).toBe(0.18);
+    expect(nodeOpacity(null, null)).toBe(1);
     const lit = { from: "pr:hire", to: "co:tv", verb: "belongs to" };
     const other = { from: "pr:mig", to: "co:tv", verb: "belongs to" };
     expect(edgeStyle(lit, "pr:hire", false)).toMatchObject({ width: 1.8, highlighted: true });
@@ -183,11 +183,15 @@ describe("what the screen shows", () => {
 
   it("labels companies, projects, the focus set and matches, everything past zoom 1.3, cutting long ones", () => {
     const long = { id: "cm:x", kind: "commitment" as const, label: "Send the revised pricing deck to Mara", co: null, weight: 1 };
-    expect(nodeLabel(long, null, null, null, 1)).toBeNull();
-    expect(nodeLabel(long, null, null, null, 1.31)).toBe("Send the revised pricing…");
-    expect(nodeLabel(long, "cm:x", new Set(["cm:x"]), null, 1)).toBe(long.label);
-    expect(nodeLabel(long, null, null, new Set(["cm:x"]), 1)).toBe("Send the revised pricing…");
-    expect(nodeLabel({ ...long, kind: "project", label: "Hiring" }, null, null, null, 0.5)).toBe("Hiring");
+    expect(nodeLabel(long, null, false, 1)).toBeNull();
+    expect(nodeLabel(long, null, false, 1.31)).toBe("Send the revised pricing…");
+    // the focus, in its own focus set
+    expect(nodeLabel(long, "cm:x", true, 1)).toBe(long.label);
+    // a match
+    expect(nodeLabel(long, null, true, 1)).toBe("Send the revised pricing…");
+    expect(nodeLabel({ ...long, kind: "project", label: "Hiring" }, null, false, 0.5)).toBe("Hiring");
+    // characters, not code units: 26 emoji are not cut
+    expect(nodeLabel({ ...long, label: "😀".repeat(26) }, null, true, 1)).toBe("😀".repeat(26));
     expect(nodeRadius({ kind: "person", weight: 100 })).toBe(13);
     expect(nodeRadius({ kind: "series", weight: 4 })).toBe(9);
     expect(nodeRadius({ kind: "company", weight: 9 })).toBe(20);

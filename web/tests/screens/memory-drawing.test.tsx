@@ -5,12 +5,12 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { modelFrame } from "../../src/model/frame";
 import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
-import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 import { FADED_AHEAD_MS } from "../../src/screens/memory/kept-picture";
 import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 import { PULSE_FRAME_MS, PULSE_RUN_MS } from "../../src/screens/memory/paint";
+import { laidAt } from "../fixtures/memory-layout";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
@@ -126,10 +126,10 @@ describe("drawing a large memory graph", () => {
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 60) * 100, y: Math.floor(i / 60) * 100, r: 5 }]));
     // The company in the middle of the picture.
     positions.set("co:tv", { x: 2950, y: 1950, r: 20 });
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     const view = fitTransform([...positions.values()], 320, 560);
     const bounds = viewBounds(view, 320, 560);
-    const inView = first.visible.nodes.filter((n) => pointInView(positions.get(n.id)!, bounds));
+    const inView = first.visible.nodes.filter((n) => pointInView(positions.get(n.id)!.x, positions.get(n.id)!.y, bounds));
     expect(inView.length).toBeGreaterThan(200);
     expect(inView.length).toBeLessThan(positions.size / 2);
 
@@ -216,7 +216,7 @@ describe("drawing a large memory graph", () => {
     const { model, first } = screenOf(ws);
     expect(first.pulsing.size).toBe(6);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
 
     const { rerender } = render(<MemoryScreen model={model()} />);
     joinLayers();
@@ -247,7 +247,7 @@ describe("drawing a large memory graph", () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     render(<MemoryScreen model={model()} />);
     joinLayers();
     const [, nodesLayer, pulseLayer] = [...painted.paints.keys()] as [HTMLCanvasElement, HTMLCanvasElement, HTMLCanvasElement];
@@ -298,7 +298,7 @@ describe("drawing a large memory graph", () => {
     } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 12) * 30, y: Math.floor(i / 12) * 30, r: 4 + (i % 3) }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     const tasks = async () => {
       for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
     };
@@ -368,7 +368,7 @@ describe("drawing a large memory graph", () => {
     } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     render(<MemoryScreen model={model()} />);
     joinLayers();
     const nodesLayer = [...painted.paints.keys()][1]!;

@@ -118,7 +118,7 @@ describe("a layout of nothing", () => {
       const later = new Promise<null>((done) => setTimeout(() => done(null), 50));
       const laid = await Promise.race([layoutFor({ remembered: new Map() }, "", [], []), later]);
       await later;
-      expect([laid?.positions.size, made]).toEqual([0, 0]);
+      expect([laid?.x.length, made]).toEqual([0, 0]);
     } finally {
       vi.unstubAllGlobals();
     }

@@ -7,21 +7,18 @@ import { MEMORY_TEXT, type MemoryLayoutMemo, type MemoryScreenModel } from "../.
 import { DetailPanel } from "./DetailPanel";
 import { MemoryFilters } from "./MemoryFilters";
 import { NodeMark } from "./NodeMark";
-import type { NodeLook } from "./paint";
+import { placementOf } from "./placement";
 import { useBoxWidth } from "./use-box-width";
 import { useGraphBuild } from "./use-graph-build";
 import { useInView } from "./use-in-view";
 import { useLaidOut } from "./use-laid-out";
-import { useLayers, type Layers } from "./use-layers";
+import { useLayers, type Layer } from "./use-layers";
 import { usePanZoom } from "./use-pan-zoom";
 
 const HEIGHT = 560;
 
-/** How many of the drawn nodes stand out at full strength: what a check of the page reads. */
-const litCount = (looks: readonly NodeLook[]) => looks.reduce((n, l) => n + (l.opacity === 1 ? 1 : 0), 0);
-
 export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
-  const { visible, selected } = model;
+  const { visible, selected, layoutKey } = model;
   const box = useRef<HTMLDivElement>(null);
   const svg = useRef<SVGSVGElement>(null);
   const width = useBoxWidth(box, 900, 320);
@@ -29,7 +26,8 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const own = useRef<MemoryLayoutMemo>({ remembered: new Map() });
 
   useGraphBuild(model.graphPending);
-  const { laid, positions } = useLaidOut(model.layout ?? own.current, model.layoutKey, visible);
+  const laid = useLaidOut(model.layout ?? own.current, layoutKey, visible);
+  const placement = useMemo(() => placementOf(laid, layoutKey, visible.nodes, visible.edges), [laid, layoutKey, visible.nodes, visible.edges]);
 
   const filtersKey = `${model.companies.find((c) => c.active)?.value ?? ""}|${model.kinds
     .filter((k) => !k.on)
@@ -38,19 +36,19 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const modelNow = useRef(model);
   modelNow.current = model;
   const pick = useCallback((id: string | null) => modelNow.current.onSelect(id), []);
-  const { view, hover, zoomIn, zoomOut, fit, handlers } = usePanZoom({ svg, width, height: HEIGHT, positions, nodes: visible.nodes, selected, filtersKey, onSelect: pick });
+  const { view, hover, zoomIn, zoomOut, fit, handlers } = usePanZoom({ svg, width, height: HEIGHT, placement, nodes: visible.nodes, selected, filtersKey, onSelect: pick });
 
-  const focus = hover ?? selected;
-  const inView = useInView(visible.nodes, visible.edges, positions, view, width, HEIGHT);
+  const inView = useInView(placement, view, width, HEIGHT);
   const layers = useLayers({
     width,
     height: HEIGHT,
     view,
-    positions,
+    nodes: visible.nodes,
     edges: visible.edges,
+    placement,
     matches: visible.matches,
     inView,
-    focus,
+    focus: hover ?? selected,
     selected,
     companyColours: model.companyColours,
     ringed: model.ringed,
@@ -58,8 +56,11 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   });
 
   // The elements over the canvas: the nodes a keyboard reaches.
-  const reachable = useMemo(() => inView.nodes.filter((n) => n.kind === "company" || n.kind === "project" || n.id === selected), [inView.nodes, selected]);
-  const canvas = (layer: Layers["lines"]) => layer.joined && <canvas ref={layer.ref} className="mem-draw" width={layers.size.width} height={layers.size.height} aria-hidden="true" />;
+  const reachable = useMemo(
+    () => Array.from(inView.nodes).filter((i) => visible.nodes[i]!.kind === "company" || visible.nodes[i]!.kind === "project" || visible.nodes[i]!.id === selected),
+    [inView.nodes, visible.nodes, selected],
+  );
+  const canvas = (layer: Layer) => layer.joined && <canvas ref={layer.ref} className="mem-draw" width={layers.size.width} height={layers.size.height} aria-hidden="true" />;
 
   return (
     <section className="mem" aria-label="Memory">
@@ -79,14 +80,14 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
             role="group"
             aria-label={model.foot}
             data-layout={laid?.by}
-            data-drawn={layers.looks.length}
-            data-lit={litCount(layers.looks)}
+            data-drawn={layers.drawn}
+            data-lit={layers.lit}
             {...handlers}
           >
             <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
-              {reachable.map((n) => {
-                const at = positions.get(n.id)!;
-                return <NodeMark key={n.id} node={n} at={at} r={at.r} selected={n.id === selected} onPick={pick} />;
+              {reachable.map((i) => {
+                const n = visible.nodes[i]!;
+                return <NodeMark key={n.id} node={n} at={{ x: placement.x[i]!, y: placement.y[i]! }} r={placement.r[i]!} selected={n.id === selected} onPick={pick} />;
               })}
             </g>
           </svg>

@@ -1,5 +1,6 @@
 // A picture painted ahead on a canvas of its own, apart from any frame, so a later frame
 // copies it rather than painting it again.
+import { paintInTasks, type Paint } from "./frames";
 
 /** How long the picture stands still before what a search paints from is made. */
 export const FADED_AHEAD_MS = 200;
@@ -17,15 +18,17 @@ export const isFresh = (held: Kept | null, key: readonly unknown[]): held is Kep
 
 /**
  * Paints a picture kept under `key` on a canvas of its own the size of `like`, in tasks of
- * their own from `ms` on, apart from any frame; says how to call it off.
+ * their own from `ms` on, apart from any frame; says how to call it off. Until it is whole it
+ * is kept under no key, so no frame copies half of it.
  */
-export function keepPicture(held: { current: Kept | null }, key: readonly unknown[], like: HTMLCanvasElement, paint: (ctx: CanvasRenderingContext2D) => void, ms: number): () => void {
+export function keepPicture(held: { current: Kept | null }, key: readonly unknown[], like: HTMLCanvasElement, painter: (ctx: CanvasRenderingContext2D) => Paint, ms: number): () => void {
+  let stop = () => {};
   const draw = () => {
     const canvas = held.current?.canvas;
     const ctx = canvas?.getContext("2d");
     if (!canvas || !ctx) return;
-    paint(ctx);
-    held.current = { key, canvas };
+    held.current = { key: [], canvas };
+    stop = paintInTasks(painter(ctx), () => (held.current = { key, canvas }));
   };
   let made = setTimeout(() => {
     const canvas = held.current?.canvas ?? document.createElement("canvas");
@@ -36,5 +39,8 @@ export function keepPicture(held: { current: Kept | null }, key: readonly unknow
     held.current = { key: [], canvas };
     made = setTimeout(draw, 0);
   }, ms);
-  return () => clearTimeout(made);
+  return () => {
+    clearTimeout(made);
+    stop();
+  };
 }

@@ -4,11 +4,9 @@
 import { useEffect, useRef, useState } from "react";
 import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
 import type { MemoryLayoutMemo } from "../../model/memory-screen";
-import { layoutFor, type Laid, type Positions } from "./layout-runner";
+import { layoutFor, type Laid } from "./layout-runner";
 
-const NO_POSITIONS: Positions = new Map();
-
-export function useLaidOut(store: MemoryLayoutMemo, key: string, graph: { nodes: readonly MemoryNode[]; edges: readonly MemoryEdge[] }): { laid: Laid | null; positions: Positions } {
+export function useLaidOut(store: MemoryLayoutMemo, key: string, graph: { nodes: readonly MemoryNode[]; edges: readonly MemoryEdge[] }): Laid | null {
   const [laid, setLaid] = useState<Laid | null>(() => (store.laid && store.laid.key === key ? store.laid : null));
   const storeNow = useRef(store);
   storeNow.current = store;
@@ -30,5 +28,5 @@ export function useLaidOut(store: MemoryLayoutMemo, key: string, graph: { nodes:
       live = false;
     };
   }, [key]);
-  return { laid, positions: laid?.positions ?? NO_POSITIONS };
+  return laid;
 }

@@ -4,10 +4,13 @@
 // switch has painted the screen, and a canvas's first clear makes its buffer, which costs as
 // much as a paint.
 import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { KIND_INFO, focusSet, nodeLabel, nodeOpacity, type MemoryEdge, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
+import { edgeStyle, focusSet, nodeOpacity, plainEdgeStyle, type MemoryEdge, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
+import type { MemoryMatches } from "../../model/memory-search";
 import { nextFrame } from "./frames";
-import type { Positions } from "./layout-runner";
+import type { InView } from "./use-in-view";
+import { plainLooks, type Emphasis } from "./looks";
 import type { NodeLook } from "./paint";
+import type { Placement } from "./placement";
 import { useLinesLayer } from "./use-lines-layer";
 import { useNodesLayer } from "./use-nodes-layer";
 import { usePulsesLayer } from "./use-pulses-layer";
@@ -21,11 +24,11 @@ export interface LayersInput {
   width: number;
   height: number;
   view: ViewTransform;
-  positions: Positions;
-  /** The visible graph's edges, for the focus's neighbours. */
+  nodes: readonly MemoryNode[];
   edges: readonly MemoryEdge[];
-  matches: Set<string> | null;
-  inView: { nodes: readonly MemoryNode[]; edges: readonly MemoryEdge[] };
+  placement: Placement;
+  matches: MemoryMatches | null;
+  inView: InView;
   focus: string | null;
   selected: string | null;
   companyColours: Map<string, string>;
@@ -33,43 +36,55 @@ export interface LayersInput {
   pulsing: Set<string>;
 }
 
+export interface Layer {
+  joined: boolean;
+  ref: RefObject<HTMLCanvasElement | null>;
+}
+
 export interface Layers {
   /** The canvas size in device pixels. */
   size: { width: number; height: number };
-  lines: { joined: boolean; ref: RefObject<HTMLCanvasElement | null> };
-  nodes: { joined: boolean; ref: RefObject<HTMLCanvasElement | null> };
-  pulses: { joined: boolean; ref: RefObject<HTMLCanvasElement | null> };
-  looks: readonly NodeLook[];
+  lines: Layer;
+  nodes: Layer;
+  pulses: Layer;
+  /** How many nodes are drawn, and how many of them stand out at full strength. */
+  drawn: number;
+  lit: number;
 }
 
-export function useLayers({ width, height, view, positions, edges, matches, inView, focus, selected, companyColours, ringed, pulsing }: LayersInput): Layers {
+/** How many of the nodes in view stand out: all of them when nothing is emphasised. */
+function standingOut(plain: readonly NodeLook[], inView: Int32Array, { focused, matches }: Emphasis): number {
+  if (focused) return plain.reduce((n, l) => n + (focused.has(l.id) ? 1 : 0), 0);
+  if (matches) return inView.reduce((n, i) => n + (matches.at(i) ? 1 : 0), 0);
+  return plain.length;
+}
+
+export function useLayers({ width, height, view, nodes, edges, placement, matches, inView, focus, selected, companyColours, ringed, pulsing }: LayersInput): Layers {
   const focused = useMemo(() => focusSet(edges, focus), [edges, focus]);
   const searching = matches !== null;
+  const zoom = view.k;
+  const emphasis = useMemo<Emphasis>(() => ({ focus, focused, matches, zoom }), [focus, focused, matches, zoom]);
   // The lines to the focus are drawn again, lit, over the plain ones.
-  const lit = useMemo(() => (focus === null ? [] : inView.edges.filter((e) => e.from === focus || e.to === focus)), [inView.edges, focus]);
-
-  const looksBase = useMemo(() => [inView.nodes, positions, companyColours, ringed, selected], [inView.nodes, positions, companyColours, ringed, selected]);
-  const looks = useMemo(
-    () =>
-      inView.nodes.map((n): NodeLook => {
-        const at = positions.get(n.id)!;
-        const own = n.co ? companyColours.get(n.co) ?? "" : "";
-        return {
-          id: n.id,
-          at,
-          r: at.r,
-          fill: n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86",
-          outline: n.kind === "company" ? "" : own,
-          opacity: nodeOpacity(n.id, focused, matches),
-          label: nodeLabel(n, focus, focused, matches, view.k),
-          ringed: ringed.has(n.id),
-          diamond: n.kind === "decision",
-          selected: n.id === selected,
-        };
-      }),
-    [inView.nodes, positions, companyColours, ringed, focused, matches, focus, view.k, selected],
+  const lit = useMemo(
+    () => (focus === null ? new Int32Array(0) : inView.edges.filter((k) => edges[k]!.from === focus || edges[k]!.to === focus)),
+    [inView.edges, edges, focus],
   );
-  const pulsingLooks = useMemo(() => looks.filter((n) => pulsing.has(n.id)), [looks, pulsing]);
+  const litStyle = useMemo(() => (lit.length > 0 ? edgeStyle(edges[lit[0]!]!, focus, searching) : plainEdgeStyle(false, false)), [lit, edges, focus, searching]);
+
+  const plain = useMemo(
+    () => plainLooks({ nodes, placement, inView: inView.nodes, companyColours, ringed, selected, zoom }),
+    [nodes, placement, inView.nodes, companyColours, ringed, selected, zoom],
+  );
+  // The pulsing discs at their node's strength.
+  const pulsingLooks = useMemo(
+    () =>
+      plain.flatMap((l, v) => {
+        if (!pulsing.has(l.id)) return [];
+        const opacity = nodeOpacity(focused ? focused.has(l.id) : null, matches ? matches.at(inView.nodes[v]!) : null);
+        return [opacity === l.opacity ? l : { ...l, opacity }];
+      }),
+    [plain, pulsing, focused, matches, inView.nodes],
+  );
 
   const [layered, setLayered] = useState(0);
   useEffect(() => (layered < LAYERS ? nextFrame(() => setLayered((n) => n + 1)) : undefined), [layered]);
@@ -81,8 +96,8 @@ export function useLayers({ width, height, view, positions, edges, matches, inVi
   const ratio = deviceRatio();
   const frame = { width, height, ratio, view, theme };
 
-  useLinesLayer({ ...frame, canvas: linesRef, joined: linesJoined, edges: inView.edges, positions, hasFocus: focus !== null, searching });
-  useNodesLayer({ ...frame, canvas: nodesRef, joined: nodesJoined, positions, looks, looksBase, lit, focus, searching });
+  useLinesLayer({ ...frame, canvas: linesRef, joined: linesJoined, placement, edges: inView.edges, hasFocus: focus !== null, searching });
+  useNodesLayer({ ...frame, canvas: nodesRef, joined: nodesJoined, nodes, placement, inView: inView.nodes, plain, emphasis, lit, litStyle });
   usePulsesLayer({ ...frame, canvas: pulsesRef, joined: pulsesJoined, pulsing: pulsingLooks });
 
   return {
@@ -90,6 +105,7 @@ export function useLayers({ width, height, view, positions, edges, matches, inVi
     lines: { joined: linesJoined, ref: linesRef },
     nodes: { joined: nodesJoined, ref: nodesRef },
     pulses: { joined: pulsesJoined, ref: pulsesRef },
-    looks,
+    drawn: plain.length,
+    lit: standingOut(plain, inView.nodes, emphasis),
   };
 }

@@ -1,12 +1,13 @@
-// The layer of lines beneath the nodes, painted once in the next frame however many changes
-// came before it. The lines as a search shows them are kept as a picture too, made ahead like
-// the faded nodes, so the first keystroke copies them rather than drawing every line again.
+// The layer of lines beneath the nodes, painted from the next frame on however many changes
+// came before it, over as many frames as it takes. The lines as a search shows them are kept
+// as a picture too, made ahead like the faded nodes, so the first keystroke copies them rather
+// than drawing every line again.
 import { useEffect, useRef, type RefObject } from "react";
-import { plainEdgeStyle, type MemoryEdge, type ViewTransform } from "../../model/memory-graph";
-import { nextFrame } from "./frames";
+import { plainEdgeStyle, type ViewTransform } from "../../model/memory-graph";
+import { nextFrame, paintFrom } from "./frames";
 import { FADED_AHEAD_MS, isFresh, keepPicture, type Kept } from "./kept-picture";
-import type { Positions } from "./layout-runner";
-import { paintCopy, paintLines, paletteOf } from "./paint";
+import { linesPainter, paintCopy, paletteOf, type Lines } from "./paint";
+import type { Placement } from "./placement";
 
 export interface LinesLayerInput {
   canvas: RefObject<HTMLCanvasElement | null>;
@@ -15,34 +16,38 @@ export interface LinesLayerInput {
   height: number;
   ratio: number;
   view: ViewTransform;
-  edges: readonly MemoryEdge[];
-  positions: Positions;
+  placement: Placement;
+  /** The places of the edges in view. */
+  edges: Int32Array;
   hasFocus: boolean;
   searching: boolean;
   theme: number;
 }
 
-export function useLinesLayer({ canvas, joined, width, height, ratio, view, edges, positions, hasFocus, searching, theme }: LinesLayerInput) {
+export function useLinesLayer({ canvas, joined, width, height, ratio, view, placement, edges, hasFocus, searching, theme }: LinesLayerInput) {
   const searchLines = useRef<Kept | null>(null);
   useEffect(() => {
     let keep = () => {};
-    const stop = nextFrame(() => {
+    let stop = () => {};
+    const start = nextFrame((at) => {
       const el = canvas.current;
       const ctx = el?.getContext("2d");
       if (!el || !ctx) return;
       const frame = { width, height, ratio, view, palette: paletteOf(el) };
-      const key = [edges, positions, width, ratio, view, theme];
+      const lines: Lines = { placement, edges };
+      const key = [edges, placement, width, ratio, view, theme];
       const held = searchLines.current;
       const fresh = isFresh(held, key);
       if (searching && !hasFocus && fresh) paintCopy(ctx, frame, held.canvas);
-      else paintLines(ctx, frame, edges, positions, plainEdgeStyle(hasFocus, searching));
+      else stop = paintFrom(at, linesPainter(ctx, frame, lines, plainEdgeStyle(hasFocus, searching)));
       if (!fresh && edges.length > 0) {
-        keep = keepPicture(searchLines, key, el, (c) => paintLines(c, frame, edges, positions, plainEdgeStyle(false, true)), searching ? 0 : FADED_AHEAD_MS);
+        keep = keepPicture(searchLines, key, el, (c) => linesPainter(c, frame, lines, plainEdgeStyle(false, true)), searching ? 0 : FADED_AHEAD_MS);
       }
     });
     return () => {
+      start();
       stop();
       keep();
     };
-  }, [canvas, joined, width, height, ratio, view, edges, hasFocus, searching, positions, theme]);
+  }, [canvas, joined, width, height, ratio, view, placement, edges, hasFocus, searching, theme]);
 }

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, ty
 import { centreOn, fitTransform, wheelZoom, zoomAround, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import type { Point } from "../../model/memory-layout";
-import type { Positions } from "./layout-runner";
+import { corners, placeOf, type Placement } from "./placement";
 
 // How far past its disc a pointer still takes a node, in pixels of the drawing.
 const HIT_SLOP_PX = 3;
@@ -16,8 +16,8 @@ export interface PanZoomInput {
   svg: RefObject<SVGSVGElement | null>;
   width: number;
   height: number;
-  positions: Positions;
-  /** The nodes drawn: only they take the pointer. */
+  placement: Placement;
+  /** The nodes drawn, in the placement's order: only they take the pointer. */
   nodes: readonly MemoryNode[];
   selected: string | null;
   /** Changes whenever the filters do, so the view fits the picture again. */
@@ -40,14 +40,14 @@ export interface PanZoom {
   };
 }
 
-export function usePanZoom({ svg, width, height, positions, nodes, selected, filtersKey, onSelect }: PanZoomInput): PanZoom {
+export function usePanZoom({ svg, width, height, placement, nodes, selected, filtersKey, onSelect }: PanZoomInput): PanZoom {
   const [hover, setHover] = useState<string | null>(null);
   const [view, setView] = useState<ViewTransform>({ x: 450, y: height / 2, k: 1 });
   const viewRef = useRef(view);
   viewRef.current = view;
 
-  const points = () => [...positions.values()];
-  const hasNodes = positions.size > 0;
+  const points = () => corners(placement);
+  const hasNodes = placement.placed > 0;
   useEffect(() => {
     if (selected === null) {
       const fit = fitTransform(points(), width, height);
@@ -57,8 +57,9 @@ export function usePanZoom({ svg, width, height, positions, nodes, selected, fil
   }, [filtersKey, width, hasNodes]);
   useEffect(() => {
     if (selected === null) return;
-    const at = positions.get(selected);
-    if (at) setView((v) => centreOn(v, at.x, at.y, width, height));
+    const i = placeOf(nodes, selected);
+    const x = i < 0 ? NaN : placement.x[i]!;
+    if (!Number.isNaN(x)) setView((v) => centreOn(v, x, placement.y[i]!, width, height));
     // The detail panel narrows the drawing, so a new width centres the selection again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [selected, width]);
@@ -78,16 +79,16 @@ export function usePanZoom({ svg, width, height, positions, nodes, selected, fil
 
   // Which node the pointer is over: a grid over the laid-out positions.
   // Built when the pointer first moves over this layout, not when it is drawn.
-  const hits = useRef<{ positions: Positions; nodes: readonly MemoryNode[]; index: HitIndex } | null>(null);
+  const hits = useRef<{ placement: Placement; index: HitIndex } | null>(null);
   const nodeAt = (e: ReactPointerEvent<SVGSVGElement>): string | null => {
-    if (hits.current?.positions !== positions || hits.current.nodes !== nodes) {
+    if (hits.current?.placement !== placement) {
       // Only what is drawn: a layout still showing after a kind was hidden holds its nodes too.
       const shown = new Map<string, Point & { r: number }>();
-      for (const n of nodes) {
-        const p = positions.get(n.id);
-        if (p) shown.set(n.id, p);
-      }
-      hits.current = { positions, nodes, index: hitIndex(shown) };
+      nodes.forEach((n, i) => {
+        const x = placement.x[i]!;
+        if (!Number.isNaN(x)) shown.set(n.id, { x, y: placement.y[i]!, r: placement.r[i]! });
+      });
+      hits.current = { placement, index: hitIndex(shown) };
     }
     const rect = e.currentTarget.getBoundingClientRect();
     const v = viewRef.current;
