@@ -158,6 +158,13 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
   // when it has one (companies come first, so that holds for every meeting), and its series by
   // key. A map of each company's own keeps the look-up off the long ids.
   const meetingsOf = new Map<string, { prefix: string; companyId: string | null; byKey: Map<string, MemoryNode> }>();
+  // Meetings have a handful of head counts between them: one text for each.
+  const peopleLines = new Map<number, string>();
+  const peopleLine = (n: number) => {
+    let line = peopleLines.get(n);
+    if (line === undefined) peopleLines.set(n, (line = `${n} people`));
+    return line;
+  };
   const event = (e: NonNullable<WorkspaceState["events"]>[number]) => {
     if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") return;
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") return;
@@ -173,7 +180,7 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
     else {
       const id = of.prefix + key;
       node = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
-      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
+      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = peopleLine(e.people);
       of.byKey.set(key, node);
       nodes.push(node);
       // Only a new series can lack its "held at" link: no other step makes that link.

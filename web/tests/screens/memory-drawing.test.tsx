@@ -25,7 +25,7 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
   const calls = painted.calls.get(canvas) ?? [];
   painted.calls.set(canvas, calls);
   const ctx: Partial<CanvasRenderingContext2D> = {
-    setTransform: nothing,
+    setTransform: ((...m: number[]) => void calls.push(`transform ${m.join(" ")}`)) as CanvasRenderingContext2D["setTransform"],
     clearRect: () => {
       painted.paints.set(canvas, (painted.paints.get(canvas) ?? 0) + 1);
       calls.push("clear");
@@ -48,8 +48,9 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     drawImage: (image: CanvasImageSource) => {
       painted.images.push(image);
     },
-    fillText: (text: string) => {
+    fillText: (text: string, x: number, y: number) => {
       painted.labels.push(text);
+      calls.push(`text ${text} ${x} ${y} ${ctx.globalAlpha}`);
     },
   };
   return ctx;
@@ -337,6 +338,61 @@ describe("drawing a large memory graph", () => {
     await tasks();
     expect(keptCalls()).toEqual(ahead);
     expect(ahead.lines).toEqual(["clear", ...searched]);
+  });
+
+  it("paints a large picture and a keystroke's matches over as many frames as their budget takes, to the same picture as in one frame", () => {
+    // Decisions and commitments, labelled when they match: more discs, diamonds and labels
+    // than a step paints.
+    const decisions = Array.from({ length: 700 }, (_, i) => `Decision ${i}`);
+    const commitments = Array.from({ length: 1400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      notes: [{ id: "n1", co: "tv", title: "Review", date: "2026-09-01", decisions }],
+      commitments,
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
+    const { model, first } = screenOf(ws);
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 50) * 12, y: Math.floor(i / 50) * 12, r: 5 }]));
+    first.layout!.laid = laidAt(first.visible, positions);
+    // What the nodes layer is handed for the plain picture, or after a keystroke, and in how
+    // many frames. On a slow page every look at the clock finds the frame's share spent.
+    let slowClock: { mockRestore(): void } | null = null;
+    const slowly = () => {
+      let clock = performance.now();
+      slowClock = vi.spyOn(performance, "now").mockImplementation(() => (clock += 50));
+    };
+    const framesUntilStill = () => {
+      let count = 0;
+      for (; frames.size > 0 && count < 500; count++) runFrame();
+      return count;
+    };
+    const paint = (query: string, slow: boolean) => {
+      cleanup();
+      painted.calls = new Map();
+      if (slow && !query) slowly();
+      const { rerender } = render(<MemoryScreen model={model()} />);
+      let frameCount = framesUntilStill();
+      const nodesLayer = [...painted.calls.keys()][1]!;
+      const before = painted.calls.get(nodesLayer)!.length;
+      if (query) {
+        if (slow) slowly();
+        rerender(<MemoryScreen model={model({ memoryQuery: query })} />);
+        frameCount = framesUntilStill();
+      }
+      slowClock?.mockRestore();
+      slowClock = null;
+      return { calls: painted.calls.get(nodesLayer)!.slice(query ? before : 0), frameCount };
+    };
+    for (const query of ["", "1"]) {
+      const once = paint(query, false);
+      const sliced = paint(query, true);
+      // The layers join a frame apart; then the painting itself took one frame, or many.
+      expect(sliced.frameCount).toBeGreaterThan(once.frameCount + 4);
+      expect(sliced.calls).toEqual(once.calls);
+      expect(once.calls.filter((c) => c.startsWith("arc")).length).toBeGreaterThan(600);
+    }
   });
 
   it("builds a graph too large for one frame one slice after each frame, not several between two", async () => {

@@ -3,7 +3,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { manyBodyShares, type ShareDone, type ShareJob } from "../../src/model/memory-forces";
 import { memoryGraph, type MemoryEdge, type MemoryNode } from "../../src/model/memory-graph";
-import { jobWire, wireTransfer } from "../../src/model/memory-layout";
+import { jobWire, jobWireBuild, wireTransfer } from "../../src/model/memory-layout";
 import { layOutWhole } from "../fixtures/memory-layout";
 
 describe("the layout worker", () => {
@@ -36,6 +36,20 @@ describe("the layout worker", () => {
     expect(Array.from(answers[0]!.x)).toEqual(page.nodes.map((n) => n.x));
     expect(Array.from(answers[0]!.y)).toEqual(page.nodes.map((n) => n.y));
     expect(page.ticks).toBe(300);
+  });
+});
+
+describe("the layout's wire form", () => {
+  it("is the same made in slices as at once, remembered positions and every id's text included", () => {
+    const nodes: MemoryNode[] = Array.from({ length: 1500 }, (_, i) => ({ id: i % 7 ? `n${i}` : `n\u0000${i}😀`, kind: i < 3 ? "company" : "person", label: `${i}`, co: null, weight: i % 5 }));
+    const edges: MemoryEdge[] = nodes.slice(3).map((n, i) => ({ from: n.id, to: nodes[i % 3]!.id, verb: "for" }));
+    const remembered = new Map(nodes.filter((_, i) => i % 3 === 0).map((n, i) => [n.id, { x: i, y: -i }]));
+    const build = jobWireBuild(nodes, edges, remembered);
+    let clock = 0;
+    let slices = 0;
+    while (!build.step(1, () => clock++)) slices += 1;
+    expect(slices).toBeGreaterThan(5);
+    expect(build.wire()).toEqual(jobWire(nodes, edges, remembered));
   });
 });
 
