@@ -154,34 +154,35 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addEdge(`de:${p.id}:${m}`, id, "decided for");
     });
   };
-  // Per company, what its meetings need: the start of their series' ids, its own node's id
-  // when it has one (companies come first, so that holds for every meeting), and its series by
-  // key. A map of each company's own keeps the look-up off the long ids.
-  const meetingsOf = new Map<string, { prefix: string; companyId: string | null; byKey: Map<string, MemoryNode> }>();
-  // Meetings have a handful of head counts between them: one text for each.
-  const peopleLines = new Map<number, string>();
-  const peopleLine = (n: number) => {
-    let line = peopleLines.get(n);
-    if (line === undefined) peopleLines.set(n, (line = `${n} people`));
-    return line;
+  // Per company, what its meetings need: the start of their series' ids, and its own node's id
+  // when it has one (companies come first, so that holds for every meeting).
+  const meetingsOf = new Map<string, { prefix: string; companyId: string | null }>();
+  const seriesById = new Map<string, MemoryNode>();
+  // What most series share with others, made once: a graph holds tens of thousands of them.
+  const shared = <K,>(made: Map<K, string>, key: K, make: (key: K) => string) => {
+    let text = made.get(key);
+    if (text === undefined) made.set(key, (text = make(key)));
+    return text;
   };
+  const peopleLines = new Map<number, string>();
+  const days = new Map<string, string>();
   const event = (e: NonNullable<WorkspaceState["events"]>[number]) => {
     if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") return;
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") return;
     let of = meetingsOf.get(e.co);
     if (!of) {
       const companyId = `co:${e.co}`;
-      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null, byKey: new Map() }));
+      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null }));
     }
     const title = str(e.title);
-    const key = seriesKey(title);
-    let node = of.byKey.get(key);
+    const id = of.prefix + seriesKey(title);
+    let node = seriesById.get(id);
     if (node) node.weight += 1;
     else {
-      const id = of.prefix + key;
-      node = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
-      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = peopleLine(e.people);
-      of.byKey.set(key, node);
+      const day = str(e.start).slice(0, 10);
+      node = { id, kind: "series", label: title, co: e.co, date: shared(days, day, (d) => d), weight: 1 };
+      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = shared(peopleLines, e.people, (n) => `${n} people`);
+      seriesById.set(id, node);
       nodes.push(node);
       // Only a new series can lack its "held at" link: no other step makes that link.
       if (of.companyId) edges.push({ from: id, to: of.companyId, verb: "held at" });
@@ -212,8 +213,8 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addEdge(`de:${n.id}:${k}`, id, "decided in");
     });
     const series = co ? meetingsOf.get(co) : undefined;
-    const key = series ? seriesKey(str(n.title)) : "";
-    if (series?.byKey.has(key)) link(id, series.prefix + key, "notes of");
+    const seriesId = series ? series.prefix + seriesKey(str(n.title)) : "";
+    if (seriesById.has(seriesId)) link(id, seriesId, "notes of");
   };
   const commitment = (c: NonNullable<WorkspaceState["commitments"]>[number]) => {
     if (!c || typeof c.id !== "string" || c.status === "dismissed") return;
