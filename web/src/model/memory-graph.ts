@@ -3,6 +3,7 @@
 import { companyShort } from "./calendar";
 import { countLabel } from "./frame";
 import { isBusyTitle } from "./mirror";
+import { idsHash } from "./ids-hash";
 import type { WorkspaceState } from "./records";
 
 export type MemoryKind = "company" | "project" | "series" | "note" | "person" | "decision" | "commitment";
@@ -95,6 +96,8 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
 export interface MemoryGraphBuild {
   graph: MemoryGraph;
   step(budgetMs: number, clock: () => number): boolean;
+  /** The hash of the node ids in order (`idsHash`), made a slice at a time as the nodes come. */
+  ids(): string;
 }
 
 // Records added between two looks at the clock.
@@ -253,14 +256,24 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
   ];
   let stage = 0;
   let at = 0;
+  const hash = idsHash();
+  let hashed = 0;
+  const hashNew = () => {
+    for (; hashed < nodes.length; hashed++) hash.add(nodes[hashed]!.id);
+  };
   return {
     graph: { nodes, edges },
+    ids() {
+      hashNew();
+      return hash.value();
+    },
     step(budgetMs, clock) {
       const until = clock() + budgetMs;
       while (stage < stages.length) {
         const [records, add] = stages[stage]!;
         const end = Math.min(records.length, at + CHUNK);
         for (; at < end; at++) add(records[at] as never);
+        hashNew();
         if (at >= records.length) {
           stage += 1;
           at = 0;

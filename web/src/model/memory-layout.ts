@@ -3,6 +3,7 @@
 // (memory-forces.ts), which a worker can take over whole.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "./memory-graph";
 import { startForces, type ForceInput } from "./memory-forces";
+import { idsHash } from "./ids-hash";
 
 export interface Point {
   x: number;
@@ -31,25 +32,18 @@ export function layoutTicks(total: number, known: number): { ticks: number; alph
 
 /**
  * What decides whether the layout must run again: the visible ids in order and the number of
- * edges. The ids go in as two 32-bit hashes of them all rather than as their text: a large
- * graph's ids joined took the page longer than anything else in its model, and a key is only
- * ever compared.
+ * edges. The ids go in as a hash of them (`idsHash`) rather than as their text: a large graph's
+ * ids joined took the page longer than anything else in its model, and a key is only ever
+ * compared. `ids` is that hash when it is known already.
  */
-export function layoutKey(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): string {
-  let a = 0x811c9dc5;
-  let b = 0x2545f491;
-  for (let k = 0; k < nodes.length; k++) {
-    const id = nodes[k]!.id;
-    for (let i = 0; i < id.length; i++) {
-      const c = id.charCodeAt(i);
-      a = Math.imul(a ^ c, 0x01000193);
-      b = Math.imul(b ^ c, 0x5bd1e995);
-    }
-    // After each id a value no character has, so ids that run together differently differ.
-    a = Math.imul(a ^ 0x10000, 0x01000193);
-    b = Math.imul(b ^ 0x10000, 0x5bd1e995) ^ (b >>> 15);
-  }
-  return `${nodes.length}|${edges.length}|${(a >>> 0).toString(36)}|${(b >>> 0).toString(36)}`;
+export function layoutKey(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], ids?: string): string {
+  return `${nodes.length}|${edges.length}|${ids ?? hashOfIds(nodes)}`;
+}
+
+export function hashOfIds(nodes: readonly MemoryNode[]): string {
+  const hash = idsHash();
+  for (const n of nodes) hash.add(n.id);
+  return hash.value();
 }
 
 /** A layout's whole input as flat arrays, with the edges it kept and its number of ticks. */
@@ -83,11 +77,28 @@ export interface PackedTexts {
   ends: Int32Array;
 }
 
-function packTexts(texts: readonly string[]): PackedTexts {
-  const ends = new Int32Array(texts.length);
+/** Texts packed as they come, a run of them joined at a time, so no one join is long. */
+function textPacker(count: number) {
+  const ends = new Int32Array(count);
+  const runs: string[] = [];
+  let run: string[] = [];
+  let i = 0;
   let at = 0;
-  for (let i = 0; i < texts.length; i++) ends[i] = at += texts[i]!.length;
-  return { text: texts.join(""), ends };
+  const seal = () => {
+    runs.push(run.join(""));
+    run = [];
+  };
+  return {
+    add(text: string) {
+      ends[i++] = at += text.length;
+      run.push(text);
+      if (run.length === WIRE_CHUNK) seal();
+    },
+    packed(): PackedTexts {
+      seal();
+      return { text: runs.join(""), ends };
+    },
+  };
 }
 
 function unpackTexts(packed: PackedTexts): string[] {
@@ -133,26 +144,26 @@ export interface JobWireBuild {
 const WIRE_CHUNK = 512;
 
 /**
- * The wire form made a slice at a time: the nodes, the edges, then each of the three texts
- * joined, so a large graph's never holds the page for long. The same however it is sliced.
+ * The wire form made a slice at a time, the nodes and then the edges, their texts packed as
+ * they come, so a large graph's never holds the page for long. The same however it is sliced.
  */
 export function jobWireBuild(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWireBuild {
   const n = nodes.length;
-  const ids: string[] = new Array<string>(n);
+  const ids = textPacker(n);
   const x = new Float64Array(n);
   const y = new Float64Array(n);
   const company = new Uint8Array(n);
   const r = new Float64Array(n);
-  const from: string[] = new Array<string>(edges.length);
-  const to: string[] = new Array<string>(edges.length);
+  const from = textPacker(edges.length);
+  const to = textPacker(edges.length);
   let known = 0;
   let i = 0;
   let k = 0;
-  const packed: PackedTexts[] = [];
+  let packed: [PackedTexts, PackedTexts, PackedTexts] | undefined;
   const node = (end: number) => {
     for (; i < end; i++) {
       const one = nodes[i]!;
-      ids[i] = one.id;
+      ids.add(one.id);
       const at = remembered.size > 0 ? remembered.get(one.id) : undefined;
       if (at) known += 1;
       x[i] = at ? at.x : NaN;
@@ -163,24 +174,22 @@ export function jobWireBuild(nodes: readonly MemoryNode[], edges: readonly Memor
   };
   const edge = (end: number) => {
     for (; k < end; k++) {
-      from[k] = edges[k]!.from;
-      to[k] = edges[k]!.to;
+      from.add(edges[k]!.from);
+      to.add(edges[k]!.to);
     }
   };
-  const texts = [ids, from, to];
-  const done = () => packed.length === texts.length;
   return {
     step(budgetMs, clock) {
       const until = clock() + budgetMs;
-      while (!done()) {
+      while (!packed) {
         if (i < n) node(Math.min(n, i + WIRE_CHUNK));
         else if (k < edges.length) edge(Math.min(edges.length, k + WIRE_CHUNK));
-        else packed.push(packTexts(texts[packed.length]!));
+        else packed = [ids.packed(), from.packed(), to.packed()];
         if (clock() >= until) break;
       }
-      return done();
+      return packed !== undefined;
     },
-    wire: () => ({ ids: packed[0]!, x, y, known, company, r, from: packed[1]!, to: packed[2]! }),
+    wire: () => ({ ids: packed![0], x, y, known, company, r, from: packed![1], to: packed![2] }),
   };
 }
 

@@ -81,6 +81,8 @@ interface Held<T> {
 export interface MemoryMemo {
   /** Keyed on the collections the graph reads, so a reload that leaves them keeps it. */
   graph?: Held<MemoryGraph>;
+  /** The hash of the graph's node ids, made as it was built. */
+  graphIds?: Held<string>;
   /** A graph too large for one frame, built over several. */
   building?: Held<{ build: MemoryGraphBuild; pending: GraphPending }>;
   shown?: Held<ShownGraph>;
@@ -212,6 +214,7 @@ function graphOf(memo: MemoryMemo | undefined, key: readonly unknown[], workspac
       if (!build.step(GRAPH_SLICE_MS, () => performance.now())) return false;
       if (memo.building?.value.build === build) {
         memo.graph = { key, value: build.graph };
+        memo.graphIds = { key: [build.graph], value: build.ids() };
         memo.building = undefined;
       }
       return true;
@@ -325,7 +328,9 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const q = normalizeName(query);
   const matches = held(memo, "matches", [search, q], () => (q === "" ? null : findMatches(search.index(), q, (i) => shown.nodes[i]!.id, search.places)));
   const visible = held(memo, "visible", [shown, matches], () => ({ nodes: shown.nodes, edges: shown.edges, kindCounts: shown.kindCounts, matches }));
-  const key = held(memo, "key", [shown], () => layoutKey(shown.nodes, shown.edges));
+  // Every node shown: the hash made while the graph was built serves.
+  const graphIds = shown.inGraph === null && memo?.graphIds?.key[0] === graph ? memo.graphIds.value : undefined;
+  const key = held(memo, "key", [shown], () => layoutKey(shown.nodes, shown.edges, graphIds));
   // A node asked for by id, on a selection: one pass costs less than an index made for it.
   const byId = (id: string) => shown.nodes.find((n) => n.id === id);
   const selected = typeof ui.memorySelected === "string" && byId(ui.memorySelected) ? ui.memorySelected : null;

@@ -145,10 +145,13 @@ describe("a graph too large for one frame", () => {
       foot: m.foot,
       pulsing: [...m.pulsing],
     });
-    const cold = buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions });
-    const sliced = build(ws, ui, {});
-    expect(parts(sliced)).toEqual(parts(cold));
-    expect(sliced.visible.matches!.size).toBeGreaterThan(100);
+    // Filtered, and every node shown, whose layout key comes from the hash made while building.
+    for (const shown of [ui, { memoryQuery: "review 1" }]) {
+      const cold = buildMemoryScreen({ workspace: ws, ui: shown, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions });
+      const sliced = build(ws, shown, {});
+      expect(parts(sliced)).toEqual(parts(cold));
+      expect(sliced.visible.matches!.size).toBeGreaterThan(100);
+    }
   });
 
   it("keys the layout on the visible ids in order and the number of edges", () => {

@@ -12,7 +12,11 @@ export interface InView {
   edges: Int32Array;
 }
 
+const NOTHING: InView = { nodes: new Int32Array(0), edges: new Int32Array(0) };
+
 export function inViewOf(p: Placement, v: ViewBounds): InView {
+  // Before the layout lands nothing has a place.
+  if (p.placed === 0) return NOTHING;
   const { x, y, from, to } = p;
   const nodes: number[] = [];
   // A node with no position has NaN for one, which is in no view.

@@ -1,7 +1,7 @@
 // Pan, zoom and pointing on the drawing: the wheel zooms round the pointer, dragging the
 // background pans, a click takes the node under the pointer (or clears the selection), and
 // the view fits the picture when the filters or the drawing's size change.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
 import { centreOn, fitTransform, wheelZoom, zoomAround, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
 import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
 import type { Point } from "../../model/memory-layout";
@@ -11,6 +11,8 @@ import { corners, placeOf, type Placement } from "./placement";
 const HIT_SLOP_PX = 3;
 // A press that moves less than this is a click, not a drag.
 const CLICK_PX = 4;
+
+const sameView = (a: ViewTransform, b: ViewTransform) => a.x === b.x && a.y === b.y && a.k === b.k;
 
 export interface PanZoomInput {
   svg: RefObject<SVGSVGElement | null>;
@@ -42,19 +44,28 @@ export interface PanZoom {
 
 export function usePanZoom({ svg, width, height, placement, nodes, selected, filtersKey, onSelect }: PanZoomInput): PanZoom {
   const [hover, setHover] = useState<string | null>(null);
-  const [view, setView] = useState<ViewTransform>({ x: 450, y: height / 2, k: 1 });
-  const viewRef = useRef(view);
-  viewRef.current = view;
+  const [held, setView] = useState<ViewTransform>({ x: 450, y: height / 2, k: 1 });
 
   const points = () => corners(placement);
-  const hasNodes = placement.placed > 0;
-  useEffect(() => {
-    if (selected === null) {
-      const fit = fitTransform(points(), width, height);
-      setView((v) => (v.x === fit.x && v.y === fit.y && v.k === fit.k ? v : fit));
-    }
+  // The view fits the picture when the filters, the drawing's size or the presence of nodes
+  // change while nothing is selected: in the very render that shows the change, so the
+  // drawing is not made once at the old view and again a render later at the fitted one.
+  const fitFor = `${filtersKey}|${width}|${placement.placed > 0}`;
+  const [fittedFor, setFittedFor] = useState<string | null>(null);
+  const fitting = fittedFor !== fitFor && selected === null;
+  const fitted = useMemo(
+    () => (fitting ? fitTransform(points(), width, height) : null),
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [filtersKey, width, hasNodes]);
+    [fitting, fitFor],
+  );
+  const view = fitted && !sameView(fitted, held) ? fitted : held;
+  useEffect(() => {
+    if (fittedFor === fitFor) return;
+    setFittedFor(fitFor);
+    if (fitted) setView((v) => (sameView(v, fitted) ? v : fitted));
+  }, [fitFor, fittedFor, fitted]);
+  const viewRef = useRef(view);
+  viewRef.current = view;
   useEffect(() => {
     if (selected === null) return;
     const i = placeOf(nodes, selected);
