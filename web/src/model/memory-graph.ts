@@ -101,7 +101,7 @@ export interface MemoryGraphBuild {
 }
 
 // Records added between two looks at the clock.
-const CHUNK = 128;
+const CHUNK = 32;
 
 /**
  * The graph built record by record in the order above, so it can be built in slices that each
