@@ -5,10 +5,11 @@
 // focus, so it is made ahead, and the first keystroke of a search paints only what matches.
 import { useEffect, useRef, type RefObject } from "react";
 import { DIMMED, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
-import { nextFrame, paintFrom } from "./frames";
+import { paintFrom } from "./frames";
 import { FADED_AHEAD_MS, isFresh, keepPicture, type Kept } from "./kept-picture";
 import { emphasised, type Emphasis } from "./looks";
-import { fadedScene, scenePainter, scenePainterOver, paletteOf, type NodeLook, type Scene } from "./paint";
+import { inLayerFrame } from "./layer-frame";
+import { fadedScene, scenePainter, scenePainterOver, type NodeLook, type Scene } from "./paint";
 import type { Placement } from "./placement";
 
 export interface NodesLayerInput {
@@ -32,32 +33,24 @@ export interface NodesLayerInput {
 
 export function useNodesLayer({ canvas, joined, width, height, ratio, view, nodes, placement, inView, plain, emphasis, lit, litStyle, theme }: NodesLayerInput) {
   const under = useRef<Kept | null>(null);
-  useEffect(() => {
-    let keep = () => {};
-    let stop = () => {};
-    const start = nextFrame((at) => {
-      const el = canvas.current;
-      const ctx = el?.getContext("2d");
-      if (!el || !ctx) return;
-      const frame = { width, height, ratio, view, palette: paletteOf(el) };
-      const underKey = [plain, width, ratio, view, theme];
-      const held = under.current;
-      const fresh = isFresh(held, underKey);
-      let shown = emphasised(plain, nodes, inView, emphasis, lit.length > 0);
-      const { overFaded } = shown;
-      // Over the faded picture when it is there; else every disc, faded ones too.
-      if (overFaded && !fresh) shown = emphasised(plain, nodes, inView, emphasis, true);
-      const scene: Scene = { ...frame, lit: { placement, edges: lit }, litStyle, nodes: shown.discs, labels: shown.labels };
-      stop = paintFrom(at, overFaded && fresh ? scenePainterOver(ctx, scene, held.canvas) : scenePainter(ctx, scene));
-      if (!fresh && plain.length > 0) {
-        const faded = fadedScene({ ...scene, nodes: plain }, DIMMED);
-        keep = keepPicture(under, underKey, el, (c) => scenePainter(c, faded), overFaded ? 0 : FADED_AHEAD_MS);
-      }
-    });
-    return () => {
-      start();
-      stop();
-      keep();
-    };
-  }, [canvas, joined, width, height, ratio, view, nodes, placement, inView, plain, emphasis, lit, litStyle, theme]);
+  useEffect(
+    () =>
+      inLayerFrame(canvas, { width, height, ratio, view }, (el, ctx, frame, at) => {
+        const underKey = [plain, width, ratio, view, theme];
+        const held = under.current;
+        const fresh = isFresh(held, underKey);
+        let shown = emphasised(plain, nodes, inView, emphasis, lit.length > 0);
+        const { overFaded } = shown;
+        // Over the faded picture when it is there; else every disc, faded ones too.
+        if (overFaded && !fresh) shown = emphasised(plain, nodes, inView, emphasis, true);
+        const scene: Scene = { ...frame, lit: { placement, edges: lit }, litStyle, nodes: shown.discs, labels: shown.labels };
+        const started = [paintFrom(at, overFaded && fresh ? scenePainterOver(ctx, scene, held.canvas) : scenePainter(ctx, scene))];
+        if (!fresh && plain.length > 0) {
+          const faded = fadedScene({ ...scene, nodes: plain }, DIMMED);
+          started.push(keepPicture(under, underKey, el, (c) => scenePainter(c, faded), overFaded ? 0 : FADED_AHEAD_MS));
+        }
+        return started;
+      }),
+    [canvas, joined, width, height, ratio, view, nodes, placement, inView, plain, emphasis, lit, litStyle, theme],
+  );
 }
