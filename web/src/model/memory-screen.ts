@@ -152,7 +152,7 @@ function searchOf(memo: MemoryMemo | undefined, graph: MemoryGraph, shown: Shown
     const build = searchIndexBuild(shown.nodes.length, textAt);
     const warm: ShownSearch["warm"] = {
       finished: false,
-      step: () => (warm.finished = build.step(WARM_SLICE_MS, () => performance.now())),
+      step: (budgetMs = WARM_SLICE_MS) => (warm.finished = build.step(Math.min(budgetMs, WARM_SLICE_MS), () => performance.now())),
       done: () => undefined,
     };
     let places: Map<string, number> | undefined;
@@ -192,7 +192,8 @@ function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" |
 
 /** The rest of a graph build: a slice at a time, then a redraw with the whole graph. */
 export interface GraphPending {
-  step(): boolean;
+  /** Goes on for about `budgetMs` (a slice's own share without it); says whether all is done. */
+  step(budgetMs?: number): boolean;
   done(): void;
 }
 
@@ -210,8 +211,8 @@ function graphOf(memo: MemoryMemo | undefined, key: readonly unknown[], workspac
   if (memo.graph && sameKey(memo.graph.key, key)) return { graph: memo.graph.value, pending: null };
   if (!memo.building || !sameKey(memo.building.key, key)) {
     const build = memoryGraphBuild(workspace);
-    const slice = () => {
-      if (!build.step(GRAPH_SLICE_MS, () => performance.now())) return false;
+    const slice = (budgetMs = GRAPH_SLICE_MS) => {
+      if (!build.step(Math.min(budgetMs, GRAPH_SLICE_MS), () => performance.now())) return false;
       if (memo.building?.value.build === build) {
         memo.graph = { key, value: build.graph };
         memo.graphIds = { key: [build.graph], value: build.ids() };

@@ -413,6 +413,25 @@ describe("drawing a large memory graph", () => {
     expect(slices).toEqual([1, 2, 3, -1]);
   });
 
+  it("gives a slice of the graph what the frame's painting left of its share, and the least after a long one", async () => {
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const budgets: number[] = [];
+    const graphPending = { step: (budget?: number) => budgets.push(budget ?? NaN) === 3, done: () => undefined };
+    render(<MemoryScreen model={{ ...model, graphPending }} />);
+    let now = 1000;
+    const clock = vi.spyOn(performance, "now").mockImplementation(() => now);
+    const task = () => act(() => new Promise((done) => setTimeout(done, 10)));
+    // The frame begins at `now`; its painting takes `painting` ms before the slice's task.
+    for (const painting of [2, 20, 5]) {
+      runFrame();
+      now += painting;
+      await task();
+    }
+    clock.mockRestore();
+    expect(budgets).toEqual([6, 2, 3]);
+  });
+
   it("paints the marks of hundreds of decisions in a few calls", () => {
     const decisions = Array.from({ length: 300 }, (_, i) => `Decision ${i}`);
     const ws = {

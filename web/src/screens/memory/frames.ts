@@ -8,6 +8,9 @@ export const FRAME_BUDGET_MS = 8;
 /** A layer that starts late in a frame still paints this long in it. */
 const LEAST_MS = 3;
 
+/** What is left, after the frame that began `at`, of its share: at least `least`. */
+export const shareLeft = (at: number, least: number) => Math.max(least, at + FRAME_BUDGET_MS - clock());
+
 /** The share of a task of its own a painting made ahead takes. */
 export const TASK_BUDGET_MS = 6;
 
@@ -23,10 +26,10 @@ export function nextFrame(run: (at: number) => void): () => void {
   return () => clearTimeout(id);
 }
 
-/** Runs `run` in a task of its own after the next frame. */
-export function afterFrame(run: () => void): () => void {
+/** Runs `run` in a task of its own after the next frame, with the frame's start. */
+export function afterFrame(run: (at: number) => void): () => void {
   let timer: ReturnType<typeof setTimeout> | undefined;
-  const stop = nextFrame(() => (timer = setTimeout(run, 0)));
+  const stop = nextFrame((at) => (timer = setTimeout(() => run(at), 0)));
   return () => {
     stop();
     clearTimeout(timer);
