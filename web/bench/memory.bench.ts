@@ -6,9 +6,10 @@ import { stubActions } from "./stub-actions";
 import { bench, describe } from "vitest";
 import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
 import { startForces } from "../src/model/memory-forces";
-import { layoutJob, memoryLayout } from "../src/model/memory-layout";
+import { layoutJob } from "../src/model/memory-layout";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
 import { d3MemorySimulation, type D3Node } from "../tests/fixtures/d3-memory-layout";
+import { layOutWhole } from "../tests/fixtures/memory-layout";
 import { bigWorkspace } from "./big-workspace";
 
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: "Europe/Berlin" })));
@@ -27,7 +28,7 @@ function crowd(total: number): { nodes: MemoryNode[]; edges: MemoryEdge[] } {
 }
 
 const graph = crowd(2000);
-const first = memoryLayout(graph.nodes, graph.edges, new Map());
+const first = layOutWhole(graph.nodes, graph.edges, new Map());
 const remembered = new Map(first.nodes.map((n) => [n.node.id, { x: n.x, y: n.y }]));
 const built = memoryGraph(workspace);
 console.log(`memory graph of the large workspace: ${built.nodes.length} nodes, ${built.edges.length} links`);
@@ -57,10 +58,10 @@ describe(`one layout tick over the large workspace's ${built.nodes.length} nodes
 
 describe("memory layout, 2,000 nodes", () => {
   bench("first layout (baseline)", () => {
-    memoryLayout(graph.nodes, graph.edges, new Map());
+    layOutWhole(graph.nodes, graph.edges, new Map());
   }, { iterations: 3 });
   bench("relayout with remembered positions", () => {
-    memoryLayout(graph.nodes, graph.edges, remembered);
+    layOutWhole(graph.nodes, graph.edges, remembered);
   }, { iterations: 3 });
 });
 

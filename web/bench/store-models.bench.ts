@@ -4,12 +4,15 @@
 // Today and the sync rules have something to place. Each is built from nothing and redrawn a
 // minute later over the same workspace (the clock's redraw); the Flow view is the baseline.
 // Before the runs, the models that have a goal (under 8 ms from nothing) are timed over the
-// events workspace and printed with their ratio to the goal.
+// events workspace and printed with their ratio to the goal. Memory's is built as the page
+// builds it (memory-steps): its figure is the longest step, what a frame waits on, with every
+// step together beside it.
 import { bench, describe } from "vitest";
 import { memoryApi } from "../src/bridge/memory-api";
 import type { WorkspaceState } from "../src/model/records";
 import { buildViewModel, createModelMemo } from "../src/model/view-model";
 import { actions as eventActions, env as eventEnv, workspace as eventsWorkspace } from "./model-bench-env";
+import { memorySteps } from "./memory-steps";
 import { dozenRules, manyCommitments } from "./model-extras";
 import { stubActions } from "./stub-actions";
 import { storeWorkspace } from "./store-workspace";
@@ -36,18 +39,27 @@ function goalTable() {
   };
   const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
   const lines = [`screen models from nothing over 20,200 events (goal: under ${GOAL_MS} ms):`];
+  const line = (name: string, times: number[], goal: boolean) => {
+    // The first builds run before the code is compiled.
+    const steady = times.slice(2);
+    const mid = median(steady);
+    return `  ${name.padEnd(24)} median ${mid.toFixed(1)} ms (min ${Math.min(...steady).toFixed(1)}, max ${Math.max(...steady).toFixed(1)})${goal ? `, ratio to the goal ${(mid / GOAL_MS).toFixed(2)}` : ""}`;
+  };
   for (const view of ["memory", "calendar", "flow", "commitments", "today", "setup"]) {
     const workspace = extra[view] ?? eventsWorkspace;
+    if (view === "memory") {
+      const runs = Array.from({ length: 14 }, () => memorySteps(workspace, ui(view), eventActions, { ...eventEnv, ...setupEnv }));
+      lines.push(line("memory, longest step", runs.map((steps) => Math.max(...steps)), true));
+      lines.push(line(`  all ${runs[0]!.length} steps together`, runs.map((steps) => steps.reduce((a, b) => a + b, 0)), false));
+      continue;
+    }
     const times: number[] = [];
     for (let run = 0; run < 14; run += 1) {
       const began = performance.now();
       buildViewModel(workspace, ui(view), eventActions, { ...eventEnv, ...setupEnv });
       times.push(performance.now() - began);
     }
-    // The first builds run before the code is compiled.
-    const steady = times.slice(2);
-    const mid = median(steady);
-    lines.push(`  ${label(view).padEnd(24)} median ${mid.toFixed(1)} ms (min ${Math.min(...steady).toFixed(1)}, max ${Math.max(...steady).toFixed(1)}), ratio to the goal ${(mid / GOAL_MS).toFixed(2)}`);
+    lines.push(line(label(view), times, true));
   }
   console.log(lines.join("\n"));
 }

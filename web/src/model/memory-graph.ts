@@ -3,6 +3,7 @@
 import { companyShort } from "./calendar";
 import { countLabel } from "./frame";
 import { isBusyTitle } from "./mirror";
+import { idsHash } from "./ids-hash";
 import type { WorkspaceState } from "./records";
 
 export type MemoryKind = "company" | "project" | "series" | "note" | "person" | "decision" | "commitment";
@@ -55,16 +56,19 @@ export const KIND_INFO = new Map(MEMORY_KINDS.map((k) => [k.kind, k])) as Readon
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
+const ASCII = /^[\x00-\x7f]*$/;
+
 /** NFD, combining marks removed, lower case, trimmed. */
 export function normalizeName(name: string): string {
   // Plain ASCII has nothing to decompose.
-  if (/^[\x00-\x7f]*$/.test(name)) return name.toLowerCase().trim();
+  if (ASCII.test(name)) return name.toLowerCase().trim();
   return name.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().trim();
 }
 
 // Letters and digits of every script are kept: under an a-z rule every name written in
-// another script would collapse into one node.
-const slug = (normalized: string) => normalized.replace(/[^\p{L}\p{N}]+/gu, "-");
+// another script would collapse into one node. Lower-cased ASCII has no letters but a-z and
+// no digits but 0-9, and the rule for it alone is the quicker one.
+const slug = (normalized: string) => (ASCII.test(normalized) ? normalized.replace(/[^a-z0-9]+/g, "-") : normalized.replace(/[^\p{L}\p{N}]+/gu, "-"));
 
 const NOT_PEOPLE = new Set(["someone", "them", "the team", "team", "you", "me", "speaker"]);
 
@@ -92,10 +96,12 @@ export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
 export interface MemoryGraphBuild {
   graph: MemoryGraph;
   step(budgetMs: number, clock: () => number): boolean;
+  /** The hash of the node ids in order (`idsHash`), made a slice at a time as the nodes come. */
+  ids(): string;
 }
 
 // Records added between two looks at the clock.
-const CHUNK = 256;
+const CHUNK = 32;
 
 /**
  * The graph built record by record in the order above, so it can be built in slices that each
@@ -114,8 +120,13 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       nodes.push(node);
     }
   };
+  // The meeting series are not in `byId`: they are looked up by company and key, below.
   const addEdge = (from: string, to: string, verb: string) => {
-    if (from === to || !byId.has(from) || !byId.has(to)) return;
+    if (byId.has(from) && byId.has(to)) link(from, to, verb);
+  };
+  /** An edge between two nodes known to exist. */
+  const link = (from: string, to: string, verb: string) => {
+    if (from === to) return;
     const key = `${from}\u0000${to}\u0000${verb}`;
     if (edgeKeys.has(key)) return;
     edgeKeys.add(key);
@@ -146,37 +157,40 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addEdge(`de:${p.id}:${m}`, id, "decided for");
     });
   };
-  // Per company, what its meetings need: the start of their series' ids, its own node's id
-  // when it has one (companies come first, so that holds for every meeting), and its series by
-  // title: a meeting repeats week after week under the same title.
-  const meetingsOf = new Map<string, { prefix: string; companyId: string | null; byTitle: Map<string, MemoryNode> }>();
+  // Per company, what its meetings need: the start of their series' ids, and its own node's id
+  // when it has one (companies come first, so that holds for every meeting).
+  const meetingsOf = new Map<string, { prefix: string; companyId: string | null }>();
+  const seriesById = new Map<string, MemoryNode>();
+  // What most series share with others, made once: a graph holds tens of thousands of them.
+  const shared = <K,>(made: Map<K, string>, key: K, make: (key: K) => string) => {
+    let text = made.get(key);
+    if (text === undefined) made.set(key, (text = make(key)));
+    return text;
+  };
+  const peopleLines = new Map<number, string>();
+  const days = new Map<string, string>();
   const event = (e: NonNullable<WorkspaceState["events"]>[number]) => {
     if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") return;
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") return;
     let of = meetingsOf.get(e.co);
     if (!of) {
       const companyId = `co:${e.co}`;
-      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null, byTitle: new Map() }));
+      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null }));
     }
     const title = str(e.title);
-    let node = of.byTitle.get(title);
+    const id = of.prefix + seriesKey(title);
+    let node = seriesById.get(id);
     if (node) node.weight += 1;
     else {
-      // Another title may come to the same key: that series grows.
-      const id = of.prefix + seriesKey(title);
-      node = byId.get(id);
-      if (node) node.weight += 1;
-      else {
-        node = { id, kind: "series", label: title, co: e.co, date: str(e.start).slice(0, 10), weight: 1 };
-        if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = `${e.people} people`;
-        byId.set(id, node);
-        nodes.push(node);
-        // Only a new series can lack its "held at" link: no other step makes that link.
-        if (of.companyId) edges.push({ from: id, to: of.companyId, verb: "held at" });
-      }
-      of.byTitle.set(title, node);
+      const day = str(e.start).slice(0, 10);
+      node = { id, kind: "series", label: title, co: e.co, date: shared(days, day, (d) => d), weight: 1 };
+      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = shared(peopleLines, e.people, (n) => `${n} people`);
+      seriesById.set(id, node);
+      nodes.push(node);
+      // Only a new series can lack its "held at" link: no other step makes that link.
+      if (of.companyId) edges.push({ from: id, to: of.companyId, verb: "held at" });
     }
-    if (typeof e.project === "string" && e.project) addEdge(node.id, `pr:${e.project}`, "about");
+    if (typeof e.project === "string" && e.project && byId.has(`pr:${e.project}`)) link(node.id, `pr:${e.project}`, "about");
   };
   const note = (n: NonNullable<WorkspaceState["notes"]>[number]) => {
     if (!n || typeof n.id !== "string") return;
@@ -201,7 +215,9 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addNode({ id: `de:${n.id}:${k}`, kind: "decision", label: d, co, date, weight: 1 });
       addEdge(`de:${n.id}:${k}`, id, "decided in");
     });
-    if (co) addEdge(id, `se:${co}:${seriesKey(str(n.title))}`, "notes of");
+    const series = co ? meetingsOf.get(co) : undefined;
+    const seriesId = series ? series.prefix + seriesKey(str(n.title)) : "";
+    if (seriesById.has(seriesId)) link(id, seriesId, "notes of");
   };
   const commitment = (c: NonNullable<WorkspaceState["commitments"]>[number]) => {
     if (!c || typeof c.id !== "string" || c.status === "dismissed") return;
@@ -240,14 +256,24 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
   ];
   let stage = 0;
   let at = 0;
+  const hash = idsHash();
+  let hashed = 0;
+  const hashNew = () => {
+    for (; hashed < nodes.length; hashed++) hash.add(nodes[hashed]!.id);
+  };
   return {
     graph: { nodes, edges },
+    ids() {
+      hashNew();
+      return hash.value();
+    },
     step(budgetMs, clock) {
       const until = clock() + budgetMs;
       while (stage < stages.length) {
         const [records, add] = stages[stage]!;
         const end = Math.min(records.length, at + CHUNK);
         for (; at < end; at++) add(records[at] as never);
+        hashNew();
         if (at >= records.length) {
           stage += 1;
           at = 0;
@@ -261,51 +287,37 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
 
 // ---------------------------------------------------------------- what the screen shows
 
-export interface VisibleGraph {
+export interface ShownGraph {
   nodes: MemoryNode[];
   edges: MemoryEdge[];
   /** Nodes of each kind among the company-filtered ones, hidden kinds included. */
   kindCounts: Map<MemoryKind, number>;
-  /** Ids matching the search, or null while nothing is searched. */
-  matches: Set<string> | null;
-}
-
-export function visibleGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>, query: string): VisibleGraph {
-  const shown = shownGraph(graph, company, hiddenKinds);
-  return { ...shown, matches: searchMatches(shown.nodes, query) };
+  /** The place in the graph of each shown node; null when every node is shown. */
+  inGraph: Int32Array | null;
 }
 
 /** The company-filtered graph without the hidden kinds, and the count of each kind. */
-export function shownGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>): Omit<VisibleGraph, "matches"> {
-  const counts = new Map<MemoryKind, number>();
-  const add = (kind: MemoryKind) => counts.set(kind, (counts.get(kind) ?? 0) + 1);
-  const kindCounts = () => new Map<MemoryKind, number>(MEMORY_KINDS.map((k) => [k.kind, counts.get(k.kind) ?? 0]));
+export function shownGraph(graph: MemoryGraph, company: string | null, hiddenKinds: ReadonlySet<string>): ShownGraph {
+  const counts: Record<string, number> = {};
+  const kindCounts = () => new Map<MemoryKind, number>(MEMORY_KINDS.map((k) => [k.kind, counts[k.kind] ?? 0]));
   if (company === null && hiddenKinds.size === 0) {
     // Every edge of the graph joins two of its nodes.
-    for (const n of graph.nodes) add(n.kind);
-    return { nodes: graph.nodes, edges: graph.edges, kindCounts: kindCounts() };
+    for (const n of graph.nodes) counts[n.kind] = (counts[n.kind] ?? 0) + 1;
+    return { nodes: graph.nodes, edges: graph.edges, kindCounts: kindCounts(), inGraph: null };
   }
   const nodes: MemoryNode[] = [];
+  const inGraph: number[] = [];
   const ids = new Set<string>();
-  for (const n of graph.nodes) {
-    if (company !== null && n.co !== company) continue;
-    add(n.kind);
-    if (hiddenKinds.has(n.kind)) continue;
+  graph.nodes.forEach((n, i) => {
+    if (company !== null && n.co !== company) return;
+    counts[n.kind] = (counts[n.kind] ?? 0) + 1;
+    if (hiddenKinds.has(n.kind)) return;
     nodes.push(n);
+    inGraph.push(i);
     ids.add(n.id);
-  }
+  });
   const edges = graph.edges.filter((e) => ids.has(e.from) && ids.has(e.to));
-  return { nodes, edges, kindCounts: kindCounts() };
-}
-
-/** The ids whose normalised "{label} {detail}" holds the normalised query; null for no query. */
-export function searchMatches(nodes: readonly MemoryNode[], query: string, texts?: (n: MemoryNode) => string): Set<string> | null {
-  const q = normalizeName(query);
-  if (q === "") return null;
-  const text = texts ?? searchText;
-  const out = new Set<string>();
-  for (const n of nodes) if (text(n).includes(q)) out.add(n.id);
-  return out;
+  return { nodes, edges, kindCounts: kindCounts(), inGraph: Int32Array.from(inGraph) };
 }
 
 export const searchText = (n: MemoryNode) => normalizeName(`${n.label} ${n.detail ?? ""}`);
@@ -323,9 +335,13 @@ export function focusSet(edges: readonly MemoryEdge[], focus: string | null): Se
 
 export const DIMMED = 0.18;
 
-export function nodeOpacity(id: string, focused: Set<string> | null, matches: Set<string> | null): number {
-  if (focused) return focused.has(id) ? 1 : DIMMED;
-  if (matches) return matches.has(id) ? 1 : DIMMED;
+/**
+ * A node's strength from whether it is in the focus set (null without a focus) and whether it
+ * matches the search (null while nothing is searched): the focus decides first.
+ */
+export function nodeOpacity(inFocus: boolean | null, matching: boolean | null): number {
+  if (inFocus !== null) return inFocus ? 1 : DIMMED;
+  if (matching !== null) return matching ? 1 : DIMMED;
   return 1;
 }
 
@@ -344,20 +360,22 @@ export function nodeRadius(node: Pick<MemoryNode, "kind" | "weight">): number {
   return node.kind === "series" || node.kind === "person" ? base + Math.min(6, Math.sqrt(Math.max(0, node.weight))) : base;
 }
 
-/** The label drawn beside a node, or null when it stays unlabelled. */
-export function nodeLabel(
-  node: MemoryNode,
-  focus: string | null,
-  focused: Set<string> | null,
-  matches: Set<string> | null,
-  zoom: number,
-): string | null {
-  const shown =
-    node.kind === "company" || node.kind === "project" || focused?.has(node.id) === true || matches?.has(node.id) === true || zoom > 1.3;
+/**
+ * The label drawn beside a node, or null when it stays unlabelled; `standsOut` says whether it
+ * is in the focus set or matches the search.
+ */
+export function nodeLabel(node: MemoryNode, focus: string | null, standsOut: boolean, zoom: number): string | null {
+  const shown = node.kind === "company" || node.kind === "project" || standsOut || zoom > 1.3;
   if (!shown) return null;
-  const chars = [...node.label];
-  return node.id !== focus && chars.length > 26 ? `${chars.slice(0, 24).join("")}…` : node.label;
+  const label = node.label;
+  // Fewer code units than that are fewer characters too, and without surrogates each is one.
+  if (label.length <= 26 || node.id === focus) return label;
+  if (!SURROGATE.test(label)) return `${label.slice(0, 24)}…`;
+  const chars = [...label];
+  return chars.length > 26 ? `${chars.slice(0, 24).join("")}…` : label;
 }
+
+const SURROGATE = /[\uD800-\uDFFF]/;
 
 const DAY_MS = 86_400_000;
 
@@ -446,11 +464,11 @@ export function viewBounds(t: ViewTransform, width: number, height: number): Vie
   };
 }
 
-export function pointInView(p: { x: number; y: number }, v: ViewBounds): boolean {
-  return p.x >= v.x0 && p.x <= v.x1 && p.y >= v.y0 && p.y <= v.y1;
+export function pointInView(x: number, y: number, v: ViewBounds): boolean {
+  return x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1;
 }
 
 /** Whether a line's bounding box meets the view: a line that may cross it is drawn. */
-export function lineInView(a: { x: number; y: number }, b: { x: number; y: number }, v: ViewBounds): boolean {
-  return Math.max(a.x, b.x) >= v.x0 && Math.min(a.x, b.x) <= v.x1 && Math.max(a.y, b.y) >= v.y0 && Math.min(a.y, b.y) <= v.y1;
+export function lineInView(ax: number, ay: number, bx: number, by: number, v: ViewBounds): boolean {
+  return Math.max(ax, bx) >= v.x0 && Math.min(ax, bx) <= v.x1 && Math.max(ay, by) >= v.y0 && Math.min(ay, by) <= v.y1;
 }

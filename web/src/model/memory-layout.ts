@@ -3,6 +3,7 @@
 // (memory-forces.ts), which a worker can take over whole.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "./memory-graph";
 import { startForces, type ForceInput } from "./memory-forces";
+import { idsHash } from "./ids-hash";
 
 export interface Point {
   x: number;
@@ -29,9 +30,20 @@ export function layoutTicks(total: number, known: number): { ticks: number; alph
   return { ticks: fresh < total / 3 ? 80 : 300, alpha: fresh > 0 ? 0.4 : 0.1 };
 }
 
-/** What decides whether the layout must run again: the visible ids and the number of edges. */
-export function layoutKey(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): string {
-  return `${edges.length}|${nodes.map((n) => n.id).join("\u0000")}`;
+/**
+ * What decides whether the layout must run again: the visible ids in order and the number of
+ * edges. The ids go in as a hash of them (`idsHash`) rather than as their text: a large graph's
+ * ids joined took the page longer than anything else in its model, and a key is only ever
+ * compared. `ids` is that hash when it is known already.
+ */
+export function layoutKey(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], ids?: string): string {
+  return `${nodes.length}|${edges.length}|${ids ?? hashOfIds(nodes)}`;
+}
+
+export function hashOfIds(nodes: readonly MemoryNode[]): string {
+  const hash = idsHash();
+  for (const n of nodes) hash.add(n.id);
+  return hash.value();
 }
 
 /** A layout's whole input as flat arrays, with the edges it kept and its number of ticks. */
@@ -40,6 +52,19 @@ export interface LayoutJob {
   ticks: number;
   /** The index of each kept edge in the edges given. */
   edgeAt: Int32Array;
+  /** The number of edges given. */
+  edgeCount: number;
+}
+
+/** Each given edge's ends by their place among the nodes, -1 for an edge the job did not keep. */
+export function edgeEnds(job: LayoutJob): { from: Int32Array; to: Int32Array } {
+  const from = new Int32Array(job.edgeCount).fill(-1);
+  const to = new Int32Array(job.edgeCount).fill(-1);
+  job.edgeAt.forEach((k, i) => {
+    from[k] = job.input.source[i]!;
+    to[k] = job.input.target[i]!;
+  });
+  return { from, to };
 }
 
 /**
@@ -52,11 +77,28 @@ export interface PackedTexts {
   ends: Int32Array;
 }
 
-function packTexts(texts: readonly string[]): PackedTexts {
-  const ends = new Int32Array(texts.length);
+/** Texts packed as they come, a run of them joined at a time, so no one join is long. */
+function textPacker(count: number) {
+  const ends = new Int32Array(count);
+  const runs: string[] = [];
+  let run: string[] = [];
+  let i = 0;
   let at = 0;
-  for (let i = 0; i < texts.length; i++) ends[i] = at += texts[i]!.length;
-  return { text: texts.join(""), ends };
+  const seal = () => {
+    runs.push(run.join(""));
+    run = [];
+  };
+  return {
+    add(text: string) {
+      ends[i++] = at += text.length;
+      run.push(text);
+      if (run.length === WIRE_CHUNK) seal();
+    },
+    packed(): PackedTexts {
+      seal();
+      return { text: runs.join(""), ends };
+    },
+  };
 }
 
 function unpackTexts(packed: PackedTexts): string[] {
@@ -80,41 +122,80 @@ export interface JobWire {
   y: Float64Array;
   known: number;
   company: Uint8Array;
-  radius: Float64Array;
+  /** Each node's radius as drawn. */
+  r: Float64Array;
   from: PackedTexts;
   to: PackedTexts;
 }
 
 export function jobWire(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWire {
+  const build = jobWireBuild(nodes, edges, remembered);
+  build.step(Infinity, () => 0);
+  return build.wire();
+}
+
+/** A wire form under construction: `step` goes on until the budget is spent and says whether it is done. */
+export interface JobWireBuild {
+  step(budgetMs: number, clock: () => number): boolean;
+  wire(): JobWire;
+}
+
+// Nodes or edges between two looks at the clock.
+const WIRE_CHUNK = 512;
+
+/**
+ * The wire form made a slice at a time, the nodes and then the edges, their texts packed as
+ * they come, so a large graph's never holds the page for long. The same however it is sliced.
+ */
+export function jobWireBuild(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWireBuild {
   const n = nodes.length;
-  const ids: string[] = new Array<string>(n);
+  const ids = textPacker(n);
   const x = new Float64Array(n);
   const y = new Float64Array(n);
   const company = new Uint8Array(n);
-  const radius = new Float64Array(n);
+  const r = new Float64Array(n);
+  const from = textPacker(edges.length);
+  const to = textPacker(edges.length);
   let known = 0;
-  for (let i = 0; i < n; i++) {
-    const node = nodes[i]!;
-    ids[i] = node.id;
-    const at = remembered.size > 0 ? remembered.get(node.id) : undefined;
-    if (at) known += 1;
-    x[i] = at ? at.x : NaN;
-    y[i] = at ? at.y : NaN;
-    company[i] = node.kind === "company" ? 1 : 0;
-    radius[i] = nodeRadius(node) + 12;
-  }
-  const from: string[] = new Array<string>(edges.length);
-  const to: string[] = new Array<string>(edges.length);
-  for (let k = 0; k < edges.length; k++) {
-    from[k] = edges[k]!.from;
-    to[k] = edges[k]!.to;
-  }
-  return { ids: packTexts(ids), x, y, known, company, radius, from: packTexts(from), to: packTexts(to) };
+  let i = 0;
+  let k = 0;
+  let packed: [PackedTexts, PackedTexts, PackedTexts] | undefined;
+  const node = (end: number) => {
+    for (; i < end; i++) {
+      const one = nodes[i]!;
+      ids.add(one.id);
+      const at = remembered.size > 0 ? remembered.get(one.id) : undefined;
+      if (at) known += 1;
+      x[i] = at ? at.x : NaN;
+      y[i] = at ? at.y : NaN;
+      company[i] = one.kind === "company" ? 1 : 0;
+      r[i] = nodeRadius(one);
+    }
+  };
+  const edge = (end: number) => {
+    for (; k < end; k++) {
+      from.add(edges[k]!.from);
+      to.add(edges[k]!.to);
+    }
+  };
+  return {
+    step(budgetMs, clock) {
+      const until = clock() + budgetMs;
+      while (!packed) {
+        if (i < n) node(Math.min(n, i + WIRE_CHUNK));
+        else if (k < edges.length) edge(Math.min(edges.length, k + WIRE_CHUNK));
+        else packed = [ids.packed(), from.packed(), to.packed()];
+        if (clock() >= until) break;
+      }
+      return packed !== undefined;
+    },
+    wire: () => ({ ids: packed![0], x, y, known, company, r, from: packed![1], to: packed![2] }),
+  };
 }
 
 /** The buffers a wire form hands over to a worker rather than copying. */
 export const wireTransfer = (w: JobWire): ArrayBuffer[] =>
-  [w.x.buffer, w.y.buffer, w.company.buffer, w.radius.buffer, w.ids.ends.buffer, w.from.ends.buffer, w.to.ends.buffer] as ArrayBuffer[];
+  [w.x.buffer, w.y.buffer, w.company.buffer, w.r.buffer, w.ids.ends.buffer, w.from.ends.buffer, w.to.ends.buffer] as ArrayBuffer[];
 
 export function jobFromWire(w: JobWire): LayoutJob {
   const ids = unpackTexts(w.ids);
@@ -146,7 +227,7 @@ export function jobFromWire(w: JobWire): LayoutJob {
       x: w.x,
       y: w.y,
       charge,
-      radius: w.radius,
+      radius: w.r.map((r) => r + 12),
       source: Int32Array.from(source),
       target: Int32Array.from(target),
       distance: Float64Array.from(distance),
@@ -157,6 +238,7 @@ export function jobFromWire(w: JobWire): LayoutJob {
     },
     ticks,
     edgeAt: Int32Array.from(kept),
+    edgeCount: from.length,
   };
 }
 
@@ -175,6 +257,7 @@ export function laidOut(nodes: readonly MemoryNode[], edges: readonly MemoryEdge
 export interface LayoutRun {
   step(budgetMs: number, clock: () => number): boolean;
   result(): MemoryLayout;
+  job: LayoutJob;
 }
 
 /**
@@ -196,12 +279,6 @@ export function startMemoryLayout(nodes: readonly MemoryNode[], edges: readonly 
       return done >= job.ticks;
     },
     result: () => laidOut(nodes, edges, job, run.x, run.y),
+    job,
   };
-}
-
-/** The whole layout at once. */
-export function memoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): MemoryLayout {
-  const run = startMemoryLayout(nodes, edges, remembered);
-  run.step(Infinity, () => 0);
-  return run.result();
 }

@@ -8,16 +8,18 @@ import {
   MEMORY_KINDS,
   memoryGraph,
   memoryGraphBuild,
+  normalizeName,
   pulsesAt,
-  searchMatches,
   searchText,
   shownGraph,
   type MemoryGraph,
+  type MemoryEdge,
   type MemoryGraphBuild,
   type MemoryKind,
   type MemoryNode,
-  type VisibleGraph,
+  type ShownGraph,
 } from "./memory-graph";
+import { findMatches, searchIndexBuild, type MemoryMatches, type SearchIndex } from "./memory-search";
 import { layoutKey } from "./memory-layout";
 import { shortDate } from "./notes";
 import type { CompanyDoc, WorkspaceState } from "./records";
@@ -56,9 +58,17 @@ export interface MemoryLayoutMemo {
   pending?: { key: string; result: Promise<LaidPositions>; cancel(): void };
 }
 
+/** A finished layout: positions in the order of the nodes laid out, edge ends in the order of their edges. */
 export interface LaidPositions {
   key: string;
-  positions: Map<string, { x: number; y: number; r: number }>;
+  nodes: readonly MemoryNode[];
+  edges: readonly MemoryEdge[];
+  x: Float64Array;
+  y: Float64Array;
+  r: Float64Array;
+  /** Each edge's ends by their place among the nodes; -1 for an end the layout did not hold. */
+  from: Int32Array;
+  to: Int32Array;
   /** Where the layout ran: in a worker, or in the page where none could start. */
   by?: "worker" | "page";
 }
@@ -71,13 +81,15 @@ interface Held<T> {
 export interface MemoryMemo {
   /** Keyed on the collections the graph reads, so a reload that leaves them keeps it. */
   graph?: Held<MemoryGraph>;
+  /** The hash of the graph's node ids, made as it was built. */
+  graphIds?: Held<string>;
   /** A graph too large for one frame, built over several. */
   building?: Held<{ build: MemoryGraphBuild; pending: GraphPending }>;
-  shown?: Held<Shown>;
-  texts?: Held<Map<MemoryNode, string>>;
-  /** The search texts made ahead of the first keystroke, a slice at a time. */
-  warm?: Held<GraphPending & { finished: boolean }>;
-  matches?: Held<Set<string> | null>;
+  shown?: Held<ShownGraph>;
+  /** Each graph node's search text, by its place in the graph. */
+  texts?: Held<(string | undefined)[]>;
+  search?: Held<ShownSearch>;
+  matches?: Held<MemoryMatches | null>;
   visible?: Held<VisibleGraph>;
   key?: Held<string>;
   pulses?: Held<{ id: string; at: number }[]>;
@@ -110,8 +122,42 @@ function companyRings(companies: readonly CompanyDoc[], agents: WorkspaceState["
   return new Set(companies.filter((c) => atWork.has(c.id)).map((c) => `co:${c.id}`));
 }
 
-interface Shown extends Omit<VisibleGraph, "matches"> {
-  byId?: Map<string, MemoryNode>;
+export interface VisibleGraph extends Omit<ShownGraph, "inGraph"> {
+  /** The shown nodes matching the search, or null while nothing is searched. */
+  matches: MemoryMatches | null;
+}
+
+/** What a search of the shown nodes looks in, made once and ahead of the first keystroke. */
+interface ShownSearch {
+  index(): SearchIndex;
+  /** Each shown node's place by id, made when first asked for. */
+  places(): ReadonlyMap<string, number>;
+  warm: GraphPending & { finished: boolean };
+}
+
+/**
+ * The search of the shown nodes: each node's text, normalised once per graph, and the texts
+ * joined once per shown graph. While the page waits on the layout they are made a slice at a
+ * time, so the first keystroke on a large graph does not make them all at once; a keystroke
+ * before that makes what is still missing.
+ */
+function searchOf(memo: MemoryMemo | undefined, graph: MemoryGraph, shown: ShownGraph): ShownSearch {
+  return held(memo, "search", [graph, shown], () => {
+    const texts = held(memo, "texts", [graph], () => new Array<string | undefined>(graph.nodes.length));
+    const inGraph = shown.inGraph;
+    const textAt = (i: number) => {
+      const g = inGraph ? inGraph[i]! : i;
+      return (texts[g] ??= searchText(graph.nodes[g]!));
+    };
+    const build = searchIndexBuild(shown.nodes.length, textAt);
+    const warm: ShownSearch["warm"] = {
+      finished: false,
+      step: (budgetMs = WARM_SLICE_MS) => (warm.finished = build.step(Math.min(budgetMs, WARM_SLICE_MS), () => performance.now())),
+      done: () => undefined,
+    };
+    let places: Map<string, number> | undefined;
+    return { index: build.index, places: () => (places ??= new Map(shown.nodes.map((n, i) => [n.id, i]))), warm };
+  });
 }
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
@@ -136,7 +182,7 @@ function steadyMarks(memo: MemoryMemo | undefined, next: NonNullable<MemoryMemo[
   return memo.marks;
 }
 
-function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "warm" | "matches" | "visible" | "pulses" | "companies" | "choices" | "rings" | "onlyCompanies", key: readonly unknown[], make: () => T): T {
+function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "search" | "matches" | "visible" | "pulses" | "companies" | "choices" | "rings" | "onlyCompanies", key: readonly unknown[], make: () => T): T {
   const kept = memo?.[slot] as Held<T> | undefined;
   if (kept && sameKey(kept.key, key)) return kept.value;
   const value = make();
@@ -146,12 +192,14 @@ function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" |
 
 /** The rest of a graph build: a slice at a time, then a redraw with the whole graph. */
 export interface GraphPending {
-  step(): boolean;
+  /** Goes on for about `budgetMs` (a slice's own share without it); says whether all is done. */
+  step(budgetMs?: number): boolean;
   done(): void;
 }
 
 // The graph is built in slices of this many milliseconds, so no task holds the page for long.
-const GRAPH_SLICE_MS = 8;
+const GRAPH_SLICE_MS = 6;
+const WARM_SLICE_MS = 6;
 const NO_GRAPH: MemoryGraph = { nodes: [], edges: [] };
 
 /**
@@ -163,10 +211,11 @@ function graphOf(memo: MemoryMemo | undefined, key: readonly unknown[], workspac
   if (memo.graph && sameKey(memo.graph.key, key)) return { graph: memo.graph.value, pending: null };
   if (!memo.building || !sameKey(memo.building.key, key)) {
     const build = memoryGraphBuild(workspace);
-    const slice = () => {
-      if (!build.step(GRAPH_SLICE_MS, () => performance.now())) return false;
+    const slice = (budgetMs = GRAPH_SLICE_MS) => {
+      if (!build.step(Math.min(budgetMs, GRAPH_SLICE_MS), () => performance.now())) return false;
       if (memo.building?.value.build === build) {
         memo.graph = { key, value: build.graph };
+        memo.graphIds = { key: [build.graph], value: build.ids() };
         memo.building = undefined;
       }
       return true;
@@ -275,40 +324,17 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const company = storedCo !== "all" && index.byId.has(storedCo) ? storedCo : null;
   const hidden = new Set(Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : []);
   const query = typeof ui.memoryQuery === "string" ? ui.memoryQuery : "";
-  const shown: Shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
-  // Each node's search text is normalised once per graph, not once per keystroke.
-  const texts = held(memo, "texts", [graph], () => new Map<MemoryNode, string>());
-  // While the page waits on the layout, the search texts are made, so the first keystroke on
-  // a large graph does not make them all at once.
-  const warm = held(memo, "warm", [graph, texts], () => {
-    let at = 0;
-    const slice: GraphPending & { finished: boolean } = {
-      finished: false,
-      step() {
-        const until = performance.now() + GRAPH_SLICE_MS;
-        while (at < graph.nodes.length) {
-          const n = graph.nodes[at++]!;
-          if (!texts.has(n)) texts.set(n, searchText(n));
-          if (at % 256 === 0 && performance.now() >= until) break;
-        }
-        slice.finished = at >= graph.nodes.length;
-        return slice.finished;
-      },
-      done: () => undefined,
-    };
-    return slice;
-  });
-  const matches = held(memo, "matches", [shown, query], () =>
-    searchMatches(shown.nodes, query, (n) => {
-      let text = texts.get(n);
-      if (text === undefined) texts.set(n, (text = searchText(n)));
-      return text;
-    }),
-  );
+  const shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
+  const search = searchOf(memo, graph, shown);
+  const q = normalizeName(query);
+  const matches = held(memo, "matches", [search, q], () => (q === "" ? null : findMatches(search.index(), q, (i) => shown.nodes[i]!.id, search.places)));
   const visible = held(memo, "visible", [shown, matches], () => ({ nodes: shown.nodes, edges: shown.edges, kindCounts: shown.kindCounts, matches }));
-  const key = held(memo, "key", [shown], () => layoutKey(shown.nodes, shown.edges));
-  const byId = () => (shown.byId ??= new Map(shown.nodes.map((n) => [n.id, n])));
-  const selected = typeof ui.memorySelected === "string" && byId().has(ui.memorySelected) ? ui.memorySelected : null;
+  // Every node shown: the hash made while the graph was built serves.
+  const graphIds = shown.inGraph === null && memo?.graphIds?.key[0] === graph ? memo.graphIds.value : undefined;
+  const key = held(memo, "key", [shown], () => layoutKey(shown.nodes, shown.edges, graphIds));
+  // A node asked for by id, on a selection: one pass costs less than an index made for it.
+  const byId = (id: string) => shown.nodes.find((n) => n.id === id);
+  const selected = typeof ui.memorySelected === "string" && byId(ui.memorySelected) ? ui.memorySelected : null;
   const select = (id: string | null) => actions.setUi({ memorySelected: id });
 
   const freshRinged = held(memo, "rings", [allCompanies, workspace.agents, workspace.running], () => companyRings(companies, workspace.agents, workspace.running));
@@ -339,13 +365,13 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     colours: index.colours,
   });
   let detail: MemoryDetail | null = null;
-  const node = selected ? byId().get(selected) : undefined;
+  const node = selected ? byId(selected) : undefined;
   if (node) {
     const co = node.co ? index.byId.get(node.co) : undefined;
     const groups = new Map<MemoryKind, NeighbourGroup["items"]>();
     for (const e of visible.edges) {
       const other = e.from === node.id ? e.to : e.to === node.id ? e.from : null;
-      const n = other ? byId().get(other) : undefined;
+      const n = other ? byId(other) : undefined;
       if (!n) continue;
       const list = groups.get(n.kind) ?? [];
       list.push({ id: n.id, label: n.label, verb: e.verb, onPick: () => select(n.id) });
@@ -406,7 +432,7 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
     selected,
     onSelect: select,
     detail,
-    graphPending: pending ?? (memo && !warm.finished ? warm : null),
+    graphPending: pending ?? (memo && !search.warm.finished ? search.warm : null),
     layout: memo ? (memo.layout ??= { remembered: new Map() }) : null,
   };
 }

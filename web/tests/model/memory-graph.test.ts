@@ -12,11 +12,13 @@ import {
   normalizeName,
   personNodeId,
   pulses,
-  visibleGraph,
   wheelZoom,
   type MemoryGraph,
 } from "../../src/model/memory-graph";
-import { layoutTicks, memoryLayout, startMemoryLayout } from "../../src/model/memory-layout";
+import { layoutTicks, startMemoryLayout } from "../../src/model/memory-layout";
+import { layOutWhole } from "../fixtures/memory-layout";
+import { modelFrame } from "../../src/model/frame";
+import { buildMemoryScreen } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 
 const small: Partial<WorkspaceState> = {
@@ -139,31 +141,38 @@ describe("memoryGraph over a small workspace", () => {
 
 describe("what the screen shows", () => {
   const graph = memoryGraph(small);
+  // The screen's model of the small workspace under the filters of `ui`.
+  const screen = (ui: Record<string, unknown>) => {
+    const ws = { ...small, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const model = buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs: 0, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const count = (kind: string) => model.kinds.find((k) => k.kind === kind)!.count;
+    return { ...model.visible, count };
+  };
   it("hiding People removes every person and their works on, attended and owed by edges", () => {
-    const shown = visibleGraph(graph, null, new Set(["person"]), "");
+    const shown = screen({ memoryHidden: ["person"] });
     expect(shown.nodes.some((n) => n.kind === "person")).toBe(false);
     expect(shown.edges.some((e) => ["works on", "attended", "owed by"].includes(e.verb))).toBe(false);
     expect(shown.edges.length).toBe(graph.edges.length - 5);
     // counts stay for the hidden kind
-    expect(shown.kindCounts.get("person")).toBe(4);
+    expect(shown.count("person")).toBe(4);
   });
 
   it("filters by company, counting only that company's nodes, and matches the normalised search", () => {
-    const shown = visibleGraph(graph, "du", new Set(), "PRICING");
+    const shown = screen({ memoryCo: "du", memoryQuery: "PRICING" });
     expect(shown.nodes.map((n) => n.id)).toEqual(["co:du", "no:n2", "cm:c3"]);
-    expect(shown.kindCounts.get("company")).toBe(1);
+    expect(shown.count("company")).toBe(1);
     expect([...shown.matches!]).toEqual(["no:n2"]);
-    expect(visibleGraph(graph, null, new Set(), "jose").matches).toEqual(new Set(["pe:jose-perez"]));
-    expect(visibleGraph(graph, null, new Set(), "  ").matches).toBeNull();
+    expect([...screen({ memoryQuery: "jose" }).matches!]).toEqual(["pe:jose-perez"]);
+    expect(screen({ memoryQuery: "  " }).matches).toBeNull();
   });
 
   it("emphasises the focus and its neighbours", () => {
     const focused = focusSet(graph.edges, "pr:hire")!;
     expect([...focused].sort()).toEqual(["cm:c2", "co:tv", "pr:hire", "se:tv:weekly-sync"]);
-    expect(nodeOpacity("co:du", focused, null)).toBe(0.18);
-    expect(nodeOpacity("co:tv", focused, new Set())).toBe(1);
-    expect(nodeOpacity("co:du", null, new Set(["co:tv"]))).toBe(0.18);
-    expect(nodeOpacity("co:du", null, null)).toBe(1);
+    expect(nodeOpacity(focused.has("co:du"), null)).toBe(0.18);
+    expect(nodeOpacity(focused.has("co:tv"), false)).toBe(1);
+    expect(nodeOpacity(null, false)).toBe(0.18);
+    expect(nodeOpacity(null, null)).toBe(1);
     const lit = { from: "pr:hire", to: "co:tv", verb: "belongs to" };
     const other = { from: "pr:mig", to: "co:tv", verb: "belongs to" };
     expect(edgeStyle(lit, "pr:hire", false)).toMatchObject({ width: 1.8, highlighted: true });
@@ -174,11 +183,15 @@ describe("what the screen shows", () => {
 
   it("labels companies, projects, the focus set and matches, everything past zoom 1.3, cutting long ones", () => {
     const long = { id: "cm:x", kind: "commitment" as const, label: "Send the revised pricing deck to Mara", co: null, weight: 1 };
-    expect(nodeLabel(long, null, null, null, 1)).toBeNull();
-    expect(nodeLabel(long, null, null, null, 1.31)).toBe("Send the revised pricing…");
-    expect(nodeLabel(long, "cm:x", new Set(["cm:x"]), null, 1)).toBe(long.label);
-    expect(nodeLabel(long, null, null, new Set(["cm:x"]), 1)).toBe("Send the revised pricing…");
-    expect(nodeLabel({ ...long, kind: "project", label: "Hiring" }, null, null, null, 0.5)).toBe("Hiring");
+    expect(nodeLabel(long, null, false, 1)).toBeNull();
+    expect(nodeLabel(long, null, false, 1.31)).toBe("Send the revised pricing…");
+    // the focus, in its own focus set
+    expect(nodeLabel(long, "cm:x", true, 1)).toBe(long.label);
+    // a match
+    expect(nodeLabel(long, null, true, 1)).toBe("Send the revised pricing…");
+    expect(nodeLabel({ ...long, kind: "project", label: "Hiring" }, null, false, 0.5)).toBe("Hiring");
+    // characters, not code units: 26 emoji are not cut
+    expect(nodeLabel({ ...long, label: "😀".repeat(26) }, null, true, 1)).toBe("😀".repeat(26));
     expect(nodeRadius({ kind: "person", weight: 100 })).toBe(13);
     expect(nodeRadius({ kind: "series", weight: 4 })).toBe(9);
     expect(nodeRadius({ kind: "company", weight: 9 })).toBe(20);
@@ -207,18 +220,18 @@ describe("marks", () => {
 describe("layout", () => {
   const graph = memoryGraph(small);
   it("is the same for the same input, and a relayout with few new nodes runs 80 ticks", () => {
-    const first = memoryLayout(graph.nodes, graph.edges, new Map());
-    const again = memoryLayout(graph.nodes, graph.edges, new Map());
+    const first = layOutWhole(graph.nodes, graph.edges, new Map());
+    const again = layOutWhole(graph.nodes, graph.edges, new Map());
     expect(first.ticks).toBe(300);
     expect(again.nodes.map((n) => [n.x, n.y])).toEqual(first.nodes.map((n) => [n.x, n.y]));
     for (const n of first.nodes) expect(Number.isFinite(n.x) && Number.isFinite(n.y)).toBe(true);
     const remembered = new Map(first.nodes.map((n) => [n.node.id, { x: n.x, y: n.y }]));
     remembered.delete("cm:c3");
-    expect(memoryLayout(graph.nodes, graph.edges, remembered).ticks).toBe(80);
+    expect(layOutWhole(graph.nodes, graph.edges, remembered).ticks).toBe(80);
   });
 
   it("gives the same positions when its ticks run in slices", () => {
-    const whole = memoryLayout(graph.nodes, graph.edges, new Map());
+    const whole = layOutWhole(graph.nodes, graph.edges, new Map());
     const run = startMemoryLayout(graph.nodes, graph.edges, new Map());
     let t = 0;
     let slices = 0;

@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { modelFrame } from "../../src/model/frame";
 import { memoryGraph, memoryGraphBuild } from "../../src/model/memory-graph";
+import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
 
@@ -130,6 +131,36 @@ describe("a graph too large for one frame", () => {
     while (!build.step(3, () => clock++)) slices += 1;
     expect(slices).toBeGreaterThan(5);
     expect(build.graph).toEqual(whole);
+  });
+
+  it("gives, built in slices as the page builds it, the model built in one go without a memo", () => {
+    const ws = large(4000);
+    const ui = { memoryQuery: "review 1", memoryCo: "tv", memoryHidden: ["decision"] };
+    const parts = (m: ReturnType<typeof build>) => ({
+      nodes: m.visible.nodes,
+      edges: m.visible.edges,
+      kinds: m.kinds.map((k) => [k.kind, k.count, k.on]),
+      matches: [...m.visible.matches!],
+      layoutKey: m.layoutKey,
+      foot: m.foot,
+      pulsing: [...m.pulsing],
+    });
+    // Filtered, and every node shown, whose layout key comes from the hash made while building.
+    for (const shown of [ui, { memoryQuery: "review 1" }]) {
+      const cold = buildMemoryScreen({ workspace: ws, ui: shown, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions });
+      const sliced = build(ws, shown, {});
+      expect(parts(sliced)).toEqual(parts(cold));
+      expect(sliced.visible.matches!.size).toBeGreaterThan(100);
+    }
+  });
+
+  it("keys the layout on the visible ids in order and the number of edges", () => {
+    const node = (id: string) => ({ id, kind: "person" as const, label: id, co: null, weight: 1 });
+    const edge = { from: "ab", to: "c", verb: "for" };
+    const key = (ids: string[], edges = [edge]) => layoutKey(ids.map(node), edges);
+    expect(key(["ab", "c"])).toBe(key(["ab", "c"]));
+    const others = [key(["c", "ab"]), key(["a", "bc"]), key(["abc"]), key(["ab", "c"], []), key(["ab", "c", ""])];
+    expect(new Set([key(["ab", "c"]), ...others]).size).toBe(others.length + 1);
   });
 
   it("is built after the frame that shows the screen, not in it, however small", () => {

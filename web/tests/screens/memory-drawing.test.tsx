@@ -5,11 +5,12 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { modelFrame } from "../../src/model/frame";
 import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
-import { layoutKey } from "../../src/model/memory-layout";
 import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
 import type { WorkspaceState } from "../../src/model/records";
-import { FADED_AHEAD_MS, MemoryScreen } from "../../src/screens/memory/MemoryScreen";
+import { FADED_AHEAD_MS } from "../../src/screens/memory/kept-picture";
+import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 import { PULSE_FRAME_MS, PULSE_RUN_MS } from "../../src/screens/memory/paint";
+import { laidAt } from "../fixtures/memory-layout";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 
@@ -24,7 +25,7 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
   const calls = painted.calls.get(canvas) ?? [];
   painted.calls.set(canvas, calls);
   const ctx: Partial<CanvasRenderingContext2D> = {
-    setTransform: nothing,
+    setTransform: ((...m: number[]) => void calls.push(`transform ${m.join(" ")}`)) as CanvasRenderingContext2D["setTransform"],
     clearRect: () => {
       painted.paints.set(canvas, (painted.paints.get(canvas) ?? 0) + 1);
       calls.push("clear");
@@ -47,8 +48,9 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     drawImage: (image: CanvasImageSource) => {
       painted.images.push(image);
     },
-    fillText: (text: string) => {
+    fillText: (text: string, x: number, y: number) => {
       painted.labels.push(text);
+      calls.push(`text ${text} ${x} ${y} ${ctx.globalAlpha}`);
     },
   };
   return ctx;
@@ -125,10 +127,10 @@ describe("drawing a large memory graph", () => {
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 60) * 100, y: Math.floor(i / 60) * 100, r: 5 }]));
     // The company in the middle of the picture.
     positions.set("co:tv", { x: 2950, y: 1950, r: 20 });
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     const view = fitTransform([...positions.values()], 320, 560);
     const bounds = viewBounds(view, 320, 560);
-    const inView = first.visible.nodes.filter((n) => pointInView(positions.get(n.id)!, bounds));
+    const inView = first.visible.nodes.filter((n) => pointInView(positions.get(n.id)!.x, positions.get(n.id)!.y, bounds));
     expect(inView.length).toBeGreaterThan(200);
     expect(inView.length).toBeLessThan(positions.size / 2);
 
@@ -215,7 +217,7 @@ describe("drawing a large memory graph", () => {
     const { model, first } = screenOf(ws);
     expect(first.pulsing.size).toBe(6);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
 
     const { rerender } = render(<MemoryScreen model={model()} />);
     joinLayers();
@@ -246,7 +248,7 @@ describe("drawing a large memory graph", () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     render(<MemoryScreen model={model()} />);
     joinLayers();
     const [, nodesLayer, pulseLayer] = [...painted.paints.keys()] as [HTMLCanvasElement, HTMLCanvasElement, HTMLCanvasElement];
@@ -297,7 +299,7 @@ describe("drawing a large memory graph", () => {
     } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 12) * 30, y: Math.floor(i / 12) * 30, r: 4 + (i % 3) }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     const tasks = async () => {
       for (let task = 0; task < 2; task++) await act(() => new Promise((done) => setTimeout(done, 10)));
     };
@@ -338,6 +340,61 @@ describe("drawing a large memory graph", () => {
     expect(ahead.lines).toEqual(["clear", ...searched]);
   });
 
+  it("paints a large picture and a keystroke's matches over as many frames as their budget takes, to the same picture as in one frame", () => {
+    // Decisions and commitments, labelled when they match: more discs, diamonds and labels
+    // than a step paints.
+    const decisions = Array.from({ length: 700 }, (_, i) => `Decision ${i}`);
+    const commitments = Array.from({ length: 1400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      notes: [{ id: "n1", co: "tv", title: "Review", date: "2026-09-01", decisions }],
+      commitments,
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
+    const { model, first } = screenOf(ws);
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 50) * 12, y: Math.floor(i / 50) * 12, r: 5 }]));
+    first.layout!.laid = laidAt(first.visible, positions);
+    // What the nodes layer is handed for the plain picture, or after a keystroke, and in how
+    // many frames. On a slow page every look at the clock finds the frame's share spent.
+    let slowClock: { mockRestore(): void } | null = null;
+    const slowly = () => {
+      let clock = performance.now();
+      slowClock = vi.spyOn(performance, "now").mockImplementation(() => (clock += 50));
+    };
+    const framesUntilStill = () => {
+      let count = 0;
+      for (; frames.size > 0 && count < 500; count++) runFrame();
+      return count;
+    };
+    const paint = (query: string, slow: boolean) => {
+      cleanup();
+      painted.calls = new Map();
+      if (slow && !query) slowly();
+      const { rerender } = render(<MemoryScreen model={model()} />);
+      let frameCount = framesUntilStill();
+      const nodesLayer = [...painted.calls.keys()][1]!;
+      const before = painted.calls.get(nodesLayer)!.length;
+      if (query) {
+        if (slow) slowly();
+        rerender(<MemoryScreen model={model({ memoryQuery: query })} />);
+        frameCount = framesUntilStill();
+      }
+      slowClock?.mockRestore();
+      slowClock = null;
+      return { calls: painted.calls.get(nodesLayer)!.slice(query ? before : 0), frameCount };
+    };
+    for (const query of ["", "1"]) {
+      const once = paint(query, false);
+      const sliced = paint(query, true);
+      // The layers join a frame apart; then the painting itself took one frame, or many.
+      expect(sliced.frameCount).toBeGreaterThan(once.frameCount + 4);
+      expect(sliced.calls).toEqual(once.calls);
+      expect(once.calls.filter((c) => c.startsWith("arc")).length).toBeGreaterThan(600);
+    }
+  });
+
   it("builds a graph too large for one frame one slice after each frame, not several between two", async () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
@@ -356,6 +413,25 @@ describe("drawing a large memory graph", () => {
     expect(slices).toEqual([1, 2, 3, -1]);
   });
 
+  it("gives a slice of the graph what the frame's painting left of its share, and the least after a long one", async () => {
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const budgets: number[] = [];
+    const graphPending = { step: (budget?: number) => budgets.push(budget ?? NaN) === 3, done: () => undefined };
+    render(<MemoryScreen model={{ ...model, graphPending }} />);
+    let now = 1000;
+    const clock = vi.spyOn(performance, "now").mockImplementation(() => now);
+    const task = () => act(() => new Promise((done) => setTimeout(done, 10)));
+    // The frame begins at `now`; its painting takes `painting` ms before the slice's task.
+    for (const painting of [2, 20, 5]) {
+      runFrame();
+      now += painting;
+      await task();
+    }
+    clock.mockRestore();
+    expect(budgets).toEqual([6, 2, 3]);
+  });
+
   it("paints the marks of hundreds of decisions in a few calls", () => {
     const decisions = Array.from({ length: 300 }, (_, i) => `Decision ${i}`);
     const ws = {
@@ -367,7 +443,7 @@ describe("drawing a large memory graph", () => {
     } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 20) * 30, y: Math.floor(i / 20) * 30, r: 5 }]));
-    first.layout!.laid = { key: layoutKey(first.visible.nodes, first.visible.edges), positions };
+    first.layout!.laid = laidAt(first.visible, positions);
     render(<MemoryScreen model={model()} />);
     joinLayers();
     const nodesLayer = [...painted.paints.keys()][1]!;

@@ -3,7 +3,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { manyBodyShares, type ShareDone, type ShareJob } from "../../src/model/memory-forces";
 import { memoryGraph, type MemoryEdge, type MemoryNode } from "../../src/model/memory-graph";
-import { jobWire, memoryLayout, wireTransfer } from "../../src/model/memory-layout";
+import { jobWire, jobWireBuild, wireTransfer } from "../../src/model/memory-layout";
+import { layOutWhole } from "../fixtures/memory-layout";
 
 describe("the layout worker", () => {
   it("lays out what the page posts to the positions of the page's own run, remembered ones included", async () => {
@@ -30,11 +31,25 @@ describe("the layout worker", () => {
       scope.self = before;
     }
 
-    const page = memoryLayout(graph.nodes, graph.edges, remembered);
+    const page = layOutWhole(graph.nodes, graph.edges, remembered);
     expect(answers).toHaveLength(1);
     expect(Array.from(answers[0]!.x)).toEqual(page.nodes.map((n) => n.x));
     expect(Array.from(answers[0]!.y)).toEqual(page.nodes.map((n) => n.y));
     expect(page.ticks).toBe(300);
+  });
+});
+
+describe("the layout's wire form", () => {
+  it("is the same made in slices as at once, remembered positions and every id's text included", () => {
+    const nodes: MemoryNode[] = Array.from({ length: 1500 }, (_, i) => ({ id: i % 7 ? `n${i}` : `n\u0000${i}😀`, kind: i < 3 ? "company" : "person", label: `${i}`, co: null, weight: i % 5 }));
+    const edges: MemoryEdge[] = nodes.slice(3).map((n, i) => ({ from: n.id, to: nodes[i % 3]!.id, verb: "for" }));
+    const remembered = new Map(nodes.filter((_, i) => i % 3 === 0).map((n, i) => [n.id, { x: i, y: -i }]));
+    const build = jobWireBuild(nodes, edges, remembered);
+    let clock = 0;
+    let slices = 0;
+    while (!build.step(1, () => clock++)) slices += 1;
+    expect(slices).toBeGreaterThan(5);
+    expect(build.wire()).toEqual(jobWire(nodes, edges, remembered));
   });
 });
 
@@ -87,7 +102,7 @@ describe("the layout worker on a large graph", () => {
       const wire = jobWire(nodes, edges, remembered);
       (scope.self as { onmessage(e: unknown): void }).onmessage({ data: structuredClone(wire, { transfer: wireTransfer(wire) }) });
       const laid = await answer;
-      const page = memoryLayout(nodes, edges, remembered);
+      const page = layOutWhole(nodes, edges, remembered);
       expect(urls.length).toBe(3);
       expect(urls.every((u) => u.endsWith("many-body-worker.ts"))).toBe(true);
       expect(Array.from(laid.x)).toEqual(page.nodes.map((n) => n.x));
@@ -117,7 +132,7 @@ describe("a layout of nothing", () => {
       const later = new Promise<null>((done) => setTimeout(() => done(null), 50));
       const laid = await Promise.race([layoutFor({ remembered: new Map() }, "", [], []), later]);
       await later;
-      expect([laid?.positions.size, made]).toEqual([0, 0]);
+      expect([laid?.x.length, made]).toEqual([0, 0]);
     } finally {
       vi.unstubAllGlobals();
     }

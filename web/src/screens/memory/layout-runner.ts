@@ -1,33 +1,40 @@
 // Runs a memory layout in a worker, or where the page has none, in slices between frames.
 // A run outlives the screen: a return to it while the layout is still under way waits for
 // the same run instead of starting again.
-import { nodeRadius, type MemoryEdge, type MemoryNode } from "../../model/memory-graph";
-import { jobWire, startMemoryLayout, wireTransfer, type Point } from "../../model/memory-layout";
+import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
+import { edgeEnds, jobWireBuild, startMemoryLayout, wireTransfer, type JobWire, type Point } from "../../model/memory-layout";
 import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
+import type { LayoutAnswer } from "./layout-worker";
 
-export type Positions = Map<string, Point & { r: number }>;
 export type Laid = LaidPositions;
 
-const SLICE_MS = 8;
+const SLICE_MS = 6;
 
-type Done = (x: Float64Array, y: Float64Array, by: "worker" | "page") => void;
+type Done = (answer: LayoutAnswer, by: "worker" | "page") => void;
 
-function sliced(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>, done: Done) {
-  const run = startMemoryLayout(nodes, edges, remembered);
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const slice = () => {
-    if (!run.step(SLICE_MS, () => performance.now())) {
-      timer = setTimeout(slice, 0);
-      return;
-    }
-    const laid = run.result().nodes;
-    done(Float64Array.from(laid, (n) => n.x), Float64Array.from(laid, (n) => n.y), "page");
-  };
-  timer = setTimeout(slice, 0);
+/** Runs `step` in tasks of its own until it says it is done; says how to call it off. */
+function inTasks(step: () => boolean, then: () => void): () => void {
+  let timer = setTimeout(function next() {
+    if (step()) then();
+    else timer = setTimeout(next, 0);
+  }, 0);
   return () => clearTimeout(timer);
 }
 
-function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>, done: Done) {
+const clock = () => performance.now();
+
+function sliced(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>, done: Done) {
+  const run = startMemoryLayout(nodes, edges, remembered);
+  return inTasks(
+    () => run.step(SLICE_MS, clock),
+    () => {
+      const laid = run.result().nodes;
+      done({ x: Float64Array.from(laid, (n) => n.x), y: Float64Array.from(laid, (n) => n.y), r: Float64Array.from(laid, (n) => n.r), ...edgeEnds(run.job) }, "page");
+    },
+  );
+}
+
+function inWorker(wire: JobWire, fallBack: () => () => void, done: Done): (() => void) | null {
   let worker: Worker;
   try {
     worker = new Worker(new URL("./layout-worker.ts", import.meta.url), { type: "module" });
@@ -35,73 +42,85 @@ function inWorker(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], re
     return null;
   }
   let stop = () => worker.terminate();
-  const wire = jobWire(nodes, edges, remembered);
-  worker.onmessage = (event: MessageEvent<{ x: Float64Array; y: Float64Array }>) => {
+  worker.onmessage = (event: MessageEvent<LayoutAnswer>) => {
     worker.terminate();
-    done(event.data.x, event.data.y, "worker");
+    done(event.data, "worker");
   };
   // A worker that cannot load leaves the layout to the page.
   worker.onerror = (event) => {
     event.preventDefault();
     worker.terminate();
-    stop = sliced(nodes, edges, remembered, done);
+    stop = fallBack();
   };
   worker.postMessage(wire, wireTransfer(wire));
   return () => stop();
 }
 
-/** Every position the finished layout gave goes into what later layouts start from. */
-function remember(store: MemoryLayoutMemo) {
+/** Every position the finished layout gave goes into what later layouts start from, a slice at a time. */
+function remember(store: MemoryLayoutMemo): () => boolean {
   const laid = store.laid;
-  if (!laid || store.remembers === laid) return;
-  for (const [id, p] of laid.positions) store.remembered.set(id, { x: p.x, y: p.y });
-  store.remembers = laid;
+  let i = 0;
+  return () => {
+    if (!laid || store.remembers === laid) return true;
+    const until = clock() + SLICE_MS;
+    while (i < laid.nodes.length) {
+      const end = Math.min(laid.nodes.length, i + 512);
+      for (; i < end; i++) store.remembered.set(laid.nodes[i]!.id, { x: laid.x[i]!, y: laid.y[i]! });
+      if (clock() >= until) return false;
+    }
+    store.remembers = laid;
+    return true;
+  };
 }
 
 /** The finished layout of `key` once it is there; a run for another key is dropped. */
 export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly MemoryNode[], edges: readonly MemoryEdge[]): Promise<Laid> {
   // Nothing to lay out, as on a first visit while the graph is still being built: no run, and
   // no worker started only to be stopped once the graph is there.
-  if (nodes.length === 0) return Promise.resolve({ key, positions: new Map() });
+  if (nodes.length === 0) {
+    const none = new Float64Array(0);
+    return Promise.resolve(laidOf(key, nodes, edges, { x: none, y: none, r: none, from: new Int32Array(edges.length).fill(-1), to: new Int32Array(edges.length).fill(-1) }));
+  }
   if (store.pending?.key === key) return store.pending.result;
   store.pending?.cancel();
   let cancel = () => {};
   const result = new Promise<Laid>((resolve) => {
-    // The positions of a large graph are read out over a few tasks.
-    const done: Done = (x, y, by) => {
-      const positions: Positions = new Map();
-      let i = 0;
-      const fill = () => {
-        const until = performance.now() + SLICE_MS;
-        while (i < nodes.length) {
-          const n = nodes[i]!;
-          positions.set(n.id, { x: x[i]!, y: y[i]!, r: nodeRadius(n) });
-          i += 1;
-          if (i % 512 === 0 && performance.now() >= until) break;
-        }
-        if (i < nodes.length) {
-          const timer = setTimeout(fill, 0);
-          cancel = () => clearTimeout(timer);
-          return;
-        }
-        const laid = { key, positions, by };
-        store.laid = laid;
-        if (store.pending?.key === key) store.pending = undefined;
-        resolve(laid);
-      };
-      fill();
+    const done: Done = (answer, by) => {
+      const laid = laidOf(key, nodes, edges, answer, by);
+      store.laid = laid;
+      if (store.pending?.key === key) store.pending = undefined;
+      resolve(laid);
     };
     // The positions carried over and the job are made in tasks of their own, apart from the
     // drawing that asked for the layout.
-    let timer = setTimeout(() => {
-      remember(store);
-      timer = setTimeout(() => {
-        const run = typeof Worker === "undefined" ? null : inWorker(nodes, edges, store.remembered, done);
-        cancel = run ?? sliced(nodes, edges, store.remembered, done);
-      }, 0);
-    }, 0);
-    cancel = () => clearTimeout(timer);
+    const carried = remember(store);
+    cancel = inTasks(carried, () => {
+      if (typeof Worker === "undefined") {
+        cancel = sliced(nodes, edges, store.remembered, done);
+        return;
+      }
+      const build = jobWireBuild(nodes, edges, store.remembered);
+      // The worker starts in a task of its own after the last of the wire form's.
+      let wired = false;
+      const wire = () => {
+        if (wired) return true;
+        wired = build.step(SLICE_MS, clock);
+        return false;
+      };
+      cancel = inTasks(
+        wire,
+        () => {
+          const fallBack = () => sliced(nodes, edges, store.remembered, done);
+          cancel = inWorker(build.wire(), fallBack, done) ?? fallBack();
+        },
+      );
+    });
   });
   store.pending = { key, result, cancel: () => cancel() };
   return result;
+}
+
+/** A finished layout of these nodes and edges from what the run gave. */
+export function laidOf(key: string, nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], answer: LayoutAnswer, by?: Laid["by"]): Laid {
+  return { key, nodes, edges, ...answer, ...(by ? { by } : {}) };
 }

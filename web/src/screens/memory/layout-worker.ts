@@ -2,7 +2,7 @@
 // page sends the graph with its ids as text; resolving them to indices happens here too. A
 // large graph's many-body force, most of a tick, is shared out with helper workers.
 import { runForces, runForcesShared, shareTransfer, type ManyBodyHelper, type ShareDone } from "../../model/memory-forces";
-import { jobFromWire, type JobWire } from "../../model/memory-layout";
+import { edgeEnds, jobFromWire, type JobWire } from "../../model/memory-layout";
 
 /** Below this many nodes a tick is too short to be worth sharing out. */
 const SHARED_FROM = 3000;
@@ -62,10 +62,27 @@ function helpers(input: { charge: Float64Array }): Helper[] {
   return made;
 }
 
-const reply = (x: Float64Array, y: Float64Array) => self.postMessage({ x, y }, { transfer: [x.buffer, y.buffer] });
+/**
+ * The answer: the positions, the radii the page sent, and each edge's ends by place, which
+ * the page would otherwise have to look up.
+ */
+export interface LayoutAnswer {
+  x: Float64Array;
+  y: Float64Array;
+  r: Float64Array;
+  from: Int32Array;
+  to: Int32Array;
+}
 
 self.onmessage = (event: MessageEvent<JobWire>) => {
-  const { input, ticks } = jobFromWire(event.data);
+  const wire = event.data;
+  const job = jobFromWire(wire);
+  const { input, ticks } = job;
+  const reply = (x: Float64Array, y: Float64Array) => {
+    const { from, to } = edgeEnds(job);
+    const answer: LayoutAnswer = { x, y, r: wire.r, from, to };
+    self.postMessage(answer, { transfer: [x.buffer, y.buffer, wire.r.buffer, from.buffer, to.buffer] });
+  };
   const shared = helpers(input);
   if (shared.length === 0) {
     const { x, y } = runForces(input, ticks);

@@ -1,7 +1,10 @@
 // Paints the memory graph on a canvas: the lines and the nodes of the view, each look drawn
-// as one path, so tens of thousands of marks cost a few draw calls rather than an element each.
-import type { MemoryEdge, ViewTransform } from "../../model/memory-graph";
-import type { Point } from "../../model/memory-layout";
+// as a few paths, so tens of thousands of marks cost a few draw calls rather than an element
+// each. A painting goes on in steps of a bounded size, so a large picture is painted over a
+// few frames rather than in one long one; its steps and their calls are the same however the
+// frames share them out.
+import type { ViewTransform } from "../../model/memory-graph";
+import type { Placement } from "./placement";
 
 /** The theme's colours, resolved, and the label font. */
 export interface Palette {
@@ -17,7 +20,8 @@ export interface Palette {
 /** One node as it is drawn. */
 export interface NodeLook {
   id: string;
-  at: Point;
+  x: number;
+  y: number;
   r: number;
   fill: string;
   /** The company colour round a node of a company, or "". */
@@ -38,12 +42,57 @@ export interface Frame {
   palette: Palette;
 }
 
-export interface Scene extends Frame {
-  lit: readonly MemoryEdge[];
-  litStyle: { width: number; opacity: number };
-  positions: ReadonlyMap<string, Point>;
-  nodes: readonly NodeLook[];
+/** Lines to draw: the places of their edges, and where the ends lie. */
+export interface Lines {
+  placement: Placement;
+  edges: ArrayLike<number>;
 }
+
+export interface Scene extends Frame {
+  /** The lines to the focus, lit, beneath the nodes. */
+  lit: Lines;
+  litStyle: { width: number; opacity: number };
+  /** The discs to paint, and the nodes whose labels are painted over them. */
+  nodes: readonly NodeLook[];
+  labels: readonly NodeLook[];
+}
+
+/**
+ * A painting under way: each call paints until the clock passes `until` (at least one step)
+ * and says whether it is done.
+ */
+export type Painter = (until: number, clock: () => number) => boolean;
+
+/** A step of a painting; says whether it is done, or is to be called again. */
+type Step = () => boolean;
+
+function painter(steps: Step[]): Painter {
+  let at = 0;
+  return (until, clock) => {
+    while (at < steps.length) {
+      if (steps[at]!()) at += 1;
+      if (clock() >= until) break;
+    }
+    return at >= steps.length;
+  };
+}
+
+const once = (run: () => void): Step => () => {
+  run();
+  return true;
+};
+
+/** The steps of `items` in runs of `size`, each painted by `run`. */
+function inRuns<T>(items: readonly T[], size: number, run: (part: readonly T[]) => void): Step[] {
+  const steps: Step[] = [];
+  for (let at = 0; at < items.length; at += size) steps.push(once(() => run(items.slice(at, at + size))));
+  return steps;
+}
+
+// Lines, discs and labels in a step: each costs a few milliseconds in software.
+const LINE_RUN = 1024;
+const DISC_RUN = 512;
+const LABEL_RUN = 64;
 
 const TAU = Math.PI * 2;
 const DIAMOND = 2 * Math.SQRT2;
@@ -55,7 +104,7 @@ function strokeOf(n: NodeLook, palette: Palette): [string, number] {
 }
 
 /** Nodes grouped by how they are painted, in the order they first appear. */
-export function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }[] {
+function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }[] {
   const batches = new Map<string, { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }>();
   for (const n of nodes) {
     const [stroke, width] = strokeOf(n, palette);
@@ -68,21 +117,23 @@ export function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fil
   return [...batches.values()].sort((a, b) => a.opacity - b.opacity);
 }
 
-/** The edges as one stroked path in one colour, width and strength. */
-function lines(ctx: CanvasRenderingContext2D, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>, colour: string, style: { width: number; opacity: number }) {
-  if (edges.length === 0) return;
-  ctx.beginPath();
-  for (const e of edges) {
-    const a = positions.get(e.from);
-    const b = positions.get(e.to);
-    if (!a || !b) continue;
-    ctx.moveTo(a.x, a.y);
-    ctx.lineTo(b.x, b.y);
-  }
-  ctx.globalAlpha = style.opacity;
-  ctx.strokeStyle = colour;
-  ctx.lineWidth = style.width;
-  ctx.stroke();
+/** The steps of the lines, a stroked path in one colour, width and strength for each run of them. */
+function lineSteps(ctx: CanvasRenderingContext2D, lines: Lines, colour: string, style: { width: number; opacity: number }): Step[] {
+  const { x, y, from, to } = lines.placement;
+  return inRuns(Array.from(lines.edges), LINE_RUN, (run) => {
+    ctx.beginPath();
+    for (const k of run) {
+      const a = from[k]!;
+      const b = to[k]!;
+      if (a < 0 || b < 0) continue;
+      ctx.moveTo(x[a]!, y[a]!);
+      ctx.lineTo(x[b]!, y[b]!);
+    }
+    ctx.globalAlpha = style.opacity;
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = style.width;
+    ctx.stroke();
+  });
 }
 
 function clearLayer(ctx: CanvasRenderingContext2D, frame: Frame) {
@@ -105,40 +156,50 @@ function toPlane(ctx: CanvasRenderingContext2D, frame: Frame) {
  * The lines of the view, all alike, on the layer beneath the nodes: typing and hovering, which
  * change only the nodes and the lit lines, leave this layer as it is.
  */
-export function paintLines(ctx: CanvasRenderingContext2D, frame: Frame, edges: readonly MemoryEdge[], positions: ReadonlyMap<string, Point>, style: { width: number; opacity: number }) {
-  begin(ctx, frame);
-  ctx.lineCap = "butt";
-  lines(ctx, edges, positions, frame.palette.line, style);
-  ctx.globalAlpha = 1;
+export function linesPainter(ctx: CanvasRenderingContext2D, frame: Frame, lines: Lines, style: { width: number; opacity: number }): Painter {
+  return painter([
+    once(() => {
+      begin(ctx, frame);
+      ctx.lineCap = "butt";
+    }),
+    ...lineSteps(ctx, lines, frame.palette.line, style),
+    once(() => void (ctx.globalAlpha = 1)),
+  ]);
 }
 
-/** The lit lines, the nodes and their marks; the labels follow through `labelPainter`. */
-export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene) {
-  begin(ctx, scene);
-  ctx.lineCap = "butt";
-  lines(ctx, scene.lit, scene.positions, scene.palette.accent, scene.litStyle);
-  paintNodes(ctx, scene.nodes, scene.palette);
+/** The lit lines, the nodes and their marks, then the labels. */
+export function scenePainter(ctx: CanvasRenderingContext2D, scene: Scene): Painter {
+  return painter([
+    once(() => {
+      begin(ctx, scene);
+      ctx.lineCap = "butt";
+    }),
+    ...lineSteps(ctx, scene.lit, scene.palette.accent, scene.litStyle),
+    ...nodeSteps(ctx, scene.nodes, scene),
+    labelStep(ctx, scene),
+  ]);
 }
 
 /** The scene's nodes all at `opacity`, with no labels and no lit lines: what lies beneath an emphasis. */
 export function fadedScene(scene: Scene, opacity: number): Scene {
-  return { ...scene, lit: [], nodes: scene.nodes.map((n) => (n.opacity === opacity && n.label === null ? n : { ...n, opacity, label: null })) };
+  return { ...scene, lit: { ...scene.lit, edges: [] }, labels: [], nodes: scene.nodes.map((n) => (n.opacity === opacity && n.label === null ? n : { ...n, opacity, label: null })) };
 }
 
 /**
- * The scene over `under`, the picture of its nodes all faded (`fadedScene`) on a canvas of
- * the same size: only the nodes at full strength are painted again. A search changes only
- * which nodes stand out, so a keystroke paints those few rather than every node. For a scene
- * with no lit lines: those lie beneath every node.
+ * The scene over `under`, the picture of every node faded (`fadedScene`) on a canvas of the
+ * same size: a search changes only which nodes stand out, so a keystroke paints those few
+ * rather than every node. The scene's nodes are those that stand out, and it has no lit
+ * lines: those lie beneath every node.
  */
-export function paintSceneOver(ctx: CanvasRenderingContext2D, scene: Scene, under: CanvasImageSource) {
-  paintCopy(ctx, scene, under);
-  toPlane(ctx, scene);
-  paintNodes(
-    ctx,
-    scene.nodes.filter((n) => n.opacity === 1),
-    scene.palette,
-  );
+export function scenePainterOver(ctx: CanvasRenderingContext2D, scene: Scene, under: CanvasImageSource): Painter {
+  return painter([
+    once(() => {
+      paintCopy(ctx, scene, under);
+      toPlane(ctx, scene);
+    }),
+    ...nodeSteps(ctx, scene.nodes, scene),
+    labelStep(ctx, scene),
+  ]);
 }
 
 /** A layer as `picture`, a canvas of its size painted before. */
@@ -147,19 +208,25 @@ export function paintCopy(ctx: CanvasRenderingContext2D, frame: Frame, picture: 
   ctx.drawImage(picture, 0, 0);
 }
 
-function paintNodes(ctx: CanvasRenderingContext2D, nodes: readonly NodeLook[], palette: Palette) {
+function nodeSteps(ctx: CanvasRenderingContext2D, nodes: readonly NodeLook[], frame: Frame): Step[] {
+  const { palette } = frame;
+  const steps: Step[] = [];
   for (const batch of nodeBatches(nodes, palette)) {
-    ctx.globalAlpha = batch.opacity;
-    ctx.beginPath();
-    for (const n of batch.nodes) {
-      ctx.moveTo(n.at.x + n.r, n.at.y);
-      ctx.arc(n.at.x, n.at.y, n.r, 0, TAU);
-    }
-    ctx.fillStyle = batch.fill;
-    ctx.fill();
-    ctx.strokeStyle = batch.stroke;
-    ctx.lineWidth = batch.width;
-    ctx.stroke();
+    steps.push(
+      ...inRuns(batch.nodes, DISC_RUN, (run) => {
+        ctx.globalAlpha = batch.opacity;
+        ctx.beginPath();
+        for (const n of run) {
+          ctx.moveTo(n.x + n.r, n.y);
+          ctx.arc(n.x, n.y, n.r, 0, TAU);
+        }
+        ctx.fillStyle = batch.fill;
+        ctx.fill();
+        ctx.strokeStyle = batch.stroke;
+        ctx.lineWidth = batch.width;
+        ctx.stroke();
+      }),
+    );
   }
 
   // The marks, one path for each strength (and each colour, for rings): dashed rings round
@@ -171,38 +238,42 @@ function paintNodes(ctx: CanvasRenderingContext2D, nodes: readonly NodeLook[], p
     if (n.ringed) groupInto(rings, `${n.opacity}|${n.fill}`, n);
     if (n.diamond) groupInto(diamonds, n.opacity, n);
   }
-  if (rings.size > 0) {
-    ctx.setLineDash([4, 3]);
-    ctx.lineWidth = 2;
-    for (const group of byOpacity(rings)) {
-      ctx.globalAlpha = group[0]!.opacity;
-      ctx.strokeStyle = palette.colour(group[0]!.fill);
-      ctx.beginPath();
-      for (const n of group) {
-        ctx.moveTo(n.at.x + n.r + 6, n.at.y);
-        ctx.arc(n.at.x, n.at.y, n.r + 6, 0, TAU);
-      }
-      ctx.stroke();
-    }
-    ctx.setLineDash([]);
+  for (const group of byOpacity(rings)) {
+    steps.push(
+      ...inRuns(group, DISC_RUN, (run) => {
+        ctx.setLineDash([4, 3]);
+        ctx.lineWidth = 2;
+        ctx.globalAlpha = group[0]!.opacity;
+        ctx.strokeStyle = palette.colour(group[0]!.fill);
+        ctx.beginPath();
+        for (const n of run) {
+          ctx.moveTo(n.x + n.r + 6, n.y);
+          ctx.arc(n.x, n.y, n.r + 6, 0, TAU);
+        }
+        ctx.stroke();
+        ctx.setLineDash([]);
+      }),
+    );
   }
-  if (diamonds.size > 0) {
-    ctx.fillStyle = "#ffffff";
-    for (const group of byOpacity(diamonds)) {
-      ctx.globalAlpha = group[0]!.opacity;
-      ctx.beginPath();
-      for (const n of group) {
-        ctx.moveTo(n.at.x, n.at.y - DIAMOND);
-        ctx.lineTo(n.at.x + DIAMOND, n.at.y);
-        ctx.lineTo(n.at.x, n.at.y + DIAMOND);
-        ctx.lineTo(n.at.x - DIAMOND, n.at.y);
-        ctx.closePath();
-      }
-      ctx.fill();
-    }
+  for (const group of byOpacity(diamonds)) {
+    steps.push(
+      ...inRuns(group, DISC_RUN, (run) => {
+        ctx.fillStyle = "#ffffff";
+        ctx.globalAlpha = group[0]!.opacity;
+        ctx.beginPath();
+        for (const n of run) {
+          ctx.moveTo(n.x, n.y - DIAMOND);
+          ctx.lineTo(n.x + DIAMOND, n.y);
+          ctx.lineTo(n.x, n.y + DIAMOND);
+          ctx.lineTo(n.x - DIAMOND, n.y);
+          ctx.closePath();
+        }
+        ctx.fill();
+      }),
+    );
   }
-
-  ctx.globalAlpha = 1;
+  steps.push(once(() => void (ctx.globalAlpha = 1)));
+  return steps;
 }
 
 function groupInto<K>(groups: Map<K, NodeLook[]>, key: K, n: NodeLook) {
@@ -215,16 +286,15 @@ function groupInto<K>(groups: Map<K, NodeLook[]>, key: K, n: NodeLook) {
 const byOpacity = <K,>(groups: Map<K, NodeLook[]>) => [...groups.values()].sort((a, b) => a[0]!.opacity - b[0]!.opacity);
 
 /**
- * Paints the scene's labels over it from the first on, until `until` by `clock`; call again to
- * go on. Says whether all are painted. Text costs far more than discs, so many labels take a
- * few frames rather than one long one.
+ * The scene's labels, a run of them each time it is called. Text costs far more than discs,
+ * so many labels take a few frames rather than one long one.
  */
-export function labelPainter(ctx: CanvasRenderingContext2D, scene: Scene): (until: number, clock: () => number) => boolean {
-  const labelled = scene.nodes.filter((n) => n.label !== null);
+function labelStep(ctx: CanvasRenderingContext2D, scene: Scene): Step {
+  const labelled = scene.labels;
   let at = 0;
-  return (until, clock) => {
-    const { ratio, view, palette } = scene;
-    ctx.setTransform(ratio * view.k, 0, 0, ratio * view.k, ratio * view.x, ratio * view.y);
+  return () => {
+    const { palette } = scene;
+    toPlane(ctx, scene);
     // Each on a band of the surface colour, so it reads across lines.
     ctx.font = `11px ${palette.font}`;
     ctx.textBaseline = "alphabetic";
@@ -232,23 +302,17 @@ export function labelPainter(ctx: CanvasRenderingContext2D, scene: Scene): (unti
     ctx.lineWidth = 3;
     ctx.strokeStyle = palette.surface;
     ctx.fillStyle = palette.ink;
-    while (at < labelled.length) {
-      const end = Math.min(labelled.length, at + LABEL_CHUNK);
-      for (; at < end; at++) {
-        const n = labelled[at]!;
-        ctx.globalAlpha = n.opacity;
-        ctx.strokeText(n.label!, n.at.x + n.r + 4, n.at.y + 4);
-        ctx.fillText(n.label!, n.at.x + n.r + 4, n.at.y + 4);
-      }
-      if (clock() >= until) break;
+    const end = Math.min(labelled.length, at + LABEL_RUN);
+    for (; at < end; at++) {
+      const n = labelled[at]!;
+      ctx.globalAlpha = n.opacity;
+      ctx.strokeText(n.label!, n.x + n.r + 4, n.y + 4);
+      ctx.fillText(n.label!, n.x + n.r + 4, n.y + 4);
     }
     ctx.globalAlpha = 1;
     return at >= labelled.length;
   };
 }
-
-// Labels painted between two looks at the clock.
-const LABEL_CHUNK = 64;
 
 // A pulse grows a disc by a quarter and back, eased, every 1.6 s.
 const PULSE_MS = 1600;
@@ -282,8 +346,8 @@ export function paintPulses(ctx: CanvasRenderingContext2D, frame: Frame, nodes: 
     ctx.fillStyle = frame.palette.colour(batch[0]!.fill);
     ctx.beginPath();
     for (const n of batch) {
-      ctx.moveTo(n.at.x + n.r * scale, n.at.y);
-      ctx.arc(n.at.x, n.at.y, n.r * scale, 0, TAU);
+      ctx.moveTo(n.x + n.r * scale, n.y);
+      ctx.arc(n.x, n.y, n.r * scale, 0, TAU);
     }
     ctx.fill();
     ctx.stroke();

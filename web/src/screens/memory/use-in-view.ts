@@ -1,0 +1,36 @@
+// What the view shows of the visible graph: the places of the nodes and the lines that reach
+// into it. Typing and hovering leave these alone; they are found again only when the view
+// moves or the layout lands, in one pass along the placement's arrays.
+import { useMemo } from "react";
+import { lineInView, pointInView, viewBounds, type ViewBounds, type ViewTransform } from "../../model/memory-graph";
+import type { Placement } from "./placement";
+
+export interface InView {
+  /** The places of the nodes in view, in their order among the visible nodes. */
+  nodes: Int32Array;
+  /** The places of the edges in view, in their order among the visible edges. */
+  edges: Int32Array;
+}
+
+const NOTHING: InView = { nodes: new Int32Array(0), edges: new Int32Array(0) };
+
+export function inViewOf(p: Placement, v: ViewBounds): InView {
+  // Before the layout lands nothing has a place.
+  if (p.placed === 0) return NOTHING;
+  const { x, y, from, to } = p;
+  const nodes: number[] = [];
+  // A node with no position has NaN for one, which is in no view.
+  for (let i = 0; i < x.length; i++) if (pointInView(x[i]!, y[i]!, v)) nodes.push(i);
+  const edges: number[] = [];
+  for (let k = 0; k < from.length; k++) {
+    const a = from[k]!;
+    const b = to[k]!;
+    if (a >= 0 && b >= 0 && lineInView(x[a]!, y[a]!, x[b]!, y[b]!, v)) edges.push(k);
+  }
+  return { nodes: Int32Array.from(nodes), edges: Int32Array.from(edges) };
+}
+
+export function useInView(placement: Placement, view: ViewTransform, width: number, height: number): InView {
+  const bounds = useMemo(() => viewBounds(view, width, height), [view, width, height]);
+  return useMemo(() => inViewOf(placement, bounds), [placement, bounds]);
+}
