@@ -4,7 +4,7 @@ import { PLATFORM_WORDS as W } from "../platform-words";
 import { FOREST, companyPalettes, lightDarkPair } from "./colours";
 import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
-import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules, type MirrorContext } from "./mirror";
+import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorVerdict } from "./mirror";
 import { placeEvents, type PlacedEvent } from "./placement";
 import type { AgentDoc, CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
@@ -362,17 +362,19 @@ export interface ColumnPlacement {
 export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] {
   const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s);
   const out: ColumnPlacement[] = [];
-  let active: PlacedEvent[] = [];
+  // Earlier starts still running, in start order: they intersect this one and sit before it in the group.
+  const active: PlacedEvent[] = [];
   for (let i = 0; i < drawn.length; i += 1) {
     const ev = drawn[i]!;
-    // Earlier starts still running: they intersect this one and sit before it in the group.
-    active = active.filter((a) => a.e > ev.s);
-    let lanes = active.length + 1;
+    let running = 0;
+    for (const a of active) if (a.e > ev.s) active[running++] = a;
+    active.length = running;
+    let lanes = running + 1;
     for (let j = i + 1; j < drawn.length && drawn[j]!.s < ev.e; j += 1) lanes += 1;
     const from = Math.max(ev.s, GRID.firstHour);
     out.push({
       event: ev,
-      lane: active.length,
+      lane: running,
       lanes,
       top: (from - GRID.firstHour) * GRID.hourPx + 1,
       height: Math.max((ev.e - from) * GRID.hourPx - 3, 22),
@@ -458,16 +460,12 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
   const clock = zoneClock(frame.zone, { from: weekStartMs - 3 * DAY_MS, to: weekStartMs + 10 * DAY_MS });
   const weekStartDay = clock.dayNumber(weekStartMs);
   const events = workspace.events ?? [];
-  const weekEvents = placeEvents(events, clock, weekStartDay, days);
+  // The keys copies were written for, gathered in the same walk over the events.
+  const written = new Set<string>();
+  const weekEvents = placeEvents(events, clock, weekStartDay, days, written);
 
   // Mirror status, first hit wins.
-  const written = new Set<string>();
-  for (const e of events) {
-    if (typeof e?.tag !== "string" || e.tag === "") continue;
-    written.add(e.tag.slice(e.tag.lastIndexOf(":") + 1));
-  }
-  const context: MirrorContext = { ...mirrorContextOf(workspace, rules, frame.zone), clock };
-  const sortedRules = sortMirrorRules(context.mirrorRules);
+  const decide = mirrorDecider({ ...mirrorContextOf(workspace, rules, frame.zone), clock });
   // Statuses repeat a handful of values, so each distinct one is made once.
   const statuses = new Map<string, MirrorStatus>();
   const status = (keep: boolean, reason: string, isWritten: boolean): MirrorStatus => {
@@ -476,18 +474,26 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
     if (!found) statuses.set(k, (found = { keep, reason, written: isWritten }));
     return found;
   };
+  // Verdicts repeat too: the status of each, written or not.
+  const fromVerdict = new Map<MirrorVerdict, [MirrorStatus | undefined, MirrorStatus | undefined]>();
+  const verdictStatus = (verdict: MirrorVerdict, isWritten: boolean): MirrorStatus => {
+    let pair = fromVerdict.get(verdict);
+    if (!pair) fromVerdict.set(verdict, (pair = [undefined, undefined]));
+    const at = isWritten ? 1 : 0;
+    return (pair[at] ??= status(verdict.keep, verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, isWritten));
+  };
+  const unmirrored = status(true, "", true);
+  const onHub = status(true, CALENDAR_TEXT.onHub, true);
+  const placeholder = status(false, CALENDAR_TEXT.busyPlaceholder, false);
   const mirrorStatus = new Map<string, MirrorStatus>();
   const statusOf = new Map<PlacedEvent, MirrorStatus>();
   for (const e of weekEvents) {
     let found: MirrorStatus;
     const key = eventDecisionKey(e.event);
-    if (key === null || typeof e.event.calendarId !== "string" || e.event.calendarId === "") found = status(true, "", true);
-    else if (hubId !== null && e.event.co === hubId) found = status(true, CALENDAR_TEXT.onHub, true);
-    else if (isBusyTitle(e.event.title)) found = status(false, CALENDAR_TEXT.busyPlaceholder, false);
-    else {
-      const verdict = decideMirror(e.event, context, sortedRules, key);
-      found = status(verdict.keep, verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, written.has(key));
-    }
+    if (key === null || typeof e.event.calendarId !== "string" || e.event.calendarId === "") found = unmirrored;
+    else if (hubId !== null && e.event.co === hubId) found = onHub;
+    else if (isBusyTitle(e.event.title)) found = placeholder;
+    else found = verdictStatus(decide(e.event, key, e.startMs), written.has(key));
     statusOf.set(e, found);
     mirrorStatus.set(e.id, found);
   }
@@ -521,19 +527,20 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
     return label;
   };
-  const widths = new Map<number, { left: string; width: string }>();
-  const lanePlace = (lane: number, lanes: number) => {
-    const k = lane * 10_000 + lanes;
-    let found = widths.get(k);
-    if (!found) widths.set(k, (found = { left: `calc(${percent(lane / lanes)}% + 2px)`, width: `calc(${percent(1 / lanes)}% - 4px)` }));
-    return found;
-  };
+  // Each width once per lane count, each left edge once per lane of it.
+  const widths: string[] = [];
+  const lefts: string[][] = [];
+  const widthOf = (lanes: number) => (widths[lanes] ??= `calc(${percent(1 / lanes)}% - 4px)`);
+  const leftOf = (lane: number, lanes: number) => ((lefts[lanes] ??= [])[lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
   const routine = fixedColours(ROUTINE_PALETTE, dark);
   const accent = fixedColours(FOREST, dark);
+  const companyColours = new Map<CompanyDoc, Palette3>();
   const colourOf = (e: PlacedEvent): Palette3 => {
     const company = typeof e.event.co === "string" ? companies.get(e.event.co) : undefined;
-    if (company) return { color: str(company.color), tint: str(company.tint), deep: str(company.deep) };
-    return e.event.kind === "routine" ? routine : accent;
+    if (!company) return e.event.kind === "routine" ? routine : accent;
+    let colours = companyColours.get(company);
+    if (!colours) companyColours.set(company, (colours = { color: str(company.color), tint: str(company.tint), deep: str(company.deep) }));
+    return colours;
   };
   const conflictText = (partner: PlacedEvent) => {
     const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
@@ -595,7 +602,6 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
       const partner = partners.get(e) ?? null;
       const colours = colourOf(e);
-      const place = lanePlace(lane, lanes);
       const id = e.id;
       const variant = variantOf(e);
       return {
@@ -605,8 +611,8 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
         time: height >= 40 && variant === "event" ? timeLabel(e) : null,
         top,
         height,
-        left: place.left,
-        width: place.width,
+        left: leftOf(lane, lanes),
+        width: widthOf(lanes),
         opacity: opacityOf(e, variant),
         color: colours.color,
         tint: colours.tint,

@@ -20,6 +20,8 @@ export interface PlacedEvent {
 
 /** The shortest span an event is shown with, in the grid and the drawer alike. */
 export const MIN_HOURS = 0.25;
+const DAY_MS = 86_400_000;
+const HOUR_MS = 3_600_000;
 // Offsets reach from -12:00 to +14:00, so a start's own date and its date in the zone differ by two days at most.
 const DATE_MARGIN_DAYS = 3;
 
@@ -31,24 +33,29 @@ export function isPlaceable(event: EventDoc): boolean {
   return event.allDay !== true;
 }
 
+const isDigit = (c: number) => c >= 48 && c <= 57;
+
 /** Whether a text begins with "YYYY-MM-DD". */
 function startsWithDate(text: string): boolean {
-  if (text.length < 10 || text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return false;
-  for (const i of DIGIT_AT) {
-    const c = text.charCodeAt(i);
-    if (c < 48 || c > 57) return false;
-  }
-  return true;
+  return (
+    text.length >= 10 &&
+    text.charCodeAt(4) === 45 &&
+    text.charCodeAt(7) === 45 &&
+    isDigit(text.charCodeAt(0)) &&
+    isDigit(text.charCodeAt(1)) &&
+    isDigit(text.charCodeAt(2)) &&
+    isDigit(text.charCodeAt(3)) &&
+    isDigit(text.charCodeAt(5)) &&
+    isDigit(text.charCodeAt(6)) &&
+    isDigit(text.charCodeAt(8)) &&
+    isDigit(text.charCodeAt(9))
+  );
 }
-const DIGIT_AT = [0, 1, 2, 3, 5, 6, 8, 9];
 
-/** Whether the first ten characters of `a` sort before those of `b` (ISO dates sort as text). */
-function prefixBefore(a: string, b: string): boolean {
-  for (let i = 0; i < 10; i += 1) {
-    const d = a.charCodeAt(i) - b.charCodeAt(i);
-    if (d !== 0) return d < 0;
-  }
-  return false;
+/** Whether a text begins with a date (YYYY-MM-DD) before `low` or after `high`, both such dates. */
+export function dateOutside(text: string, low: string, high: string): boolean {
+  // The first ten characters compared as text, without cutting them out.
+  return (text < low || (text > high && !text.startsWith(high))) && startsWithDate(text);
 }
 
 export interface PlaceWindow {
@@ -59,41 +66,57 @@ export interface PlaceWindow {
 
 /**
  * The placeable events whose start falls on the window's days, in workspace order. Texts that
- * begin with a date far outside the window are passed over before any parsing.
+ * begin with a date far outside the window are passed over before any parsing. `written`, when
+ * given, takes in the last colon-separated segment of every event's tag in the same pass: the
+ * decision key of the meeting that a copy was written for.
  */
 export function placeEvents(
   events: readonly EventDoc[],
   clock: ZoneClock,
   weekStartDay: number,
   window: PlaceWindow,
+  written?: Set<string>,
 ): PlacedEvent[] {
   const firstDay = weekStartDay + window.firstDay;
   const lastDay = weekStartDay + window.lastDay;
   const lowKey = dayNumberToIsoDate(firstDay - DATE_MARGIN_DAYS);
   const highKey = dayNumberToIsoDate(lastDay + DATE_MARGIN_DAYS);
+  const dateKeys: string[] = [];
   const placed: PlacedEvent[] = [];
-  for (const event of events) {
-    if (!isPlaceable(event)) continue;
+  for (let i = 0; i < events.length; i += 1) {
+    const event = events[i]!;
+    if (!event || typeof event !== "object") continue;
+    if (written) {
+      const tag = event.tag;
+      if (typeof tag === "string" && tag !== "") written.add(tag.slice(tag.lastIndexOf(":") + 1));
+    }
     const start = event.start;
     if (typeof start !== "string") continue;
-    if (startsWithDate(start) && (prefixBefore(start, lowKey) || prefixBefore(highKey, start))) continue;
+    if (dateOutside(start, lowKey, highKey)) continue;
+    if (!isPlaceable(event)) continue;
     const startMs = parseInstant(start, clock.zone);
     if (startMs === null) continue;
-    const startDay = clock.dayNumber(startMs);
+    const startLocal = clock.localMs(startMs);
+    const startDay = Math.floor(startLocal / DAY_MS);
     if (startDay < firstDay || startDay > lastDay) continue;
     const endMs = parseInstant(event.end, clock.zone);
     if (endMs === null) continue;
-    const s = clock.hoursOfDay(startMs);
-    const endDay = clock.dayNumber(endMs);
+    const s = (startLocal - startDay * DAY_MS) / HOUR_MS;
     // An end on a later date runs to midnight; an end before the start counts as no length at all.
-    const rawEnd = endMs < startMs ? s : endDay === startDay ? clock.hoursOfDay(endMs) : 24;
+    let rawEnd = 24;
+    if (endMs < startMs) rawEnd = s;
+    else {
+      const endLocal = clock.localMs(endMs);
+      if (Math.floor(endLocal / DAY_MS) === startDay) rawEnd = (endLocal - startDay * DAY_MS) / HOUR_MS;
+    }
+    const dayIndex = startDay - firstDay;
     placed.push({
       event,
       id: event.id,
       day: startDay - weekStartDay,
       s,
       e: Math.max(rawEnd, s + MIN_HOURS),
-      dateKey: dayNumberToIsoDate(startDay),
+      dateKey: (dateKeys[dayIndex] ??= dayNumberToIsoDate(startDay)),
       startMs,
       endMs,
     });
