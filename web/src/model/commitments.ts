@@ -227,28 +227,37 @@ function accent(dark: boolean) {
   return { color: pick(FOREST.color), tint: pick(FOREST.tint), deep: pick(FOREST.deep) };
 }
 
+// The card's own fields, which win over the commitment's fields of the same name.
+const CARD_FIELDS = new Set([
+  "color", "tint", "deep", "id", "text", "kindLabel", "coName", "statusLabel", "hasDue", "dueLabel", "hasBlock", "block",
+  "onKeep", "onDismiss", "onMine", "onDone", "onSnooze", "onNudge", "onProject",
+]);
+
 export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): CommitmentCard {
   const { live } = ctx;
   const id = c.id;
   const company = typeof c.co === "string" ? ctx.companies.get(c.co) : undefined;
   const colours = company ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) } : accent(ctx.dark);
   const text = str(c.text);
-  const due = dueLabel(c, ctx.todayKey);
   const block = blockLabel(c, ctx.zone);
   // The newest stored copy at the click, else what was drawn.
   const current = () => findCommitment(live.latest(), id) ?? c;
-  // Object.assign rather than spreads: far quicker over thousands of cards.
-  return Object.assign({}, c, colours, {
+  // The card's fields first, in one order for every card, then the commitment's own: cards then
+  // share their layout, which building thousands of them by merging objects does not.
+  const card: CommitmentCard = {
+    color: colours.color,
+    tint: colours.tint,
+    deep: colours.deep,
     id,
     text,
     kindLabel: str(c.kind) || COMMITMENT_TEXT.commitment,
     coName: (company && companyShort(company)) || COMMITMENT_TEXT.personal,
     statusLabel: statusLabel(c),
     hasDue: str(c.due) !== "" || str(c.since) !== "" || str(c.done) !== "",
-    dueLabel: due,
+    dueLabel: dueLabel(c, ctx.todayKey),
     hasBlock: block !== "",
     block,
-    async onKeep() {
+    onKeep: async () => {
       const now = current();
       if (now.kind === COMMITMENT_TEXT.followUp) {
         const extra = str(now.since) ? {} : { since: todayShortLabel(live.frame) };
@@ -258,10 +267,10 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       await setCommitmentStatus(live, id, "confirmed", COMMITMENT_TEXT.kept.commitment);
       await askPlan(live.actions, COMMITMENT_TEXT.planConfirmed);
     },
-    async onDismiss() {
+    onDismiss: async () => {
       await setCommitmentStatus(live, id, "dismissed", COMMITMENT_TEXT.dismissed);
     },
-    async onMine() {
+    onMine: async () => {
       const now = current();
       await setCommitmentStatus(live, id, "confirmed", COMMITMENT_TEXT.mine(str(now.text)), {
         kind: COMMITMENT_TEXT.commitment,
@@ -270,26 +279,29 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       });
       await askPlan(live.actions, COMMITMENT_TEXT.planMine);
     },
-    async onDone() {
+    onDone: async () => {
       await setCommitmentStatus(live, id, "completed", COMMITMENT_TEXT.completed);
     },
-    async onSnooze() {
+    onSnooze: async () => {
       const now = current();
       await setCommitmentStatus(live, id, str(now.status) || "confirmed", COMMITMENT_TEXT.snoozed, {
         snoozedUntil: tomorrowKey(live.frame),
       });
     },
-    onNudge() {
+    onNudge: () => {
       const now = current();
       live.actions.setUi({ quenbyOpen: true });
       void live.actions.sendToQuenby(COMMITMENT_TEXT.nudge(str(now.owner), str(now.text))).catch(() => undefined);
     },
-    onProject() {
+    onProject: () => {
       const project = str(current().project);
       if (project) live.actions.setUi({ view: "project", projectId: project, projectTab: "overview" });
       else live.actions.setUi({ view: "commitments" });
     },
-  });
+  };
+  const fields = card as unknown as Record<string, unknown>;
+  for (const key in c) if (Object.hasOwn(c, key) && !CARD_FIELDS.has(key)) fields[key] = c[key];
+  return card;
 }
 
 // ---------------------------------------------------------------- lists
