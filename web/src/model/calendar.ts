@@ -4,7 +4,7 @@ import { PLATFORM_WORDS as W } from "../platform-words";
 import { FOREST, companyPalettes, lightDarkPair } from "./colours";
 import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
-import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorVerdict } from "./mirror";
+import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
 import { placeEvents, type PlacedEvent } from "./placement";
 import type { AgentDoc, CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
@@ -367,7 +367,7 @@ export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] 
   for (let i = 0; i < drawn.length; i += 1) {
     const ev = drawn[i]!;
     let running = 0;
-    for (const a of active) if (a.e > ev.s) active[running++] = a;
+    for (let r = 0; r < active.length; r += 1) if (active[r]!.e > ev.s) active[running++] = active[r]!;
     active.length = running;
     let lanes = running + 1;
     for (let j = i + 1; j < drawn.length && drawn[j]!.s < ev.e; j += 1) lanes += 1;
@@ -464,8 +464,23 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
   const written = new Set<string>();
   const weekEvents = placeEvents(events, clock, weekStartDay, days, written);
 
-  // Mirror status, first hit wins.
   const decide = mirrorDecider({ ...mirrorContextOf(workspace, rules, frame.zone), clock });
+  const { statusOf, mirrorStatus } = mirrorStatuses(weekEvents, decide, written, hubId);
+  const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
+  // Companies receive Busy blocks unless one of their calendar sources turned them off.
+  const keepsOwn = new Set<unknown>();
+  for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
+  const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
+  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+}
+
+/** The mirror status of each placed event, first hit wins. */
+function mirrorStatuses(
+  weekEvents: readonly PlacedEvent[],
+  decide: MirrorDecider,
+  written: ReadonlySet<string>,
+  hubId: string | null,
+): Pick<WeekCore, "statusOf" | "mirrorStatus"> {
   // Statuses repeat a handful of values, so each distinct one is made once.
   const statuses = new Map<string, MirrorStatus>();
   const status = (keep: boolean, reason: string, isWritten: boolean): MirrorStatus => {
@@ -487,22 +502,19 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
   const placeholder = status(false, CALENDAR_TEXT.busyPlaceholder, false);
   const mirrorStatus = new Map<string, MirrorStatus>();
   const statusOf = new Map<PlacedEvent, MirrorStatus>();
-  for (const e of weekEvents) {
+  for (let i = 0; i < weekEvents.length; i += 1) {
+    const e = weekEvents[i]!;
+    const event = e.event;
     let found: MirrorStatus;
-    const key = eventDecisionKey(e.event);
-    if (key === null || typeof e.event.calendarId !== "string" || e.event.calendarId === "") found = unmirrored;
-    else if (hubId !== null && e.event.co === hubId) found = onHub;
-    else if (isBusyTitle(e.event.title)) found = placeholder;
-    else found = verdictStatus(decide(e.event, key, e.startMs), written.has(key));
+    const key = eventDecisionKey(event);
+    if (key === null || typeof event.calendarId !== "string" || event.calendarId === "") found = unmirrored;
+    else if (hubId !== null && event.co === hubId) found = onHub;
+    else if (isBusyTitle(event.title)) found = placeholder;
+    else found = verdictStatus(decide(event, key, e.startMs), written.has(key));
     statusOf.set(e, found);
     mirrorStatus.set(e.id, found);
   }
-  const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
-  // Companies receive Busy blocks unless one of their calendar sources turned them off.
-  const keepsOwn = new Set<unknown>();
-  for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
-  const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
-  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+  return { statusOf, mirrorStatus };
 }
 
 export interface LensInput {

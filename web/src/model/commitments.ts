@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { FOREST, lightDarkPair } from "./colours";
 import { dateLabel } from "./date-label";
+import { withDocFields } from "./doc-fields";
 import { LOCALE, type Frame } from "./frame";
 import { companyMap } from "./queue";
 import type { CommitmentDoc, CompanyDoc, StoredCollection, WorkspaceState } from "./records";
@@ -227,12 +228,6 @@ function accent(dark: boolean) {
   return { color: pick(FOREST.color), tint: pick(FOREST.tint), deep: pick(FOREST.deep) };
 }
 
-// The card's own fields, which win over the commitment's fields of the same name.
-const CARD_FIELDS = new Set([
-  "color", "tint", "deep", "id", "text", "kindLabel", "coName", "statusLabel", "hasDue", "dueLabel", "hasBlock", "block",
-  "onKeep", "onDismiss", "onMine", "onDone", "onSnooze", "onNudge", "onProject",
-]);
-
 export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): CommitmentCard {
   const { live } = ctx;
   const id = c.id;
@@ -242,9 +237,8 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
   const block = blockLabel(c, ctx.zone);
   // The newest stored copy at the click, else what was drawn.
   const current = () => findCommitment(live.latest(), id) ?? c;
-  // The card's fields first, in one order for every card, then the commitment's own: cards then
-  // share their layout, which building thousands of them by merging objects does not.
-  const card: CommitmentCard = {
+  // The card's fields win over the commitment's of the same name.
+  const card = {
     color: colours.color,
     tint: colours.tint,
     deep: colours.deep,
@@ -299,9 +293,7 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       else live.actions.setUi({ view: "commitments" });
     },
   };
-  const fields = card as unknown as Record<string, unknown>;
-  for (const key in c) if (Object.hasOwn(c, key) && !CARD_FIELDS.has(key)) fields[key] = c[key];
-  return card;
+  return withDocFields(card, c);
 }
 
 // ---------------------------------------------------------------- lists

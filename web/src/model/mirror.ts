@@ -203,9 +203,12 @@ export function decisionEventOf(event: Pick<EventDoc, "co" | "externalId">): str
   return `${event.co}|${event.externalId}`;
 }
 
-function hasKeys(value: object): boolean {
-  for (const _ in value) return true;
-  return false;
+/** The own properties of a record, else nothing. */
+function ownEntries(value: unknown): Map<string, unknown> {
+  const out = new Map<string, unknown>();
+  const record = objectOr<Record<string, unknown>>(value);
+  if (record) for (const key in record) if (Object.hasOwn(record, key)) out.set(key, record[key]);
+  return out;
 }
 
 /**
@@ -239,11 +242,10 @@ export function mirrorDecider(context: MirrorContext, sorted?: readonly MirrorRu
   const skip = prepareSkipWords(Array.isArray(context.skip) ? context.skip : []);
   const skipVerdicts = skip.map(([word]): MirrorVerdict => ({ keep: false, ask: false, rule: null, reason: `skip word “${word}”` }));
   const kept: MirrorVerdict = { keep: true, ask: false, rule: null, reason: "no rule: kept" };
-  // Without any stored answer the lookups are passed over.
-  const owners = objectOr<MirrorDecisionEvents>(context.decisionEvents);
-  const decisions = objectOr<MirrorDecisions>(context.decisions);
-  const answers = { decisions: decisions ?? {}, decisionEvents: owners && hasKeys(owners) ? owners : undefined };
-  const anyAnswer = decisions !== null && hasKeys(decisions);
+  // The stored answers and whose they are, read into maps once: looking a fresh key up in a
+  // map is far quicker than among an object's property names.
+  const answers = ownEntries(context.decisions);
+  const owners = ownEntries(context.decisionEvents);
   const answerVerdicts = new Map<string, MirrorVerdict>();
   const zone = context.zone;
   const clock = context.clock && context.clock.zone === zone ? context.clock : undefined;
@@ -251,8 +253,11 @@ export function mirrorDecider(context: MirrorContext, sorted?: readonly MirrorRu
   const facts = factsOf({ id: "" }, zone, clock);
 
   return (event, knownKey, startMs) => {
-    if (anyAnswer) {
-      const stored = storedAnswer(event, knownKey === undefined ? eventDecisionKey(event) : knownKey, answers);
+    const key = answers.size > 0 ? (knownKey === undefined ? eventDecisionKey(event) : knownKey) : null;
+    if (key !== null) {
+      // As storedAnswer reads them: an answer given for another meeting under the same key is not this one's.
+      const owner = owners.get(key);
+      const stored = typeof owner === "string" && owner !== decisionEventOf(event) ? undefined : answers.get(key);
       if (typeof stored === "string" && stored !== "") {
         let verdict = answerVerdicts.get(stored);
         if (!verdict) answerVerdicts.set(stored, (verdict = { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` }));
