@@ -5,7 +5,8 @@ import { FOREST, companyPalettes, lightDarkPair } from "./colours";
 import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
 import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
-import { placeEvents, type PlacedEvent } from "./placement";
+import type { EventIndex } from "./event-index";
+import { placeEvents, placeIndexed, type PlacedEvent } from "./placement";
 import type { AgentDoc, CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
 
@@ -396,6 +397,8 @@ export function outsideGridHours<T extends { s: number; e: number }>(events: rea
 
 export interface CalendarInput {
   workspace: WorkspaceState;
+  /** The events' index, when the caller keeps one. */
+  eventIndex?: () => EventIndex;
   ui: { calView?: unknown; focus?: unknown; showSkipped?: unknown; weekOffset?: unknown };
   frame: Frame;
   dark: boolean;
@@ -449,7 +452,12 @@ export function weekCoreInputs(workspace: WorkspaceState): readonly unknown[] {
  * the week's Monday) narrows it to those days, as Flow and Today need only today: overlaps
  * never cross a day, so each day's part is the same either way.
  */
-export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { firstDay: number; lastDay: number } = WHOLE_WEEK): WeekCore {
+export function buildWeekCore(
+  workspace: WorkspaceState,
+  frame: Frame,
+  days: { firstDay: number; lastDay: number } = WHOLE_WEEK,
+  index?: EventIndex,
+): WeekCore {
   const settings = workspace.settings ?? {};
   const rules = effectiveRules(settings.rules);
   const companyList = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
@@ -460,9 +468,16 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
   const clock = zoneClock(frame.zone, { from: weekStartMs - 3 * DAY_MS, to: weekStartMs + 10 * DAY_MS });
   const weekStartDay = clock.dayNumber(weekStartMs);
   const events = workspace.events ?? [];
-  // The keys copies were written for, gathered in the same walk over the events.
-  const written = new Set<string>();
-  const weekEvents = placeEvents(events, clock, weekStartDay, days, written);
+  // The keys copies were written for: from the index, else gathered in the same walk over the events.
+  let written: Set<string>;
+  let weekEvents: PlacedEvent[];
+  if (index) {
+    written = index.written;
+    weekEvents = placeIndexed(events, index, clock, weekStartDay, days);
+  } else {
+    written = new Set<string>();
+    weekEvents = placeEvents(events, clock, weekStartDay, days, written);
+  }
 
   const decide = mirrorDecider({ ...mirrorContextOf(workspace, rules, frame.zone), clock });
   const { statusOf, mirrorStatus } = mirrorStatuses(weekEvents, decide, written, hubId);
@@ -670,7 +685,7 @@ function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days" | "
   return value;
 }
 
-export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
+export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
   const settings = workspace.settings ?? {};
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const showSkipped = ui.showSkipped === true;
@@ -678,7 +693,7 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo
   const weekStartMs = frame.weekStart.toMillis();
   // Keyed on the parts of the workspace the week reads: a reload keeps unchanged collections
   // and settings as the same objects, so a change elsewhere reuses the week.
-  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () => buildWeekCore(workspace, frame));
+  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () => buildWeekCore(workspace, frame, WHOLE_WEEK, eventIndex?.()));
   const { companyList, companies, hubId, busyReceivers, weekEvents, statusOf, partners, mirrorStatus } = core;
   const hub = hubId ? companies.get(hubId) : undefined;
   const hubShort = hub ? companyShort(hub) : null;

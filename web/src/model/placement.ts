@@ -1,4 +1,5 @@
 // Events placed on the days of the shown week, in the profile's zone.
+import { positionsNear, type EventIndex } from "./event-index";
 import type { EventDoc } from "./records";
 import { dayNumberToIsoDate, parseInstant, type ZoneClock } from "./zone-clock";
 
@@ -33,22 +34,21 @@ export function isPlaceable(event: EventDoc): boolean {
   return event.allDay !== true;
 }
 
-const isDigit = (c: number) => c >= 48 && c <= 57;
-
 /** Whether a text begins with "YYYY-MM-DD". */
 function startsWithDate(text: string): boolean {
+  // Digits checked as unsigned distances from "0", without a call for each.
   return (
     text.length >= 10 &&
     text.charCodeAt(4) === 45 &&
     text.charCodeAt(7) === 45 &&
-    isDigit(text.charCodeAt(0)) &&
-    isDigit(text.charCodeAt(1)) &&
-    isDigit(text.charCodeAt(2)) &&
-    isDigit(text.charCodeAt(3)) &&
-    isDigit(text.charCodeAt(5)) &&
-    isDigit(text.charCodeAt(6)) &&
-    isDigit(text.charCodeAt(8)) &&
-    isDigit(text.charCodeAt(9))
+    (text.charCodeAt(0) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(1) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(2) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(3) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(5) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(6) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(8) - 48) >>> 0 < 10 &&
+    (text.charCodeAt(9) - 48) >>> 0 < 10
   );
 }
 
@@ -77,11 +77,9 @@ export function placeEvents(
   window: PlaceWindow,
   written?: Set<string>,
 ): PlacedEvent[] {
-  const firstDay = weekStartDay + window.firstDay;
-  const lastDay = weekStartDay + window.lastDay;
+  const { firstDay, lastDay, place } = placer(clock, weekStartDay, window);
   const lowKey = dayNumberToIsoDate(firstDay - DATE_MARGIN_DAYS);
   const highKey = dayNumberToIsoDate(lastDay + DATE_MARGIN_DAYS);
-  const dateKeys: string[] = [];
   const placed: PlacedEvent[] = [];
   for (let i = 0; i < events.length; i += 1) {
     const event = events[i]!;
@@ -91,16 +89,45 @@ export function placeEvents(
       if (typeof tag === "string" && tag !== "") written.add(tag.slice(tag.lastIndexOf(":") + 1));
     }
     const start = event.start;
-    if (typeof start !== "string") continue;
-    if (dateOutside(start, lowKey, highKey)) continue;
-    if (!isPlaceable(event)) continue;
+    if (typeof start !== "string" || dateOutside(start, lowKey, highKey)) continue;
+    const p = place(event, start);
+    if (p) placed.push(p);
+  }
+  return placed;
+}
+
+/** `placeEvents` over the events the index files near the window, without reading the others. */
+export function placeIndexed(events: readonly EventDoc[], index: EventIndex, clock: ZoneClock, weekStartDay: number, window: PlaceWindow): PlacedEvent[] {
+  const { firstDay, lastDay, place } = placer(clock, weekStartDay, window);
+  const placed: PlacedEvent[] = [];
+  for (const i of positionsNear(index, firstDay - DATE_MARGIN_DAYS, lastDay + DATE_MARGIN_DAYS)) {
+    const event = events[i]!;
+    const p = place(event, event.start as string);
+    if (p) placed.push(p);
+  }
+  return placed;
+}
+
+interface Placer {
+  firstDay: number;
+  lastDay: number;
+  /** The event placed on the window's days, or null. */
+  place(event: EventDoc, start: string): PlacedEvent | null;
+}
+
+function placer(clock: ZoneClock, weekStartDay: number, window: PlaceWindow): Placer {
+  const firstDay = weekStartDay + window.firstDay;
+  const lastDay = weekStartDay + window.lastDay;
+  const dateKeys: string[] = [];
+  const place = (event: EventDoc, start: string): PlacedEvent | null => {
+    if (!isPlaceable(event)) return null;
     const startMs = parseInstant(start, clock.zone);
-    if (startMs === null) continue;
+    if (startMs === null) return null;
     const startLocal = clock.localMs(startMs);
     const startDay = Math.floor(startLocal / DAY_MS);
-    if (startDay < firstDay || startDay > lastDay) continue;
+    if (startDay < firstDay || startDay > lastDay) return null;
     const endMs = parseInstant(event.end, clock.zone);
-    if (endMs === null) continue;
+    if (endMs === null) return null;
     const s = (startLocal - startDay * DAY_MS) / HOUR_MS;
     // An end on a later date runs to midnight; an end before the start counts as no length at all.
     let rawEnd = 24;
@@ -109,17 +136,16 @@ export function placeEvents(
       const endLocal = clock.localMs(endMs);
       if (Math.floor(endLocal / DAY_MS) === startDay) rawEnd = (endLocal - startDay * DAY_MS) / HOUR_MS;
     }
-    const dayIndex = startDay - firstDay;
-    placed.push({
+    return {
       event,
       id: event.id,
       day: startDay - weekStartDay,
       s,
       e: Math.max(rawEnd, s + MIN_HOURS),
-      dateKey: (dateKeys[dayIndex] ??= dayNumberToIsoDate(startDay)),
+      dateKey: (dateKeys[startDay - firstDay] ??= dayNumberToIsoDate(startDay)),
       startMs,
       endMs,
-    });
-  }
-  return placed;
+    };
+  };
+  return { firstDay, lastDay, place };
 }

@@ -2,7 +2,8 @@
 // placing every event with Luxon, over workspaces whose starts and zones make that shortcut risky.
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { isPlaceable, MIN_HOURS, placeEvents, type PlaceWindow } from "../../src/model/placement";
+import { indexEvents } from "../../src/model/event-index";
+import { isPlaceable, MIN_HOURS, placeEvents, placeIndexed, type PlaceWindow } from "../../src/model/placement";
 import type { EventDoc } from "../../src/model/records";
 import { dayNumberToIsoDate, zoneClock } from "../../src/model/zone-clock";
 
@@ -84,11 +85,15 @@ describe("placing the shown week", () => {
     const weekStartDay = clock.dayNumber(mondayAt.toMillis());
     expect(dayNumberToIsoDate(weekStartDay)).toBe(monday);
     const written = new Set<string>();
-    const placed = placeEvents(events, clock, weekStartDay, window, written);
+    const index = indexEvents(events);
     const expected = plainPlacement(events, zone, mondayAt, window);
-    expect(placed.map(({ event, ...rest }) => ({ ...rest, event: event.id }))).toEqual(expected.map((e) => ({ ...e, event: e.id })));
-    expect(placed.every((p) => p.event === events.find((e) => e.id === p.id))).toBe(true);
     expect(expected.length).toBeGreaterThan(window.lastDay === window.firstDay ? 3 : 20);
+    // by walking every event, and through the index of the whole list
+    for (const placed of [placeEvents(events, clock, weekStartDay, window, written), placeIndexed(events, index, clock, weekStartDay, window)]) {
+      expect(placed.map(({ event, ...rest }) => ({ ...rest, event: event.id }))).toEqual(expected.map((e) => ({ ...e, event: e.id })));
+      expect(placed.every((p) => p.event === events.find((e) => e.id === p.id))).toBe(true);
+    }
     expect(written).toEqual(tags(events));
+    expect(index.written).toEqual(tags(events));
   });
 });
