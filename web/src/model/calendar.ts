@@ -266,6 +266,17 @@ export interface CardContext {
   frame: Frame;
   dark: boolean;
   setUi: CalendarActions["setUi"];
+  /** The commitments by id, the first where ids repeat; made by the first card that asks. */
+  commitmentById?: Map<unknown, CommitmentDoc>;
+}
+
+function commitmentFor(ctx: CardContext, id: unknown): CommitmentDoc | undefined {
+  if (!ctx.commitmentById) {
+    const byId = new Map<unknown, CommitmentDoc>();
+    for (const c of ctx.commitments) if (c && !byId.has(c.id)) byId.set(c.id, c);
+    ctx.commitmentById = byId;
+  }
+  return ctx.commitmentById.get(id);
 }
 
 /** An event decorated for display. */
@@ -290,7 +301,7 @@ export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, 
   let meta: string;
   if (kind === "routine") meta = CALENDAR_TEXT.routineMeta(d);
   else if (kind === "focus") {
-    const target = ev.forId ? ctx.commitments.find((c) => c && c.id === ev.forId) : undefined;
+    const target = ev.forId ? commitmentFor(ctx, ev.forId) : undefined;
     meta = CALENDAR_TEXT.focusMeta(d) + (target ? CALENDAR_TEXT.focusFor(str(target.text)) : "");
   } else if (kind === "brief") meta = CALENDAR_TEXT.briefMeta(d);
   else {

@@ -6,7 +6,7 @@ import { inFocus } from "./commitments";
 import { clockLabel, companyOf, companyPrep, eventCard, minutesBetween, todayEvents, type TodayEvents } from "./day";
 import { countLabel, durationLabel, hourLabel, LOCALE, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
-import type { AttentionDoc, WorkspaceState } from "./records";
+import type { AttentionDoc, CompanyDoc, WorkspaceState } from "./records";
 import { setCompanyFocus } from "./company-focus";
 
 export const TODAY_TEXT = {
@@ -151,6 +151,13 @@ export function buildTodayModel(input: TodayInput): TodayModel {
   const laneStyle = theme.laneStyle === "fill" ? "fill" : "stripe";
   const cardCtx: CardContext = { companies: day.companies, commitments: workspace.commitments ?? [], frame, dark, setUi: actions.setUi };
   const commitments = workspace.commitments ?? [];
+  // A company's prep, read from the commitments once however many times the day switches into it.
+  const preps = new Map<CompanyDoc, string[]>();
+  const prepOf = (co: CompanyDoc) => {
+    let lines = preps.get(co);
+    if (!lines) preps.set(co, (lines = companyPrep(co, commitments)));
+    return lines;
+  };
 
   // The timeline, with a handoff before each change of company.
   const next = shown.find((e) => e.startMs > now && e.event.kind !== "brief");
@@ -173,7 +180,7 @@ export function buildTodayModel(input: TodayInput): TodayModel {
           tint: str(toCo.tint),
           deep: str(toCo.deep),
           gap: gap > 0 ? TODAY_TEXT.gap(gap) : TODAY_TEXT.backToBack,
-          checklist: companyPrep(toCo, commitments),
+          checklist: prepOf(toCo),
           onSwitch: () => setCompanyFocus(actions, null, toCo),
         });
       }
