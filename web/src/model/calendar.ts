@@ -372,8 +372,13 @@ export interface ColumnPlacement {
 
 /** Lanes and heights of one day column: each block shares the width with every block it intersects. */
 export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] {
+  return layColumn(events, (event, lane, lanes, top, height) => ({ event, lane, lanes, top, height }));
+}
+
+/** `layoutColumn`, each drawn event handed to `make` with its lane, lane count, top and height. */
+function layColumn<T>(events: readonly PlacedEvent[], make: (event: PlacedEvent, lane: number, lanes: number, top: number, height: number) => T): T[] {
   const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s);
-  const out: ColumnPlacement[] = [];
+  const out: T[] = [];
   // Earlier starts still running, in start order: they intersect this one and sit before it in the group.
   const active: PlacedEvent[] = [];
   for (let i = 0; i < drawn.length; i += 1) {
@@ -384,13 +389,7 @@ export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] 
     let lanes = running + 1;
     for (let j = i + 1; j < drawn.length && drawn[j]!.s < ev.e; j += 1) lanes += 1;
     const from = Math.max(ev.s, GRID.firstHour);
-    out.push({
-      event: ev,
-      lane: running,
-      lanes,
-      top: (from - GRID.firstHour) * GRID.hourPx + 1,
-      height: Math.max((ev.e - from) * GRID.hourPx - 3, 22),
-    });
+    out.push(make(ev, running, lanes, (from - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - from) * GRID.hourPx - 3, 22)));
     active.push(ev);
   }
   return out;
@@ -565,11 +564,11 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
     return label;
   };
-  // Each width once per lane count, each left edge once per lane of it.
+  // Each width once per lane count, each left edge once per lane of it (filed one count after another).
   const widths: string[] = [];
-  const lefts: string[][] = [];
+  const lefts: string[] = [];
   const widthOf = (lanes: number) => (widths[lanes] ??= `calc(${percent(1 / lanes)}% - 4px)`);
-  const leftOf = (lane: number, lanes: number) => ((lefts[lanes] ??= [])[lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
+  const leftOf = (lane: number, lanes: number) => (lefts[((lanes - 1) * lanes) / 2 + lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
   const routine = fixedColours(ROUTINE_PALETTE, dark);
   const accent = fixedColours(FOREST, dark);
   const companyColours = new Map<CompanyDoc, Palette3>();
@@ -580,9 +579,15 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (!colours) companyColours.set(company, (colours = { color: str(company.color), tint: str(company.tint), deep: str(company.deep) }));
     return colours;
   };
+  // Crowded days name the same few partners again and again.
+  const conflictTexts = new Map<PlacedEvent, string>();
   const conflictText = (partner: PlacedEvent) => {
-    const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
-    return `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
+    let text = conflictTexts.get(partner);
+    if (text === undefined) {
+      const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
+      conflictTexts.set(partner, (text = `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`));
+    }
+    return text;
   };
   const lensGetsBusy = !isHubLens && busyReceivers.get(calView) === true && rules.busyBlocks !== false;
   const shows = (e: PlacedEvent): boolean => {
@@ -637,7 +642,7 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
   return columns.map((column, day): CalendarDay => {
     const dateKey = dayNumberToIsoDate(weekStartDay + day);
-    const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
+    const blocks = layColumn(column, (e, lane, lanes, top, height): CalendarBlock => {
       const partner = partners.get(e) ?? null;
       const colours = colourOf(e);
       const id = e.id;
