@@ -568,7 +568,7 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   const widths: string[] = [];
   const lefts: string[] = [];
   const widthOf = (lanes: number) => (widths[lanes] ??= `calc(${percent(1 / lanes)}% - 4px)`);
-  const leftOf = (lane: number, lanes: number) => (lefts[((lanes - 1) * lanes) / 2 + lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
+  const leftOf = (lane: number, lanes: number) => (lefts[(((lanes - 1) * lanes) >> 1) + lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
   const routine = fixedColours(ROUTINE_PALETTE, dark);
   const accent = fixedColours(FOREST, dark);
   const companyColours = new Map<CompanyDoc, Palette3>();

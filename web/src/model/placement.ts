@@ -34,28 +34,14 @@ export function isPlaceable(event: EventDoc): boolean {
   return event.allDay !== true;
 }
 
-/** Whether a text begins with "YYYY-MM-DD". */
-function startsWithDate(text: string): boolean {
-  // Digits checked as unsigned distances from "0", without a call for each.
-  return (
-    text.length >= 10 &&
-    text.charCodeAt(4) === 45 &&
-    text.charCodeAt(7) === 45 &&
-    (text.charCodeAt(0) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(1) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(2) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(3) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(5) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(6) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(8) - 48) >>> 0 < 10 &&
-    (text.charCodeAt(9) - 48) >>> 0 < 10
-  );
-}
-
-/** Whether a text begins with a date (YYYY-MM-DD) before `low` or after `high`, both such dates. */
+/**
+ * Whether a time text, if it reads at all, begins with a date before `low` or after `high`
+ * (both "YYYY-MM-DD"). A text that reads and has dashes where a date has them begins with
+ * that date's digits: the forms without them (basic, week and ordinal dates, longer years)
+ * have no dash there. So the first ten characters are compared as text, without cutting them out.
+ */
 export function dateOutside(text: string, low: string, high: string): boolean {
-  // The first ten characters compared as text, without cutting them out.
-  return (text < low || (text > high && !text.startsWith(high))) && startsWithDate(text);
+  return (text < low || (text > high && !text.startsWith(high))) && text.length >= 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45;
 }
 
 export interface PlaceWindow {

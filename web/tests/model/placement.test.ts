@@ -59,6 +59,13 @@ const ODD: EventDoc[] = [
   { id: "bad-day", start: "2026-09-31T10:00:00Z", end: "2026-09-31T11:00:00Z" },
   { id: "bad-end", start: "2026-09-16T10:00:00Z", end: "soon" },
   { id: "short", start: "2026-09", end: "2026-09-16T11:00:00Z" },
+  // dashes where a date has them, but no date
+  { id: "letters", start: "20X6-09-16T10:00:00Z", end: "20X6-09-16T11:00:00Z" },
+  { id: "no-month", start: "2026-0X-16T10:00:00Z", end: "2026-09-16T11:00:00Z" },
+  { id: "dashes", start: "----------", end: "2026-09-16T11:00:00Z" },
+  { id: "short-year", start: "+001-09-16T10:00:00Z", end: "+001-09-16T11:00:00Z" },
+  { id: "spaced", start: "2026-09-16 10:00", end: "2026-09-16 11:00" },
+  { id: "lower", start: "2026-09-16t10:00:00z", end: "2026-09-16t11:00:00z" },
   { id: "no-start", end: "2026-09-16T11:00:00Z" },
   { id: "copy", kind: "hub", tag: "hub:zdx:abc", start: "2026-09-16T10:00:00Z", end: "2026-09-16T11:00:00Z" },
   { id: "far-copy", kind: "busy", tag: "zdx:def", start: "2025-01-01T10:00:00Z", end: "2025-01-01T11:00:00Z" },
