@@ -7,7 +7,7 @@ import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./fra
 import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
 import type { EventIndex } from "./event-index";
 import { placeEvents, placeIndexed, type PlacedEvent } from "./placement";
-import type { AgentDoc, CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
+import type { AgentDoc, CommitmentDoc, CompanyDoc, EventDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
 
 export const GRID = {
@@ -551,6 +551,15 @@ export interface LensInput {
   setUi: CalendarActions["setUi"];
 }
 
+/** What the blocks of one company share under a lens. */
+interface Look {
+  colours: Palette3;
+  /** Another company is in focus. */
+  dimmed: boolean;
+  /** The partial mark of its kept meetings, or null. */
+  partial: string | null;
+}
+
 /** The five day columns of one lens. */
 export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   const { companyList, companies, hubId, rules, busyReceivers, weekEvents, statusOf, partners, weekStartDay } = core;
@@ -571,14 +580,6 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   const leftOf = (lane: number, lanes: number) => (lefts[(((lanes - 1) * lanes) >> 1) + lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
   const routine = fixedColours(ROUTINE_PALETTE, dark);
   const accent = fixedColours(FOREST, dark);
-  const companyColours = new Map<CompanyDoc, Palette3>();
-  const colourOf = (e: PlacedEvent): Palette3 => {
-    const company = typeof e.event.co === "string" ? companies.get(e.event.co) : undefined;
-    if (!company) return e.event.kind === "routine" ? routine : accent;
-    let colours = companyColours.get(company);
-    if (!colours) companyColours.set(company, (colours = { color: str(company.color), tint: str(company.tint), deep: str(company.deep) }));
-    return colours;
-  };
   // Crowded days name the same few partners again and again.
   const conflictTexts = new Map<PlacedEvent, string>();
   const conflictText = (partner: PlacedEvent) => {
@@ -597,43 +598,53 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (e.event.co === calView) return true;
     return lensGetsBusy && status.keep && (hubId === null || e.event.co !== hubId || rules.shareHub === true);
   };
-  const offCompanies = companyList.filter((c) => busyReceivers.get(c.id) === false);
-  const partialByCo = new Map<string, string | null>();
-  const partialFor = (e: PlacedEvent): string | null => {
-    // Only a kept meeting is copied anywhere, so only it can be missing somewhere.
-    if (!isHubLens || e.event.kind !== "meeting" || rules.busyBlocks === false || offCompanies.length === 0) return null;
-    if (!statusOf.get(e)!.keep) return null;
-    const co = e.event.co;
-    if (typeof co !== "string" || !co || co === hubId || isBusyTitle(e.event.title)) return null;
-    let mark = partialByCo.get(co);
-    if (mark === undefined) {
-      const names = offCompanies.filter((c) => c.id !== co).map(companyShort);
-      mark = names.length ? CALENDAR_TEXT.notBlocked(names) : null;
-      partialByCo.set(co, mark);
+  // Only a kept meeting is copied anywhere, so only it can be missing somewhere: the companies
+  // that take no Busy blocks, other than its own.
+  const offCompanies = isHubLens && rules.busyBlocks !== false ? companyList.filter((c) => busyReceivers.get(c.id) === false) : [];
+  const partialOf = (co: unknown): string | null => {
+    if (offCompanies.length === 0 || typeof co !== "string" || !co || co === hubId) return null;
+    const names = offCompanies.filter((c) => c.id !== co).map(companyShort);
+    return names.length ? CALENDAR_TEXT.notBlocked(names) : null;
+  };
+  // What blocks of one company (or of none, by kind) share, worked out once.
+  const looks = new Map<unknown, Look>();
+  const routineLooks = new Map<unknown, Look>();
+  const lookOf = (ev: EventDoc): Look => {
+    const co = ev.co;
+    const company = typeof co === "string" ? companies.get(co) : undefined;
+    const byCo = !company && ev.kind === "routine" ? routineLooks : looks;
+    let look = byCo.get(co);
+    if (!look) {
+      byCo.set(
+        co,
+        (look = {
+          colours: company ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) } : byCo === routineLooks ? routine : accent,
+          dimmed: focus !== null && typeof co === "string" && co !== "" && co !== focus,
+          partial: partialOf(co),
+        }),
+      );
     }
-    return mark;
+    return look;
   };
 
   // What a block and an entry beside the grid share: Busy under another company's lens, skipped in the hub lens.
-  const variantOf = (e: PlacedEvent): BlockVariant =>
-    !isHubLens && e.event.co !== calView ? "busy" : isHubLens && !statusOf.get(e)!.keep ? "skipped" : "event";
-  const labelOf = (e: PlacedEvent, variant: BlockVariant) =>
-    variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.event.title)) : str(e.event.title);
-  const opacityOf = (e: PlacedEvent, variant: BlockVariant) => {
-    const dimmed = focus !== null && typeof e.event.co === "string" && e.event.co !== "" && e.event.co !== focus;
-    return dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1;
-  };
+  const variantOf = (ev: EventDoc, status: MirrorStatus): BlockVariant =>
+    !isHubLens && ev.co !== calView ? "busy" : isHubLens && !status.keep ? "skipped" : "event";
+  const labelOf = (ev: EventDoc, variant: BlockVariant) =>
+    variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(ev.title)) : str(ev.title);
+  const opacityOf = (look: Look, variant: BlockVariant) => (look.dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1);
   const offHoursEntry = (e: PlacedEvent): OffHoursEntry => {
-    const variant = variantOf(e);
-    const colours = colourOf(e);
+    const ev = e.event;
+    const look = lookOf(ev);
+    const variant = variantOf(ev, statusOf.get(e)!);
     const id = e.id;
     return {
       id,
       variant,
-      label: labelOf(e, variant),
+      label: labelOf(ev, variant),
       time: variant === "busy" ? "" : timeLabel(e),
-      opacity: opacityOf(e, variant),
-      ...colours,
+      opacity: opacityOf(look, variant),
+      ...look.colours,
       onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
     };
   };
@@ -643,27 +654,29 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   return columns.map((column, day): CalendarDay => {
     const dateKey = dayNumberToIsoDate(weekStartDay + day);
     const blocks = layColumn(column, (e, lane, lanes, top, height): CalendarBlock => {
+      const ev = e.event;
       const partner = partners.get(e) ?? null;
-      const colours = colourOf(e);
+      const status = statusOf.get(e)!;
+      const look = lookOf(ev);
       const id = e.id;
-      const variant = variantOf(e);
+      const variant = variantOf(ev, status);
       return {
         id,
         variant,
-        label: labelOf(e, variant),
+        label: labelOf(ev, variant),
         time: height >= 40 && variant === "event" ? timeLabel(e) : null,
         top,
         height,
         left: leftOf(lane, lanes),
         width: widthOf(lanes),
-        opacity: opacityOf(e, variant),
-        color: colours.color,
-        tint: colours.tint,
-        deep: colours.deep,
+        opacity: opacityOf(look, variant),
+        color: look.colours.color,
+        tint: look.colours.tint,
+        deep: look.colours.deep,
         conflict: partner !== null,
         // A Busy block names nothing of what it hides.
         conflictWith: partner === null || variant === "busy" ? "" : conflictText(partner),
-        partial: partialFor(e),
+        partial: look.partial !== null && ev.kind === "meeting" && status.keep && !isBusyTitle(ev.title) ? look.partial : null,
         onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
       };
     });
