@@ -112,13 +112,20 @@ export interface TodayInput {
   /** Live candidates of the focused company, or of all. */
   candidateCount: number;
   day?: TodayEvents;
+  /** The zone's name now ("Central European Summer Time"), when the caller remembers it. */
+  zoneName?: string;
 }
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
+/** The zone's name at the frame's moment; Luxon makes a new formatter for every name it writes. */
+export function zoneName(frame: Pick<Frame, "now">): string {
+  return frame.now.toFormat("ZZZZ");
+}
+
 /** "Berlin (Central European Summer Time)". */
-export function zoneLabel(frame: Pick<Frame, "now" | "city">): string {
-  const name = frame.now.toFormat("ZZZZ");
+export function zoneLabel(frame: Pick<Frame, "now" | "city">, known?: string): string {
+  const name = known ?? zoneName(frame);
   // "UTC (UTC)" says one thing twice.
   return name === frame.city ? name : `${frame.city} (${name})`;
 }
@@ -257,7 +264,7 @@ export function buildTodayModel(input: TodayInput): TodayModel {
           : async () => actions.setUi({ view: "setup", setupStep: 0 }),
       };
 
-  const zone = zoneLabel(frame);
+  const zone = zoneLabel(frame, input.zoneName);
   return {
     nowLine: TODAY_TEXT.nowLine(hourLabel(frame.nowHours), zone),
     zoneLabel: zone,

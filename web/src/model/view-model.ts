@@ -23,6 +23,7 @@ import { NO_SCREEN_MODELS, screenOf, type ScreenModels } from "./screens";
 import type { SetupServices } from "./setup-section";
 import { buildShellSection, type ShellSection } from "./shell";
 import { NO_CALENDAR, showsCalendar } from "./shown-sections";
+import { zoneName as zoneNameAt } from "./today";
 
 /** What the model may ask of the actions object. */
 export interface ModelActions {
@@ -62,6 +63,7 @@ export interface ModelEnv {
 export interface ModelMemo {
   calendar: CalendarMemo;
   events?: MemoSlot<EventIndex>;
+  zoneName?: MemoSlot<string>;
   queue?: QueueMemo;
   commitments?: CommitmentsMemo;
   setupRules?: RuleCountMemo;
@@ -131,7 +133,8 @@ export function buildViewModel(
   if (env.memo && !env.memo.companies) env.memo.companies = {};
   const day = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}), eventIndex);
   const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
-  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day, slotLabel });
+  const zoneName = () => remember(memo && (memo.zoneName ??= {}), [frame.zone, frame.todayKey, frame.now.offset], () => zoneNameAt(frame));
+  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day, slotLabel, zoneName });
   const models: ScreenModels = { ...NO_SCREEN_MODELS, ...shown };
 
   const modeSwitch = appearanceModes.map((m) => ({

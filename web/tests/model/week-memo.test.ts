@@ -94,6 +94,14 @@ describe("the week through the memo", () => {
     expect(differs).toBe(true);
   });
 
+  it("names the zone again when summer time begins within the day", () => {
+    const memo = createModelMemo();
+    const at = (time: string) => DateTime.fromISO(`2026-03-08T${time}`, { zone: ZONE }).toMillis();
+    const label = (ms: number, withMemo?: ModelMemo) => build(base, "today", withMemo, ms).today?.zoneLabel;
+    expect([label(at("01:30"), memo), label(at("03:30"), memo), label(at("04:30"), memo)]).toEqual(["New York (EST)", "New York (EDT)", "New York (EDT)"]);
+    expect(label(at("03:30"))).toBe("New York (EDT)");
+  });
+
   it("indexes a list of events once for every week and day, and again when the list changes", () => {
     const memo = createModelMemo();
     build(base, "today", memo);
