@@ -235,8 +235,6 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
   const colours = company ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) } : accent(ctx.dark);
   const text = str(c.text);
   const block = blockLabel(c, ctx.zone);
-  // The newest stored copy at the click, else what was drawn.
-  const current = () => findCommitment(live.latest(), id) ?? c;
   // The card's fields win over the commitment's of the same name.
   const card = {
     color: colours.color,
@@ -252,7 +250,7 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
     hasBlock: block !== "",
     block,
     onKeep: async () => {
-      const now = current();
+      const now = newestCopy(live, c);
       if (now.kind === COMMITMENT_TEXT.followUp) {
         const extra = str(now.since) ? {} : { since: todayShortLabel(live.frame) };
         await setCommitmentStatus(live, id, "waiting", COMMITMENT_TEXT.kept.followUp(str(now.owner)), extra);
@@ -265,7 +263,7 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       await setCommitmentStatus(live, id, "dismissed", COMMITMENT_TEXT.dismissed);
     },
     onMine: async () => {
-      const now = current();
+      const now = newestCopy(live, c);
       await setCommitmentStatus(live, id, "confirmed", COMMITMENT_TEXT.mine(str(now.text)), {
         kind: COMMITMENT_TEXT.commitment,
         owner: null,
@@ -277,23 +275,28 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       await setCommitmentStatus(live, id, "completed", COMMITMENT_TEXT.completed);
     },
     onSnooze: async () => {
-      const now = current();
+      const now = newestCopy(live, c);
       await setCommitmentStatus(live, id, str(now.status) || "confirmed", COMMITMENT_TEXT.snoozed, {
         snoozedUntil: tomorrowKey(live.frame),
       });
     },
     onNudge: () => {
-      const now = current();
+      const now = newestCopy(live, c);
       live.actions.setUi({ quenbyOpen: true });
       void live.actions.sendToQuenby(COMMITMENT_TEXT.nudge(str(now.owner), str(now.text))).catch(() => undefined);
     },
     onProject: () => {
-      const project = str(current().project);
+      const project = str(newestCopy(live, c).project);
       if (project) live.actions.setUi({ view: "project", projectId: project, projectTab: "overview" });
       else live.actions.setUi({ view: "commitments" });
     },
   };
   return withDocFields(card, c);
+}
+
+/** The newest stored copy of a drawn commitment at the click, else what was drawn. */
+function newestCopy(live: CommitmentLive, c: CommitmentDoc): CommitmentDoc {
+  return findCommitment(live.latest(), c.id) ?? c;
 }
 
 // ---------------------------------------------------------------- lists
@@ -389,19 +392,21 @@ export function buildCommitmentsSection(input: CommitmentsInput): CommitmentsSec
   if (!value || !memo.key || !memo.key.every((k, i) => k === key[i])) {
     const ctx = commitmentContext(input, live);
     const lists = commitmentLists(workspace.commitments ?? [], focus, frame);
-    const cards = new Map<CommitmentDoc, CommitmentCard>();
-    const card = (c: CommitmentDoc) => {
-      let made = cards.get(c);
-      if (!made) cards.set(c, (made = decorateCommitment(c, ctx)));
-      return made;
-    };
+    const card = (c: CommitmentDoc) => decorateCommitment(c, ctx);
     const focusCo = focus ? ctx.companies.get(focus) : undefined;
+    const cCandidates = lists.candidates.map(card);
+    const cConfirmed = lists.confirmed.map(card);
+    // The priorities are open ones, so each already has its card in one of those two lists.
+    const priority = (c: CommitmentDoc) => {
+      const at = lists.candidates.indexOf(c);
+      return at >= 0 ? cCandidates[at]! : cConfirmed[lists.confirmed.indexOf(c)]!;
+    };
     value = {
-      cCandidates: lists.candidates.map(card),
-      cConfirmed: lists.confirmed.map(card),
+      cCandidates,
+      cConfirmed,
       cWaiting: lists.waiting.map(card),
       cDone: lists.done.map(card),
-      priorities: lists.priorities.map(card),
+      priorities: lists.priorities.map(priority),
       candidateCountVisible: lists.candidates.length,
       noCandidates: lists.candidates.length === 0,
       confirmedCount: lists.confirmed.length,
