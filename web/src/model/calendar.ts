@@ -4,9 +4,10 @@ import { PLATFORM_WORDS as W } from "../platform-words";
 import { FOREST, companyPalettes, lightDarkPair } from "./colours";
 import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
-import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules, type MirrorContext } from "./mirror";
-import { placeEvents, type PlacedEvent } from "./placement";
-import type { AgentDoc, CommitmentDoc, CompanyDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
+import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
+import type { EventIndex } from "./event-index";
+import { placeEvents, placeIndexed, type PlacedEvent } from "./placement";
+import type { AgentDoc, CommitmentDoc, CompanyDoc, EventDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
 
 export const GRID = {
@@ -265,6 +266,17 @@ export interface CardContext {
   frame: Frame;
   dark: boolean;
   setUi: CalendarActions["setUi"];
+  /** The commitments by id, the first where ids repeat; made by the first card that asks. */
+  commitmentById?: Map<unknown, CommitmentDoc>;
+}
+
+function commitmentFor(ctx: CardContext, id: unknown): CommitmentDoc | undefined {
+  if (!ctx.commitmentById) {
+    const byId = new Map<unknown, CommitmentDoc>();
+    for (const c of ctx.commitments) if (c && !byId.has(c.id)) byId.set(c.id, c);
+    ctx.commitmentById = byId;
+  }
+  return ctx.commitmentById.get(id);
 }
 
 /** An event decorated for display. */
@@ -289,7 +301,7 @@ export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, 
   let meta: string;
   if (kind === "routine") meta = CALENDAR_TEXT.routineMeta(d);
   else if (kind === "focus") {
-    const target = ev.forId ? ctx.commitments.find((c) => c && c.id === ev.forId) : undefined;
+    const target = ev.forId ? commitmentFor(ctx, ev.forId) : undefined;
     meta = CALENDAR_TEXT.focusMeta(d) + (target ? CALENDAR_TEXT.focusFor(str(target.text)) : "");
   } else if (kind === "brief") meta = CALENDAR_TEXT.briefMeta(d);
   else {
@@ -360,23 +372,24 @@ export interface ColumnPlacement {
 
 /** Lanes and heights of one day column: each block shares the width with every block it intersects. */
 export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] {
+  return layColumn(events, (event, lane, lanes, top, height) => ({ event, lane, lanes, top, height }));
+}
+
+/** `layoutColumn`, each drawn event handed to `make` with its lane, lane count, top and height. */
+function layColumn<T>(events: readonly PlacedEvent[], make: (event: PlacedEvent, lane: number, lanes: number, top: number, height: number) => T): T[] {
   const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s);
-  const out: ColumnPlacement[] = [];
-  let active: PlacedEvent[] = [];
+  const out: T[] = [];
+  // Earlier starts still running, in start order: they intersect this one and sit before it in the group.
+  const active: PlacedEvent[] = [];
   for (let i = 0; i < drawn.length; i += 1) {
     const ev = drawn[i]!;
-    // Earlier starts still running: they intersect this one and sit before it in the group.
-    active = active.filter((a) => a.e > ev.s);
-    let lanes = active.length + 1;
+    let running = 0;
+    for (let r = 0; r < active.length; r += 1) if (active[r]!.e > ev.s) active[running++] = active[r]!;
+    active.length = running;
+    let lanes = running + 1;
     for (let j = i + 1; j < drawn.length && drawn[j]!.s < ev.e; j += 1) lanes += 1;
     const from = Math.max(ev.s, GRID.firstHour);
-    out.push({
-      event: ev,
-      lane: active.length,
-      lanes,
-      top: (from - GRID.firstHour) * GRID.hourPx + 1,
-      height: Math.max((ev.e - from) * GRID.hourPx - 3, 22),
-    });
+    out.push(make(ev, running, lanes, (from - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - from) * GRID.hourPx - 3, 22)));
     active.push(ev);
   }
   return out;
@@ -394,6 +407,8 @@ export function outsideGridHours<T extends { s: number; e: number }>(events: rea
 
 export interface CalendarInput {
   workspace: WorkspaceState;
+  /** The events' index, when the caller keeps one. */
+  eventIndex?: () => EventIndex;
   ui: { calView?: unknown; focus?: unknown; showSkipped?: unknown; weekOffset?: unknown };
   frame: Frame;
   dark: boolean;
@@ -447,7 +462,12 @@ export function weekCoreInputs(workspace: WorkspaceState): readonly unknown[] {
  * the week's Monday) narrows it to those days, as Flow and Today need only today: overlaps
  * never cross a day, so each day's part is the same either way.
  */
-export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { firstDay: number; lastDay: number } = WHOLE_WEEK): WeekCore {
+export function buildWeekCore(
+  workspace: WorkspaceState,
+  frame: Frame,
+  days: { firstDay: number; lastDay: number } = WHOLE_WEEK,
+  index?: EventIndex,
+): WeekCore {
   const settings = workspace.settings ?? {};
   const rules = effectiveRules(settings.rules);
   const companyList = (workspace.companies ?? []).filter((c): c is CompanyDoc => !!c && typeof c.id === "string");
@@ -458,16 +478,34 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
   const clock = zoneClock(frame.zone, { from: weekStartMs - 3 * DAY_MS, to: weekStartMs + 10 * DAY_MS });
   const weekStartDay = clock.dayNumber(weekStartMs);
   const events = workspace.events ?? [];
-  const weekEvents = placeEvents(events, clock, weekStartDay, days);
-
-  // Mirror status, first hit wins.
-  const written = new Set<string>();
-  for (const e of events) {
-    if (typeof e?.tag !== "string" || e.tag === "") continue;
-    written.add(e.tag.slice(e.tag.lastIndexOf(":") + 1));
+  // The keys copies were written for: from the index, else gathered in the same walk over the events.
+  let written: Set<string>;
+  let weekEvents: PlacedEvent[];
+  if (index) {
+    written = index.written;
+    weekEvents = placeIndexed(events, index, clock, weekStartDay, days);
+  } else {
+    written = new Set<string>();
+    weekEvents = placeEvents(events, clock, weekStartDay, days, written);
   }
-  const context: MirrorContext = { ...mirrorContextOf(workspace, rules, frame.zone), clock };
-  const sortedRules = sortMirrorRules(context.mirrorRules);
+
+  const decide = mirrorDecider({ ...mirrorContextOf(workspace, rules, frame.zone), clock });
+  const { statusOf, mirrorStatus } = mirrorStatuses(weekEvents, decide, written, hubId);
+  const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
+  // Companies receive Busy blocks unless one of their calendar sources turned them off.
+  const keepsOwn = new Set<unknown>();
+  for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
+  const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
+  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+}
+
+/** The mirror status of each placed event, first hit wins. */
+function mirrorStatuses(
+  weekEvents: readonly PlacedEvent[],
+  decide: MirrorDecider,
+  written: ReadonlySet<string>,
+  hubId: string | null,
+): Pick<WeekCore, "statusOf" | "mirrorStatus"> {
   // Statuses repeat a handful of values, so each distinct one is made once.
   const statuses = new Map<string, MirrorStatus>();
   const status = (keep: boolean, reason: string, isWritten: boolean): MirrorStatus => {
@@ -476,27 +514,32 @@ export function buildWeekCore(workspace: WorkspaceState, frame: Frame, days: { f
     if (!found) statuses.set(k, (found = { keep, reason, written: isWritten }));
     return found;
   };
+  // Verdicts repeat too: the status of each, written or not.
+  const fromVerdict = new Map<MirrorVerdict, [MirrorStatus | undefined, MirrorStatus | undefined]>();
+  const verdictStatus = (verdict: MirrorVerdict, isWritten: boolean): MirrorStatus => {
+    let pair = fromVerdict.get(verdict);
+    if (!pair) fromVerdict.set(verdict, (pair = [undefined, undefined]));
+    const at = isWritten ? 1 : 0;
+    return (pair[at] ??= status(verdict.keep, verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, isWritten));
+  };
+  const unmirrored = status(true, "", true);
+  const onHub = status(true, CALENDAR_TEXT.onHub, true);
+  const placeholder = status(false, CALENDAR_TEXT.busyPlaceholder, false);
   const mirrorStatus = new Map<string, MirrorStatus>();
   const statusOf = new Map<PlacedEvent, MirrorStatus>();
-  for (const e of weekEvents) {
+  for (let i = 0; i < weekEvents.length; i += 1) {
+    const e = weekEvents[i]!;
+    const event = e.event;
     let found: MirrorStatus;
-    const key = eventDecisionKey(e.event);
-    if (key === null || typeof e.event.calendarId !== "string" || e.event.calendarId === "") found = status(true, "", true);
-    else if (hubId !== null && e.event.co === hubId) found = status(true, CALENDAR_TEXT.onHub, true);
-    else if (isBusyTitle(e.event.title)) found = status(false, CALENDAR_TEXT.busyPlaceholder, false);
-    else {
-      const verdict = decideMirror(e.event, context, sortedRules, key);
-      found = status(verdict.keep, verdict.ask ? CALENDAR_TEXT.waitingForYou : verdict.reason, written.has(key));
-    }
+    const key = eventDecisionKey(event);
+    if (key === null || typeof event.calendarId !== "string" || event.calendarId === "") found = unmirrored;
+    else if (hubId !== null && event.co === hubId) found = onHub;
+    else if (isBusyTitle(event.title)) found = placeholder;
+    else found = verdictStatus(decide(event, key, e.startMs), written.has(key));
     statusOf.set(e, found);
     mirrorStatus.set(e.id, found);
   }
-  const partners = findOverlaps(weekEvents.filter((e) => statusOf.get(e)!.keep));
-  // Companies receive Busy blocks unless one of their calendar sources turned them off.
-  const keepsOwn = new Set<unknown>();
-  for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
-  const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
-  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+  return { statusOf, mirrorStatus };
 }
 
 export interface LensInput {
@@ -506,6 +549,15 @@ export interface LensInput {
   dark: boolean;
   todayKey: string;
   setUi: CalendarActions["setUi"];
+}
+
+/** What the blocks of one company share under a lens. */
+interface Look {
+  colours: Palette3;
+  /** Another company is in focus. */
+  dimmed: boolean;
+  /** The partial mark of its kept meetings, or null. */
+  partial: string | null;
 }
 
 /** The five day columns of one lens. */
@@ -521,23 +573,22 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
     return label;
   };
-  const widths = new Map<number, { left: string; width: string }>();
-  const lanePlace = (lane: number, lanes: number) => {
-    const k = lane * 10_000 + lanes;
-    let found = widths.get(k);
-    if (!found) widths.set(k, (found = { left: `calc(${percent(lane / lanes)}% + 2px)`, width: `calc(${percent(1 / lanes)}% - 4px)` }));
-    return found;
-  };
+  // Each width once per lane count, each left edge once per lane of it (filed one count after another).
+  const widths: string[] = [];
+  const lefts: string[] = [];
+  const widthOf = (lanes: number) => (widths[lanes] ??= `calc(${percent(1 / lanes)}% - 4px)`);
+  const leftOf = (lane: number, lanes: number) => (lefts[(((lanes - 1) * lanes) >> 1) + lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
   const routine = fixedColours(ROUTINE_PALETTE, dark);
   const accent = fixedColours(FOREST, dark);
-  const colourOf = (e: PlacedEvent): Palette3 => {
-    const company = typeof e.event.co === "string" ? companies.get(e.event.co) : undefined;
-    if (company) return { color: str(company.color), tint: str(company.tint), deep: str(company.deep) };
-    return e.event.kind === "routine" ? routine : accent;
-  };
+  // Crowded days name the same few partners again and again.
+  const conflictTexts = new Map<PlacedEvent, string>();
   const conflictText = (partner: PlacedEvent) => {
-    const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
-    return `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
+    let text = conflictTexts.get(partner);
+    if (text === undefined) {
+      const partnerCo = typeof partner.event.co === "string" ? companies.get(partner.event.co) : undefined;
+      conflictTexts.set(partner, (text = `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`));
+    }
+    return text;
   };
   const lensGetsBusy = !isHubLens && busyReceivers.get(calView) === true && rules.busyBlocks !== false;
   const shows = (e: PlacedEvent): boolean => {
@@ -547,43 +598,53 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (e.event.co === calView) return true;
     return lensGetsBusy && status.keep && (hubId === null || e.event.co !== hubId || rules.shareHub === true);
   };
-  const offCompanies = companyList.filter((c) => busyReceivers.get(c.id) === false);
-  const partialByCo = new Map<string, string | null>();
-  const partialFor = (e: PlacedEvent): string | null => {
-    // Only a kept meeting is copied anywhere, so only it can be missing somewhere.
-    if (!isHubLens || e.event.kind !== "meeting" || rules.busyBlocks === false || offCompanies.length === 0) return null;
-    if (!statusOf.get(e)!.keep) return null;
-    const co = e.event.co;
-    if (typeof co !== "string" || !co || co === hubId || isBusyTitle(e.event.title)) return null;
-    let mark = partialByCo.get(co);
-    if (mark === undefined) {
-      const names = offCompanies.filter((c) => c.id !== co).map(companyShort);
-      mark = names.length ? CALENDAR_TEXT.notBlocked(names) : null;
-      partialByCo.set(co, mark);
+  // Only a kept meeting is copied anywhere, so only it can be missing somewhere: the companies
+  // that take no Busy blocks, other than its own.
+  const offCompanies = isHubLens && rules.busyBlocks !== false ? companyList.filter((c) => busyReceivers.get(c.id) === false) : [];
+  const partialOf = (co: unknown): string | null => {
+    if (offCompanies.length === 0 || typeof co !== "string" || !co || co === hubId) return null;
+    const names = offCompanies.filter((c) => c.id !== co).map(companyShort);
+    return names.length ? CALENDAR_TEXT.notBlocked(names) : null;
+  };
+  // What blocks of one company (or of none, by kind) share, worked out once.
+  const looks = new Map<unknown, Look>();
+  const routineLooks = new Map<unknown, Look>();
+  const lookOf = (ev: EventDoc): Look => {
+    const co = ev.co;
+    const company = typeof co === "string" ? companies.get(co) : undefined;
+    const byCo = !company && ev.kind === "routine" ? routineLooks : looks;
+    let look = byCo.get(co);
+    if (!look) {
+      byCo.set(
+        co,
+        (look = {
+          colours: company ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) } : byCo === routineLooks ? routine : accent,
+          dimmed: focus !== null && typeof co === "string" && co !== "" && co !== focus,
+          partial: partialOf(co),
+        }),
+      );
     }
-    return mark;
+    return look;
   };
 
   // What a block and an entry beside the grid share: Busy under another company's lens, skipped in the hub lens.
-  const variantOf = (e: PlacedEvent): BlockVariant =>
-    !isHubLens && e.event.co !== calView ? "busy" : isHubLens && !statusOf.get(e)!.keep ? "skipped" : "event";
-  const labelOf = (e: PlacedEvent, variant: BlockVariant) =>
-    variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(e.event.title)) : str(e.event.title);
-  const opacityOf = (e: PlacedEvent, variant: BlockVariant) => {
-    const dimmed = focus !== null && typeof e.event.co === "string" && e.event.co !== "" && e.event.co !== focus;
-    return dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1;
-  };
+  const variantOf = (ev: EventDoc, status: MirrorStatus): BlockVariant =>
+    !isHubLens && ev.co !== calView ? "busy" : isHubLens && !status.keep ? "skipped" : "event";
+  const labelOf = (ev: EventDoc, variant: BlockVariant) =>
+    variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(ev.title)) : str(ev.title);
+  const opacityOf = (look: Look, variant: BlockVariant) => (look.dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1);
   const offHoursEntry = (e: PlacedEvent): OffHoursEntry => {
-    const variant = variantOf(e);
-    const colours = colourOf(e);
+    const ev = e.event;
+    const look = lookOf(ev);
+    const variant = variantOf(ev, statusOf.get(e)!);
     const id = e.id;
     return {
       id,
       variant,
-      label: labelOf(e, variant),
+      label: labelOf(ev, variant),
       time: variant === "busy" ? "" : timeLabel(e),
-      opacity: opacityOf(e, variant),
-      ...colours,
+      opacity: opacityOf(look, variant),
+      ...look.colours,
       onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
     };
   };
@@ -592,29 +653,30 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
   return columns.map((column, day): CalendarDay => {
     const dateKey = dayNumberToIsoDate(weekStartDay + day);
-    const blocks = layoutColumn(column).map(({ event: e, lane, lanes, top, height }): CalendarBlock => {
+    const blocks = layColumn(column, (e, lane, lanes, top, height): CalendarBlock => {
+      const ev = e.event;
       const partner = partners.get(e) ?? null;
-      const colours = colourOf(e);
-      const place = lanePlace(lane, lanes);
+      const status = statusOf.get(e)!;
+      const look = lookOf(ev);
       const id = e.id;
-      const variant = variantOf(e);
+      const variant = variantOf(ev, status);
       return {
         id,
         variant,
-        label: labelOf(e, variant),
+        label: labelOf(ev, variant),
         time: height >= 40 && variant === "event" ? timeLabel(e) : null,
         top,
         height,
-        left: place.left,
-        width: place.width,
-        opacity: opacityOf(e, variant),
-        color: colours.color,
-        tint: colours.tint,
-        deep: colours.deep,
+        left: leftOf(lane, lanes),
+        width: widthOf(lanes),
+        opacity: opacityOf(look, variant),
+        color: look.colours.color,
+        tint: look.colours.tint,
+        deep: look.colours.deep,
         conflict: partner !== null,
         // A Busy block names nothing of what it hides.
         conflictWith: partner === null || variant === "busy" ? "" : conflictText(partner),
-        partial: partialFor(e),
+        partial: look.partial !== null && ev.kind === "meeting" && status.keep && !isBusyTitle(ev.title) ? look.partial : null,
         onOpen: variant === "busy" ? null : () => setUi({ eventId: id }),
       };
     });
@@ -652,7 +714,7 @@ function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days" | "
   return value;
 }
 
-export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
+export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
   const settings = workspace.settings ?? {};
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const showSkipped = ui.showSkipped === true;
@@ -660,7 +722,7 @@ export function buildCalendarSection({ workspace, ui, frame, dark, actions, memo
   const weekStartMs = frame.weekStart.toMillis();
   // Keyed on the parts of the workspace the week reads: a reload keeps unchanged collections
   // and settings as the same objects, so a change elsewhere reuses the week.
-  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () => buildWeekCore(workspace, frame));
+  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () => buildWeekCore(workspace, frame, WHOLE_WEEK, eventIndex?.()));
   const { companyList, companies, hubId, busyReceivers, weekEvents, statusOf, partners, mirrorStatus } = core;
   const hub = hubId ? companies.get(hubId) : undefined;
   const hubShort = hub ? companyShort(hub) : null;

@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { FOREST, lightDarkPair } from "./colours";
 import { dateLabel } from "./date-label";
+import { withDocFields } from "./doc-fields";
 import { LOCALE, type Frame } from "./frame";
 import { companyMap } from "./queue";
 import type { CommitmentDoc, CompanyDoc, StoredCollection, WorkspaceState } from "./records";
@@ -233,23 +234,23 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
   const company = typeof c.co === "string" ? ctx.companies.get(c.co) : undefined;
   const colours = company ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) } : accent(ctx.dark);
   const text = str(c.text);
-  const due = dueLabel(c, ctx.todayKey);
   const block = blockLabel(c, ctx.zone);
-  // The newest stored copy at the click, else what was drawn.
-  const current = () => findCommitment(live.latest(), id) ?? c;
-  // Object.assign rather than spreads: far quicker over thousands of cards.
-  return Object.assign({}, c, colours, {
+  // The card's fields win over the commitment's of the same name.
+  const card = {
+    color: colours.color,
+    tint: colours.tint,
+    deep: colours.deep,
     id,
     text,
     kindLabel: str(c.kind) || COMMITMENT_TEXT.commitment,
     coName: (company && companyShort(company)) || COMMITMENT_TEXT.personal,
     statusLabel: statusLabel(c),
     hasDue: str(c.due) !== "" || str(c.since) !== "" || str(c.done) !== "",
-    dueLabel: due,
+    dueLabel: dueLabel(c, ctx.todayKey),
     hasBlock: block !== "",
     block,
-    async onKeep() {
-      const now = current();
+    onKeep: async () => {
+      const now = newestCopy(live, c);
       if (now.kind === COMMITMENT_TEXT.followUp) {
         const extra = str(now.since) ? {} : { since: todayShortLabel(live.frame) };
         await setCommitmentStatus(live, id, "waiting", COMMITMENT_TEXT.kept.followUp(str(now.owner)), extra);
@@ -258,11 +259,11 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       await setCommitmentStatus(live, id, "confirmed", COMMITMENT_TEXT.kept.commitment);
       await askPlan(live.actions, COMMITMENT_TEXT.planConfirmed);
     },
-    async onDismiss() {
+    onDismiss: async () => {
       await setCommitmentStatus(live, id, "dismissed", COMMITMENT_TEXT.dismissed);
     },
-    async onMine() {
-      const now = current();
+    onMine: async () => {
+      const now = newestCopy(live, c);
       await setCommitmentStatus(live, id, "confirmed", COMMITMENT_TEXT.mine(str(now.text)), {
         kind: COMMITMENT_TEXT.commitment,
         owner: null,
@@ -270,26 +271,32 @@ export function decorateCommitment(c: CommitmentDoc, ctx: CommitmentContext): Co
       });
       await askPlan(live.actions, COMMITMENT_TEXT.planMine);
     },
-    async onDone() {
+    onDone: async () => {
       await setCommitmentStatus(live, id, "completed", COMMITMENT_TEXT.completed);
     },
-    async onSnooze() {
-      const now = current();
+    onSnooze: async () => {
+      const now = newestCopy(live, c);
       await setCommitmentStatus(live, id, str(now.status) || "confirmed", COMMITMENT_TEXT.snoozed, {
         snoozedUntil: tomorrowKey(live.frame),
       });
     },
-    onNudge() {
-      const now = current();
+    onNudge: () => {
+      const now = newestCopy(live, c);
       live.actions.setUi({ quenbyOpen: true });
       void live.actions.sendToQuenby(COMMITMENT_TEXT.nudge(str(now.owner), str(now.text))).catch(() => undefined);
     },
-    onProject() {
-      const project = str(current().project);
+    onProject: () => {
+      const project = str(newestCopy(live, c).project);
       if (project) live.actions.setUi({ view: "project", projectId: project, projectTab: "overview" });
       else live.actions.setUi({ view: "commitments" });
     },
-  });
+  };
+  return withDocFields(card, c);
+}
+
+/** The newest stored copy of a drawn commitment at the click, else what was drawn. */
+function newestCopy(live: CommitmentLive, c: CommitmentDoc): CommitmentDoc {
+  return findCommitment(live.latest(), c.id) ?? c;
 }
 
 // ---------------------------------------------------------------- lists
@@ -385,19 +392,21 @@ export function buildCommitmentsSection(input: CommitmentsInput): CommitmentsSec
   if (!value || !memo.key || !memo.key.every((k, i) => k === key[i])) {
     const ctx = commitmentContext(input, live);
     const lists = commitmentLists(workspace.commitments ?? [], focus, frame);
-    const cards = new Map<CommitmentDoc, CommitmentCard>();
-    const card = (c: CommitmentDoc) => {
-      let made = cards.get(c);
-      if (!made) cards.set(c, (made = decorateCommitment(c, ctx)));
-      return made;
-    };
+    const card = (c: CommitmentDoc) => decorateCommitment(c, ctx);
     const focusCo = focus ? ctx.companies.get(focus) : undefined;
+    const cCandidates = lists.candidates.map(card);
+    const cConfirmed = lists.confirmed.map(card);
+    // The priorities are open ones, so each already has its card in one of those two lists.
+    const priority = (c: CommitmentDoc) => {
+      const at = lists.candidates.indexOf(c);
+      return at >= 0 ? cCandidates[at]! : cConfirmed[lists.confirmed.indexOf(c)]!;
+    };
     value = {
-      cCandidates: lists.candidates.map(card),
-      cConfirmed: lists.confirmed.map(card),
+      cCandidates,
+      cConfirmed,
       cWaiting: lists.waiting.map(card),
       cDone: lists.done.map(card),
-      priorities: lists.priorities.map(card),
+      priorities: lists.priorities.map(priority),
       candidateCountVisible: lists.candidates.length,
       noCandidates: lists.candidates.length === 0,
       confirmedCount: lists.confirmed.length,

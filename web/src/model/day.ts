@@ -1,5 +1,6 @@
 // Today's kept events as Flow and Today read them, and what a company's prep lines say.
 import { buildWeekCore, companyShort, decorateEvent, weekCoreInputs, type CardContext, type EventCard } from "./calendar";
+import type { EventIndex } from "./event-index";
 import { hourLabel, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
 import type { CommitmentDoc, CompanyDoc, WorkspaceState } from "./records";
@@ -29,11 +30,11 @@ export interface TodayEvents {
 }
 
 /** Today's events that the mirror keeps, from the week that holds today (whatever week the calendar shows). */
-export function todayEvents(workspace: WorkspaceState, frame: Frame): TodayEvents {
+export function todayEvents(workspace: WorkspaceState, frame: Frame, index?: EventIndex): TodayEvents {
   const week = { ...frame, weekStart: frame.now.startOf("week") };
   // Today alone: the rest of its week costs the mirror's verdicts and is never shown here.
   const today = frame.now.weekday - 1;
-  const core = buildWeekCore(workspace, week, { firstDay: today, lastDay: today });
+  const core = buildWeekCore(workspace, week, { firstDay: today, lastDay: today }, index);
   let anyToday = false;
   for (const e of core.weekEvents) if (e.dateKey === frame.todayKey) anyToday = true;
   const events = core.weekEvents
@@ -60,12 +61,12 @@ export interface DayMemo {
 }
 
 /** `todayEvents`, made again only when what it reads changed. */
-export function rememberedDay(workspace: WorkspaceState, frame: Frame, memo: DayMemo = {}): TodayEvents {
+export function rememberedDay(workspace: WorkspaceState, frame: Frame, memo: DayMemo = {}, eventIndex?: () => EventIndex): TodayEvents {
   // The parts the week reads, so that a change to another setting or collection reuses the day.
   const key = [...weekCoreInputs(workspace), frame.zone, frame.todayKey];
   if (memo.value && memo.key && memo.key.every((k, i) => k === key[i])) return memo.value;
   memo.key = key;
-  memo.value = todayEvents(workspace, frame);
+  memo.value = todayEvents(workspace, frame, eventIndex?.());
   return memo.value;
 }
 

@@ -2,7 +2,7 @@
 // planning engine decides the same way, so the rule order and texts are fixed.
 import { mirrorDecisionKey } from "./mirror-key";
 import type { EventDoc, MirrorDecisionEvents, MirrorDecisions, MirrorMatch, MirrorRule } from "./records";
-import { wallClockInZone, zoneClock, type ZoneClock } from "./zone-clock";
+import { wallClockAt, wallClockInZone, zoneClock, type ZoneClock } from "./zone-clock";
 
 export { mirrorDecisionKey };
 
@@ -46,87 +46,128 @@ export function isBusyTitle(title: unknown): boolean {
 }
 
 export function findSkipWord(title: unknown, skip: readonly unknown[]): string | null {
-  const lowered = typeof title === "string" ? title.toLowerCase() : "";
+  return skipWordIn(typeof title === "string" ? title.toLowerCase() : "", prepareSkipWords(skip));
+}
+
+/** Each usable skip word as stored, with the text a title is searched for. */
+function prepareSkipWords(skip: readonly unknown[]): [word: string, lowered: string][] {
+  const out: [string, string][] = [];
   for (const word of skip) {
     if (typeof word !== "string") continue;
     const trimmed = word.trim();
-    if (trimmed && lowered.includes(trimmed.toLowerCase())) return word;
+    if (trimmed) out.push([word, trimmed.toLowerCase()]);
   }
+  return out;
+}
+
+function skipWordIn(lowered: string, words: readonly [string, string][]): string | null {
+  for (const [word, text] of words) if (lowered.includes(text)) return word;
   return null;
 }
 
 const list = (value: unknown): unknown[] | null => (Array.isArray(value) ? value : null);
 
-// What the rules read from one event, worked out once for all the rules tried on it.
+// What the rules read from one event, worked out when a rule first asks for it.
 interface EventFacts {
   event: EventDoc;
-  title: string;
-  calendarName: string;
+  title: string | undefined;
+  calendarName: string | undefined;
   zone: string;
   clock: ZoneClock | undefined;
+  /** The start's instant when the caller has read it already. */
+  startMs: number | null | undefined;
   wall: { hhmm: string; weekday: number } | null | undefined;
 }
 
-function factsOf(event: EventDoc, zone: string, clock: ZoneClock | undefined): EventFacts {
+function factsOf(event: EventDoc, zone: string, clock: ZoneClock | undefined, startMs?: number | null): EventFacts {
+  return { event, title: undefined, calendarName: undefined, zone, clock: clock && clock.zone === zone ? clock : undefined, startMs, wall: undefined };
+}
+
+const loweredTitle = (facts: EventFacts) =>
+  (facts.title ??= typeof facts.event.title === "string" ? facts.event.title.toLowerCase() : "");
+
+function wallOf(facts: EventFacts): { hhmm: string; weekday: number } | null {
+  if (facts.wall === undefined) {
+    const clock = facts.clock ?? zoneClock(facts.zone);
+    facts.wall = typeof facts.startMs === "number" ? wallClockAt(facts.startMs, clock) : wallClockInZone(facts.event.start, clock);
+  }
+  return facts.wall;
+}
+
+// A rule's conditions read once, for trying it on many events.
+interface PreparedRule {
+  rule: MirrorRule;
+  co: string | null;
+  /** Null when the rule names no title words; an empty list then never matches. */
+  title: string[] | null;
+  notTitle: string[] | null;
+  calendars: unknown[] | null;
+  after: string | null;
+  before: string | null;
+  weekdays: unknown[] | null;
+  accepted: boolean | null;
+  organizer: boolean | null;
+}
+
+// The non-blank words of a condition, trimmed and lowered.
+const wordsOf = (words: unknown[]): string[] =>
+  words.filter((w): w is string => typeof w === "string" && w.trim() !== "").map((w) => w.trim().toLowerCase());
+
+function prepareRule(rule: MirrorRule): PreparedRule {
+  const match: MirrorMatch = rule.match && typeof rule.match === "object" ? rule.match : {};
+  const title = list(match.title);
+  const notTitle = list(match.notTitle);
+  const calendars = list(match.calendars);
+  const weekdays = list(match.weekdays);
   return {
-    event,
-    title: typeof event.title === "string" ? event.title.toLowerCase() : "",
-    calendarName: typeof event.calendarName === "string" ? event.calendarName.toLowerCase() : "",
-    zone,
-    clock: clock && clock.zone === zone ? clock : undefined,
-    wall: undefined,
+    rule,
+    co: typeof rule.co === "string" && rule.co !== "" ? rule.co : null,
+    // An empty list holds; a list of blank entries has nothing that can be contained.
+    title: title && title.length > 0 ? wordsOf(title) : null,
+    notTitle: notTitle ? wordsOf(notTitle) : null,
+    calendars: calendars && calendars.length > 0 ? calendars : null,
+    after: typeof match.after === "string" ? match.after : null,
+    before: typeof match.before === "string" ? match.before : null,
+    weekdays: weekdays && weekdays.length > 0 ? weekdays : null,
+    accepted: typeof match.accepted === "boolean" ? match.accepted : null,
+    organizer: typeof match.organizer === "boolean" ? match.organizer : null,
   };
 }
 
-// The non-blank words of a condition, trimmed and lowered, kept per list so that trying a rule
-// on many events prepares its words once.
-const preparedWords = new WeakMap<unknown[], string[]>();
-
-function wordsOf(words: unknown[]): string[] {
-  let prepared = preparedWords.get(words);
-  if (!prepared) {
-    prepared = words.filter((w): w is string => typeof w === "string" && w.trim() !== "").map((w) => w.trim().toLowerCase());
-    preparedWords.set(words, prepared);
-  }
-  return prepared;
-}
-
-function containsAny(title: string, words: unknown[]): boolean {
-  for (const w of wordsOf(words)) if (title.includes(w)) return true;
+function containsAny(title: string, words: readonly string[]): boolean {
+  for (const w of words) if (title.includes(w)) return true;
   return false;
 }
 
-function matchFacts(facts: EventFacts, rule: MirrorRule): boolean {
-  const event = facts.event;
-  if (typeof rule.co === "string" && rule.co !== "" && rule.co !== event.co) return false;
-  const match: MirrorMatch = rule.match && typeof rule.match === "object" ? rule.match : {};
-  const titleWords = list(match.title);
-  // An empty list holds; a list of blank entries has nothing that can be contained.
-  if (titleWords && titleWords.length > 0 && !containsAny(facts.title, titleWords)) return false;
-  const notTitle = list(match.notTitle);
-  if (notTitle && containsAny(facts.title, notTitle)) return false;
-  const calendars = list(match.calendars);
-  if (calendars && calendars.length > 0) {
-    const hit = calendars.some((c) => typeof c === "string" && (c === event.calendarId || c.toLowerCase() === facts.calendarName));
-    if (!hit) return false;
+function inCalendars(facts: EventFacts, calendars: readonly unknown[]): boolean {
+  const id = facts.event.calendarId;
+  for (const c of calendars) {
+    if (typeof c !== "string") continue;
+    if (c === id) return true;
+    facts.calendarName ??= typeof facts.event.calendarName === "string" ? facts.event.calendarName.toLowerCase() : "";
+    if (c.toLowerCase() === facts.calendarName) return true;
   }
+  return false;
+}
 
-  const after = typeof match.after === "string" ? match.after : null;
-  const before = typeof match.before === "string" ? match.before : null;
-  const weekdays = list(match.weekdays);
-  if (after !== null || before !== null || (weekdays && weekdays.length > 0)) {
-    if (facts.wall === undefined) facts.wall = wallClockInZone(event.start, facts.clock ?? zoneClock(facts.zone));
-    const wall = facts.wall;
+function matchFacts(facts: EventFacts, p: PreparedRule): boolean {
+  const event = facts.event;
+  if (p.co !== null && p.co !== event.co) return false;
+  if (p.title !== null && !containsAny(loweredTitle(facts), p.title)) return false;
+  if (p.notTitle !== null && p.notTitle.length > 0 && containsAny(loweredTitle(facts), p.notTitle)) return false;
+  if (p.calendars !== null && !inCalendars(facts, p.calendars)) return false;
+  if (p.after !== null || p.before !== null || p.weekdays !== null) {
+    const wall = wallOf(facts);
     // An unreadable start fails every time condition.
     if (!wall) return false;
     // Compared as text, as the planning engine does.
-    if (after !== null && wall.hhmm < after) return false;
-    if (before !== null && wall.hhmm >= before) return false;
-    if (weekdays && weekdays.length > 0 && !weekdays.includes(wall.weekday)) return false;
+    if (p.after !== null && wall.hhmm < p.after) return false;
+    if (p.before !== null && wall.hhmm >= p.before) return false;
+    if (p.weekdays !== null && !p.weekdays.includes(wall.weekday)) return false;
   }
   const organizes = event.organizer === true;
-  if (typeof match.accepted === "boolean" && match.accepted !== (event.response === "accepted" || organizes)) return false;
-  if (typeof match.organizer === "boolean" && match.organizer !== organizes) return false;
+  if (p.accepted !== null && p.accepted !== (event.response === "accepted" || organizes)) return false;
+  if (p.organizer !== null && p.organizer !== organizes) return false;
   return true;
 }
 
@@ -148,7 +189,7 @@ export function sortMirrorRules(rules: readonly MirrorRule[]): MirrorRule[] {
 export function firstMirrorRule(event: EventDoc, context: MirrorContext, sorted?: readonly MirrorRule[]): MirrorRule | null {
   const facts = factsOf(event, context.zone, context.clock);
   for (const rule of sorted ?? sortMirrorRules(context.mirrorRules)) {
-    if (matchFacts(facts, rule)) return rule;
+    if (matchFacts(facts, prepareRule(rule))) return rule;
   }
   return null;
 }
@@ -162,6 +203,14 @@ export function decisionEventOf(event: Pick<EventDoc, "co" | "externalId">): str
   return `${event.co}|${event.externalId}`;
 }
 
+/** The own properties of a record, else nothing. */
+function ownEntries(value: unknown): Map<string, unknown> {
+  const out = new Map<string, unknown>();
+  const record = objectOr<Record<string, unknown>>(value);
+  if (record) for (const key in record) if (Object.hasOwn(record, key)) out.set(key, record[key]);
+  return out;
+}
+
 /**
  * The user's stored answer for an event under its key, or undefined. An answer given for another
  * meeting whose key this one shares is not its.
@@ -172,11 +221,75 @@ export function storedAnswer(
   context: Pick<MirrorContext, "decisions" | "decisionEvents">,
 ): string | undefined {
   if (key === null) return undefined;
-  const owners = objectOr<MirrorDecisionEvents>(context.decisionEvents) ?? {};
-  const owner = Object.hasOwn(owners, key) ? owners[key] : undefined;
+  const owners = objectOr<MirrorDecisionEvents>(context.decisionEvents);
+  const owner = owners && Object.hasOwn(owners, key) ? owners[key] : undefined;
   if (typeof owner === "string" && owner !== decisionEventOf(event)) return undefined;
-  const decisions = objectOr<MirrorDecisions>(context.decisions) ?? {};
-  return Object.hasOwn(decisions, key) ? decisions[key] : undefined;
+  const decisions = objectOr<MirrorDecisions>(context.decisions);
+  return decisions && Object.hasOwn(decisions, key) ? decisions[key] : undefined;
+}
+
+/** The verdict for one event: its decision key and the instant of its start may be given when the caller has them. */
+export type MirrorDecider = (event: EventDoc, key?: string | null, startMs?: number | null) => MirrorVerdict;
+
+/**
+ * Decides many events under one context: the rules are sorted and read once (or `sorted` is
+ * taken as given), and events that end the same way share one verdict object.
+ */
+export function mirrorDecider(context: MirrorContext, sorted?: readonly MirrorRule[]): MirrorDecider {
+  const rules = (sorted ?? sortMirrorRules(context.mirrorRules)).map(prepareRule);
+  // What each rule decides when it is the first to match: null for an action it does not know.
+  const ruleVerdicts = rules.map((p) => ruleVerdict(p.rule));
+  const skip = prepareSkipWords(Array.isArray(context.skip) ? context.skip : []);
+  const skipVerdicts = skip.map(([word]): MirrorVerdict => ({ keep: false, ask: false, rule: null, reason: `skip word “${word}”` }));
+  const kept: MirrorVerdict = { keep: true, ask: false, rule: null, reason: "no rule: kept" };
+  // The stored answers and whose they are, read into maps once: looking a fresh key up in a
+  // map is far quicker than among an object's property names.
+  const answers = ownEntries(context.decisions);
+  const owners = ownEntries(context.decisionEvents);
+  const answerVerdicts = new Map<string, MirrorVerdict>();
+  const zone = context.zone;
+  const clock = context.clock && context.clock.zone === zone ? context.clock : undefined;
+  // One record of facts, filled again for each event: the decider is never re-entered.
+  const facts = factsOf({ id: "" }, zone, clock);
+
+  return (event, knownKey, startMs) => {
+    const key = answers.size > 0 ? (knownKey === undefined ? eventDecisionKey(event) : knownKey) : null;
+    if (key !== null) {
+      // As storedAnswer reads them: an answer given for another meeting under the same key is not this one's.
+      const owner = owners.get(key);
+      const stored = typeof owner === "string" && owner !== decisionEventOf(event) ? undefined : answers.get(key);
+      if (typeof stored === "string" && stored !== "") {
+        let verdict = answerVerdicts.get(stored);
+        if (!verdict) answerVerdicts.set(stored, (verdict = { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` }));
+        return verdict;
+      }
+    }
+    facts.event = event;
+    facts.title = undefined;
+    facts.calendarName = undefined;
+    facts.startMs = startMs;
+    facts.wall = undefined;
+    for (let i = 0; i < rules.length; i += 1) {
+      if (!matchFacts(facts, rules[i]!)) continue;
+      // The first matching rule decides; one with another action leaves it to the skip words.
+      const verdict = ruleVerdicts[i];
+      if (verdict) return verdict;
+      break;
+    }
+    if (skip.length > 0) {
+      const title = loweredTitle(facts);
+      for (let i = 0; i < skip.length; i += 1) if (title.includes(skip[i]![1])) return skipVerdicts[i]!;
+    }
+    return kept;
+  };
+}
+
+function ruleVerdict(rule: MirrorRule): MirrorVerdict | null {
+  const code = typeof rule.code === "string" && rule.code ? rule.code : "rule";
+  if (rule.action === "keep") return { keep: true, ask: false, rule, reason: `${code}: keep` };
+  if (rule.action === "skip") return { keep: false, ask: false, rule, reason: `${code}: skip` };
+  if (rule.action === "ask") return { keep: false, ask: true, rule, reason: `${code}: ask you` };
+  return null;
 }
 
 /** `sorted` and `key` may be given when the caller already has them (rules sorted once, the event's key). */
@@ -186,21 +299,7 @@ export function decideMirror(
   sorted?: readonly MirrorRule[],
   knownKey?: string | null,
 ): MirrorVerdict {
-  const key = knownKey === undefined ? eventDecisionKey(event) : knownKey;
-  const stored = storedAnswer(event, key, context);
-  if (typeof stored === "string" && stored !== "") {
-    return { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` };
-  }
-  const rule = firstMirrorRule(event, context, sorted);
-  if (rule) {
-    const code = typeof rule.code === "string" && rule.code ? rule.code : "rule";
-    if (rule.action === "keep") return { keep: true, ask: false, rule, reason: `${code}: keep` };
-    if (rule.action === "skip") return { keep: false, ask: false, rule, reason: `${code}: skip` };
-    if (rule.action === "ask") return { keep: false, ask: true, rule, reason: `${code}: ask you` };
-  }
-  const word = findSkipWord(event.title, Array.isArray(context.skip) ? context.skip : []);
-  if (word !== null) return { keep: false, ask: false, rule: null, reason: `skip word “${word}”` };
-  return { keep: true, ask: false, rule: null, reason: "no rule: kept" };
+  return mirrorDecider(context, sorted)(event, knownKey);
 }
 
 /** The decisions with one answer put in, or removed for "follow the rules". */

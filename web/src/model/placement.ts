@@ -1,4 +1,5 @@
 // Events placed on the days of the shown week, in the profile's zone.
+import { positionsNear, type EventIndex } from "./event-index";
 import type { EventDoc } from "./records";
 import { dayNumberToIsoDate, parseInstant, type ZoneClock } from "./zone-clock";
 
@@ -20,6 +21,8 @@ export interface PlacedEvent {
 
 /** The shortest span an event is shown with, in the grid and the drawer alike. */
 export const MIN_HOURS = 0.25;
+const DAY_MS = 86_400_000;
+const HOUR_MS = 3_600_000;
 // Offsets reach from -12:00 to +14:00, so a start's own date and its date in the zone differ by two days at most.
 const DATE_MARGIN_DAYS = 3;
 
@@ -31,24 +34,14 @@ export function isPlaceable(event: EventDoc): boolean {
   return event.allDay !== true;
 }
 
-/** Whether a text begins with "YYYY-MM-DD". */
-function startsWithDate(text: string): boolean {
-  if (text.length < 10 || text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return false;
-  for (const i of DIGIT_AT) {
-    const c = text.charCodeAt(i);
-    if (c < 48 || c > 57) return false;
-  }
-  return true;
-}
-const DIGIT_AT = [0, 1, 2, 3, 5, 6, 8, 9];
-
-/** Whether the first ten characters of `a` sort before those of `b` (ISO dates sort as text). */
-function prefixBefore(a: string, b: string): boolean {
-  for (let i = 0; i < 10; i += 1) {
-    const d = a.charCodeAt(i) - b.charCodeAt(i);
-    if (d !== 0) return d < 0;
-  }
-  return false;
+/**
+ * Whether a time text, if it reads at all, begins with a date before `low` or after `high`
+ * (both "YYYY-MM-DD"). A text that reads and has dashes where a date has them begins with
+ * that date's digits: the forms without them (basic, week and ordinal dates, longer years)
+ * have no dash there. So the first ten characters are compared as text, without cutting them out.
+ */
+export function dateOutside(text: string, low: string, high: string): boolean {
+  return (text < low || (text > high && !text.startsWith(high))) && text.length >= 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45;
 }
 
 export interface PlaceWindow {
@@ -59,44 +52,86 @@ export interface PlaceWindow {
 
 /**
  * The placeable events whose start falls on the window's days, in workspace order. Texts that
- * begin with a date far outside the window are passed over before any parsing.
+ * begin with a date far outside the window are passed over before any parsing. `written`, when
+ * given, takes in the last colon-separated segment of every event's tag in the same pass: the
+ * decision key of the meeting that a copy was written for.
  */
 export function placeEvents(
   events: readonly EventDoc[],
   clock: ZoneClock,
   weekStartDay: number,
   window: PlaceWindow,
+  written?: Set<string>,
 ): PlacedEvent[] {
-  const firstDay = weekStartDay + window.firstDay;
-  const lastDay = weekStartDay + window.lastDay;
+  const { firstDay, lastDay, place } = placer(clock, weekStartDay, window);
   const lowKey = dayNumberToIsoDate(firstDay - DATE_MARGIN_DAYS);
   const highKey = dayNumberToIsoDate(lastDay + DATE_MARGIN_DAYS);
   const placed: PlacedEvent[] = [];
-  for (const event of events) {
-    if (!isPlaceable(event)) continue;
+  for (let i = 0; i < events.length; i += 1) {
+    const event = events[i]!;
+    if (!event || typeof event !== "object") continue;
+    if (written) {
+      const tag = event.tag;
+      if (typeof tag === "string" && tag !== "") written.add(tag.slice(tag.lastIndexOf(":") + 1));
+    }
     const start = event.start;
-    if (typeof start !== "string") continue;
-    if (startsWithDate(start) && (prefixBefore(start, lowKey) || prefixBefore(highKey, start))) continue;
+    if (typeof start !== "string" || dateOutside(start, lowKey, highKey)) continue;
+    const p = place(event, start);
+    if (p) placed.push(p);
+  }
+  return placed;
+}
+
+/** `placeEvents` over the events the index files near the window, without reading the others. */
+export function placeIndexed(events: readonly EventDoc[], index: EventIndex, clock: ZoneClock, weekStartDay: number, window: PlaceWindow): PlacedEvent[] {
+  const { firstDay, lastDay, place } = placer(clock, weekStartDay, window);
+  const placed: PlacedEvent[] = [];
+  for (const i of positionsNear(index, firstDay - DATE_MARGIN_DAYS, lastDay + DATE_MARGIN_DAYS)) {
+    const event = events[i]!;
+    const p = place(event, event.start as string);
+    if (p) placed.push(p);
+  }
+  return placed;
+}
+
+interface Placer {
+  firstDay: number;
+  lastDay: number;
+  /** The event placed on the window's days, or null. */
+  place(event: EventDoc, start: string): PlacedEvent | null;
+}
+
+function placer(clock: ZoneClock, weekStartDay: number, window: PlaceWindow): Placer {
+  const firstDay = weekStartDay + window.firstDay;
+  const lastDay = weekStartDay + window.lastDay;
+  const dateKeys: string[] = [];
+  const place = (event: EventDoc, start: string): PlacedEvent | null => {
+    if (!isPlaceable(event)) return null;
     const startMs = parseInstant(start, clock.zone);
-    if (startMs === null) continue;
-    const startDay = clock.dayNumber(startMs);
-    if (startDay < firstDay || startDay > lastDay) continue;
+    if (startMs === null) return null;
+    const startLocal = clock.localMs(startMs);
+    const startDay = Math.floor(startLocal / DAY_MS);
+    if (startDay < firstDay || startDay > lastDay) return null;
     const endMs = parseInstant(event.end, clock.zone);
-    if (endMs === null) continue;
-    const s = clock.hoursOfDay(startMs);
-    const endDay = clock.dayNumber(endMs);
+    if (endMs === null) return null;
+    const s = (startLocal - startDay * DAY_MS) / HOUR_MS;
     // An end on a later date runs to midnight; an end before the start counts as no length at all.
-    const rawEnd = endMs < startMs ? s : endDay === startDay ? clock.hoursOfDay(endMs) : 24;
-    placed.push({
+    let rawEnd = 24;
+    if (endMs < startMs) rawEnd = s;
+    else {
+      const endLocal = clock.localMs(endMs);
+      if (Math.floor(endLocal / DAY_MS) === startDay) rawEnd = (endLocal - startDay * DAY_MS) / HOUR_MS;
+    }
+    return {
       event,
       id: event.id,
       day: startDay - weekStartDay,
       s,
       e: Math.max(rawEnd, s + MIN_HOURS),
-      dateKey: dayNumberToIsoDate(startDay),
+      dateKey: (dateKeys[startDay - firstDay] ??= dayNumberToIsoDate(startDay)),
       startMs,
       endMs,
-    });
-  }
-  return placed;
+    };
+  };
+  return { firstDay, lastDay, place };
 }

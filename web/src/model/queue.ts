@@ -1,6 +1,7 @@
 // The queue of open proposals: their order, how each one is shown and answered, the Today
 // lines about them, and the decision cards of the chat.
 import { FOREST, lightDarkPair } from "./colours";
+import { withDocFields } from "./doc-fields";
 import type { CompanyDoc, ProposalAction, ProposalDoc, WorkspaceState } from "./records";
 
 export interface QueueActions {
@@ -131,17 +132,20 @@ interface Live {
 
 function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, dark: boolean, live: Live): QueueEntry {
   const fullText = str(p.text);
-  return Object.assign({}, p, {
-    fullText,
-    text: fullText,
-    effect: proposalEffect(p),
-    agent: proposalAgentName(p),
-    color: proposalColour(p, companies, dark),
-    yes: str(p.yes) || QUEUE_TEXT.yes,
-    no: str(p.no) || QUEUE_TEXT.no,
-    onYes: () => decideProposal(p, true, live.actions),
-    onNo: () => decideProposal(p, false, live.actions),
-  });
+  return withDocFields(
+    {
+      fullText,
+      text: fullText,
+      effect: proposalEffect(p),
+      agent: proposalAgentName(p),
+      color: proposalColour(p, companies, dark),
+      yes: str(p.yes) || QUEUE_TEXT.yes,
+      no: str(p.no) || QUEUE_TEXT.no,
+      onYes: () => decideProposal(p, true, live.actions),
+      onNo: () => decideProposal(p, false, live.actions),
+    },
+    p,
+  );
 }
 
 export interface QueueMemo {

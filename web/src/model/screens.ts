@@ -59,6 +59,8 @@ export interface ScreenModelInput {
   day: () => TodayEvents;
   /** A schedule slot's label in the profile's zone. */
   slotLabel: (label: string) => string;
+  /** The profile zone's name now, remembered for the day and offset. */
+  zoneName: () => string;
 }
 
 export interface ScreenRecord {
@@ -97,7 +99,7 @@ export const SCREENS = [
     go: { id: "g-today", label: "Today", hint: "Your curated day", place: 1 },
     head: todayHead,
     model: (m) => ({
-      today: buildTodayModel({ workspace: m.workspace, ui: m.ui, frame: m.frame, dark: m.dark, actions: m.actions, candidateCount: m.commitments.candidateCountVisible, day: m.day() }),
+      today: buildTodayModel({ workspace: m.workspace, ui: m.ui, frame: m.frame, dark: m.dark, actions: m.actions, candidateCount: m.commitments.candidateCountVisible, day: m.day(), zoneName: m.zoneName() }),
     }),
   },
   {

@@ -3,7 +3,8 @@
 import { companyShort, mirrorContextOf } from "./calendar";
 import { effectiveRules } from "./defaults";
 import type { Frame } from "./frame";
-import { decideMirror, eventDecisionKey, isBusyTitle, sortMirrorRules } from "./mirror";
+import { eventDecisionKey, isBusyTitle, mirrorDecider, sortMirrorRules } from "./mirror";
+import { dateOutside } from "./placement";
 import type { MirrorRule, WorkspaceState } from "./records";
 import { companyMap } from "./setup";
 import { DateTime } from "luxon";
@@ -55,21 +56,19 @@ export function mirrorRuleCounts(ws: WorkspaceState, frame: Frame): Map<MirrorRu
   const to = frame.weekStart.plus({ weeks: 1 }).toMillis();
   // One clock for the week, so that time-of-day rules do not each look the zone up again.
   const clock = zoneClock(frame.zone, { from: from - DAY_MS, to: to + DAY_MS });
-  const context = { ...mirrorContextOf(ws, effectiveRules(ws.settings?.rules), frame.zone), clock };
-  const sorted = sortMirrorRules(context.mirrorRules);
+  const decide = mirrorDecider({ ...mirrorContextOf(ws, effectiveRules(ws.settings?.rules), frame.zone), clock });
   // A start whose date lies more than a day outside the week cannot fall in it, whatever its offset.
   const firstDate = DateTime.fromMillis(from - DAY_MS, { zone: "UTC" }).toISODate() ?? "";
   const lastDate = DateTime.fromMillis(to + DAY_MS, { zone: "UTC" }).toISODate() ?? "";
   for (const event of ws.events ?? []) {
     if (!event || typeof event.calendarId !== "string" || event.calendarId === "" || typeof event.start !== "string") continue;
-    const date = event.start.slice(0, 10);
-    if (/^\d{4}-\d{2}-\d{2}$/.test(date) && (date < firstDate || date > lastDate)) continue;
+    if (dateOutside(event.start, firstDate, lastDate)) continue;
     if ((typeof event.tag === "string" && event.tag !== "") || event.status === "cancelled" || isBusyTitle(event.title)) continue;
     const key = eventDecisionKey(event);
     if (key === null) continue;
     const start = parseInstant(event.start, frame.zone);
     if (start === null || start < from || start >= to) continue;
-    const rule = decideMirror(event, context, sorted, key).rule;
+    const rule = decide(event, key, start).rule;
     if (rule) counts.set(rule, (counts.get(rule) ?? 0) + 1);
   }
   return counts;

@@ -6,7 +6,7 @@ import { inFocus } from "./commitments";
 import { clockLabel, companyOf, companyPrep, eventCard, minutesBetween, todayEvents, type TodayEvents } from "./day";
 import { countLabel, durationLabel, hourLabel, LOCALE, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
-import type { AttentionDoc, WorkspaceState } from "./records";
+import type { AttentionDoc, CompanyDoc, WorkspaceState } from "./records";
 import { setCompanyFocus } from "./company-focus";
 
 export const TODAY_TEXT = {
@@ -112,13 +112,20 @@ export interface TodayInput {
   /** Live candidates of the focused company, or of all. */
   candidateCount: number;
   day?: TodayEvents;
+  /** The zone's name now ("Central European Summer Time"), when the caller remembers it. */
+  zoneName?: string;
 }
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
+/** The zone's name at the frame's moment; Luxon makes a new formatter for every name it writes. */
+export function zoneName(frame: Pick<Frame, "now">): string {
+  return frame.now.toFormat("ZZZZ");
+}
+
 /** "Berlin (Central European Summer Time)". */
-export function zoneLabel(frame: Pick<Frame, "now" | "city">): string {
-  const name = frame.now.toFormat("ZZZZ");
+export function zoneLabel(frame: Pick<Frame, "now" | "city">, known?: string): string {
+  const name = known ?? zoneName(frame);
   // "UTC (UTC)" says one thing twice.
   return name === frame.city ? name : `${frame.city} (${name})`;
 }
@@ -151,6 +158,13 @@ export function buildTodayModel(input: TodayInput): TodayModel {
   const laneStyle = theme.laneStyle === "fill" ? "fill" : "stripe";
   const cardCtx: CardContext = { companies: day.companies, commitments: workspace.commitments ?? [], frame, dark, setUi: actions.setUi };
   const commitments = workspace.commitments ?? [];
+  // A company's prep, read from the commitments once however many times the day switches into it.
+  const preps = new Map<CompanyDoc, string[]>();
+  const prepOf = (co: CompanyDoc) => {
+    let lines = preps.get(co);
+    if (!lines) preps.set(co, (lines = companyPrep(co, commitments)));
+    return lines;
+  };
 
   // The timeline, with a handoff before each change of company.
   const next = shown.find((e) => e.startMs > now && e.event.kind !== "brief");
@@ -173,7 +187,7 @@ export function buildTodayModel(input: TodayInput): TodayModel {
           tint: str(toCo.tint),
           deep: str(toCo.deep),
           gap: gap > 0 ? TODAY_TEXT.gap(gap) : TODAY_TEXT.backToBack,
-          checklist: companyPrep(toCo, commitments),
+          checklist: prepOf(toCo),
           onSwitch: () => setCompanyFocus(actions, null, toCo),
         });
       }
@@ -250,7 +264,7 @@ export function buildTodayModel(input: TodayInput): TodayModel {
           : async () => actions.setUi({ view: "setup", setupStep: 0 }),
       };
 
-  const zone = zoneLabel(frame);
+  const zone = zoneLabel(frame, input.zoneName);
   return {
     nowLine: TODAY_TEXT.nowLine(hourLabel(frame.nowHours), zone),
     zoneLabel: zone,

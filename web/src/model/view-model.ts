@@ -7,7 +7,9 @@ import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsMemo, type Com
 import { nextAppearance, appearanceModes } from "./colours";
 import { rememberedDay, type DayMemo } from "./day";
 import { buildEventDrawer, type EventDrawerModel } from "./event-drawer";
+import { indexEvents, type EventIndex } from "./event-index";
 import { modelFrame, type Frame } from "./frame";
+import { remember, type MemoSlot } from "./memo-slot";
 import { slotLabelIn } from "./slot-label";
 import { buildMirroringSection, type MirroringSection } from "./mirroring";
 import { buildQueueSection, type QueueMemo, type QueueSection } from "./queue";
@@ -21,6 +23,7 @@ import { NO_SCREEN_MODELS, screenOf, type ScreenModels } from "./screens";
 import type { SetupServices } from "./setup-section";
 import { buildShellSection, type ShellSection } from "./shell";
 import { NO_CALENDAR, showsCalendar } from "./shown-sections";
+import { zoneName as zoneNameAt } from "./today";
 
 /** What the model may ask of the actions object. */
 export interface ModelActions {
@@ -59,6 +62,8 @@ export interface ModelEnv {
 
 export interface ModelMemo {
   calendar: CalendarMemo;
+  events?: MemoSlot<EventIndex>;
+  zoneName?: MemoSlot<string>;
   queue?: QueueMemo;
   commitments?: CommitmentsMemo;
   setupRules?: RuleCountMemo;
@@ -110,8 +115,11 @@ export function buildViewModel(
 
   const mirroring = buildMirroringSection({ workspace, ui, frame, actions, latest, bases });
   const shell = buildShellSection({ workspace, ui, frame, mode, actions, onRunCheck: mirroring.onRunCheck, systemZone: env.systemZone });
+  // One index of the events per list, for every week and day placed while the list lasts.
+  const memo = env.memo;
+  const eventIndex = memo && (() => remember((memo.events ??= {}), [workspace.events], () => indexEvents(workspace.events ?? [])));
   const calendar = showsCalendar(ui.view)
-    ? buildCalendarSection({ workspace, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar })
+    ? buildCalendarSection({ workspace, eventIndex, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar })
     : NO_CALENDAR;
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
   // The queue shows in the chief-of-staff bar of every screen; the commitment lists only where drawn.
@@ -123,9 +131,10 @@ export function buildViewModel(
   const dark = mode !== "light";
   if (env.memo && !env.memo.memory) env.memo.memory = {};
   if (env.memo && !env.memo.companies) env.memo.companies = {};
-  const day = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}));
+  const day = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}), eventIndex);
   const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
-  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day, slotLabel });
+  const zoneName = () => remember(memo && (memo.zoneName ??= {}), [frame.zone, frame.todayKey, frame.now.offset], () => zoneNameAt(frame));
+  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day, slotLabel, zoneName });
   const models: ScreenModels = { ...NO_SCREEN_MODELS, ...shown };
 
   const modeSwitch = appearanceModes.map((m) => ({

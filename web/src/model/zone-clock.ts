@@ -118,53 +118,72 @@ export interface ZoneClock {
 // Zones change their offset a few times a year at most, never twice in a day.
 const SAMPLE_MS = 24 * HOUR_MS;
 
+// One class rather than closures per clock, so that every clock shares the same methods.
+class TableClock implements ZoneClock {
+  readonly zone: string;
+  private readonly iana: IANAZone;
+  private readonly spans: OffsetSpan[];
+
+  constructor(zone: string, span?: { from: number; to: number }) {
+    this.zone = zone;
+    this.iana = IANAZone.create(zone);
+    this.spans = span && span.to > span.from ? offsetSpans(this.iana, span) : [];
+  }
+
+  offsetAt(ms: number): number {
+    for (const s of this.spans) if (ms >= s.from && ms < s.to) return s.offset;
+    return this.iana.offset(ms);
+  }
+
+  localMs(ms: number): number {
+    return ms + this.offsetAt(ms) * MINUTE_MS;
+  }
+
+  dayNumber(ms: number): number {
+    return Math.floor(this.localMs(ms) / DAY_MS);
+  }
+
+  hoursOfDay(ms: number): number {
+    const l = this.localMs(ms);
+    return (l - Math.floor(l / DAY_MS) * DAY_MS) / HOUR_MS;
+  }
+}
+
+/** The zone's offsets over a span, each with the instants it holds between. */
+function offsetSpans(iana: IANAZone, span: { from: number; to: number }): OffsetSpan[] {
+  const ask = (ms: number) => iana.offset(ms);
+  const spans: OffsetSpan[] = [];
+  let at = span.from;
+  let offset = ask(at);
+  let start = at;
+  while (at < span.to) {
+    const next = Math.min(at + SAMPLE_MS, span.to);
+    const nextOffset = ask(next);
+    if (nextOffset !== offset) {
+      // The change lies in (at, next]: find its first instant.
+      let lo = at;
+      let hi = next;
+      while (hi - lo > 1) {
+        const mid = Math.floor((lo + hi) / 2);
+        if (ask(mid) === offset) lo = mid;
+        else hi = mid;
+      }
+      spans.push({ from: start, to: hi, offset });
+      start = hi;
+      offset = nextOffset;
+    }
+    at = next;
+  }
+  spans.push({ from: start, to: span.to + 1, offset });
+  return spans;
+}
+
 /**
  * A clock for `zone`. Given a span, offsets inside it come from a table built once (the zone
  * changes its offset at most a few times a year); outside it every lookup asks Luxon.
  */
 export function zoneClock(zone: string, span?: { from: number; to: number }): ZoneClock {
-  const iana = IANAZone.create(zone);
-  const ask = (ms: number) => iana.offset(ms);
-  const spans: OffsetSpan[] = [];
-  if (span && span.to > span.from) {
-    let at = span.from;
-    let offset = ask(at);
-    let start = at;
-    while (at < span.to) {
-      const next = Math.min(at + SAMPLE_MS, span.to);
-      const nextOffset = ask(next);
-      if (nextOffset !== offset) {
-        // The change lies in (at, next]: find its first instant.
-        let lo = at;
-        let hi = next;
-        while (hi - lo > 1) {
-          const mid = Math.floor((lo + hi) / 2);
-          if (ask(mid) === offset) lo = mid;
-          else hi = mid;
-        }
-        spans.push({ from: start, to: hi, offset });
-        start = hi;
-        offset = nextOffset;
-      }
-      at = next;
-    }
-    spans.push({ from: start, to: span.to + 1, offset });
-  }
-  const offsetAt = (ms: number): number => {
-    for (const s of spans) if (ms >= s.from && ms < s.to) return s.offset;
-    return ask(ms);
-  };
-  const local = (ms: number) => ms + offsetAt(ms) * MINUTE_MS;
-  return {
-    zone,
-    offsetAt,
-    localMs: local,
-    dayNumber: (ms) => Math.floor(local(ms) / DAY_MS),
-    hoursOfDay: (ms) => {
-      const l = local(ms);
-      return (l - Math.floor(l / DAY_MS) * DAY_MS) / HOUR_MS;
-    },
-  };
+  return new TableClock(zone, span);
 }
 
 /** The ISO date of a day number. */
@@ -192,9 +211,15 @@ export function dayNumberWeekday(day: number): number {
 /** "HH:mm" and ISO weekday of a time text's wall clock in the zone, or null when it does not read. */
 export function wallClockInZone(text: unknown, clock: ZoneClock): { hhmm: string; weekday: number } | null {
   const ms = parseInstant(text, clock.zone);
-  if (ms === null) return null;
+  return ms === null ? null : wallClockAt(ms, clock);
+}
+
+/** "HH:mm" and ISO weekday of an instant's wall clock in the clock's zone. */
+export function wallClockAt(ms: number, clock: ZoneClock): { hhmm: string; weekday: number } {
   const l = clock.localMs(ms);
-  const minutes = Math.floor((l - Math.floor(l / DAY_MS) * DAY_MS) / MINUTE_MS);
-  const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
-  return { hhmm, weekday: dayNumberWeekday(clock.dayNumber(ms)) };
+  const day = Math.floor(l / DAY_MS);
+  const minutes = Math.floor((l - day * DAY_MS) / MINUTE_MS);
+  const h = Math.floor(minutes / 60);
+  const m = minutes % 60;
+  return { hhmm: `${h < 10 ? "0" : ""}${h}:${m < 10 ? "0" : ""}${m}`, weekday: dayNumberWeekday(day) };
 }

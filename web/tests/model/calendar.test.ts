@@ -1,7 +1,7 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { mirrorDecisionKey } from "../../src/model/mirror";
-import type { EventDoc, Settings, SourceDoc } from "../../src/model/records";
+import type { CommitmentDoc, EventDoc, Settings, SourceDoc } from "../../src/model/records";
 import { buildViewModel, createModelMemo } from "../../src/model/view-model";
 import { at, meetingOf, model, spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
@@ -393,6 +393,17 @@ describe("event cards", () => {
       WED_NOON,
     ).vm;
     expect(withCommitment.cardFor("focus")?.meta).toBe("1h · planned by Quenby for “Write the runbook”");
+    // Where ids repeat the first commitment is the one named, as a search from the front finds it.
+    const repeated = model(
+      ws({
+        companies,
+        events: [ev("focus", "acme", 2, 15, 16, { kind: "focus", forId: "cm-2" }), ev("other", "acme", 3, 15, 16, { kind: "focus", forId: "cm-9" })],
+        commitments: [null as unknown as CommitmentDoc, { id: "cm-2", text: "First" }, { id: "cm-2", text: "Second" }],
+      }),
+      {},
+      WED_NOON,
+    ).vm;
+    expect([repeated.cardFor("focus")?.meta, repeated.cardFor("other")?.meta]).toEqual(["1h · planned by Quenby for “First”", "1h · planned by Quenby"]);
   });
 
   it("wraps its own colours for the dark theme", () => {

@@ -11,6 +11,7 @@ import {
   type CommitmentContext,
   type CommitmentLive,
 } from "../../src/model/commitments";
+import { FOREST } from "../../src/model/colours";
 import { modelFrame } from "../../src/model/frame";
 import { companyMap } from "../../src/model/queue";
 import type { CommitmentDoc, WorkspaceState } from "../../src/model/records";
@@ -127,6 +128,25 @@ describe("card labels", () => {
     const stored = ws({ companies: [COMPANIES.acme], commitments: [] });
     expect(cardOf({ id: "a", co: "acme", kind: "Follow-up" }, stored).card).toMatchObject({ coName: "Acme", color: COMPANIES.acme.color, kindLabel: "Follow-up" });
     expect(cardOf({ id: "b", co: "gone" }, stored).card).toMatchObject({ coName: "Personal", kindLabel: "Commitment", hasDue: false, hasBlock: false });
+  });
+
+  it("carries every field of the commitment, its own labels winning where the names meet", () => {
+    const stored = ws({ companies: [COMPANIES.acme], commitments: [] });
+    const docs: CommitmentDoc[] = [
+      { id: "plain", co: "acme", status: "waiting", owner: "Ana", text: "Deck", due: "Sep 18", dueDate: "2026-09-18", sort: 3 },
+      // fields named like the card's, a text that is no text, and fields the card knows nothing of
+      { id: "clash", co: "gone", text: 7 as unknown as string, color: "#000", block: "Thu focus", statusLabel: "mine", evidence: "line 4", extra: { a: 1 }, blank: undefined },
+      { id: "bare" },
+    ];
+    const own = ["color", "tint", "deep", "id", "text", "kindLabel", "coName", "statusLabel", "hasDue", "dueLabel", "hasBlock", "block"];
+    const actions = ["onKeep", "onDismiss", "onMine", "onDone", "onSnooze", "onNudge", "onProject"];
+    for (const doc of docs) {
+      const card = cardOf(doc, stored).card as unknown as Record<string, unknown>;
+      const labels = Object.fromEntries([...own, ...actions].map((k) => [k, card[k]]));
+      expect(card).toStrictEqual(Object.assign({}, doc, labels));
+      for (const k of actions) expect(typeof card[k]).toBe("function");
+    }
+    expect(cardOf(docs[1]!, stored).card).toMatchObject({ text: "", color: FOREST.color, block: "Thu focus", statusLabel: "", extra: { a: 1 }, evidence: "line 4" });
   });
 });
 

@@ -2,12 +2,15 @@ import { describe, expect, it, vi } from "vitest";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { makeActions } from "../../src/app/actions";
+import { bigWorkspace } from "../../bench/big-workspace";
 import {
   copiesOfEvent,
   decideMirror,
+  eventDecisionKey,
   findSkipWord,
   firstMirrorRule,
   isBusyTitle,
+  mirrorDecider,
   mirrorDecisionKey,
   recordMirrorAnswer,
   type MirrorContext,
@@ -41,6 +44,25 @@ const context = (fields: Partial<MirrorContext> = {}): MirrorContext => ({
 describe("mirrorDecisionKey", () => {
   it.each(vectors.map((v) => [v.company, v.external, v.key] as const))("%j | %j → %s", (company, external, key) => {
     expect(mirrorDecisionKey(company, external)).toBe(key);
+  });
+
+  it("is FNV-1a over the joined ids, written in base 36, for any text", () => {
+    const plain = (company: string, external: string) => {
+      const text = `${company}|${external}`;
+      let hash = 2166136261;
+      for (let i = 0; i < text.length; i += 1) hash = Math.imul(hash ^ text.charCodeAt(i), 16777619) >>> 0;
+      return hash.toString(36);
+    };
+    const texts = ["", "a", "|", "acme", "Ünïcødé", "😀 x", "x-".repeat(200), "co-9", "evt_0001@google.com"];
+    for (const company of texts) for (const external of texts) expect(mirrorDecisionKey(company, external)).toBe(plain(company, external));
+    // keys of every length from one digit to seven
+    const lengths = new Set<number>();
+    for (let i = 0; i < 20_000; i += 1) {
+      const key = mirrorDecisionKey(`co-${i % 7}`, `x-${i}`);
+      expect(key).toBe(plain(`co-${i % 7}`, `x-${i}`));
+      lengths.add(key.length);
+    }
+    expect(Math.max(...lengths)).toBe(7);
   });
 
   it("takes only the company and the external id", () => {
@@ -109,6 +131,35 @@ describe("firstMirrorRule and decideMirror", () => {
   it("returns the very rule object of the context", () => {
     const ctx = context({ mirrorRules: rules });
     expect(decideMirror(meeting(), ctx).rule).toBe(rules[1]);
+  });
+});
+
+describe("one decider for many events", () => {
+  it("gives every event of a crowded week the verdict it gets alone, in either order", () => {
+    const zone = "Europe/Berlin";
+    const workspace = bigWorkspace({ events: 1_500, weekEvents: 600, zone });
+    const rules: MirrorRule[] = [
+      ...(workspace.settings!.mirror_rules as MirrorRule[]),
+      { id: "cal", code: "C", action: "skip", priority: 0, match: { calendars: ["company 4"], after: "12:00" } },
+      { id: "odd", code: "N", action: "notify", priority: 0, match: { title: ["hiring"] } },
+    ];
+    const decisionEvents = { [mirrorDecisionKey("co-1", "x-1")]: "co-1|x-1", [mirrorDecisionKey("co-2", "x-2")]: "someone else" };
+    const ctx = context({
+      zone,
+      mirrorRules: rules,
+      skip: ["lunch", " Planning ", "", 3 as unknown as string],
+      decisions: { ...workspace.settings!.mirror_decisions, [mirrorDecisionKey("co-1", "x-1")]: "maybe", [mirrorDecisionKey("co-2", "x-2")]: "keep" },
+      decisionEvents,
+    });
+    const events = workspace.events.filter((e) => e.kind !== "hub");
+    const alone = events.map((e) => decideMirror(e, ctx));
+    for (const order of [events, [...events].reverse()]) {
+      const decide = mirrorDecider(ctx);
+      const got = new Map(order.map((e) => [e, decide(e, eventDecisionKey(e), Date.parse(e.start!))]));
+      events.forEach((e, i) => expect(got.get(e), e.id).toEqual(alone[i]));
+    }
+    const reasons = new Set(alone.map((v) => v.reason.replace(/“.*”/, "“…”")));
+    expect([...reasons].sort()).toEqual(["C: skip", "R1: skip", "R2: ask you", "R3: keep", "R4: skip", "R5: keep", "no rule: kept", "skip word “…”", "you answered keep", "you answered maybe", "you answered skip"]);
   });
 });
 

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { companyPalettes } from "../../src/model/colours";
 import { modelFrame } from "../../src/model/frame";
-import type { AgentDoc, MirrorRule } from "../../src/model/records";
+import { decideMirror, isBusyTitle } from "../../src/model/mirror";
+import type { AgentDoc, EventDoc, MirrorRule, WorkspaceState } from "../../src/model/records";
 import {
   aiAccountRows,
   companyShortName,
@@ -13,6 +14,7 @@ import {
 } from "../../src/model/setup";
 import { mirrorRuleGroups, withoutMirrorRule } from "../../src/model/setup-rules";
 import { DateTime } from "luxon";
+import { bigWorkspace } from "../../bench/big-workspace";
 import { COMPANIES, ws } from "../fixtures/workspace";
 import { meetingOf, ZONE } from "../fixtures/model";
 
@@ -160,6 +162,49 @@ describe("rules panel", () => {
     ]);
     const next = modelFrame(w, { weekOffset: 1 }, { nowMs: frame.nowMs, systemZone: "UTC" });
     expect(mirrorRuleGroups(w, next)[0]!.rows[1]!.countLabel).toBe("1 this week");
+  });
+
+  it("counts what deciding every event of the workspace counts, whatever its start text and zone", () => {
+    // Every event read and decided, none passed over by the text of its start.
+    const plainCounts = (w: WorkspaceState, frame: ReturnType<typeof modelFrame>) => {
+      const counts = new Map<string, number>();
+      const from = frame.weekStart.toMillis();
+      const to = frame.weekStart.plus({ weeks: 1 }).toMillis();
+      const context = { skip: [], mirrorRules: w.settings!.mirror_rules!, decisions: w.settings!.mirror_decisions ?? {}, zone: frame.zone };
+      for (const e of w.events) {
+        if (!e.calendarId || typeof e.start !== "string" || e.tag || e.status === "cancelled" || isBusyTitle(e.title) || !e.co || !e.externalId) continue;
+        const start = DateTime.fromISO(e.start, { zone: frame.zone });
+        if (!start.isValid || start.toMillis() < from || start.toMillis() >= to) continue;
+        const rule = decideMirror(e, context).rule;
+        if (rule) counts.set(rule.id!, (counts.get(rule.id!) ?? 0) + 1);
+      }
+      return counts;
+    };
+    for (const [zone, monday] of [["Europe/Berlin", "2026-09-14"], ["Pacific/Kiritimati", "2026-09-14"], ["America/New_York", "2026-03-02"]] as const) {
+      const big = bigWorkspace({ events: 2_000, weekEvents: 300, monday, zone });
+      const local = (days: number, hour: number, offset: string) => DateTime.fromISO(monday, { zone }).plus({ days }).set({ hour, minute: 30 }).setZone(offset).toISO()!;
+      const odd = [
+        // the week's first and last half hours, written with offsets far from the zone
+        { start: local(0, 0, "UTC-12") },
+        { start: local(6, 23, "UTC+14") },
+        { start: local(7, 0, "UTC-12") },
+        { start: local(-1, 23, "UTC+14") },
+        { start: "2026-09-13T23:30:00-12:00" },
+        { start: "20260916T093000Z" },
+        { start: "2026-W38-3T10:00" },
+        { start: "2026-03-08T02:30" },
+        { start: "2026-03-09" },
+        { start: "20X6-09-16T10:00:00Z" },
+      ].map((fields, i): EventDoc => ({ ...big.events[i]!, id: `odd-${i}`, externalId: `odd-${i}`, ...fields }));
+      const w = { ...big, events: [...big.events, ...odd], settings: { ...big.settings, mirror_rules: [...big.settings!.mirror_rules!, { id: "r-any", code: "any", action: "keep", match: {} }] } };
+      for (const weekOffset of [0, 1, -27]) {
+        const frame = modelFrame(w, { weekOffset }, { nowMs: DateTime.fromISO(`${monday}T12:00`, { zone }).toMillis(), systemZone: "UTC" });
+        const rows = mirrorRuleGroups(w, frame).flatMap((g) => g.rows);
+        const expected = plainCounts(w, frame);
+        expect(Object.fromEntries(rows.map((r) => [r.key, r.count])), `${zone} ${weekOffset}`).toEqual(Object.fromEntries(rows.map((r) => [r.key, expected.get(r.key) ?? 0])));
+        if (weekOffset === 0) expect(rows.reduce((n, r) => n + r.count, 0)).toBeGreaterThan(100);
+      }
+    }
   });
 
   it("removes a rule by its id, or the same rule where it has none", () => {
