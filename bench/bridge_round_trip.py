@@ -7,7 +7,8 @@ processes and the page's stalls. The baseline, measured in the same
 run: a whole get_state through the bridge, and a bare WebKitGTK window answering
 a message with the same JSON text (WebKit's own cost of carrying it). On the
 documents workspace also the CPU, the wake-ups and the memory (resident and proportional) of the settled
-window at rest beside a bare window at rest, over the same seconds. Prints figures only."""
+window at rest beside a bare window at rest, over the same seconds, and the CPU per change painted in
+each (a digit, and a whole-window repaint). Prints figures only."""
 
 import contextlib
 import json
@@ -426,13 +427,68 @@ def bare_window(bare, answer_path, log_path):
 
 @contextlib.contextmanager
 def bare_window_at_rest(bare, root):
-    """A bare window whose page has loaded and settled; gives its process id."""
+    """A bare window whose page has loaded and settled; gives its process id and session."""
     answer_path = os.path.join(root, "bare-rest-answer.json")
     with open(answer_path, "w", encoding="utf-8") as f:
         f.write("{}")
-    with bare_window(bare, answer_path, os.path.join(root, "bare-rest-driver.log")):
+    with bare_window(bare, answer_path, os.path.join(root, "bare-rest-driver.log")) as session:
         time.sleep(QUIET_S)  # its own start is over
-        yield bare_pid(answer_path)
+        yield bare_pid(answer_path), session
+
+
+# Changes painted one at a time, each after the frame of the last and a pause that lets
+# every process finish it: a digit beside the text at `host` ("small"), the tint of a veil
+# over the whole view ("whole"), or only the frames ("none", the calls' own cost).
+FRAME_CHANGES = """
+    const [kind, host, count, done] = arguments;
+    let mark = document.getElementById('bench-mark');
+    if (!mark) {
+      mark = document.createElement('span');
+      mark.id = 'bench-mark';
+      document.querySelector(host).appendChild(mark);
+    }
+    let veil = document.getElementById('bench-veil');
+    if (!veil) {
+      veil = document.createElement('div');
+      veil.id = 'bench-veil';
+      veil.style.cssText = 'position: fixed; inset: 0; pointer-events: none';
+      document.body.appendChild(veil);
+    }
+    let n = 0;
+    const step = () => {
+      if (n === count) return done(true);
+      n += 1;
+      if (kind === 'small') mark.textContent = String(n % 10);
+      if (kind === 'whole') veil.style.background = n % 2 ? 'rgb(0 0 0 / 0.01)' : 'rgb(0 0 0 / 0.02)';
+      requestAnimationFrame(() => setTimeout(step, 150));
+    };
+    step();"""
+FRAME_COUNT, FRAME_ROUNDS = 8, 7
+
+
+def cpu_ns(pids):
+    """CPU time of every thread of the processes, in ns (exact, where ticks are 10 ms)."""
+    total = 0
+    for value in per_thread(pids, lambda path: int(read_file(path + "/schedstat").split()[0])).values():
+        total += value
+    return total
+
+
+def frame_cost_ms(windows):
+    """CPU in ms of the processes per change painted, "small" and "whole", for each
+    (session, pids, host) window; the windows take turns, so the load falls on all alike."""
+    for session, _, host in windows:
+        session.execute_async(FRAME_CHANGES, "small", host, 2)  # the mark and veil join the page
+    spent = [{kind: [] for kind in ("none", "small", "whole")} for _ in windows]
+    for _ in range(FRAME_ROUNDS):
+        for (session, pids, host), into in zip(windows, spent):
+            for kind in into:
+                before = cpu_ns(pids)
+                session.execute_async(FRAME_CHANGES, kind, host, FRAME_COUNT)
+                time.sleep(0.3)
+                into[kind].append((cpu_ns(pids) - before) / 1e6)
+    return [{kind: (statistics.median(into[kind]) - statistics.median(into["none"])) / FRAME_COUNT
+             for kind in ("small", "whole")} for into in spent]
 
 
 def bare_pid(answer_path):
@@ -495,8 +551,10 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
             # At rest: no load for longer than a scheduler pass (the first passes write
             # every agent's label, and the page reloads after them).
             wait_until_settled(app, quiet_s=15)
-            with bare_window_at_rest(bare, root) as bare_at_rest:
+            with bare_window_at_rest(bare, root) as (bare_at_rest, bare_session):
                 rest = idle_cpu_percent(app_pid(app), bare_at_rest)
+                frames = frame_cost_ms([(session, page_processes(app_pid(app)), ".zdx-topbar"),
+                                        (bare_session, page_processes(bare_at_rest), "h1")])
         session.execute(f"window.__benchKey = '{key}'; return true")
         # CPU time, which a loaded machine stretches less than the time it takes.
         app_only = [app_pid(app)]
@@ -530,6 +588,10 @@ def measure(store_bench, headless, bare, label, fill, collection, idle=False):
               f"difference {rest[0] - rest[2]:.2f} points (target: at most 0.5 %); "
               f"wake-ups a second: {rest[3]:.1f} (app's own {rest[4]:.1f}) against the bare window's {rest[5]:.1f}")
         print(f"{label}: idle, the threads woken most: {rest[6]}; in the bare window: {rest[7]}")
+        print(f"{label}: frame cost at rest, CPU of the app and web processes per change painted: "
+              f"a digit in the top bar {frames[0]['small']:.1f} ms against a digit in a bare window's "
+              f"heading {frames[1]['small']:.1f} ms; a whole-window repaint {frames[0]['whole']:.1f} ms "
+              f"against the bare window's {frames[1]['whole']:.1f} ms")
         print(f"{label}: memory of the settled window: {rest[8] / 1e3:.0f} MB resident (app and web processes) "
               f"against a bare window's {rest[9] / 1e3:.0f} MB; ratio {rest[8] / rest[9]:.2f} "
               f"(held before at 1.24); proportional set size {rest[10] / 1e3:.0f} MB against {rest[11] / 1e3:.0f} MB; "

@@ -1,10 +1,12 @@
 // The one window, "main", with its web view.
 #include "shell/main_window.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
+#include "shell/hardware_rendering.h"
 #include "shell/media_policy.h"
 #include "shell/web_scheme.h"
 #include "shell/window_icon.h"
@@ -43,6 +45,10 @@ WebKitSettings* new_settings(const TestKnobs& knobs) {
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Without a graphics processor the engine composites on the processor, which costs several
+  // times its plain drawing for every frame; with one, its own choice stands.
+  if (!hardware_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 

@@ -2,6 +2,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -437,16 +438,49 @@ void ChildProcess::kill_group(int signal_number) {
   if (::kill(-pid_, signal_number) != 0) ::kill(pid_, signal_number);
 }
 
+namespace {
+
+// Whether `pid` is a child of ours that has ended and is not collected yet.
+bool ended_uncollected(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+         info.si_pid == pid;
+}
+
+// Sleeps until a child of this process ends, and collects the adopted orphans
+// then: nothing wakes it while none ends. A child that is not ours to collect
+// (one spawned here, or a library's) stays ended until its owner collects it;
+// meanwhile the orphans are looked for at growing intervals.
+[[noreturn]] void collect_adopted_children() {
+  constexpr std::chrono::milliseconds kLongest{2000};
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      // No child at all, so no orphan either: look again later.
+      std::this_thread::sleep_for(kLongest);
+      continue;
+    }
+    reap_adopted_children();
+    for (std::chrono::milliseconds pause{10}; ended_uncollected(info.si_pid);
+         pause = std::min(pause * 2, kLongest)) {
+      std::this_thread::sleep_for(pause);
+      reap_adopted_children();
+    }
+  }
+}
+
+}  // namespace
+
 void become_child_subreaper() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return;
     try {
       std::thread([] {
-        for (;;) {
-          std::this_thread::sleep_for(std::chrono::seconds(2));
-          reap_adopted_children();
-        }
+        // Named, so a look at the process's threads tells what wakes it.
+        pthread_setname_np(pthread_self(), "zarn-reaper");
+        collect_adopted_children();
       }).detach();
     } catch (const std::system_error&) {
       // Leftovers are still ended with their run, and collected then.

@@ -71,8 +71,9 @@ class ChildProcess {
 //
 // Makes this process the reaper of the orphans its children leave behind, so
 // that leftovers that left the child's group are still found and ended, and
-// starts collecting those orphans once they end. Children spawned here are
-// never collected by it: their own handle reaps them.
+// starts collecting those orphans once they end (its thread sleeps until a
+// child ends). Children spawned here are never collected by it: their own
+// handle reaps them.
 void become_child_subreaper();
 // Collects adopted orphans that have ended (never a child of this process's own
 // session, which a library may be waiting for).

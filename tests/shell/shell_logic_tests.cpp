@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "lib/app_identity.h"
 #include "shell/app_config.h"
 #include "shell/ascii_json.h"
 #include "shell/bridge_key.h"
+#include "shell/hardware_rendering.h"
 #include "shell/state_replies.h"
 #include "shell/web_origin.h"
 #include "store/workspace_store.h"
@@ -386,6 +389,36 @@ TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
   }
   sqlite3_close(other);
   std::filesystem::remove_all(dir);
+}
+
+// A render node is what the engine would draw through with a graphics processor; without one,
+// or with software GL asked for, the window draws plainly.
+TEST(ShellRendering, HardwareRenderingNeedsARenderNodeAndNoSoftwareRequest) {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / ("zarn-dri-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  struct Case {
+    std::vector<const char*> nodes;
+    const char* always_software;
+    bool expected;
+  } cases[] = {
+      {{"card0", "renderD128"}, nullptr, true},
+      {{"renderD129"}, "0", true},
+      {{"renderD128"}, "", true},
+      {{"card0"}, nullptr, false},
+      {{}, nullptr, false},
+      {{"renderD128"}, "1", false},
+      {{"renderD128"}, "true", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::filesystem::path dri = root / std::to_string(n++);
+    std::filesystem::create_directories(dri);
+    for (const char* node : c.nodes) std::ofstream(dri / node).put('\0');
+    EXPECT_EQ(hardware_rendering_available(dri, c.always_software), c.expected)
+        << dri << " LIBGL_ALWAYS_SOFTWARE=" << (c.always_software ? c.always_software : "(unset)");
+  }
+  EXPECT_FALSE(hardware_rendering_available(root / "missing", nullptr));
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

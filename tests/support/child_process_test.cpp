@@ -130,6 +130,18 @@ TEST(ChildProcess, TheReaperCollectsAdoptedOrphansButNoChildOfItsOwn) {
   EXPECT_EQ(own->try_wait(), 3);
 }
 
+// The reaper's own thread collects an orphan once it ends, with no call from here.
+TEST(ChildProcess, TheReaperCollectsAnOrphanOnItsOwn) {
+  become_child_subreaper();
+  CapturedRun run = run_captured(sh("setsid /bin/sh -c 'sleep 0.2' </dev/null >/dev/null 2>&1 & echo $!"), 10s);
+  pid_t orphan = std::atoi(run.out.c_str());
+  ASSERT_GT(orphan, 0) << run.out;
+  EXPECT_TRUE(eventually([&] {
+    auto info = testing::proc_info(orphan);
+    return !info || info->ppid != ::getpid();
+  })) << "the orphan stayed a zombie";
+}
+
 TEST(ChildProcess, StartFailuresAreSentences) {
   TempDir dir;
   auto plain = dir.path() / "not-executable";

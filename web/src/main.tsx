@@ -24,9 +24,13 @@ import "./styles/names.css";
 import "./styles/godseye.css";
 
 import { startFirstLoad } from "./app/first-load";
+import { installImmediate } from "./app/immediate";
 import { inDesktopShell } from "./bridge/invoke";
 import { nativeApi } from "./bridge/native-api";
 import { applyThemeMode, readStoredMode } from "./theme/mode";
+
+// React, which comes with the app's chunk, looks for it as its scheduler is imported.
+installImmediate();
 
 // In the window the api is the native table, which needs nothing else; the preview's
 // sample workspace comes with the app.
