@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/process_tree.h"
 
 namespace zarn::testing {
 
@@ -23,21 +24,10 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
 }
 
 // The state letter, parent and process group of a process, or nothing once it is gone.
-struct ProcInfo {
-  char state = '?';
-  pid_t ppid = 0;
-  pid_t pgrp = 0;
-};
-inline std::optional<ProcInfo> proc_info(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream rest(text.substr(close + 1));
-  ProcInfo info;
-  rest >> info.state >> info.ppid >> info.pgrp;
-  return info;
-}
+// Read with the app's own reader: a process may end between the open and the read,
+// which a stream reports by throwing.
+using ProcInfo = ProcessStat;
+inline std::optional<ProcInfo> proc_info(pid_t pid) { return read_process_stat(pid); }
 
 // True when the process has ended: gone, or a zombie that is not ours to reap.
 inline bool has_ended(pid_t pid) {
