@@ -298,6 +298,9 @@ describe("drawing a large memory graph", () => {
       settings: {},
     } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
+    // The clock stands, so every painting fits its share whatever the machine's load: this test
+    // compares pictures, the one below how they are shared out.
+    vi.spyOn(performance, "now").mockReturnValue(1000);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: (i % 12) * 30, y: Math.floor(i / 12) * 30, r: 4 + (i % 3) }]));
     first.layout!.laid = laidAt(first.visible, positions);
     const tasks = async () => {
