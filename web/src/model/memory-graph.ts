@@ -352,6 +352,32 @@ export function shownGraph(graph: MemoryGraph, company: string | null, hiddenKin
 
 export const searchText = (n: MemoryNode) => normalizeName(`${n.label} ${n.detail ?? ""}`);
 
+const isSpace = (code: number) => code === 32 || (code >= 9 && code <= 13);
+
+/**
+ * `searchText` for the nodes of one graph: the details most nodes share ("4 people") are
+ * lowered once, and an ASCII label is lowered on its own, without joining it to its detail
+ * first to look the whole text over again. Lower case maps ASCII one character at a time, so
+ * the parts lowered apart join to the whole lowered; only the ends can need trimming.
+ */
+export function searchTexts(): (n: MemoryNode) => string {
+  const details = new Map<string, string>();
+  return (n) => {
+    const label = n.label;
+    const detail = n.detail ?? "";
+    let low = details.get(detail);
+    if (low === undefined) {
+      if (!ASCII.test(detail)) return searchText(n);
+      details.set(detail, (low = detail.toLowerCase()));
+    }
+    if (!ASCII.test(label)) return searchText(n);
+    const text = detail === "" ? label.toLowerCase() : `${label.toLowerCase()} ${low}`;
+    const last = detail === "" ? label : detail;
+    const trimmed = label === "" || isSpace(label.charCodeAt(0)) || isSpace(last.charCodeAt(last.length - 1));
+    return trimmed ? text.trim() : text;
+  };
+}
+
 /** The focus and its neighbours. */
 export function focusSet(edges: readonly MemoryEdge[], focus: string | null): Set<string> | null {
   if (focus === null) return null;

@@ -12,6 +12,8 @@ import {
   normalizeName,
   personNodeId,
   pulses,
+  searchText,
+  searchTexts,
   wheelZoom,
   type MemoryGraph,
 } from "../../src/model/memory-graph";
@@ -167,6 +169,20 @@ describe("meeting series against the plain rule", () => {
 
   it("names people by the same rule", () => {
     for (const name of titles) expect(personNodeId(name)).toBe(`pe:${plainSlug(name)}`);
+  });
+});
+
+describe("search texts made for many nodes", () => {
+  const labels = ["Weekly sync", "  Padded  ", "\tTabbed", "Ends in tab\t", "", " ", "José Pérez", "ÅSA", "Straße", "\u00a0Nbsp", "MiXeD 42"];
+  const details = [undefined, "", "4 people", "4 people", "Summary. ", " lead", "Été", "\n", "x\u2028"];
+
+  it("gives each node the text the single rule gives it", () => {
+    const textOf = searchTexts();
+    for (const label of labels)
+      for (const detail of details) {
+        const node = { id: "x", kind: "series" as const, label, co: null, weight: 1, ...(detail === undefined ? {} : { detail }) };
+        expect([label, detail, textOf(node)]).toEqual([label, detail, searchText(node)]);
+      }
   });
 });
 
