@@ -378,21 +378,59 @@ export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] 
 /** `layoutColumn`, each drawn event handed to `make` with its lane, lane count, top and height. */
 function layColumn<T>(events: readonly PlacedEvent[], make: (event: PlacedEvent, lane: number, lanes: number, top: number, height: number) => T): T[] {
   const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s);
+  const count = drawn.length;
   const out: T[] = [];
-  // Earlier starts still running, in start order: they intersect this one and sit before it in the group.
-  const active: PlacedEvent[] = [];
-  for (let i = 0; i < drawn.length; i += 1) {
+  // The ends of the earlier starts still running, least first: they intersect this one and sit
+  // before it in the group. Starts only grow, so an end passed once stays passed; a crowded
+  // day runs dozens at a time, and the heap finds the passed ones without looking at the rest.
+  const ends = new Float64Array(count);
+  let running = 0;
+  for (let i = 0; i < count; i += 1) {
     const ev = drawn[i]!;
-    let running = 0;
-    for (let r = 0; r < active.length; r += 1) if (active[r]!.e > ev.s) active[running++] = active[r]!;
-    active.length = running;
-    let lanes = running + 1;
-    for (let j = i + 1; j < drawn.length && drawn[j]!.s < ev.e; j += 1) lanes += 1;
+    while (running > 0 && ends[0]! <= ev.s) running = popLeast(ends, running);
+    // The later starts before its end: up to the first start at or after it.
+    let lo = i + 1;
+    let hi = count;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (drawn[mid]!.s < ev.e) lo = mid + 1;
+      else hi = mid;
+    }
     const from = Math.max(ev.s, GRID.firstHour);
-    out.push(make(ev, running, lanes, (from - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - from) * GRID.hourPx - 3, 22)));
-    active.push(ev);
+    out.push(make(ev, running, running + lo - i, (from - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - from) * GRID.hourPx - 3, 22)));
+    running = pushEnd(ends, running, ev.e);
   }
   return out;
+}
+
+/** Adds an end to the least-first heap of `size` ends; gives the new size. */
+function pushEnd(heap: Float64Array, size: number, end: number): number {
+  let at = size;
+  while (at > 0) {
+    const up = (at - 1) >> 1;
+    if (heap[up]! <= end) break;
+    heap[at] = heap[up]!;
+    at = up;
+  }
+  heap[at] = end;
+  return size + 1;
+}
+
+/** Takes the least end off the heap of `size` ends; gives the new size. */
+function popLeast(heap: Float64Array, size: number): number {
+  const last = heap[size - 1]!;
+  const n = size - 1;
+  let at = 0;
+  for (;;) {
+    let child = 2 * at + 1;
+    if (child >= n) break;
+    if (child + 1 < n && heap[child + 1]! < heap[child]!) child += 1;
+    if (heap[child]! >= last) break;
+    heap[at] = heap[child]!;
+    at = child;
+  }
+  if (n > 0) heap[at] = last;
+  return n;
 }
 
 /** The events of a column that the grid cannot draw: those ending by its first hour and those
@@ -573,11 +611,22 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
     return label;
   };
-  // Each width once per lane count, each left edge once per lane of it (filed one count after another).
-  const widths: string[] = [];
-  const lefts: string[] = [];
-  const widthOf = (lanes: number) => (widths[lanes] ??= `calc(${percent(1 / lanes)}% - 4px)`);
-  const leftOf = (lane: number, lanes: number) => (lefts[(((lanes - 1) * lanes) >> 1) + lane] ??= `calc(${percent(lane / lanes)}% + 2px)`);
+  // Each width once per lane count, each left edge once per lane of it (filed one count after
+  // another). Maps, as a crowded day's places run into the thousands and an array written that
+  // far ahead of its length turns into a slow dictionary.
+  const widths = new Map<number, string>();
+  const lefts = new Map<number, string>();
+  const widthOf = (lanes: number) => {
+    let text = widths.get(lanes);
+    if (text === undefined) widths.set(lanes, (text = `calc(${percent(1 / lanes)}% - 4px)`));
+    return text;
+  };
+  const leftOf = (lane: number, lanes: number) => {
+    const at = (((lanes - 1) * lanes) >> 1) + lane;
+    let text = lefts.get(at);
+    if (text === undefined) lefts.set(at, (text = `calc(${percent(lane / lanes)}% + 2px)`));
+    return text;
+  };
   const routine = fixedColours(ROUTINE_PALETTE, dark);
   const accent = fixedColours(FOREST, dark);
   // Crowded days name the same few partners again and again.

@@ -78,13 +78,39 @@ export function isPersonName(name: unknown): name is string {
   return n.length > 1 && !NOT_PEOPLE.has(n) && !/^speaker \d+$/.test(n);
 }
 
+/** `slug(normalizeName(name))`: an ASCII name stays ASCII when normalised, so it is looked at once. */
+const nameSlug = (name: string) => (ASCII.test(name) ? name.toLowerCase().trim().replace(/[^a-z0-9]+/g, "-") : slug(normalizeName(name)));
+
 export function personNodeId(name: string): string {
-  return `pe:${slug(normalizeName(name))}`;
+  return `pe:${nameSlug(name)}`;
 }
 
 export function seriesKey(title: string): string {
-  return slug(normalizeName(title)).slice(0, 60);
+  return nameSlug(title).slice(0, 60);
 }
+
+const isDigit = (text: string, at: number) => (text.charCodeAt(at) - 48) >>> 0 < 10;
+
+/**
+ * The first ten characters of a start, one string per date: a graph holds tens of thousands
+ * of meetings on a few hundred dates. A "YYYY-MM-DD" start is filed by its digits, without
+ * cutting a text out to look it up.
+ */
+function dateTexts(): (start: string) => string {
+  const byDay = new Map<number, string>();
+  return (start) => {
+    if (start.length < 10 || start.charCodeAt(4) !== 45 || start.charCodeAt(7) !== 45) return start.slice(0, 10);
+    let day = 0;
+    for (const at of DATE_DIGITS) {
+      if (!isDigit(start, at)) return start.slice(0, 10);
+      day = day * 10 + start.charCodeAt(at) - 48;
+    }
+    let text = byDay.get(day);
+    if (text === undefined) byDay.set(day, (text = start.slice(0, 10)));
+    return text;
+  };
+}
+const DATE_DIGITS = [0, 1, 2, 3, 5, 6, 8, 9];
 
 export function memoryGraph(workspace: Partial<WorkspaceState>): MemoryGraph {
   const build = memoryGraphBuild(workspace);
@@ -157,35 +183,40 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addEdge(`de:${p.id}:${m}`, id, "decided for");
     });
   };
-  // Per company, what its meetings need: the start of their series' ids, and its own node's id
-  // when it has one (companies come first, so that holds for every meeting).
-  const meetingsOf = new Map<string, { prefix: string; companyId: string | null }>();
-  const seriesById = new Map<string, MemoryNode>();
+  // Per company, what its meetings need: the start of their series' ids, its own node's id
+  // when it has one (companies come first, so that holds for every meeting), and its series by
+  // key. A key holds no colon, so a company's prefix and a key never make another company's id;
+  // a small map per company keyed on the key alone costs far less than one keyed on whole ids.
+  const meetingsOf = new Map<string, { prefix: string; companyId: string | null; series: Map<string, MemoryNode> }>();
   // What most series share with others, made once: a graph holds tens of thousands of them.
-  const shared = <K,>(made: Map<K, string>, key: K, make: (key: K) => string) => {
-    let text = made.get(key);
-    if (text === undefined) made.set(key, (text = make(key)));
+  const peopleLines = new Map<number, string>();
+  const peopleOf = (n: number) => {
+    let text = peopleLines.get(n);
+    if (text === undefined) peopleLines.set(n, (text = `${n} people`));
     return text;
   };
-  const peopleLines = new Map<number, string>();
-  const days = new Map<string, string>();
+  const dateOf = dateTexts();
   const event = (e: NonNullable<WorkspaceState["events"]>[number]) => {
     if (!e || typeof e.co !== "string" || !e.co || e.kind !== "meeting") return;
     if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") return;
     let of = meetingsOf.get(e.co);
     if (!of) {
       const companyId = `co:${e.co}`;
-      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null }));
+      meetingsOf.set(e.co, (of = { prefix: `se:${e.co}:`, companyId: byId.has(companyId) ? companyId : null, series: new Map() }));
     }
     const title = str(e.title);
-    const id = of.prefix + seriesKey(title);
-    let node = seriesById.get(id);
+    const key = seriesKey(title);
+    let node = of.series.get(key);
     if (node) node.weight += 1;
     else {
-      const day = str(e.start).slice(0, 10);
-      node = { id, kind: "series", label: title, co: e.co, date: shared(days, day, (d) => d), weight: 1 };
-      if (typeof e.people === "number" && Number.isFinite(e.people)) node.detail = shared(peopleLines, e.people, (n) => `${n} people`);
-      seriesById.set(id, node);
+      const id = of.prefix + key;
+      const date = dateOf(str(e.start));
+      // Made whole in one literal: a field added afterwards costs each node a store of its own.
+      node =
+        typeof e.people === "number" && Number.isFinite(e.people)
+          ? { id, kind: "series", label: title, co: e.co, date, weight: 1, detail: peopleOf(e.people) }
+          : { id, kind: "series", label: title, co: e.co, date, weight: 1 };
+      of.series.set(key, node);
       nodes.push(node);
       // Only a new series can lack its "held at" link: no other step makes that link.
       if (of.companyId) edges.push({ from: id, to: of.companyId, verb: "held at" });
@@ -215,9 +246,8 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
       addNode({ id: `de:${n.id}:${k}`, kind: "decision", label: d, co, date, weight: 1 });
       addEdge(`de:${n.id}:${k}`, id, "decided in");
     });
-    const series = co ? meetingsOf.get(co) : undefined;
-    const seriesId = series ? series.prefix + seriesKey(str(n.title)) : "";
-    if (seriesById.has(seriesId)) link(id, seriesId, "notes of");
+    const series = co ? meetingsOf.get(co)?.series.get(seriesKey(str(n.title))) : undefined;
+    if (series) link(id, series.id, "notes of");
   };
   const commitment = (c: NonNullable<WorkspaceState["commitments"]>[number]) => {
     if (!c || typeof c.id !== "string" || c.status === "dismissed") return;
@@ -321,6 +351,32 @@ export function shownGraph(graph: MemoryGraph, company: string | null, hiddenKin
 }
 
 export const searchText = (n: MemoryNode) => normalizeName(`${n.label} ${n.detail ?? ""}`);
+
+const isSpace = (code: number) => code === 32 || (code >= 9 && code <= 13);
+
+/**
+ * `searchText` for the nodes of one graph: the details most nodes share ("4 people") are
+ * lowered once, and an ASCII label is lowered on its own, without joining it to its detail
+ * first to look the whole text over again. Lower case maps ASCII one character at a time, so
+ * the parts lowered apart join to the whole lowered; only the ends can need trimming.
+ */
+export function searchTexts(): (n: MemoryNode) => string {
+  const details = new Map<string, string>();
+  return (n) => {
+    const label = n.label;
+    const detail = n.detail ?? "";
+    let low = details.get(detail);
+    if (low === undefined) {
+      if (!ASCII.test(detail)) return searchText(n);
+      details.set(detail, (low = detail.toLowerCase()));
+    }
+    if (!ASCII.test(label)) return searchText(n);
+    const text = detail === "" ? label.toLowerCase() : `${label.toLowerCase()} ${low}`;
+    const last = detail === "" ? label : detail;
+    const trimmed = label === "" || isSpace(label.charCodeAt(0)) || isSpace(last.charCodeAt(last.length - 1));
+    return trimmed ? text.trim() : text;
+  };
+}
 
 /** The focus and its neighbours. */
 export function focusSet(edges: readonly MemoryEdge[], focus: string | null): Set<string> | null {

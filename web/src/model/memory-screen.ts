@@ -10,7 +10,7 @@ import {
   memoryGraphBuild,
   normalizeName,
   pulsesAt,
-  searchText,
+  searchTexts,
   shownGraph,
   type MemoryGraph,
   type MemoryEdge,
@@ -145,9 +145,10 @@ function searchOf(memo: MemoryMemo | undefined, graph: MemoryGraph, shown: Shown
   return held(memo, "search", [graph, shown], () => {
     const texts = held(memo, "texts", [graph], () => new Array<string | undefined>(graph.nodes.length));
     const inGraph = shown.inGraph;
+    const textOf = searchTexts();
     const textAt = (i: number) => {
       const g = inGraph ? inGraph[i]! : i;
-      return (texts[g] ??= searchText(graph.nodes[g]!));
+      return (texts[g] ??= textOf(graph.nodes[g]!));
     };
     const build = searchIndexBuild(shown.nodes.length, textAt);
     const warm: ShownSearch["warm"] = {

@@ -46,7 +46,11 @@ export function searchIndexBuild(count: number, textAt: (i: number) => string): 
       run();
       if (clock() >= until) return false;
     }
-    done ??= { text: runs.join(SEP), starts, textAt };
+    if (!done) {
+      done = { text: runs.join(SEP), starts, textAt };
+      // The runs are in the whole text now: holding them too would keep the texts twice.
+      runs.length = 0;
+    }
     return true;
   };
   return {

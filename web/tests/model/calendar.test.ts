@@ -3,6 +3,8 @@ import { describe, expect, it } from "vitest";
 import { mirrorDecisionKey } from "../../src/model/mirror";
 import type { CommitmentDoc, EventDoc, Settings, SourceDoc } from "../../src/model/records";
 import { buildViewModel, createModelMemo } from "../../src/model/view-model";
+import { layoutColumn } from "../../src/model/calendar";
+import type { PlacedEvent } from "../../src/model/placement";
 import { at, meetingOf, model, spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
@@ -207,6 +209,38 @@ describe("overlaps and lanes", () => {
       across: ["calc(50% + 2px)", "calc(50% - 4px)"],
       second: ["calc(0% + 2px)", "calc(100% - 4px)"],
     });
+  });
+});
+
+describe("lanes against the plain rule", () => {
+  // A block's lane is the number of earlier starts (in start order) still running at its start;
+  // its lane count adds itself and the later starts before its end.
+  const plain = (events: PlacedEvent[]) => {
+    const drawn = events.filter((e) => e.e > 6 && e.s < 19).sort((a, b) => a.s - b.s);
+    return drawn.map((e, i) => {
+      const lane = drawn.slice(0, i).filter((d) => d.e > e.s).length;
+      return { id: e.id, lane, lanes: lane + 1 + drawn.slice(i + 1).filter((d) => d.s < e.e).length };
+    });
+  };
+  const lcg = (seed: number) => () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+  const column = (n: number, seed: number, step: number): PlacedEvent[] => {
+    const random = lcg(seed);
+    return Array.from({ length: n }, (_, i) => {
+      const s = 5 + Math.floor(random() * 15 / step) * step;
+      return { id: `e${i}`, s, e: s + 0.25 + Math.floor(random() * 12) * step, day: 0, dateKey: "2026-09-14", startMs: 0, endMs: 0, event: { id: `e${i}` } };
+    });
+  };
+
+  it.each([
+    ["nothing", 0, 1, 0.25],
+    ["one", 1, 2, 0.25],
+    ["a sparse day", 8, 3, 1],
+    ["a crowded day on quarter hours", 400, 4, 0.25],
+    ["equal starts and ends everywhere", 200, 5, 1],
+    ["odd lengths", 120, 6, 0.1],
+  ])("%s", (_name, n, seed, step) => {
+    const events = column(n, seed, step);
+    expect(layoutColumn(events).map((p) => ({ id: p.event.id, lane: p.lane, lanes: p.lanes }))).toEqual(plain(events));
   });
 });
 

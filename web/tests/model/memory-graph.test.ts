@@ -12,6 +12,8 @@ import {
   normalizeName,
   personNodeId,
   pulses,
+  searchText,
+  searchTexts,
   wheelZoom,
   type MemoryGraph,
 } from "../../src/model/memory-graph";
@@ -136,6 +138,51 @@ describe("memoryGraph over a small workspace", () => {
 
   it("gives an empty workspace no nodes", () => {
     expect(memoryGraph({})).toEqual({ nodes: [], edges: [] });
+  });
+});
+
+describe("meeting series against the plain rule", () => {
+  // The rule as stated: NFD, marks dropped, lower case, trimmed; runs of anything but letters
+  // and digits as "-"; cut to 60; one node per company and key, dated by its first meeting.
+  const plainSlug = (name: string) => name.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().trim().replace(/[^\p{L}\p{N}]+/gu, "-");
+  const plainKey = (title: string) => plainSlug(title).slice(0, 60);
+  const titles = ["Weekly sync", "  weekly   SYNC ", "Weekly sync!", "José’s 1:1", "Jose's 1:1", "Ｗeekly", "Ωμέγα review", "Straße", "ΣΟΦΊΑ", "", "---", "a".repeat(70), `${"b".repeat(59)} c`];
+  const starts = ["2026-09-14T09:00:00+02:00", "2026-09-14", "2026-9-14T09:00", "20260914T090000Z", "２０２６-09-14", "2026-0x-14T09:00", "", "2026-12-31T23:30:00-11:00", "abcd-ef-gh"];
+  const events = titles.flatMap((title, i) =>
+    starts.map((start, j) => ({ id: `e${i}-${j}`, co: j % 2 ? "tv" : "du:x", kind: "meeting", title, start: starts[(i + j) % starts.length]!, people: j % 3 ? j : undefined })),
+  );
+
+  it("groups, names, dates and weighs every series as the plain rule does", () => {
+    const want = new Map<string, { label: string; date: string; weight: number; detail?: string }>();
+    for (const e of events) {
+      const id = `se:${e.co}:${plainKey(e.title)}`;
+      const held = want.get(id);
+      if (held) held.weight += 1;
+      else want.set(id, { label: e.title, date: e.start.slice(0, 10), weight: 1, ...(e.people === undefined ? {} : { detail: `${e.people} people` }) });
+    }
+    const graph = memoryGraph({ companies: [{ id: "tv", name: "Tolvane" }], events });
+    const series = graph.nodes.filter((n) => n.kind === "series");
+    expect(series.map((n) => n.id)).toEqual([...want.keys()]);
+    for (const n of series) expect({ label: n.label, date: n.date, weight: n.weight, ...(n.detail === undefined ? {} : { detail: n.detail }) }).toEqual(want.get(n.id));
+    expect(graph.edges.filter((e) => e.verb === "held at").map((e) => e.from)).toEqual(series.filter((n) => n.co === "tv").map((n) => n.id));
+  });
+
+  it("names people by the same rule", () => {
+    for (const name of titles) expect(personNodeId(name)).toBe(`pe:${plainSlug(name)}`);
+  });
+});
+
+describe("search texts made for many nodes", () => {
+  const labels = ["Weekly sync", "  Padded  ", "\tTabbed", "Ends in tab\t", "", " ", "José Pérez", "ÅSA", "Straße", "\u00a0Nbsp", "MiXeD 42"];
+  const details = [undefined, "", "4 people", "4 people", "Summary. ", " lead", "Été", "\n", "x\u2028"];
+
+  it("gives each node the text the single rule gives it", () => {
+    const textOf = searchTexts();
+    for (const label of labels)
+      for (const detail of details) {
+        const node = { id: "x", kind: "series" as const, label, co: null, weight: 1, ...(detail === undefined ? {} : { detail }) };
+        expect([label, detail, textOf(node)]).toEqual([label, detail, searchText(node)]);
+      }
   });
 });
 
