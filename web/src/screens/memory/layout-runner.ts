@@ -5,7 +5,7 @@
 import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
 import { edgeEnds, jobWireBuild, startMemoryLayout, wireTransfer, type JobWire, type Point } from "../../model/memory-layout";
 import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
-import { afterFrames } from "./frames";
+import { afterFrame, afterFrames } from "./frames";
 import type { LayoutAnswer } from "./layout-worker";
 
 export type Laid = LaidPositions;
@@ -39,9 +39,12 @@ function inWorker(wire: JobWire, fallBack: () => () => void, done: Done): (() =>
     return null;
   }
   let stop = () => worker.terminate();
+  // Taking the answer in costs the page a long task of its own on a large graph, and so does
+  // drawing it: the drawing starts after the next frame, so the two never fall in one frame.
   worker.onmessage = (event: MessageEvent<LayoutAnswer>) => {
     worker.terminate();
-    done(event.data, "worker");
+    const answer = event.data;
+    stop = afterFrame(() => done(answer, "worker"));
   };
   // A worker that cannot load leaves the layout to the page.
   worker.onerror = (event) => {
