@@ -138,3 +138,71 @@ describe("a layout of nothing", () => {
     }
   });
 });
+
+describe("the page's part of a layout", () => {
+  it("runs a slice after each frame, never slices back to back, and draws the worker's answer only after a frame more", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    let frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (run: FrameRequestCallback) => frames.push(run));
+    vi.stubGlobal("cancelAnimationFrame", () => undefined);
+    // Every look at the clock finds a slice's budget spent: each slice does one chunk.
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 4));
+    const posted: unknown[] = [];
+    let worker: { onmessage?: (event: { data: unknown }) => void } | undefined;
+    vi.stubGlobal(
+      "Worker",
+      class {
+        onmessage?: (event: { data: unknown }) => void;
+        constructor() {
+          worker = this;
+        }
+        postMessage(data: unknown) {
+          posted.push(data);
+        }
+        terminate() {}
+      },
+    );
+    const frame = () => {
+      const due = frames;
+      frames = [];
+      for (const run of due) run(now);
+      vi.runOnlyPendingTimers();
+    };
+    try {
+      vi.resetModules();
+      const { layoutFor } = await import("../../src/screens/memory/layout-runner");
+      const nodes: MemoryNode[] = Array.from({ length: 2000 }, (_, i) => ({ id: `n${i}`, kind: i < 2 ? "company" : "person", label: `${i}`, co: null, weight: 1 }));
+      const edges: MemoryEdge[] = nodes.slice(2).map((n, i) => ({ from: n.id, to: nodes[i % 2]!.id, verb: "for" }));
+      let laid: unknown = null;
+      void layoutFor({ remembered: new Map() }, "k", nodes, edges).then((done) => (laid = done));
+
+      // Without a frame nothing runs, however many timers come due.
+      vi.runAllTimers();
+      expect([posted.length, frames.length]).toEqual([0, 1]);
+      // A slice a frame: the wire form takes several, then the worker starts in one of its own.
+      let count = 0;
+      while (posted.length === 0 && count < 50) {
+        frame();
+        count += 1;
+        expect(frames.length).toBeLessThanOrEqual(1);
+      }
+      expect(posted).toHaveLength(1);
+      expect(count).toBeGreaterThan(4);
+
+      const answer = { x: new Float64Array(2000), y: new Float64Array(2000), r: new Float64Array(2000), from: new Int32Array(1998), to: new Int32Array(1998) };
+      worker!.onmessage!({ data: answer });
+      await Promise.resolve();
+      vi.runAllTimers();
+      await Promise.resolve();
+      expect(laid).toBeNull();
+      frame();
+      await Promise.resolve();
+      expect(laid).toMatchObject({ key: "k", x: answer.x, by: "worker" });
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+      vi.unstubAllGlobals();
+    }
+  });
+});

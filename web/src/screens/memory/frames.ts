@@ -36,6 +36,24 @@ export function afterFrame(run: (at: number) => void): () => void {
   };
 }
 
+/** A task after a frame whose painting took its whole share still does this much. */
+export const LEAST_TASK_MS = 2;
+
+/**
+ * Goes on with `step` in a task after each frame, with what is left of that frame's share (at
+ * least `least` ms), until it says it is done, then runs `then`. Tasks queued back to back hold
+ * the engine's own frame back until the queue is empty, so every slice waits for a frame.
+ */
+export function afterFrames(step: (budgetMs: number) => boolean, then: () => void, least = LEAST_TASK_MS): () => void {
+  let stop = () => {};
+  const slice = (at: number) => {
+    if (step(shareLeft(at, least))) then();
+    else stop = afterFrame(slice);
+  };
+  stop = afterFrame(slice);
+  return () => stop();
+}
+
 /** Runs `run` in the first frame at least `ms` from now. */
 export function frameAfter(ms: number, run: () => void): () => void {
   let stop = () => {};

@@ -1,32 +1,29 @@
 // Runs a memory layout in a worker, or where the page has none, in slices between frames.
-// A run outlives the screen: a return to it while the layout is still under way waits for
-// the same run instead of starting again.
+// What the page does for it runs a slice after each frame, never in tasks back to back, which
+// would hold the page's frames back. A run outlives the screen: a return to it while the
+// layout is still under way waits for the same run instead of starting again.
 import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
 import { edgeEnds, jobWireBuild, startMemoryLayout, wireTransfer, type JobWire, type Point } from "../../model/memory-layout";
 import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
+import { afterFrame, afterFrames } from "./frames";
 import type { LayoutAnswer } from "./layout-worker";
 
 export type Laid = LaidPositions;
 
+/** The most a slice of the page's share of a layout takes. */
 const SLICE_MS = 6;
 
 type Done = (answer: LayoutAnswer, by: "worker" | "page") => void;
 
-/** Runs `step` in tasks of its own until it says it is done; says how to call it off. */
-function inTasks(step: () => boolean, then: () => void): () => void {
-  let timer = setTimeout(function next() {
-    if (step()) then();
-    else timer = setTimeout(next, 0);
-  }, 0);
-  return () => clearTimeout(timer);
-}
+/** Runs `step` a slice after each frame until it says it is done; says how to call it off. */
+const inSlices = (step: (budgetMs: number) => boolean, then: () => void) => afterFrames((ms) => step(Math.min(ms, SLICE_MS)), then);
 
 const clock = () => performance.now();
 
 function sliced(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>, done: Done) {
   const run = startMemoryLayout(nodes, edges, remembered);
-  return inTasks(
-    () => run.step(SLICE_MS, clock),
+  return inSlices(
+    (ms) => run.step(ms, clock),
     () => {
       const laid = run.result().nodes;
       done({ x: Float64Array.from(laid, (n) => n.x), y: Float64Array.from(laid, (n) => n.y), r: Float64Array.from(laid, (n) => n.r), ...edgeEnds(run.job) }, "page");
@@ -42,9 +39,12 @@ function inWorker(wire: JobWire, fallBack: () => () => void, done: Done): (() =>
     return null;
   }
   let stop = () => worker.terminate();
+  // Taking the answer in costs the page a long task of its own on a large graph, and so does
+  // drawing it: the drawing starts after the next frame, so the two never fall in one frame.
   worker.onmessage = (event: MessageEvent<LayoutAnswer>) => {
     worker.terminate();
-    done(event.data, "worker");
+    const answer = event.data;
+    stop = afterFrame(() => done(answer, "worker"));
   };
   // A worker that cannot load leaves the layout to the page.
   worker.onerror = (event) => {
@@ -57,12 +57,12 @@ function inWorker(wire: JobWire, fallBack: () => () => void, done: Done): (() =>
 }
 
 /** Every position the finished layout gave goes into what later layouts start from, a slice at a time. */
-function remember(store: MemoryLayoutMemo): () => boolean {
+function remember(store: MemoryLayoutMemo): (budgetMs: number) => boolean {
   const laid = store.laid;
   let i = 0;
-  return () => {
+  return (budgetMs) => {
     if (!laid || store.remembers === laid) return true;
-    const until = clock() + SLICE_MS;
+    const until = clock() + budgetMs;
     while (i < laid.nodes.length) {
       const end = Math.min(laid.nodes.length, i + 512);
       for (; i < end; i++) store.remembered.set(laid.nodes[i]!.id, { x: laid.x[i]!, y: laid.y[i]! });
@@ -91,23 +91,23 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
       if (store.pending?.key === key) store.pending = undefined;
       resolve(laid);
     };
-    // The positions carried over and the job are made in tasks of their own, apart from the
+    // The positions carried over and the job are made in slices of their own, apart from the
     // drawing that asked for the layout.
     const carried = remember(store);
-    cancel = inTasks(carried, () => {
+    cancel = inSlices(carried, () => {
       if (typeof Worker === "undefined") {
         cancel = sliced(nodes, edges, store.remembered, done);
         return;
       }
       const build = jobWireBuild(nodes, edges, store.remembered);
-      // The worker starts in a task of its own after the last of the wire form's.
+      // The worker starts in a slice of its own after the last of the wire form's.
       let wired = false;
-      const wire = () => {
+      const wire = (ms: number) => {
         if (wired) return true;
-        wired = build.step(SLICE_MS, clock);
+        wired = build.step(ms, clock);
         return false;
       };
-      cancel = inTasks(
+      cancel = inSlices(
         wire,
         () => {
           const fallBack = () => sliced(nodes, edges, store.remembered, done);

@@ -3,20 +3,8 @@
 // takes what the frame's painting left of its share, so the two do not add up to a long frame.
 import { useEffect } from "react";
 import type { GraphPending } from "../../model/memory-screen";
-import { afterFrame, shareLeft } from "./frames";
-
-// A slice after a frame that painted its whole share still does this much.
-const LEAST_SLICE_MS = 2;
+import { afterFrames } from "./frames";
 
 export function useGraphBuild(pending: GraphPending | null) {
-  useEffect(() => {
-    if (!pending) return;
-    let stop = () => {};
-    const slice = (at: number) => {
-      if (pending.step(shareLeft(at, LEAST_SLICE_MS))) pending.done();
-      else stop = afterFrame(slice);
-    };
-    stop = afterFrame(slice);
-    return () => stop();
-  }, [pending]);
+  useEffect(() => (pending ? afterFrames((ms) => pending.step(ms), () => pending.done()) : undefined), [pending]);
 }

@@ -18,16 +18,20 @@ export function inViewOf(p: Placement, v: ViewBounds): InView {
   // Before the layout lands nothing has a place.
   if (p.placed === 0) return NOTHING;
   const { x, y, from, to } = p;
-  const nodes: number[] = [];
+  // Written into arrays of the most there can be: a large graph in view whole makes no list
+  // of tens of thousands of numbers only to copy it.
+  const nodes = new Int32Array(x.length);
+  let n = 0;
   // A node with no position has NaN for one, which is in no view.
-  for (let i = 0; i < x.length; i++) if (pointInView(x[i]!, y[i]!, v)) nodes.push(i);
-  const edges: number[] = [];
+  for (let i = 0; i < x.length; i++) if (pointInView(x[i]!, y[i]!, v)) nodes[n++] = i;
+  const edges = new Int32Array(from.length);
+  let m = 0;
   for (let k = 0; k < from.length; k++) {
     const a = from[k]!;
     const b = to[k]!;
-    if (a >= 0 && b >= 0 && lineInView(x[a]!, y[a]!, x[b]!, y[b]!, v)) edges.push(k);
+    if (a >= 0 && b >= 0 && lineInView(x[a]!, y[a]!, x[b]!, y[b]!, v)) edges[m++] = k;
   }
-  return { nodes: Int32Array.from(nodes), edges: Int32Array.from(edges) };
+  return { nodes: nodes.subarray(0, n), edges: edges.subarray(0, m) };
 }
 
 export function useInView(placement: Placement, view: ViewTransform, width: number, height: number): InView {
