@@ -90,7 +90,7 @@ describe("the layout worker on a large graph", () => {
   ])("gives the positions of the page's own run with %s", async (_, broken) => {
     const { FakeWorker, urls } = fakeWorkers(broken);
     vi.stubGlobal("Worker", FakeWorker);
-    vi.stubGlobal("navigator", { hardwareConcurrency: 4 });
+    vi.stubGlobal("navigator", { hardwareConcurrency: 5 });
     const scope = globalThis as unknown as { self?: unknown };
     const before = scope.self;
     const answer = new Promise<{ x: Float64Array; y: Float64Array }>((resolve) => {

@@ -55,7 +55,8 @@ function helpers(input: { charge: Float64Array }): Helper[] {
   if (n < SHARED_FROM || typeof Worker === "undefined") return [];
   const cores = (typeof navigator === "undefined" ? 1 : navigator.hardwareConcurrency) || 1;
   const made: Helper[] = [];
-  for (let k = 0; k < Math.min(cores - 1, MOST_HELPERS); k += 1) {
+  // This worker and its helpers leave a core to the page, which draws while they work.
+  for (let k = 0; k < Math.min(cores - 2, MOST_HELPERS); k += 1) {
     const one = helper(input.charge);
     if (one) made.push(one);
   }
