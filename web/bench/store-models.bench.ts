@@ -18,6 +18,10 @@ import { stubActions } from "./stub-actions";
 import { storeWorkspace } from "./store-workspace";
 
 const GOAL_MS = 8;
+// Builds before the timed ones, and the timed ones: enough that a collection pause or a late
+// compile moves the median no more than one build.
+const WARM_UP = 10;
+const TIMED = 30;
 const noop = async () => null;
 const setupEnv = { setup: { actions: { ...stubActions(), stopAgent: noop, signIn: noop, runAgent: async () => undefined, revealData: async () => {} }, api: memoryApi() } };
 const ui = (view: string) => ({ view, calView: "hub", weekOffset: 0, vw: 1440, stepsDone: {}, setupStep: 2 });
@@ -29,7 +33,7 @@ const WORKSPACES: { name: string; workspace: WorkspaceState; nowMs: number }[] =
   { name: "20,200 events of ten companies", workspace: eventsWorkspace, nowMs: eventEnv.nowMs },
 ];
 
-// The models with a goal, each built from nothing a dozen times over its workspace (read from
+// The models with a goal, each built from nothing forty times over its workspace, the first ten untimed (read from
 // JSON once, as the page holds it). Commitments and the sync rules get what their own
 // benchmarks add to the workspace.
 function goalTable() {
@@ -40,21 +44,21 @@ function goalTable() {
   const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
   const lines = [`screen models from nothing over 20,200 events (goal: under ${GOAL_MS} ms):`];
   const line = (name: string, times: number[], goal: boolean) => {
-    // The first builds run before the code is compiled.
-    const steady = times.slice(2);
+    // The first builds run before the code is compiled: a page that has run a while has it.
+    const steady = times.slice(WARM_UP);
     const mid = median(steady);
     return `  ${name.padEnd(24)} median ${mid.toFixed(1)} ms (min ${Math.min(...steady).toFixed(1)}, max ${Math.max(...steady).toFixed(1)})${goal ? `, ratio to the goal ${(mid / GOAL_MS).toFixed(2)}` : ""}`;
   };
   for (const view of ["memory", "calendar", "flow", "commitments", "today", "setup"]) {
     const workspace = extra[view] ?? eventsWorkspace;
     if (view === "memory") {
-      const runs = Array.from({ length: 14 }, () => memorySteps(workspace, ui(view), eventActions, { ...eventEnv, ...setupEnv }));
+      const runs = Array.from({ length: WARM_UP + TIMED }, () => memorySteps(workspace, ui(view), eventActions, { ...eventEnv, ...setupEnv }));
       lines.push(line("memory, longest step", runs.map((steps) => Math.max(...steps)), true));
       lines.push(line(`  all ${runs[0]!.length} steps together`, runs.map((steps) => steps.reduce((a, b) => a + b, 0)), false));
       continue;
     }
     const times: number[] = [];
-    for (let run = 0; run < 14; run += 1) {
+    for (let run = 0; run < WARM_UP + TIMED; run += 1) {
       const began = performance.now();
       buildViewModel(workspace, ui(view), eventActions, { ...eventEnv, ...setupEnv });
       times.push(performance.now() - began);
