@@ -38,19 +38,21 @@ template <typename Fn>
 void answer_off_main(Executor& pool, Executor& main, std::string given_up, ReplyToken&& reply, Fn fn) {
   auto token = std::make_shared<ReplyToken>(std::move(reply));
   pool.post([token, &main, given_up = std::move(given_up), fn = std::move(fn)] {
-    auto ok = std::make_shared<bool>(false);
-    auto text = std::make_shared<std::string>("null");
+    bool ok = false;
+    std::string text = "null";
     try {
       if constexpr (std::is_void_v<decltype(fn())>) {
         fn();
       } else {
-        *text = fn();
+        text = fn();
       }
-      *ok = true;
+      ok = true;
     } catch (...) {
-      *text = user_sentence(given_up);
+      text = user_sentence(given_up);
     }
-    main.post([token, ok, text] { *ok ? token->ok(std::move(*text)) : token->fail(std::move(*text)); });
+    main.post([token, ok, text = std::move(text)]() mutable {
+      ok ? token->ok(std::move(text)) : token->fail(std::move(text));
+    });
   });
 }
 
