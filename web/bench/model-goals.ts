@@ -5,7 +5,7 @@
 // (memory-steps): its figure is the longest step, what a frame waits on, with every step
 // together beside it.
 import type { WorkspaceState } from "../src/model/records";
-import { buildViewModel } from "../src/model/view-model";
+import { buildViewModel, createModelMemo } from "../src/model/view-model";
 import { memorySteps } from "./memory-steps";
 import { actions as eventActions, env as eventEnv, workspace as eventsWorkspace } from "./model-bench-env";
 import { dozenRules, manyCommitments } from "./model-extras";
@@ -30,8 +30,11 @@ const steady = (times: number[]) => times.slice(WARM_UP);
 function timed(view: string): number[] {
   const times: number[] = [];
   for (let run = 0; run < WARM_UP + TIMED; run += 1) {
+    // A memo of its own, holding nothing: the page always builds with one, and a workspace just
+    // loaded finds it empty.
+    const memo = createModelMemo();
     const began = performance.now();
-    buildViewModel(extra[view] ?? eventsWorkspace, ui(view), eventActions, { ...eventEnv, ...setupEnv });
+    buildViewModel(extra[view] ?? eventsWorkspace, ui(view), eventActions, { ...eventEnv, ...setupEnv, memo });
     times.push(performance.now() - began);
   }
   return steady(times);

@@ -23,7 +23,8 @@ for (const { name, workspace, nowMs } of WORKSPACES) {
   const actions = stubActions();
   const env = { nowMs, systemZone: "UTC", ...setupEnv };
   describe(`${name}: from nothing (a workspace just loaded)`, () => {
-    for (const view of VIEWS) bench(label(view), () => void buildViewModel(workspace, ui(view), actions, env));
+    // A memo of its own each time, holding nothing, as the page's is when a workspace is loaded.
+    for (const view of VIEWS) bench(label(view), () => void buildViewModel(workspace, ui(view), actions, { ...env, memo: createModelMemo() }));
   });
 
   describe(`${name}: redrawn a minute later over the same workspace`, () => {
