@@ -3,9 +3,12 @@
 // shows under the agent's text. The agent's text may say anything; these lines say what happens.
 import { parseInstant, spanLabel } from "./calendar/time.mjs";
 import { companyShort, str } from "./calendar/workspace.mjs";
+import { quoteOutside } from "./quote.mjs";
 import { dateLabel } from "./times.mjs";
 
-const quoted = (text) => `“${str(text)}”`;
+const quoted = (text) => quoteOutside(str(text));
+// A note is shown whole: it is the very text its attendees will read.
+const NOTE_LENGTH = 500;
 const possessive = (company) => `${companyShort(company)}’s`;
 
 function meetingSpan(event, zone) {
@@ -27,7 +30,7 @@ export function moveEffect({ event, company, start, end }, zone) {
 
 /** A note: the meeting and the very text added to its description. */
 export function noteEffect({ event, company, note }, zone) {
-  return [`Adds this line to the description of ${quoted(event.title)} (${meetingSpan(event, zone)}) on ${possessive(company)} calendar, which its attendees can read: ${quoted(note)}`];
+  return [`Adds this line to the description of ${quoted(event.title)} (${meetingSpan(event, zone)}) on ${possessive(company)} calendar, which its attendees can read: ${quoteOutside(str(note), NOTE_LENGTH)}`];
 }
 
 /** A meeting counted as the time a commitment's work gets done. */

@@ -7,6 +7,7 @@ import { commitmentView, isSnoozed } from "../src/records.mjs";
 import { dateLabel } from "../src/times.mjs";
 import { CARD_PAYLOADS } from "../src/tools/actions.mjs";
 import { patchFor } from "../src/tools/commitments.mjs";
+import { quoteOutside } from "../src/quote.mjs";
 
 const read = (path) => JSON.parse(readFileSync(new URL(`../../${path}`, import.meta.url), "utf8"));
 const actions = read("contract/proposal-actions.json").actions;
@@ -44,4 +45,8 @@ test("date labels follow the shared case table", () => {
 
 test("snoozing follows the shared case table", () => {
   for (const c of read("tests/cases/snoozed.json")) assert.equal(isSnoozed({ snoozedUntil: c.snoozedUntil }, c.today), c.snoozed, c.name);
+});
+
+test("text from outside is quoted by the shared rule", () => {
+  for (const c of read("tests/cases/quoted_text.json")) assert.equal(quoteOutside(c.text, c.max), c.quoted, c.name);
 });
