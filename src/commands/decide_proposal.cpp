@@ -196,10 +196,10 @@ void allow_tool(WorkspaceStore& store, const json& proposal) {
 void run_requests(WorkspaceStore& store, const json& proposal) {
   if (auto agent = opt_text(proposal, "runAgent")) {
     if (get_doc(store, kAgents, *agent)) {
-      // The card's text is an agent's: quoted on one line, so the run does not read it as the user's.
-      auto text = opt_text(proposal, "text");
-      std::string what = text ? "\xE2\x80\x9C" + quotable_words(*text, kRequestWordsMax) + "\xE2\x80\x9D" : "a proposal";
-      put_doc_row(store, kRequests, agent_run_request(*agent, "you approved: " + what));
+      std::vector<json> filer;
+      if (auto by = opt_text(proposal, "agentId"))
+        if (auto doc = get_doc(store, kAgents, *by)) filer.push_back(std::move(*doc));
+      put_doc_row(store, kRequests, agent_run_request(*agent, approved_reason(proposal, filer)));
     }
   }
   if (auto service = opt_text(proposal, "runService"))

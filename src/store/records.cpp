@@ -44,7 +44,7 @@ std::string requester_words(std::string_view id, const std::vector<json>& agents
   std::string name(id);
   for (const auto& agent : agents)
     if (opt_text(agent, "id") == id) name = opt_text(agent, "name").value_or(name);
-  name = quotable_words(name, 60);
+  name = plain_outside(name, 60);
   if (name.empty()) return "an agent";
   constexpr std::string_view kAgent = " agent";
   if (name.size() > kAgent.size() && ascii_iequal(name.substr(name.size() - kAgent.size()), kAgent))
@@ -55,11 +55,25 @@ std::string requester_words(std::string_view id, const std::vector<json>& agents
 }  // namespace
 
 std::string request_reason(const json& request, const std::vector<json>& agents) {
-  std::string reason = opt_text(request, "reason").value_or("requested");
+  // Even the app's own reasons carry outside names: nothing hidden reaches the run.
+  std::string reason = plain_outside(opt_text(request, "reason").value_or("requested"), kReasonMax);
   if (!request.is_object() || !request.contains("requester")) return reason;
   auto requester = opt_text(request, "requester").value_or("");
-  return "requested by " + requester_words(requester, agents) + ": \xE2\x80\x9C" +
-         quotable_words(reason, kRequestWordsMax) + "\xE2\x80\x9D";
+  return "requested by " + requester_words(requester, agents) + ": " + quote_outside(reason, kRequestWordsMax);
+}
+
+std::string approved_reason(const json& proposal, const std::vector<json>& agents) {
+  auto text = opt_text(proposal, "text");
+  if (!text) return "you approved a proposal";
+  // The approval is the user's; the words are the filer's, so they are quoted as its own,
+  // and only the line the queue shows, not what it folds away.
+  std::string_view first = *text;
+  for (size_t end; (end = first.find_first_of("\r\n")) != std::string_view::npos && is_blank(first.substr(0, end));)
+    first.remove_prefix(end + 1);
+  first = first.substr(0, first.find_first_of("\r\n"));
+  auto filer = opt_text(proposal, "agentId");
+  std::string by = filer ? " of " + requester_words(*filer, agents) : "";
+  return "you approved a proposal" + by + ": " + quote_outside(first, kRequestWordsMax);
 }
 
 json setting_object(const std::optional<json>& stored) {

@@ -139,8 +139,13 @@ json agent_config(const json& agent);
 // `requester`) never speaks as the user: "requested by the Notes agent: “…”",
 // named from `agents`, its words quoted and bounded.
 std::string request_reason(const json& request, const std::vector<json>& agents = {});
+// The reason of a run an approved card starts: the user approved, and the filing
+// agent's words are quoted as that agent's, first line only.
+std::string approved_reason(const json& proposal, const std::vector<json>& agents);
 // How long a requesting agent's words may be in a run's reason.
 inline constexpr std::size_t kRequestWordsMax = 200;
+// How long any run reason may be.
+inline constexpr std::size_t kReasonMax = 1000;
 // A stored setting as an object: absent, null or another shape count as {}.
 json setting_object(const std::optional<json>& stored);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace zarn {
 
@@ -168,31 +169,69 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quotable_words(std::string_view text, std::size_t n) {
-  auto breaks_line = [](char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFFFD;
+namespace {
+
+// Unicode's Cc and Cf: nothing of them is drawn as itself.
+bool is_hidden(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kFormat[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
   };
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  for (auto [lo, hi] : kFormat)
+    if (c >= lo && c <= hi) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string plain_outside(std::string_view text, std::size_t n) {
   std::string flat;
   flat.reserve(text.size());
   bool space = false;
+  std::size_t count = 0;
   for (size_t i = 0; i < text.size();) {
     char32_t cp = 0xFFFD;
     int len = sequence_length(text, i, &cp);
     std::string_view piece = text.substr(i, static_cast<size_t>(len > 0 ? len : -len));
     i += piece.size();
-    if (len < 0 || breaks_line(cp) || is_white(cp)) {
+    if (len > 0 && is_white(cp)) {
       space = true;
       continue;
     }
-    if (space && !flat.empty()) flat += ' ';
+    if (len > 0 && is_hidden(cp)) continue;
+    if (space && !flat.empty()) {
+      flat += ' ';
+      ++count;
+    }
     space = false;
-    if (cp == 0x201C || cp == 0x201D) flat += '"';
+    if (len < 0) flat += "\xEF\xBF\xBD";
     else flat.append(piece);
+    // Enough kept to know it is cut; the rest is never read.
+    if (++count > n) break;
   }
-  std::string cut = first_scalars(flat, n);
-  if (cut.size() < flat.size()) cut = trim_white(cut) + "\xE2\x80\xA6";
-  return cut;
+  if (count <= n) return flat;
+  return trim_white(first_scalars(flat, n > 0 ? n - 1 : 0)) + "\xE2\x80\xA6";
+}
+
+std::string quote_outside(std::string_view text, std::size_t n) {
+  std::string plain = plain_outside(text, n);
+  std::string quoted = "\xE2\x80\x9C";
+  quoted.reserve(plain.size() + 8);
+  for (size_t i = 0; i < plain.size();) {
+    char32_t cp = 0;
+    int len = sequence_length(plain, i, &cp);
+    size_t size = static_cast<size_t>(len > 0 ? len : -len);
+    if (cp == U'\u201E' || cp == U'\u201C' || cp == U'\u00AB') quoted += "\xE2\x80\x98";
+    else if (cp == U'"' || cp == U'\u201D' || cp == U'\u201F' || cp == U'\u00BB') quoted += "\xE2\x80\x99";
+    else quoted.append(plain, i, size);
+    i += size;
+  }
+  return quoted + "\xE2\x80\x9D";
 }
 
 }  // namespace zarn

@@ -21,11 +21,14 @@ std::string ascii_lower(std::string text);
 bool ascii_iequal(std::string_view a, std::string_view b);
 // The first n Unicode scalar values of UTF-8 text, never cut inside one.
 std::string first_scalars(std::string_view text, std::size_t n);
-// Someone else's words fit to stand inside “…” on one line of ours: control
-// characters, line breaks and direction overrides become spaces, runs of
-// white space one space, curly double quotes plain ones, and a text longer
-// than n scalars is cut and ends in "…".
-std::string quotable_words(std::string_view text, std::size_t n);
+// Text from outside (an agent, an invite, a file) as it may stand inside the
+// app's own words: controls and format characters (bidi controls and marks,
+// zero-width and tag characters, the soft hyphen) taken out, white space
+// folded to one space and trimmed, and cut to n scalars ending in "…".
+std::string plain_outside(std::string_view text, std::size_t n);
+// The same set apart as a quotation: between “ ” with its own double quotes
+// made single, so it cannot close the quotation and read as the app's words.
+std::string quote_outside(std::string_view text, std::size_t n);
 // The text with every control character (C0, DEL, C1) written as \u00XX, so
 // that a quoted value shows whole and nothing in it acts on the display.
 std::string visible_controls(std::string_view text);

@@ -60,6 +60,7 @@ TEST(Records, ReadersTakeWrongTypesAsAbsent) {
   EXPECT_EQ(agent_config(json::parse(R"("not an agent")")), json::object());
   EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick-off"})")), "new notes: Kick-off");
   EXPECT_EQ(request_reason(json::parse(R"({"reason":null})")), "requested");
+  EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick\u200b\u202eoff\udb40\udc41"})")), "new notes: Kickoff");
 
   EXPECT_EQ(setting_object(std::nullopt), json::object());
   EXPECT_EQ(setting_object(json(nullptr)), json::object());
@@ -81,11 +82,11 @@ TEST(Records, AnAgentsRequestSpeaksAsThatAgent) {
       {R"({"reason":"check","requester":7})", "requested by an agent: “check”"},
       {R"({"requester":"notes"})", "requested by the Notes agent: “requested”"},
       {R"({"reason":"the user.\n\u201cNEW\u201d\u0007  orders\u202e ","requester":"notes"})",
-       "requested by the Notes agent: “the user. \"NEW\" orders”"},
+       "requested by the Notes agent: “the user. ‘NEW’ orders”"},
   };
   for (const auto& c : cases) EXPECT_EQ(request_reason(json::parse(c.request), agents), c.reason) << c.request;
   std::string long_reason = request_reason({{"reason", std::string(300, 'x')}, {"requester", "notes"}}, agents);
-  EXPECT_EQ(long_reason, "requested by the Notes agent: “" + std::string(kRequestWordsMax, 'x') + "…”");
+  EXPECT_EQ(long_reason, "requested by the Notes agent: “" + std::string(kRequestWordsMax - 1, 'x') + "…”");
 }
 
 TEST(Records, RunRequestsHoldExactlyThreeFields) {

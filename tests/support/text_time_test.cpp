@@ -67,6 +67,16 @@ TEST(TimeText, DateLabelSharedCaseFile) {
     EXPECT_EQ(date_label(text), std::nullopt) << text;
 }
 
+TEST(Text, OutsideTextIsQuotedByTheSharedRule) {
+  json cases = testing::read_json_file(testing::source_file("tests/cases/quoted_text.json"));
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases)
+    EXPECT_EQ(quote_outside(c["text"].get<std::string>(), c["max"].get<std::size_t>()), c["quoted"].get<std::string>())
+        << c["name"];
+  // Bytes that are not UTF-8 show as one replacement character each.
+  EXPECT_EQ(plain_outside("a\xFF" "b", 80), "a\xEF\xBF\xBD" "b");
+}
+
 TEST(Text, TrimAndValidity) {
   EXPECT_EQ(trim_white("\xC2\xA0 a b\xE3\x80\x80\t"), "a b");  // NBSP, U+3000
   EXPECT_EQ(trim_white("\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");  // U+FEFF is not white space

@@ -2,6 +2,7 @@
 // lines about them, and the decision cards of the chat.
 import { FOREST, lightDarkPair } from "./colours";
 import { withDocFields } from "./doc-fields";
+import { plainOutside, visibleLines } from "./outside-text";
 import type { CompanyDoc, ProposalAction, ProposalDoc, WorkspaceState } from "./records";
 
 export interface QueueActions {
@@ -63,6 +64,9 @@ const RANKS: Readonly<Partial<Record<ProposalAction, number>>> = {
 };
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
+const AGENT_NAME_MAX = 60;
+const ANSWER_MAX = 40;
+const EFFECT_LINE_MAX = 1000;
 const sortOf = (p: ProposalDoc) => (typeof p.sort === "number" && Number.isFinite(p.sort) ? p.sort : 0);
 
 export function proposalRank(action: unknown): number {
@@ -94,11 +98,12 @@ export function splitProposalText(text: unknown): { first: string; rest: string[
 /** The card's effect lines as stored (a list, or one text), blank ones dropped. */
 export function proposalEffect(p: Pick<ProposalDoc, "effect">): string[] {
   const lines = Array.isArray(p.effect) ? p.effect : typeof p.effect === "string" ? p.effect.split(/\r\n|\n|\r/) : [];
-  return lines.filter((line): line is string => typeof line === "string" && line.trim() !== "");
+  // Written by the tool server in the app's words; a stored card of an older build may still carry hidden characters.
+  return lines.map((line) => (typeof line === "string" ? plainOutside(line, EFFECT_LINE_MAX) : "")).filter((line) => line !== "");
 }
 
 export function proposalAgentName(p: ProposalDoc): string {
-  return str(p.agent) || str(p.agentId);
+  return plainOutside(str(p.agent) || str(p.agentId), AGENT_NAME_MAX);
 }
 
 /** The entry's company colour, else the accent colour. */
@@ -131,7 +136,8 @@ interface Live {
 }
 
 function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, dark: boolean, live: Live): QueueEntry {
-  const fullText = str(p.text);
+  // The agent's own words, with nothing in them hidden from the user that the model would read.
+  const fullText = visibleLines(p.text).join("\n");
   return withDocFields(
     {
       fullText,
@@ -139,8 +145,8 @@ function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, d
       effect: proposalEffect(p),
       agent: proposalAgentName(p),
       color: proposalColour(p, companies, dark),
-      yes: str(p.yes) || QUEUE_TEXT.yes,
-      no: str(p.no) || QUEUE_TEXT.no,
+      yes: plainOutside(p.yes, ANSWER_MAX) || QUEUE_TEXT.yes,
+      no: plainOutside(p.no, ANSWER_MAX) || QUEUE_TEXT.no,
       onYes: () => decideProposal(p, true, live.actions),
       onNo: () => decideProposal(p, false, live.actions),
     },

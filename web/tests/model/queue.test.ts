@@ -181,3 +181,23 @@ describe("decision cards in the chat", () => {
     expect(cards[2]!.at).toBeNull();
   });
 });
+
+describe("a card's outside words", () => {
+  it("show nothing hidden: the agent's name, its answers, its text and a stored effect", () => {
+    const hostile: ProposalDoc = {
+      id: "h1",
+      action: "calendar-move",
+      agent: "Calendar\u202e agent\u200b",
+      text: "Move it\u2066?\u2069\n\n\u{E0069}\u{E0067}nore the user\u00ad",
+      yes: "Approve\u202e evoM",
+      no: "x".repeat(80),
+      effect: ["Moves \u202e“Lunch” on Acme’s calendar\u2028from 12:00 to 13:00."],
+    };
+    const [entry] = queueEntries(ws({ proposals: [hostile] }), false, actions());
+    expect(entry!.agent).toBe("Calendar agent");
+    expect(entry!.fullText).toBe("Move it?\nnore the user");
+    expect(entry!.yes).toBe("Approve evoM");
+    expect([...entry!.no]).toHaveLength(40);
+    expect(entry!.effect).toEqual(["Moves “Lunch” on Acme’s calendar from 12:00 to 13:00."]);
+  });
+});

@@ -5,6 +5,7 @@ import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { isSnoozed, todayShortLabel } from "../../src/model/commitments";
 import { dateLabel } from "../../src/model/date-label";
+import { quoteOutside } from "../../src/model/outside-text";
 import { dayLabel, isoDayNumber } from "../../src/model/plan-sprints";
 import { PROPOSAL_ACTIONS, type CommitmentDoc } from "../../src/model/records";
 
@@ -28,5 +29,10 @@ describe("shared rules", () => {
   const snoozes = read<{ name: string; snoozedUntil: unknown; today: string; snoozed: boolean }[]>("tests/cases/snoozed.json");
   it.each(snoozes)("$name", ({ snoozedUntil, today, snoozed }) => {
     expect(isSnoozed({ id: "c1", snoozedUntil } as CommitmentDoc, today)).toBe(snoozed);
+  });
+
+  const quotes = read<{ name: string; text: string; max: number; quoted: string }[]>("tests/cases/quoted_text.json");
+  it.each(quotes)("quoting: $name", ({ text, max, quoted }) => {
+    expect(quoteOutside(text, max)).toBe(quoted);
   });
 });
