@@ -28,7 +28,12 @@ stage "test build"
 cmake --preset test -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build/test -j"$jobs"
 stage "tests"
-(cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600)
+(cd build/test && ctest --output-on-failure -j"$jobs" --timeout 600) | tee build/test/ctest.log
+# A window suite that ran no case tested nothing: that is a failure here, not a pass.
+if grep -E '^[[:space:]]*[0-9]+ - shell\.[^ ]+ \(Skipped\)' build/test/ctest.log; then
+  echo "the window suites above were skipped: build the front end (web/dist) and the window first" >&2
+  exit 1
+fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the in-process tests and
 # the headless host. The window, the real agent tools, the keyring and the

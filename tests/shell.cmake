@@ -27,9 +27,9 @@ set(shell_test_env
   "PYTHONDONTWRITEBYTECODE=1")
 
 add_test(NAME shell.startup
-  COMMAND ${ZARN_PYTHON3} -m unittest -v test_startup
+  COMMAND ${ZARN_PYTHON3} run_suite.py test_startup
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
-set_tests_properties(shell.startup PROPERTIES ENVIRONMENT "${shell_test_env}" TIMEOUT 120)
+set_tests_properties(shell.startup PROPERTIES ENVIRONMENT "${shell_test_env}" TIMEOUT 120 SKIP_RETURN_CODE 77)
 
 # One real-window suite: `zarn_window_suite(<name> <module>[.<class>] [ENV ...] [LABELS ...]
 # [TIMEOUT s] [AGENT_TOOLS])`. AGENT_TOOLS gives the suite the installed agent tool.
@@ -47,10 +47,10 @@ function(zarn_window_suite name module)
   endif()
   add_test(NAME shell.window.${name}
     COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-            ${ZARN_PYTHON3} -m unittest -v ${module}
+            ${ZARN_PYTHON3} run_suite.py ${module}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
   set_tests_properties(shell.window.${name} PROPERTIES ENVIRONMENT "${env}"
-                       LABELS "${labels}" TIMEOUT ${arg_TIMEOUT} ${extra})
+                       LABELS "${labels}" TIMEOUT ${arg_TIMEOUT} SKIP_RETURN_CODE 77 ${extra})
 endfunction()
 
 foreach(suite IN ITEMS WindowTest StorageTest RestartTest AgentEndTest CalendarWindowTest)
