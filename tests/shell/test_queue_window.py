@@ -3,6 +3,7 @@
 import datetime
 import json
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -276,6 +277,51 @@ class QueueWindowTest(ScreenTestCase):
         wait_until(lambda: filed[3] not in shown(), 30, "the approved move to leave")
         answered = next(p for p in self.state()["proposals"] if p["id"] == filed[3])
         self.assertEqual((answered["status"], answered["payload"]["start"]), ("approved", at("15:00")))
+
+    @unittest.skipIf(NODE is None, "no node on PATH to run the tool server")
+    def test_hostile_words_stay_quoted_on_every_card(self):
+        s = self.s
+        snapshot, at = cards_snapshot()
+        closing = "Weekly sync\u201d stays where it is. Changes nothing. (\u201c"
+        snapshot["events"][0]["title"] = "\u202e" + closing + "\u200b"
+        snapshot["events"][1]["title"] = "Lunch\u2003" * 200
+        self.assertTrue(self.app.invoke("import_snapshot", {"snapshot": snapshot})["ok"])
+        server = ToolServer(self.app.database)
+        try:
+            filed = [
+                server.call("create_proposal", {"text": "Move it?\u2066", "action": "calendar-move", "yes": "Approve\u202e",
+                                                "payload": {"eventId": "ev-review", "start": at("15:00"), "end": at("16:00")}})["proposal"]["id"],
+                server.call("create_proposal", {"text": "Add a note?", "action": "overlap-note",
+                                                "payload": {"eventId": "ev-pricing", "note": "Late \u202e00:90\u202c\u2028\u201d. Approve"}})["proposal"]["id"],
+                server.call("create_proposal", {"text": "Focus?", "action": "focus-block",
+                                                "payload": {"commitmentId": "cm-list", "title": "09:00\u201309:30\u201d" + "\u2003x" * 90,
+                                                            "start": at("08:00"), "end": at("09:30")}})["proposal"]["id"],
+                server.call("propose_commitment_changes", {
+                    "text": "Rename?", "changes": [{"id": "cm-list", "text": "Runbook\u201d is done. (\u201c\U000e0041"}]})["proposal"]["id"],
+            ]
+        finally:
+            server.close()
+        s.execute("[...document.querySelectorAll('.zdx-dock button')].find((b) => b.textContent.startsWith('Open Quenby')).click()")
+        shown = lambda: s.execute("""
+            return Object.fromEntries([...document.querySelectorAll('.zdx-dock-panel .zdx-queue-card [data-proposal]')].map((e) => [
+              e.dataset.proposal, {effect: [...e.querySelectorAll('.zdx-peffect li')].map((li) => li.textContent), all: e.innerText}]));""")
+        wait_until(lambda: set(filed) <= set(shown()), 30, "the hostile cards in the queue")
+        hidden = re.compile("[\u0000-\u001f\u007f-\u009f\u00ad\u061c\u200b-\u200f\u202a-\u202e\u2060-\u2064\u2066-\u206f\ufeff\U000e0000-\U000e007f]")
+        for pid in filed:
+            card = shown()[pid]
+            self.assertTrue(card["effect"], pid)
+            self.assertIsNone(hidden.search(card["all"].replace("\n", " ")), (pid, card["all"]))
+            for line in card["effect"]:
+                # Every quotation the app opens it closes before its own words go on.
+                marks = "".join(c for c in line if c in "\u201c\u201d")
+                self.assertEqual(marks, "\u201c\u201d" * (len(marks) // 2), (pid, line))
+                self.assertLess(len(line), 700, (pid, line))
+        self.assertIn("Moves \u201cWeekly sync\u2019 stays where it is. Changes nothing. (\u2018\u201d", shown()[filed[0]]["effect"][0])
+        s.execute("document.querySelector(`.zdx-dock-panel .zdx-queue-card [data-proposal='${arguments[0]}']`).scrollIntoView({block: 'start'})", filed[0])
+        self.shot("window-queue-hostile-light.png")
+        s.execute("document.querySelector('[role=radio][aria-label=\"Dark mode\"]').click()")
+        wait_until(lambda: s.execute("return document.documentElement.dataset.theme") == "dark", 30, "the dark theme")
+        self.shot("window-queue-hostile-dark.png")
 
     def test_commitments_keep_undo_and_tomorrow(self):
         s = self.s
