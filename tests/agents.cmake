@@ -12,4 +12,4 @@ set_tests_properties(agents.install_tools PROPERTIES FIXTURES_SETUP agent_tools 
 add_test(NAME agents.real_agent_tool COMMAND zarn_tests --gtest_filter=RealAgentTool.*)
 set_tests_properties(agents.real_agent_tool PROPERTIES
   FIXTURES_REQUIRED agent_tools LABELS slow TIMEOUT 240 RUN_SERIAL TRUE
-  ENVIRONMENT "TZ=UTC;ZARN_AGENT_TOOLS=${ZARN_AGENT_TOOLS_DIR}/node_modules/.bin")
+  ENVIRONMENT "TZ=UTC;ZDX_TEST_HOLD_SCHEDULER=0;ZARN_AGENT_TOOLS=${ZARN_AGENT_TOOLS_DIR}/node_modules/.bin")

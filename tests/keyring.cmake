@@ -11,7 +11,7 @@ add_test(NAME keyring.no_bus COMMAND zarn_tests --gtest_filter=KeyringNoBus.*)
 set_tests_properties(keyring.no_bus PROPERTIES ENVIRONMENT
   "ZDX_TEST_KEYRING=no-bus;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zarn-bus;DISPLAY=")
 set_tests_properties(keyring.live keyring.locked keyring.no_bus PROPERTIES
-  LABELS slow TIMEOUT 120 ENVIRONMENT_MODIFICATION "TZ=set:UTC")
+  LABELS slow TIMEOUT 120 ENVIRONMENT_MODIFICATION "TZ=set:UTC;ZDX_TEST_HOLD_SCHEDULER=set:0")
 
 # The GIO opener runs in a process of its own (GIO reads the desktop files once).
 add_executable(zarn_opener_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform/opener_probe.cpp)
@@ -23,4 +23,4 @@ target_compile_definitions(zarn_tests PRIVATE
 add_test(NAME opener.file_manager
          COMMAND dbus-run-session -- $<TARGET_FILE:zarn_tests> --gtest_filter=GioOpenerBus.*)
 set_tests_properties(opener.file_manager PROPERTIES LABELS slow TIMEOUT 120
-  ENVIRONMENT "ZDX_TEST_SESSION_BUS=1;TZ=UTC;DISPLAY=")
+  ENVIRONMENT "ZDX_TEST_SESSION_BUS=1;TZ=UTC;DISPLAY=;ZDX_TEST_HOLD_SCHEDULER=0")

@@ -11,4 +11,4 @@ set_tests_properties(mcp.tool_server PROPERTIES TIMEOUT 600 LABELS mcp
 add_test(NAME mcp.real_agent COMMAND zarn_tests --gtest_filter=RealToolServer.*)
 set_tests_properties(mcp.real_agent PROPERTIES
   FIXTURES_REQUIRED agent_tools LABELS "slow;mcp" TIMEOUT 300 RUN_SERIAL TRUE
-  ENVIRONMENT "TZ=UTC;ZARN_AGENT_TOOLS=${ZARN_AGENT_TOOLS_DIR}/node_modules/.bin")
+  ENVIRONMENT "TZ=UTC;ZDX_TEST_HOLD_SCHEDULER=0;ZARN_AGENT_TOOLS=${ZARN_AGENT_TOOLS_DIR}/node_modules/.bin")
