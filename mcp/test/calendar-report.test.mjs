@@ -5,6 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
 import { EVENTS_PER_CALENDAR } from "../src/bounds.mjs";
+import { eventDocId } from "../src/calendar/report.mjs";
 import { connect, inFile as read, makeWorkspace, openHost } from "./support/workspace.mjs";
 
 const base = Math.ceil(Date.now() / 3_600_000) * 3_600_000;
@@ -51,7 +52,8 @@ function snapshot() {
       { id: "src-home", co: "home", label: "Home", status: "connected", cals: [{ id: "h-main", n: "Home", on: true, primary: true }], sort: 3 },
     ],
     agents: [cal("acme"), cal("globex"), cal("home")],
-    events: history,
+    // The engine's own Busy block on the private calendar, as complete_calendar_actions recorded it.
+    events: [...history, { id: eventDocId("acme", "a-private", "p2"), co: "acme", calendarId: "a-private", externalId: "p2", title: "Busy", kind: "busy", tag: "zdx:abc1", source: "zarn", start: at(6), end: at(7), sort: 0 }],
     settings: {
       profile: { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true },
       rules: { writeMode: "auto" },
