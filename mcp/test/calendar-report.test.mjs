@@ -155,4 +155,19 @@ describe("what a calendar report stores", () => {
     const owners = read(ws.db, (f) => f.setting("mirror_decision_events"));
     assert.deepEqual(owners, { [mirrorDecisionKey("acme", "coffee")]: "acme|coffee", [board]: "acme|w1" });
   });
+
+  test("an answer stored before whose meeting is gone cannot be claimed by a meeting reported under the same key", async () => {
+    const gone = mirrorDecisionKey("acme", "gone-1");
+    const decisions = read(ws.db, (f) => f.setting("mirror_decisions"));
+    const host = openHost(ws.home);
+    assert.equal((await host.call("set_setting", { key: "mirror_decisions", value: { ...decisions, [gone]: "skip" } })).ok, true);
+    await host.close();
+    const forged = collidingId("globex", gone);
+    assert.equal((await agents.globex.call("report_calendar_events", { events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }] })).stored, 1);
+    assert.equal(read(ws.db, (f) => f.setting("mirror_decision_events"))[gone], "|", "settled as no meeting's");
+    await agents.globex.call("report_calendar_events", { events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }] });
+    assert.equal(read(ws.db, (f) => f.setting("mirror_decision_events"))[gone], "|");
+    const hub = await agents.home.call("get_calendar_actions");
+    assert.ok(hub.actions.some((a) => a.do === "create" && a.title === "Globex offsite"), "the user's skip was not given to it");
+  });
 });

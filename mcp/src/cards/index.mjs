@@ -59,12 +59,13 @@ export function handOutCard(card, facts) {
   const payload = card.payload && typeof card.payload === "object" ? card.payload : {};
   const view = { ...card, payload };
   if (m.done(view, facts)) return { done: true };
+  // What the user approved is what the card showed: when that changed, the queue says what.
+  const changed = card.basis && typeof card.basis === "object" ? m.changes(card.basis, facts) : [];
+  if (changed.length > 0) return { outdated: changed };
   const planned = m.plan(payload, facts);
   if (planned.refuse) return { unusable: planned.refuse[1] };
   if (!planned.action) return { unusable: planned.noAction };
   // A card filed before cards said what approval does was approved on the agent's words alone.
   if (!hasEffect(card)) return { unusable: "it was filed before cards said what approving them does; ask for it again" };
-  const changed = card.basis && typeof card.basis === "object" ? m.changes(card.basis, facts) : [];
-  if (changed.length > 0) return { outdated: changed };
   return { action: { ...planned.action, ...(m.tag && { tag: m.tag(view) }), proposalId: card.id } };
 }

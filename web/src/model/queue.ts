@@ -16,6 +16,8 @@ export interface QueueEntry extends ProposalDoc {
   text: string;
   /** What approval does, one line each; empty for a card that changes nothing or was filed without it. */
   effect: string[];
+  /** For an approved card left undone because what it showed changed: what changed, one line each; else empty. */
+  changes?: string[];
   agent: string;
   color: string;
   yes: string;
@@ -45,7 +47,9 @@ export const QUEUE_TEXT = {
   cardHead: (count: number) => `Needs your OK · ${count}`,
   decisionHead: (agent: string) => `Needs your OK · ${agent}`,
   approved: "Approved",
+  outdated: "Not done: this changed after you approved it.",
   notNow: "Not now",
+  dismiss: "Dismiss",
   yes: "Yes",
   no: "No",
 } as const;
@@ -74,10 +78,15 @@ export function isOpenProposal(p: ProposalDoc | null | undefined): boolean {
   return !!p && typeof p.id === "string" && (p.status === undefined || p.status === null || p.status === "open");
 }
 
-/** Open proposals by rank, then newest `sort` first; ties keep workspace order. */
+/** An approved card the tool server left undone because what it showed changed; it waits to be dismissed. */
+export function isOutdatedProposal(p: ProposalDoc | null | undefined): boolean {
+  return !!p && typeof p.id === "string" && p.status === "outdated";
+}
+
+/** Open and outdated proposals by rank, then newest `sort` first; ties keep workspace order. */
 export function proposalQueue(proposals: readonly (ProposalDoc | null | undefined)[]): ProposalDoc[] {
   return proposals
-    .filter((p): p is ProposalDoc => isOpenProposal(p))
+    .filter((p): p is ProposalDoc => isOpenProposal(p) || isOutdatedProposal(p))
     .map((p, i) => ({ p, i, rank: proposalRank(p.action), sort: sortOf(p) }))
     .sort((a, b) => a.rank - b.rank || b.sort - a.sort || a.i - b.i)
     .map((x) => x.p);
@@ -91,10 +100,19 @@ export function splitProposalText(text: unknown): { first: string; rest: string[
   return { first: lines[0] ?? "", rest: lines.slice(1) };
 }
 
+function storedLines(value: unknown): string[] {
+  const lines = Array.isArray(value) ? value : typeof value === "string" ? value.split(/\r\n|\n|\r/) : [];
+  return lines.filter((line): line is string => typeof line === "string" && line.trim() !== "");
+}
+
 /** The card's effect lines as stored (a list, or one text), blank ones dropped. */
 export function proposalEffect(p: Pick<ProposalDoc, "effect">): string[] {
-  const lines = Array.isArray(p.effect) ? p.effect : typeof p.effect === "string" ? p.effect.split(/\r\n|\n|\r/) : [];
-  return lines.filter((line): line is string => typeof line === "string" && line.trim() !== "");
+  return storedLines(p.effect);
+}
+
+/** What changed since an outdated card was approved, under the queue's own first line; empty for any other card. */
+export function proposalChanged(p: Pick<ProposalDoc, "status" | "changed">): string[] {
+  return p.status === "outdated" ? [QUEUE_TEXT.outdated, ...storedLines(p.changed)] : [];
 }
 
 export function proposalAgentName(p: ProposalDoc): string {
@@ -132,15 +150,18 @@ interface Live {
 
 function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, dark: boolean, live: Live): QueueEntry {
   const fullText = str(p.text);
+  const outdated = p.status === "outdated";
   return withDocFields(
     {
       fullText,
       text: fullText,
-      effect: proposalEffect(p),
+      // An outdated card does nothing more: it shows what changed and is only dismissed.
+      effect: outdated ? [] : proposalEffect(p),
+      changes: proposalChanged(p),
       agent: proposalAgentName(p),
       color: proposalColour(p, companies, dark),
-      yes: str(p.yes) || QUEUE_TEXT.yes,
-      no: str(p.no) || QUEUE_TEXT.no,
+      yes: outdated ? "" : str(p.yes) || QUEUE_TEXT.yes,
+      no: outdated ? QUEUE_TEXT.dismiss : str(p.no) || QUEUE_TEXT.no,
       onYes: () => decideProposal(p, true, live.actions),
       onNo: () => decideProposal(p, false, live.actions),
     },
