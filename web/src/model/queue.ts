@@ -48,6 +48,7 @@ export const QUEUE_TEXT = {
   decisionHead: (agent: string) => `Needs your OK · ${agent}`,
   approved: "Approved",
   outdated: "Not done: this changed after you approved it.",
+  unsaid: "Filed before cards said what approving them does: skip it and ask for it again.",
   notNow: "Not now",
   dismiss: "Dismiss",
   yes: "Yes",
@@ -110,9 +111,19 @@ export function proposalEffect(p: Pick<ProposalDoc, "effect">): string[] {
   return storedLines(p.effect);
 }
 
-/** What changed since an outdated card was approved, under the queue's own first line; empty for any other card. */
-export function proposalChanged(p: Pick<ProposalDoc, "status" | "changed">): string[] {
-  return p.status === "outdated" ? [QUEUE_TEXT.outdated, ...storedLines(p.changed)] : [];
+// Cards the Calendar agent carries out: one filed before cards carried an effect is never carried
+// out, so it is shown as one to file again rather than under the agent's own labels.
+const CALENDAR_CARDS = new Set(["focus-block", "calendar-move", "overlap-note"]);
+
+/** Whether the card can only be skipped: left undone after approval, or a calendar card without an effect. */
+export function onlySkipped(p: Pick<ProposalDoc, "status" | "action" | "effect">): boolean {
+  return p.status === "outdated" || (CALENDAR_CARDS.has(str(p.action)) && proposalEffect(p).length === 0);
+}
+
+/** What the queue says of a card that can only be skipped, under its own first line; empty for any other card. */
+export function proposalChanged(p: Pick<ProposalDoc, "status" | "changed" | "action" | "effect">): string[] {
+  if (p.status === "outdated") return [QUEUE_TEXT.outdated, ...storedLines(p.changed)];
+  return onlySkipped(p) ? [QUEUE_TEXT.unsaid] : [];
 }
 
 export function proposalAgentName(p: ProposalDoc): string {
@@ -150,18 +161,18 @@ interface Live {
 
 function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, dark: boolean, live: Live): QueueEntry {
   const fullText = str(p.text);
-  const outdated = p.status === "outdated";
+  const skipOnly = onlySkipped(p);
   return withDocFields(
     {
       fullText,
       text: fullText,
-      // An outdated card does nothing more: it shows what changed and is only dismissed.
-      effect: outdated ? [] : proposalEffect(p),
+      // A card that can only be skipped says why, and offers no approval.
+      effect: skipOnly ? [] : proposalEffect(p),
       changes: proposalChanged(p),
       agent: proposalAgentName(p),
       color: proposalColour(p, companies, dark),
-      yes: outdated ? "" : str(p.yes) || QUEUE_TEXT.yes,
-      no: outdated ? QUEUE_TEXT.dismiss : str(p.no) || QUEUE_TEXT.no,
+      yes: skipOnly ? "" : str(p.yes) || QUEUE_TEXT.yes,
+      no: skipOnly ? QUEUE_TEXT.dismiss : str(p.no) || QUEUE_TEXT.no,
       onYes: () => decideProposal(p, true, live.actions),
       onNo: () => decideProposal(p, false, live.actions),
     },
@@ -221,6 +232,8 @@ export interface DecisionCard {
   head: string;
   text: string;
   effect: string[];
+  /** As the queue entry's `changes`. */
+  changes?: string[];
   color: string;
   state: DecisionState;
   /** "Approved" or "Not now" once answered; empty while open. */
@@ -241,7 +254,8 @@ export function decisionCards(workspace: WorkspaceState, dark: boolean, actions:
   for (const p of workspace.proposals ?? []) {
     if (!p || typeof p.id !== "string") continue;
     if (p.agentId !== "quenby" && !(typeof p.action === "string" && CHAT_ACTIONS.has(p.action))) continue;
-    const state: DecisionState = isOpenProposal(p) ? "open" : p.status === "approved" || p.status === "done" ? "approved" : "skipped";
+    // An outdated card still waits: to be dismissed.
+    const state: DecisionState = isOpenProposal(p) || isOutdatedProposal(p) ? "open" : p.status === "approved" || p.status === "done" ? "approved" : "skipped";
     const created = Date.parse(str(p.createdAt));
     const entry = makeEntry(p, companies, dark, live);
     cards.push({
@@ -250,6 +264,7 @@ export function decisionCards(workspace: WorkspaceState, dark: boolean, actions:
       head: QUEUE_TEXT.decisionHead(entry.agent),
       text: entry.fullText,
       effect: entry.effect,
+      changes: entry.changes ?? [],
       color: entry.color,
       state,
       answer: state === "approved" ? QUEUE_TEXT.approved : state === "skipped" ? QUEUE_TEXT.notNow : "",

@@ -71,6 +71,16 @@ describe("proposal queue order", () => {
   });
 
   it.each([
+    ["a move filed before effects, with the agent's labels", { action: "calendar-move", yes: "No, keep it", no: "Yes, move it" }, true],
+    ["a focus block filed before effects", { action: "focus-block" }, true],
+    ["a move with its effect", { action: "calendar-move", effect: ["Moves “Review” …"] }, false],
+    ["a review", { action: "review", yes: "Got it" }, false],
+  ])("%s", (_name, fields, skipOnly) => {
+    const [entry] = queueEntries(ws({ proposals: [{ id: "p", ...fields }] }), false, actions());
+    expect([entry!.yes === "", entry!.changes]).toEqual(skipOnly ? [true, [QUEUE_TEXT.unsaid]] : [false, []]);
+  });
+
+  it.each([
     ["one line", "Copy it to the hub?", "Copy it to the hub?", 0],
     ["three lines with blanks between", "First line\n\n  \nsecond\r\nthird", "First line", 2],
     ["leading blank lines", "\n\nReal first\nnext", "Real first", 1],
