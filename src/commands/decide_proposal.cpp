@@ -311,11 +311,12 @@ CommandValue decide_proposal(AppState& app, const CommandArgs& args) {
   if (approve && action == proposal_action::commitments_change) {
     std::vector<std::string> changed = changed_commitments(store, payload);
     if (!changed.empty()) {
-      // Not carried out, nor its runs started: the queue shows what changed.
-      patch_doc_merge(store, kProposals, opt_text(proposal, "id").value_or(""),
-                      {{"status", proposal_status::outdated}, {"changed", changed}});
+      // Not carried out, nor its runs started: the queue shows what changed. The answer is the
+      // card as it now stands.
+      json outdated = patch_doc_merge(store, kProposals, opt_text(proposal, "id").value_or(""),
+                                      {{"status", proposal_status::outdated}, {"changed", changed}});
       emit_changed(app.events());
-      return answer.proposal;
+      return outdated;
     }
   }
 
