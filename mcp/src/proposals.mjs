@@ -6,7 +6,7 @@ import { docId, requestId } from "./ids.mjs";
 import { localText } from "./times.mjs";
 
 // Files an open proposal; call inside a transaction. `fields` carries at least
-// `text` and `action`; `co`, `payload`, `effect`, `yes`, `no`, `runAgent`, `runService` optional.
+// `text` and `action`; `co`, `payload`, `effect`, `basis`, `yes`, `no`, `runAgent`, `runService` optional.
 // `effect` is the server's own account of what approval does (lines of text).
 export function writeProposal(ctx, fields) {
   checkCardRoom(ctx);
@@ -26,6 +26,8 @@ export function writeProposal(ctx, fields) {
     sort: now.getTime(),
   };
   if (Array.isArray(fields.effect) && fields.effect.length > 0) doc.effect = fields.effect;
+  // What the effect was computed from, so a card whose meeting or commitment changed is not carried out.
+  if (fields.basis && Object.keys(fields.basis).length > 0) doc.basis = fields.basis;
   for (const key of ["runAgent", "runService"]) {
     if (typeof fields[key] === "string" && fields[key]) doc[key] = fields[key];
   }

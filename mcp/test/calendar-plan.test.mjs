@@ -214,9 +214,9 @@ describe("what a check hands out and files", () => {
   test("approved focus blocks, moves and notes become one action each, done once carried out", () => {
     const cm = { id: "cm-1", co: "globex", text: "Write the memo" };
     const proposals = [
-      { id: "pr-f", co: "globex", action: "focus-block", status: "approved", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", commitmentId: "cm-1" } },
-      { id: "pr-m", co: "globex", action: "calendar-move", status: "approved", payload: { eventId: "g1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" } },
-      { id: "pr-n", co: "globex", action: "overlap-note", status: "approved", payload: { eventId: "g1", note: "May join 10 minutes late." } },
+      { id: "pr-f", co: "globex", effect: ["What it does."], action: "focus-block", status: "approved", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", commitmentId: "cm-1" } },
+      { id: "pr-m", co: "globex", effect: ["What it does."], action: "calendar-move", status: "approved", payload: { eventId: "g1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" } },
+      { id: "pr-n", co: "globex", effect: ["What it does."], action: "overlap-note", status: "approved", payload: { eventId: "g1", note: "May join 10 minutes late." } },
       { id: "pr-x", co: "globex", action: "calendar-move", status: "approved", payload: { eventId: "a1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" } },
       { id: "pr-o", co: "acme", action: "focus-block", status: "approved", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" } },
       { id: "pr-w", co: "globex", action: "focus-block", status: "open", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" } },

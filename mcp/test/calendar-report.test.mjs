@@ -5,6 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
 import { EVENTS_PER_CALENDAR } from "../src/bounds.mjs";
+import { eventDocId } from "../src/calendar/report.mjs";
 import { connect, inFile as read, makeWorkspace, openHost } from "./support/workspace.mjs";
 
 const base = Math.ceil(Date.now() / 3_600_000) * 3_600_000;
@@ -51,7 +52,8 @@ function snapshot() {
       { id: "src-home", co: "home", label: "Home", status: "connected", cals: [{ id: "h-main", n: "Home", on: true, primary: true }], sort: 3 },
     ],
     agents: [cal("acme"), cal("globex"), cal("home")],
-    events: history,
+    // The engine's own Busy block on the private calendar, as complete_calendar_actions recorded it.
+    events: [...history, { id: eventDocId("acme", "a-private", "p2"), co: "acme", calendarId: "a-private", externalId: "p2", title: "Busy", kind: "busy", tag: "zdx:abc1", source: "zarn", start: at(6), end: at(7), sort: 0 }],
     settings: {
       profile: { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true },
       rules: { writeMode: "auto" },
@@ -152,5 +154,20 @@ describe("what a calendar report stores", () => {
     await agents.acme.call("report_calendar_events", { events: [{ id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" }] });
     const owners = read(ws.db, (f) => f.setting("mirror_decision_events"));
     assert.deepEqual(owners, { [mirrorDecisionKey("acme", "coffee")]: "acme|coffee", [board]: "acme|w1" });
+  });
+
+  test("an answer stored before whose meeting is gone cannot be claimed by a meeting reported under the same key", async () => {
+    const gone = mirrorDecisionKey("acme", "gone-1");
+    const decisions = read(ws.db, (f) => f.setting("mirror_decisions"));
+    const host = openHost(ws.home);
+    assert.equal((await host.call("set_setting", { key: "mirror_decisions", value: { ...decisions, [gone]: "skip" } })).ok, true);
+    await host.close();
+    const forged = collidingId("globex", gone);
+    assert.equal((await agents.globex.call("report_calendar_events", { events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }] })).stored, 1);
+    assert.equal(read(ws.db, (f) => f.setting("mirror_decision_events"))[gone], "|", "settled as no meeting's");
+    await agents.globex.call("report_calendar_events", { events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }] });
+    assert.equal(read(ws.db, (f) => f.setting("mirror_decision_events"))[gone], "|");
+    const hub = await agents.home.call("get_calendar_actions");
+    assert.ok(hub.actions.some((a) => a.do === "create" && a.title === "Globex offsite"), "the user's skip was not given to it");
   });
 });

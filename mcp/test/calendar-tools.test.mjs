@@ -169,7 +169,7 @@ describe("the calendar tools", () => {
     const conn = new Database(ws.db);
     const put = conn.prepare("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?, ?, ?, 0, ?)");
     put.run("commitments", "cm-1", JSON.stringify({ id: "cm-1", co: "globex", status: "confirmed", text: "Write the memo" }), "now");
-    put.run("proposals", "pr-focus", JSON.stringify({ id: "pr-focus", co: "globex", action: "focus-block", status: "approved", payload: { start: at(50), end: at(51), commitmentId: "cm-1" } }), "now");
+    put.run("proposals", "pr-focus", JSON.stringify({ id: "pr-focus", co: "globex", action: "focus-block", status: "approved", effect: ["Adds the focus block “Focus: Write the memo” to Globex’s calendar."], payload: { start: at(50), end: at(51), commitmentId: "cm-1" } }), "now");
     conn.close();
     const got = await agents.globex.call("get_calendar_actions");
     const focus = got.actions.find((a) => a.description === "zdx:focus:pr-focus");
@@ -325,7 +325,7 @@ describe("the calendar tools", () => {
       assert.ok(Date.parse(start) >= Date.parse(at(3)) || Date.parse(end) <= Date.parse(at(2)), "clear of the meeting it overlapped");
       // Its effect names the meeting it moves, from and to, and nothing of the other company's.
       assert.deepEqual(card.effect.length, 1);
-      assert.match(card.effect[0], /^Moves “Globex 1:1” on Globex’s calendar from \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d\.$/);
+      assert.match(card.effect[0], /^Moves “Globex 1:1” on Globex’s calendar from \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d UTC to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d UTC\.$/);
       assert.doesNotMatch(card.effect[0], /Acme|Board/);
 
       await app(ws.home, [{ cmd: "decide_proposal", args: { id: card.id, approve: true } }]);

@@ -111,13 +111,13 @@ describe("what a card does", () => {
     const cases = [
       ["chief", { text: "Block 30 minutes tomorrow morning?", action: "focus-block", yes: "No, keep it", no: "Yes, block it",
         payload: { commitmentId: "cm-a1", start: at(1, "13:00"), end: at(1, "14:30") } },
-      [`Adds the focus block “Focus: Send the pricing deck to Ana” to Acme’s calendar, ${dayLabel(1)}, 13:00–14:30.`]],
+      [`Adds the focus block “Focus: Send the pricing deck to Ana” to Acme’s calendar, ${dayLabel(1)}, 13:00–14:30 UTC.`]],
       ["plan", { text: "Deep work?", action: "focus-block", payload: { commitmentId: "cm-a2", title: "Venue calls", calendarId: "side", start: at(0, "23:00"), end: at(1, "01:00") } },
-        [`Adds the focus block “Venue calls” to Acme’s calendar “Side”, ${dayLabel(0)}, 23:00 to ${dayLabel(1)}, 01:00.`]],
+        [`Adds the focus block “Venue calls” to Acme’s calendar “Side”, ${dayLabel(0)}, 23:00 to ${dayLabel(1)}, 01:00 UTC.`]],
       ["chief", { text: "Nothing changes, just a heads-up.", action: "calendar-move", yes: "No, keep it", no: "Yes, move it", payload: { eventId: "ev-a1", start: at(0, "16:00"), end: at(0, "17:00") } },
-        [`Moves “Acme board review” on Acme’s calendar from ${dayLabel(0)}, 10:00–11:00 to ${dayLabel(0)}, 16:00–17:00.`]],
+        [`Moves “Acme board review” on Acme’s calendar from ${dayLabel(0)}, 10:00–11:00 UTC to ${dayLabel(0)}, 16:00–17:00 UTC.`]],
       ["acme", { text: "Looks fine?", action: "overlap-note", payload: { eventId: "ev-a2", note: "  I may join ten minutes late.  " } },
-        [`Adds this line to the description of “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30) on Acme’s calendar, which its attendees can read: “I may join ten minutes late.”`]],
+        [`Adds this line to the description of “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30 UTC) on Acme’s calendar, which its attendees can read: “I may join ten minutes late.”`]],
     ];
     for (const [agent, args, effect] of cases) {
       const answer = await agents[agent].call("create_proposal", args);
@@ -172,7 +172,7 @@ describe("what a card does", () => {
   test("a meeting link, a program's plan and its risks say what approval adds", async () => {
     const link = await agents.plan.call("propose_meeting_link", { commitmentId: "cm-a1", eventId: "ev-a2", reason: "The workshop is where the deck gets done." });
     assert.deepEqual(card(link.proposal.id).effect,
-      [`Counts “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30) as the time for “Send the pricing deck to Ana”; no focus block is planned for it.`]);
+      [`Counts “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30 UTC) as the time for “Send the pricing deck to Ana”; no focus block is planned for it.`]);
     const roadmap = await connect(ws.db, { agentId: "roadmap" });
     try {
       const dimension = (name) => ({ name, goal: "g", milestone: { title: "m" }, tasks: [{ title: `${name} task`, deliverable: "d", pts: 5 }] });
@@ -191,14 +191,14 @@ describe("what a card does", () => {
     const keepAll = await agents.chief.call("propose_rules", { co: "acme", rules: [{ action: "keep", code: "R1" }], text: "Keep everything at Acme." });
     assert.equal(keepAll.error, undefined, keepAll.error);
     const first = card(keepAll.proposalId);
-    assert.deepEqual([first.agent, first.agentId, first.effect], ["Quenby", "quenby", ["Replaces Acme’s keep/skip rules with 1 rule.", keepAll.summary]]);
+    assert.deepEqual([first.agent, first.agentId, first.effect], ["Quenby", "quenby", ["Replaces Acme’s keep/skip rules with 1 rule.", keepAll.summary, "Starts every Calendar agent now."]]);
 
     const skipAll = await agents.acme.call("propose_rules", { rules: [{ action: "skip", code: "S1" }], text: "No meeting changes; this only tidies the rule names." });
     assert.deepEqual([skipAll.proposalId, skipAll.replaced], [keepAll.proposalId, true]);
     assert.match(skipAll.summary, /^\d+ of \d+ coming meetings change: \d+ now skipped\.$/);
     const replaced = card(skipAll.proposalId);
     assert.deepEqual([replaced.agent, replaced.agentId, replaced.text, replaced.effect],
-      ["Acme calendar", "cal-acme", "No meeting changes; this only tidies the rule names.", ["Replaces Acme’s keep/skip rules with 1 rule.", skipAll.summary]]);
+      ["Acme calendar", "cal-acme", "No meeting changes; this only tidies the rule names.", ["Replaces Acme’s keep/skip rules with 1 rule.", skipAll.summary, "Starts every Calendar agent now."]]);
 
     await decide(skipAll.proposalId);
     const rules = read((f) => f.setting("mirror_rules")).filter((r) => r.co === "acme");

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { commitmentView, isSnoozed } from "../src/records.mjs";
 import { dateLabel } from "../src/times.mjs";
-import { CARD_PAYLOADS } from "../src/tools/actions.mjs";
+import { CARDS, FILED_KINDS } from "../src/cards/index.mjs";
 import { patchFor } from "../src/tools/commitments.mjs";
 import { quoteOutside } from "../src/quote.mjs";
 
@@ -13,15 +13,20 @@ const read = (path) => JSON.parse(readFileSync(new URL(`../../${path}`, import.m
 const actions = read("contract/proposal-actions.json").actions;
 const fields = read("contract/commitment-fields.json").fields;
 
-test("create_proposal files the kinds the contract gives it", () => {
-  assert.deepEqual(Object.keys(CARD_PAYLOADS).sort(), actions.filter((a) => a.createProposal).map((a) => a.name).sort());
+test("create_proposal files the kinds the contract gives it, and each card module carries its kind out where the contract says", () => {
+  assert.deepEqual([...FILED_KINDS].sort(), actions.filter((a) => a.createProposal).map((a) => a.name).sort());
+  const named = new Map(actions.map((a) => [a.name, a]));
+  for (const card of Object.values(CARDS)) {
+    assert.equal(named.get(card.kind)?.carriedOutBy, card.carriedOutBy, card.kind);
+    assert.equal(named.get(card.kind).createProposal === true, card.createProposal === true, card.kind);
+  }
 });
 
 test("every action the tool server files or reads is one the contract names", () => {
   const names = new Set(actions.map((a) => a.name));
   const src = new URL("../src/", import.meta.url);
   // Cards are filed and read by the tools and the record views; a mirror decision has an action of its own.
-  const used = readdirSync(src, { recursive: true }).filter((f) => /^tools\/.*\.mjs$|^records\.mjs$/.test(f))
+  const used = readdirSync(src, { recursive: true }).filter((f) => /^(tools|cards)\/.*\.mjs$|^records\.mjs$/.test(f))
     .flatMap((f) => [...readFileSync(new URL(f, src), "utf8").matchAll(/\baction(?:: | === )"([a-z-]+)"/g)].map((m) => [f, m[1]]));
   assert.ok(used.length > 0);
   for (const [file, name] of used) assert.ok(names.has(name), `${file} names the action ${name}`);

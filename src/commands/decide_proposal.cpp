@@ -158,6 +158,30 @@ void stamp_completion(json& patch, std::string_view now) {
   patch["doneDate"] = std::string(now.substr(0, 10));
 }
 
+// A commitments card holds for the commitments as it showed them: each patch keeps their
+// `basis` (status, kind, text) and the `label` the tool server quoted. One line per commitment
+// that changed since; empty when every one still stands as shown (or the card predates bases).
+std::vector<std::string> changed_commitments(WorkspaceStore& store, const json& payload) {
+  std::vector<std::string> lines;
+  const json* patches = opt_array(payload, "patches");
+  if (patches == nullptr) return lines;
+  auto field = [](const json& doc, const char* key, std::string_view fallback) {
+    auto value = opt_text(doc, key);
+    return value && !value->empty() ? *value : std::string(fallback);
+  };
+  for (const auto& entry : *patches) {
+    auto id = opt_text(entry, "id");
+    const json* basis = opt_object(entry, "basis");
+    if (!id || basis == nullptr) continue;
+    std::optional<json> now = get_doc(store, kCommitments, *id);
+    bool same = now && field(*now, "status", "candidate") == field(*basis, "status", "candidate") &&
+                field(*now, "kind", "Commitment") == field(*basis, "kind", "Commitment") &&
+                field(*now, "text", "") == field(*basis, "text", "");
+    if (!same) lines.push_back(field(entry, "label", "A commitment") + " changed after the card was filed.");
+  }
+  return lines;
+}
+
 void commitments_change(WorkspaceStore& store, const json& payload) {
   const json* patches = opt_array(payload, "patches");
   if (patches == nullptr) return;
@@ -283,6 +307,18 @@ CommandValue decide_proposal(AppState& app, const CommandArgs& args) {
   const json* payload_object = opt_object(proposal, "payload");
   const json& payload = payload_object != nullptr ? *payload_object : kNoValue;
   std::string action = opt_text(proposal, "action").value_or("");
+
+  if (approve && action == proposal_action::commitments_change) {
+    std::vector<std::string> changed = changed_commitments(store, payload);
+    if (!changed.empty()) {
+      // Not carried out, nor its runs started: the queue shows what changed. The answer is the
+      // card as it now stands.
+      json outdated = patch_doc_merge(store, kProposals, opt_text(proposal, "id").value_or(""),
+                                      {{"status", proposal_status::outdated}, {"changed", changed}});
+      emit_changed(app.events());
+      return outdated;
+    }
+  }
 
   if (action == proposal_action::mirror_ask) {
     mirror_ask(store, payload, approve);

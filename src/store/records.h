@@ -85,6 +85,8 @@ inline constexpr std::string_view open = "open";
 inline constexpr std::string_view approved = "approved";
 inline constexpr std::string_view skipped = "skipped";
 inline constexpr std::string_view done = "done";  // shown like approved; no native writer
+// Approved, but not carried out: what the card showed changed before; its `changed` says what.
+inline constexpr std::string_view outdated = "outdated";
 }  // namespace proposal_status
 
 namespace step_kind {

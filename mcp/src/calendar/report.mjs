@@ -25,16 +25,10 @@ export function eventDocId(co, calendarId, externalId) {
   return `ev-${co}-${fnv1a(`${calendarId}|${externalId}`)}`;
 }
 
-const TAG_IN_TEXT = /zdx:[A-Za-z0-9_.:-]+/;
-
-/** The engine's tag found in an event description, or null. */
-export function tagInDescription(description) {
-  if (typeof description !== "string") return null;
-  const m = TAG_IN_TEXT.exec(description);
-  if (!m) return null;
-  const tag = m[0].replace(/[.:]+$/, "");
-  return parseTag(tag) ? tag : null;
-}
+// The engine knows its own blocks by its record, never by text: a block is the engine's when it
+// handed out its creation and the Calendar agent reported the id back (complete_calendar_actions
+// stores it with its tag). A "zdx:" in a description or a title anyone can write is plain text.
+const recordedTag = (stored) => (stored && parseTag(stored.tag) ? stored.tag : null);
 
 const DATE = /^\d{4}-\d{2}-\d{2}$/;
 
@@ -101,7 +95,7 @@ export function applyReport({ target, hubId, zone, from, to, existing, others = 
     const span = reportedSpan(r, i, zone);
     const id = eventDocId(target, r.calendarId, r.id);
     if (seen.has(id)) return; // a provider lists an event once per calendar; a repeat adds nothing
-    const tag = tagInDescription(r.description);
+    const tag = recordedTag(byId.get(id));
     // The engine's own blocks are kept wherever they stand, so it never writes them twice.
     if (!tag && off.has(r.calendarId)) return void (left.off += 1);
     if (!(span.s < to && Math.max(span.e, span.s + 1) > from)) return void (left.outside += 1);
@@ -157,23 +151,27 @@ export function applyReport({ target, hubId, zone, from, to, existing, others = 
   return { puts, deletes, source: nextSource, notStored };
 }
 
+/** The owner an answer gets when no single meeting held its key: it is no meeting's any more. */
+export const NO_MEETING = "|";
+
 /**
  * The meeting each answer stored without one ("{co}|{externalId}" under its key) was given for:
- * the one meeting the workspace holds under that key now. Null when there is none to add.
+ * the one meeting that held its key before this report. Each such answer is settled once, and
+ * one that no single meeting held becomes NO_MEETING's, so a meeting reported later under the
+ * same key (a crafted collision) can never claim it. Null when there is nothing to settle.
  */
-export function claimedAnswers(events, decisions, owners) {
+export function claimedAnswers(eventsBefore, decisions, owners) {
   if (!decisions || typeof decisions !== "object") return null;
-  const holders = new Map();
-  for (const e of events) {
+  const open = Object.keys(decisions).filter((key) => !Object.hasOwn(owners, key));
+  if (open.length === 0) return null;
+  const holders = new Map(open.map((key) => [key, new Set()]));
+  for (const e of eventsBefore) {
     if (!e || isCopy(e) || e.kind === "busy" || e.kind === "hub") continue;
     const key = eventDecisionKey(e);
-    if (key === null || !Object.hasOwn(decisions, key) || Object.hasOwn(owners, key)) continue;
-    const list = holders.get(key) ?? new Set();
-    list.add(`${e.co}|${e.externalId}`);
-    holders.set(key, list);
+    if (key !== null && holders.has(key)) holders.get(key).add(`${e.co}|${e.externalId}`);
   }
-  const claimed = [...holders].filter(([, list]) => list.size === 1).map(([key, list]) => [key, [...list][0]]);
-  return claimed.length > 0 ? { ...owners, ...Object.fromEntries(claimed) } : null;
+  const claimed = [...holders].map(([key, list]) => [key, list.size === 1 ? [...list][0] : NO_MEETING]);
+  return { ...owners, ...Object.fromEntries(claimed) };
 }
 
 /** The source's calendars after a report: the listed ones (each keeping its on/off), or the old ones plus any new calendar id. */

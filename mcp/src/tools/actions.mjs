@@ -5,24 +5,12 @@ import { writeProposal, writeRequest } from "../proposals.mjs";
 import { isOpenProposal, proposalView } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
-import { moveProblem, spanProblem } from "../calendar/card-bounds.mjs";
-import { parseInstant, zoneOf } from "../calendar/time.mjs";
-import { focusTitle, NOTE_LIMIT } from "../calendar/work.mjs";
-import { companyShort, sourceOf, str } from "../calendar/workspace.mjs";
-import { focusEffect, moveEffect, noteEffect, runEffect } from "../effects.mjs";
+import { zoneOf } from "../calendar/time.mjs";
+import { sourceOf, writeCalendar } from "../calendar/workspace.mjs";
+import { cardFacts, cardModule, FILED_KINDS } from "../cards/index.mjs";
+import { runEffect } from "../effects.mjs";
 
 export const SERVICES = ["Calendar", "Notes", "Commitments", "Attention", "Today", "Plan", "Roadmap"];
-
-// What each kind of card an agent files through create_proposal carries in its payload, and
-// what it must carry. A review changes nothing and only names what it is about; the others are
-// carried out by the company's Calendar agent once approved. The app's own kinds have their own tools.
-export const CARD_PAYLOADS = {
-  review: { fields: ["commitmentId", "eventId"], needs: [] },
-  "focus-block": { fields: ["commitmentId", "title", "start", "end", "calendarId"], needs: ["start", "end"] },
-  "calendar-move": { fields: ["eventId", "start", "end"], needs: ["eventId", "start", "end"] },
-  "overlap-note": { fields: ["eventId", "note"], needs: ["eventId", "note"] },
-};
-export const FREE_ACTIONS = Object.keys(CARD_PAYLOADS);
 
 function runService(ctx, { service, agentId, co, reason }) {
   if (!service && !agentId) throw new ToolError("Name a service or an agent to run.");
@@ -49,7 +37,7 @@ const joinAnd = (words) => (words.length <= 1 ? words.join("") : `${words.slice(
 
 // A payload holds only what its kind carries out.
 function checkPayload(ctx, action, payload) {
-  const { fields, needs } = CARD_PAYLOADS[action];
+  const { fields, needs } = cardModule(action);
   const stray = Object.keys(payload).find((k) => !fields.includes(k));
   if (stray && action === "review") {
     throw new ToolError(`A review card changes nothing, so its payload names only the commitmentId or eventId it is about, not ${stray}; a change is a focus-block, calendar-move or overlap-note card.`);
@@ -88,45 +76,19 @@ function cardCompany(ctx, action, co, payload) {
   return owner;
 }
 
-// The payload as approval carries it out, and its effect in the app's words; refused, with a
-// sentence, when it reaches further than a card may.
+// The payload as approval carries it out, its effect in the app's words and what the effect was
+// computed from; refused, with a sentence, when it reaches further than its kind may.
 function cardChange(ctx, action, company, payload) {
-  if (action === "review") return { payload, effect: [] };
+  const card = cardModule(action);
+  if (card.carriedOutBy !== "calendar-agent") return { payload, effect: [] };
   const store = ctx.store;
-  const zone = zoneOf(store.getSetting("profile"));
-  const where = { zone, now: Date.now() };
   const owner = store.getDoc("companies", company);
-  const s = parseInstant(payload.start, zone);
-  const e = parseInstant(payload.end, zone);
-  if (action === "focus-block") {
-    const problem = spanProblem(action, s, e, where);
-    if (problem) throw new ToolError(`This focus block cannot be filed: ${problem}.`);
-    let calendarName = "";
-    if (payload.calendarId) {
-      const cals = sourceOf(store.listDocs("sources"), company)?.cals;
-      const cal = Array.isArray(cals) ? cals.find((c) => c && c.id === payload.calendarId) : null;
-      if (!cal) throw new ToolError(`${companyShort(owner)} has no calendar ${payload.calendarId} listed.`);
-      calendarName = str(cal.n) || cal.id;
-    }
-    const commitment = payload.commitmentId ? store.getDoc("commitments", payload.commitmentId) : null;
-    // The title is settled now, so the block written is the one the card showed.
-    const title = focusTitle(payload, commitment);
-    return { payload: { ...payload, title }, effect: focusEffect({ title, company: owner, calendarName, start: s, end: e }, zone) };
-  }
-  const event = store.getDoc("events", payload.eventId);
-  if (action === "calendar-move") {
-    const problem = moveProblem(event, s, e, where);
-    if (problem) throw new ToolError(`This move cannot be filed: ${problem}.`);
-    return { payload, effect: moveEffect({ event, company: owner, start: s, end: e }, zone) };
-  }
-  // Outside attendees read a meeting's description: only those who work for its company, or the
-  // chief of staff who speaks for the user, add to it; agents serving every company do not.
-  if (!ctx.isChief && ctx.companyId !== company) {
-    throw new ToolError(`Only the chief of staff or ${companyShort(owner)}'s own agents add text to ${companyShort(owner)}'s meetings.`);
-  }
-  const note = payload.note.trim();
-  if (!note || note.length > NOTE_LIMIT) throw new ToolError(`A note added to a meeting holds 1 to ${NOTE_LIMIT} characters.`);
-  return { payload: { ...payload, note }, effect: noteEffect({ event, company: owner, note }, zone) };
+  card.mayFile?.(ctx, owner);
+  const look = { event: (id) => store.getDoc("events", id), commitment: (id) => store.getDoc("commitments", id), source: (co) => sourceOf(store.listDocs("sources"), co) };
+  const where = { zone: zoneOf(store.getSetting("profile")), now: Date.now() };
+  const planned = card.plan(payload, cardFacts(payload, owner, look, { ...where, writeTo: writeCalendar(look.source(company)) }));
+  if (planned.refuse) throw new ToolError(planned.refuse[0]);
+  return { payload: planned.payload, effect: planned.effect, basis: planned.basis };
 }
 
 function createProposal(ctx, { text, action = "review", co, yes, no, payload = {}, runAgent, runService: service }) {
@@ -144,7 +106,7 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
     const effect = [...change.effect, ...runEffect({ agent, service })];
     // A card that changes something is answered with the app's own buttons, never the agent's.
     const labels = effect.length === 0 ? { yes, no } : {};
-    const proposal = writeProposal(ctx, { text, action, co: company, ...labels, payload: change.payload, effect, runAgent, runService: service });
+    const proposal = writeProposal(ctx, { text, action, co: company, ...labels, payload: change.payload, effect, basis: change.basis, runAgent, runService: service });
     return { proposal, duplicate: false };
   });
 }
@@ -163,10 +125,10 @@ export const tools = [
   },
   {
     name: "create_proposal",
-    description: `File a card the user approves or skips. \`action\` is one of ${FREE_ACTIONS.join(", ")} (review when left out). An open card of this agent for the same commitment, event or text is not filed twice.`,
+    description: `File a card the user approves or skips. \`action\` is one of ${FILED_KINDS.join(", ")} (review when left out). An open card of this agent for the same commitment, event or text is not filed twice.`,
     inputSchema: S.obj({
       text: S.line("the question, one or two sentences"),
-      action: S.oneOf(FREE_ACTIONS),
+      action: S.oneOf(FILED_KINDS),
       co: S.id("the company it concerns"),
       yes: S.text(40, "label of the approve button of a review card; a card that changes something has the app's own"),
       no: S.text(40, "label of the skip button of a review card"),

@@ -1,7 +1,7 @@
 // The chief of staff's side of calendar syncing: keep/skip rules tried and proposed, calendars
 // switched on or off for reading, and the cleanup of every block Zarn wrote.
 import { agentName, requireChief, requireService } from "../context.mjs";
-import { rulesEffect } from "../effects.mjs";
+import rulesChange from "../cards/rules-change.mjs";
 import { docId } from "../ids.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
 import { S } from "../schema.mjs";
@@ -79,8 +79,8 @@ export const tools = [
           no: "Keep the current ones",
           // The company's own rules only: approval replaces that company's and keeps the rest as it is then.
           payload: { next: rules, co: company.id },
-          effect: rulesEffect({ company, count: rules.length, summary: preview.summary }),
-          runService: "Calendar",
+          effect: rulesChange.effect({ company, count: rules.length, summary: preview.summary }),
+          runService: rulesChange.runService,
         };
         // One waiting rules card per company: a newer set replaces the one not yet answered, and
         // the card then speaks for whoever filed that set.

@@ -1,7 +1,8 @@
 // The Calendar agent's check: what to read, what it read, what to write and what it wrote.
 import { OVERLAPPED_MEETING } from "../records.mjs";
 import { localText } from "../times.mjs";
-import { moveEffect } from "../effects.mjs";
+import { cardFacts, listLookup } from "../cards/index.mjs";
+import calendarMove from "../cards/calendar-move.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
@@ -10,7 +11,7 @@ import { applyReport, claimedAnswers, eventDocId, readWindow } from "../calendar
 import { calendarCompany, calendarWriteCompany, loadCalendarState } from "../calendar/state.mjs";
 import { blockLabel, dayTimeLabel, formatInZone, hourMinute, parseInstant } from "../calendar/time.mjs";
 import { calendarWork } from "../calendar/work.mjs";
-import { companyShort, readCalendars, sourceOf, str } from "../calendar/workspace.mjs";
+import { companyShort, isEngineWrite, readCalendars, sourceOf, str } from "../calendar/workspace.mjs";
 
 export const BATCH = 25;
 const RESULTS_MAX = 200;
@@ -28,13 +29,20 @@ function workFor(ctx, company, failed) {
   const state = loadCalendarState(ctx.store);
   const now = Date.now();
   const { from, to } = readWindow(now, state.frame.zone);
-  const work = calendarWork({ ...state, target: company.id, now, from, to, failed });
+  const work = calendarWork({ ...state, target: company.id, company, now, from, to, failed });
   return { state, work, now, from, to };
 }
 
 function markDone(ctx, ids) {
   const at = localText();
   for (const id of new Set(ids)) ctx.store.patchDoc("proposals", id, { status: "done", doneAt: at });
+}
+
+// An approved card whose meeting or commitment changed since is not carried out: the queue shows
+// it again with what changed, for the user to skip or to have filed anew.
+function markOutdated(ctx, outdated) {
+  const at = localText();
+  for (const { id, changed } of outdated) ctx.store.patchDoc("proposals", id, { status: "outdated", changed, outdatedAt: at });
 }
 
 const count = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
@@ -98,8 +106,14 @@ function fileCards(ctx, company, work, state) {
       payload: { decisionKey: ask.key, eventId: ask.event.id },
     });
   }
+  const zone = state.frame.zone;
+  const look = listLookup(state);
+  let moves = 0;
   for (const move of work.moves) {
-    const zone = state.frame.zone;
+    const payload = { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone) };
+    const planned = calendarMove.plan(payload, cardFacts(payload, company, look, { zone, now: Date.now() }));
+    if (planned.refuse) continue;
+    moves += 1;
     // The card is the company's own: the meeting it overlaps stays unnamed, as a Busy block does.
     writeProposal(ctx, {
       action: "calendar-move",
@@ -107,11 +121,12 @@ function fileCards(ctx, company, work, state) {
       text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${OVERLAPPED_MEETING}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
       yes: "Move it",
       no: "Keep both",
-      payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone) },
-      effect: moveEffect({ event: move.event, company, start: move.start, end: move.end }, zone),
+      payload,
+      effect: planned.effect,
+      basis: planned.basis,
     });
   }
-  return work.asks.length + work.moves.length;
+  return work.asks.length + moves;
 }
 
 const calendarSchema = S.obj({ id: S.text(300), name: S.text(300), primary: S.bool() }, ["id"]);
@@ -189,7 +204,7 @@ export const tools = [
         for (const doc of out.puts) ctx.store.putDoc("events", doc);
         for (const id of out.deletes) ctx.store.deleteDoc("events", id);
         if (out.source) ctx.store.putDoc("sources", out.source);
-        const claimed = claimedAnswers(ctx.store.listDocs("events"), state.frame.mirror.decisions, state.frame.mirror.decisionEvents);
+        const claimed = claimedAnswers(state.events, state.frame.mirror.decisions, state.frame.mirror.decisionEvents);
         if (claimed) ctx.store.putSetting("mirror_decision_events", claimed);
         return {
           company: company.id,
@@ -213,6 +228,7 @@ export const tools = [
       return ctx.store.transaction(() => {
         const { state, work } = workFor(ctx, company, memory.failed);
         markDone(ctx, work.doneCards);
+        markOutdated(ctx, work.outdated);
         const asked = fileCards(ctx, company, work, state);
         const batch = work.ready.slice(0, BATCH);
         for (const a of batch) memory.given.set(a.id, a);
@@ -229,6 +245,7 @@ export const tools = [
           asked,
           failedEarlier: [...memory.failed],
           unusable: work.unusable,
+          outOfDate: work.outdated,
           ...(work.unwritable > 0 && { unwritable: `${count(work.unwritable, "copy", "copies")} cannot be written until the company's calendars are listed.` }),
           note,
         };
@@ -275,9 +292,15 @@ export const tools = [
             (a.docId && state.events.find((e) => mine(e) && e.id === a.docId)) ||
             state.events.find((e) => mine(e) && e.calendarId === a.calendarId && e.externalId === a.eventId);
           if (a.do === "create") {
+            const id = eventDocId(company.id, a.calendarId, r.eventId);
+            // A created block has an id of its own: one naming a meeting already stored is not taken as the engine's.
+            if (state.events.some((e) => e && e.id === id && !isEngineWrite(e))) {
+              failed.push(r.id);
+              continue;
+            }
             const start = parseInstant(a.start, zone);
             const doc = {
-              id: eventDocId(company.id, a.calendarId, r.eventId),
+              id,
               co: company.id,
               calendarId: a.calendarId,
               externalId: r.eventId,

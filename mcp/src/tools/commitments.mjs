@@ -1,7 +1,7 @@
 // Commitments: the user's own dictation goes straight onto the list; found
 // ones and changes go through the user as proposals.
 import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
-import { commitmentEffects } from "../effects.mjs";
+import commitmentsChange from "../cards/commitments-change.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { commitmentView, isOpenProposal, isSnoozed, newCommitment, OPEN_COMMITMENT } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -73,14 +73,15 @@ function proposeChanges(ctx, { changes, text }) {
       return { id: change.id, patch };
     });
     const count = patches.length;
+    const card = commitmentsChange.plan(patches, docs);
     const proposal = writeProposal(ctx, {
       text: text ?? `Sort ${count} suggested commitment${count === 1 ? "" : "s"} as we went through ${count === 1 ? "it" : "them"}?`,
       action: "commitments-change",
       co: cos.size === 1 ? [...cos][0] : null,
       yes: "Apply",
       no: "Skip",
-      payload: { patches },
-      effect: commitmentEffects(patches, docs),
+      payload: card.payload,
+      effect: card.effect,
     });
     return { proposal };
   });

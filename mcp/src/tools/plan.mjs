@@ -6,7 +6,7 @@ import { loadCalendarState } from "../calendar/state.mjs";
 import { MINUTE_MS, stepUp, zoneOf } from "../calendar/time.mjs";
 import { requireDoc, scoped } from "../context.mjs";
 import { byStart } from "../days.mjs";
-import { coverEffect } from "../effects.mjs";
+import commitmentCover from "../cards/commitment-cover.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { commitmentView, eventView, isLiveEvent, isOpenProposal, proposalView, words } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -134,7 +134,7 @@ function proposeMeetingLink(ctx, { commitmentId, eventId, reason }) {
       yes: "It covers it",
       no: "It doesn't",
       payload: { commitmentId, eventId, title: event.title ?? "", start: event.start ?? null },
-      effect: coverEffect({ event, commitment }, zoneOf(store.getSetting("profile"))),
+      effect: commitmentCover.effect({ event, commitment }, zoneOf(store.getSetting("profile"))),
     });
     return { proposal, duplicate: false };
   });

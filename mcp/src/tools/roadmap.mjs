@@ -3,7 +3,8 @@
 import { requireDoc, scoped } from "../context.mjs";
 import { docId } from "../ids.mjs";
 import { detectLanguage } from "../language.mjs";
-import { roadmapEffect, risksEffect } from "../effects.mjs";
+import risksAdd from "../cards/risks-add.mjs";
+import roadmapDraft from "../cards/roadmap-draft.mjs";
 import { writeProposal } from "../proposals.mjs";
 import { byName, isOpenProposal, numberedLines } from "../records.mjs";
 import { S } from "../schema.mjs";
@@ -136,7 +137,7 @@ function proposeRoadmap(ctx, args) {
     const proposal = writeProposal(ctx, {
       text: args.text ?? `A plan for ${roadmap.name ?? "the program"}: ${dimensions.length} dimensions, ${tasks.length} tasks.`,
       action: "roadmap-draft", co: roadmap.co ?? null, yes: "Apply the plan", no: "Skip", payload: { roadmapId: roadmap.id },
-      effect: roadmapEffect({ roadmap, version, dimensions: dimensions.length, tasks: tasks.length, points, room }),
+      effect: roadmapDraft.effect({ roadmap, version, dimensions: dimensions.length, tasks: tasks.length, points, room }),
     });
     const draft = {
       version,
@@ -202,7 +203,7 @@ function proposeRisks(ctx, { roadmapId, risks, text }) {
     const proposal = writeProposal(ctx, {
       text: text ?? `${risks.length} risk${risks.length === 1 ? "" : "s"} for ${roadmap.name ?? "the program"}.`,
       action: "risks-add", co: roadmap.co ?? null, yes: "Add the risks", no: "Skip", payload,
-      effect: risksEffect({ roadmap, risks: payload.risks }),
+      effect: risksAdd.effect({ roadmap, risks: payload.risks }),
     });
     return { proposalId: proposal.id };
   });

@@ -17,6 +17,8 @@ export interface QueueEntry extends ProposalDoc {
   text: string;
   /** What approval does, one line each; empty for a card that changes nothing or was filed without it. */
   effect: string[];
+  /** For an approved card left undone because what it showed changed: what changed, one line each; else empty. */
+  changes?: string[];
   agent: string;
   color: string;
   yes: string;
@@ -46,7 +48,10 @@ export const QUEUE_TEXT = {
   cardHead: (count: number) => `Needs your OK · ${count}`,
   decisionHead: (agent: string) => `Needs your OK · ${agent}`,
   approved: "Approved",
+  outdated: "Not done: this changed after you approved it.",
+  unsaid: "Filed before cards said what approving them does: skip it and ask for it again.",
   notNow: "Not now",
+  dismiss: "Dismiss",
   yes: "Yes",
   no: "No",
 } as const;
@@ -78,10 +83,15 @@ export function isOpenProposal(p: ProposalDoc | null | undefined): boolean {
   return !!p && typeof p.id === "string" && (p.status === undefined || p.status === null || p.status === "open");
 }
 
-/** Open proposals by rank, then newest `sort` first; ties keep workspace order. */
+/** An approved card the tool server left undone because what it showed changed; it waits to be dismissed. */
+export function isOutdatedProposal(p: ProposalDoc | null | undefined): boolean {
+  return !!p && typeof p.id === "string" && p.status === "outdated";
+}
+
+/** Open and outdated proposals by rank, then newest `sort` first; ties keep workspace order. */
 export function proposalQueue(proposals: readonly (ProposalDoc | null | undefined)[]): ProposalDoc[] {
   return proposals
-    .filter((p): p is ProposalDoc => isOpenProposal(p))
+    .filter((p): p is ProposalDoc => isOpenProposal(p) || isOutdatedProposal(p))
     .map((p, i) => ({ p, i, rank: proposalRank(p.action), sort: sortOf(p) }))
     .sort((a, b) => a.rank - b.rank || b.sort - a.sort || a.i - b.i)
     .map((x) => x.p);
@@ -95,11 +105,30 @@ export function splitProposalText(text: unknown): { first: string; rest: string[
   return { first: lines[0] ?? "", rest: lines.slice(1) };
 }
 
+// Written by the tool server in the app's words; a stored card of an older build may still carry hidden characters.
+function storedLines(value: unknown): string[] {
+  const lines = Array.isArray(value) ? value : typeof value === "string" ? value.split(/\r\n|\n|\r/) : [];
+  return lines.map((line) => (typeof line === "string" ? plainOutside(line, EFFECT_LINE_MAX) : "")).filter((line) => line !== "");
+}
+
 /** The card's effect lines as stored (a list, or one text), blank ones dropped. */
 export function proposalEffect(p: Pick<ProposalDoc, "effect">): string[] {
-  const lines = Array.isArray(p.effect) ? p.effect : typeof p.effect === "string" ? p.effect.split(/\r\n|\n|\r/) : [];
-  // Written by the tool server in the app's words; a stored card of an older build may still carry hidden characters.
-  return lines.map((line) => (typeof line === "string" ? plainOutside(line, EFFECT_LINE_MAX) : "")).filter((line) => line !== "");
+  return storedLines(p.effect);
+}
+
+// Cards the Calendar agent carries out: one filed before cards carried an effect is never carried
+// out, so it is shown as one to file again rather than under the agent's own labels.
+const CALENDAR_CARDS = new Set(["focus-block", "calendar-move", "overlap-note"]);
+
+/** Whether the card can only be skipped: left undone after approval, or a calendar card without an effect. */
+export function onlySkipped(p: Pick<ProposalDoc, "status" | "action" | "effect">): boolean {
+  return p.status === "outdated" || (CALENDAR_CARDS.has(str(p.action)) && proposalEffect(p).length === 0);
+}
+
+/** What the queue says of a card that can only be skipped, under its own first line; empty for any other card. */
+export function proposalChanged(p: Pick<ProposalDoc, "status" | "changed" | "action" | "effect">): string[] {
+  if (p.status === "outdated") return [QUEUE_TEXT.outdated, ...storedLines(p.changed)];
+  return onlySkipped(p) ? [QUEUE_TEXT.unsaid] : [];
 }
 
 export function proposalAgentName(p: ProposalDoc): string {
@@ -138,15 +167,18 @@ interface Live {
 function makeEntry(p: ProposalDoc, companies: ReadonlyMap<string, CompanyDoc>, dark: boolean, live: Live): QueueEntry {
   // The agent's own words, with nothing in them hidden from the user that the model would read.
   const fullText = visibleLines(p.text).join("\n");
+  const skipOnly = onlySkipped(p);
   return withDocFields(
     {
       fullText,
       text: fullText,
-      effect: proposalEffect(p),
+      // A card that can only be skipped says why, and offers no approval.
+      effect: skipOnly ? [] : proposalEffect(p),
+      changes: proposalChanged(p),
       agent: proposalAgentName(p),
       color: proposalColour(p, companies, dark),
-      yes: plainOutside(p.yes, ANSWER_MAX) || QUEUE_TEXT.yes,
-      no: plainOutside(p.no, ANSWER_MAX) || QUEUE_TEXT.no,
+      yes: skipOnly ? "" : plainOutside(p.yes, ANSWER_MAX) || QUEUE_TEXT.yes,
+      no: skipOnly ? QUEUE_TEXT.dismiss : plainOutside(p.no, ANSWER_MAX) || QUEUE_TEXT.no,
       onYes: () => decideProposal(p, true, live.actions),
       onNo: () => decideProposal(p, false, live.actions),
     },
@@ -206,6 +238,8 @@ export interface DecisionCard {
   head: string;
   text: string;
   effect: string[];
+  /** As the queue entry's `changes`. */
+  changes?: string[];
   color: string;
   state: DecisionState;
   /** "Approved" or "Not now" once answered; empty while open. */
@@ -226,7 +260,8 @@ export function decisionCards(workspace: WorkspaceState, dark: boolean, actions:
   for (const p of workspace.proposals ?? []) {
     if (!p || typeof p.id !== "string") continue;
     if (p.agentId !== "quenby" && !(typeof p.action === "string" && CHAT_ACTIONS.has(p.action))) continue;
-    const state: DecisionState = isOpenProposal(p) ? "open" : p.status === "approved" || p.status === "done" ? "approved" : "skipped";
+    // An outdated card still waits: to be dismissed.
+    const state: DecisionState = isOpenProposal(p) || isOutdatedProposal(p) ? "open" : p.status === "approved" || p.status === "done" ? "approved" : "skipped";
     const created = Date.parse(str(p.createdAt));
     const entry = makeEntry(p, companies, dark, live);
     cards.push({
@@ -235,6 +270,7 @@ export function decisionCards(workspace: WorkspaceState, dark: boolean, actions:
       head: QUEUE_TEXT.decisionHead(entry.agent),
       text: entry.fullText,
       effect: entry.effect,
+      changes: entry.changes ?? [],
       color: entry.color,
       state,
       answer: state === "approved" ? QUEUE_TEXT.approved : state === "skipped" ? QUEUE_TEXT.notNow : "",

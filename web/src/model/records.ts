@@ -107,7 +107,7 @@ export const PROPOSAL_ACTIONS = [
   "review",
 ] as const;
 export type ProposalAction = (typeof PROPOSAL_ACTIONS)[number];
-export type ProposalStatus = "open" | "approved" | "skipped" | "done";
+export type ProposalStatus = "open" | "approved" | "skipped" | "done" | "outdated";
 
 export interface ProposalDoc extends WorkspaceDoc {
   agentId?: string;
@@ -120,6 +120,8 @@ export interface ProposalDoc extends WorkspaceDoc {
   payload?: Record<string, unknown>;
   /** What approval does, in the tool server's words: lines written when the card was filed. */
   effect?: unknown;
+  /** An approved card not carried out: what changed in its meeting or commitment since, in the tool server's words. */
+  changed?: unknown;
   tool?: string;
   runAgent?: string;
   runService?: string;

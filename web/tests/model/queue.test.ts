@@ -52,6 +52,34 @@ describe("proposal queue order", () => {
     ]);
   });
 
+  it("shows an approved card left undone as what changed, to be dismissed only", async () => {
+    const act = actions();
+    const proposals: ProposalDoc[] = [
+      { id: "move", action: "calendar-move", status: "outdated", yes: "Approve", no: "Skip", effect: ["Moves “Review” …"], changed: ["“Review” now runs Thu 17 Dec, 10:00–11:30 UTC, not Thu 17 Dec, 10:00–11:00 UTC."] },
+      { id: "skipped", action: "calendar-move", status: "skipped", changed: ["gone"] },
+    ];
+    const [entry, ...rest] = queueEntries(ws({ proposals }), false, act);
+    expect(rest).toEqual([]);
+    expect([entry!.effect, entry!.changes, entry!.yes, entry!.no]).toEqual([
+      [],
+      [QUEUE_TEXT.outdated, "“Review” now runs Thu 17 Dec, 10:00–11:30 UTC, not Thu 17 Dec, 10:00–11:00 UTC."],
+      "",
+      QUEUE_TEXT.dismiss,
+    ]);
+    await entry!.onNo();
+    expect(act.decide).toHaveBeenCalledWith("move", false);
+  });
+
+  it.each([
+    ["a move filed before effects, with the agent's labels", { action: "calendar-move", yes: "No, keep it", no: "Yes, move it" }, true],
+    ["a focus block filed before effects", { action: "focus-block" }, true],
+    ["a move with its effect", { action: "calendar-move", effect: ["Moves “Review” …"] }, false],
+    ["a review", { action: "review", yes: "Got it" }, false],
+  ])("%s", (_name, fields, skipOnly) => {
+    const [entry] = queueEntries(ws({ proposals: [{ id: "p", ...fields }] }), false, actions());
+    expect([entry!.yes === "", entry!.changes]).toEqual(skipOnly ? [true, [QUEUE_TEXT.unsaid]] : [false, []]);
+  });
+
   it.each([
     ["one line", "Copy it to the hub?", "Copy it to the hub?", 0],
     ["three lines with blanks between", "First line\n\n  \nsecond\r\nthird", "First line", 2],

@@ -129,6 +129,7 @@ export function ChatDock({ vm, actions }: { vm: ViewModel; actions: Actions }) {
           </span>
           <span className="zdx-dock-line">{`${top.agent} · ${top.text}`}</span>
           {top.effect.length > 0 && <span className="zdx-dock-line zdx-dock-effect">{top.effect.join(" ")}</span>}
+          {(top.changes ?? []).length > 0 && <span className="zdx-dock-line zdx-dock-effect">{top.changes!.join(" ")}</span>}
           <AnswerButtons key={top.id} yes={top.yes} no={top.no} onYes={top.onYes} onNo={top.onNo} />
         </div>
       )}

@@ -4,6 +4,7 @@ import type { MouseEvent } from "react";
 import { useInFlight } from "./useInFlight";
 
 export interface AnswerButtonsProps {
+  /** Empty for a card that can only be dismissed. */
   yes: string;
   no: string;
   onYes(): Promise<void>;
@@ -18,9 +19,11 @@ export function AnswerButtons({ yes, no, onYes, onNo }: AnswerButtonsProps) {
   };
   return (
     <div className="zdx-answer">
-      <button type="button" className="zdx-button zdx-primary" disabled={busy} onClick={answer(onYes)}>
-        {yes}
-      </button>
+      {yes && (
+        <button type="button" className="zdx-button zdx-primary" disabled={busy} onClick={answer(onYes)}>
+          {yes}
+        </button>
+      )}
       <button type="button" className="zdx-button" disabled={busy} onClick={answer(onNo)}>
         {no}
       </button>

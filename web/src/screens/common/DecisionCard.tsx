@@ -4,6 +4,7 @@ import { useCssVars } from "../css-vars";
 import { AnswerButtons } from "./AnswerButtons";
 import { ProposalEffect } from "./ProposalEffect";
 import { ProposalText } from "./ProposalText";
+import { COMMON_UI } from "./strings";
 
 export function DecisionCard({ card }: { card: DecisionCardModel }) {
   const ref = useCssVars<HTMLDivElement>({ "--dot": card.color || null });
@@ -15,6 +16,7 @@ export function DecisionCard({ card }: { card: DecisionCardModel }) {
       </div>
       <ProposalText text={card.text} />
       <ProposalEffect lines={card.effect} />
+      <ProposalEffect lines={card.changes ?? []} label={COMMON_UI.changed} />
       {card.state === "open" ? (
         <AnswerButtons yes={card.yes} no={card.no} onYes={card.onYes} onNo={card.onNo} />
       ) : (

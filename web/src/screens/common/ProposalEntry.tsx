@@ -3,6 +3,7 @@
 import type { QueueEntry } from "../../model/queue";
 import { useCssVars } from "../css-vars";
 import { AnswerButtons } from "./AnswerButtons";
+import { COMMON_UI } from "./strings";
 import { ProposalEffect } from "./ProposalEffect";
 import { ProposalText } from "./ProposalText";
 
@@ -22,6 +23,7 @@ export function ProposalEntry({ entry, onOpen }: ProposalEntryProps) {
         <ProposalText text={entry.text} />
       </div>
       <ProposalEffect lines={entry.effect} />
+      <ProposalEffect lines={entry.changes ?? []} label={COMMON_UI.changed} />
       <AnswerButtons yes={entry.yes} no={entry.no} onYes={entry.onYes} onNo={entry.onNo} />
     </div>
   );

@@ -3,6 +3,7 @@ export const COMMON_UI = {
   showLines: (n: number) => (n === 1 ? "show 1 line" : `show ${n} lines`),
   hideDetails: "hide details",
   effect: "What approving does",
+  changed: "What changed",
   keep: "Keep",
   dismiss: "Dismiss",
   done: "Done",
