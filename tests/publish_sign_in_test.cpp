@@ -166,6 +166,7 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
     wrong.back() = wrong.back() == 'A' ? 'B' : 'A';
     v.replies.push_back(http_exchange(v.port, "/?code=stolen&state=" + wrong));
     v.replies.push_back(http_exchange(v.port, "/?state=" + v.state));  // no code
+    v.replies.push_back(http_exchange(v.port, "/?error=access_denied"));  // not this sign-in's
     v.replies.push_back(http_exchange(
         v.port, "/?scope=email%20openid&code=4%2F0A+b&authuser=0&state=" + v.state + "&prompt=consent"));
     // The listener closes the silent connection too once it is done.
@@ -189,11 +190,9 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
   EXPECT_EQ(v.challenge.size(), 43u);
 
   // Only the real redirect got the success page.
-  ASSERT_EQ(v.replies.size(), 4u);
-  EXPECT_EQ(v.replies[0], page_reply(kFailurePage));
-  EXPECT_EQ(v.replies[1], page_reply(kFailurePage));
-  EXPECT_EQ(v.replies[2], page_reply(kFailurePage));
-  EXPECT_EQ(v.replies[3], page_reply(kSuccessPage));
+  ASSERT_EQ(v.replies.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(v.replies[i], page_reply(kFailurePage)) << i;
+  EXPECT_EQ(v.replies[4], page_reply(kSuccessPage));
   EXPECT_TRUE(v.idle_closed_by_listener);
   EXPECT_EQ(connect_loopback(v.port), -1) << "the listener outlived the sign-in";
 
@@ -297,8 +296,13 @@ TEST_F(SignInTest, RedirectFailures) {
   std::vector<Case> cases = {
       {"refused", [](Visit& v) { http_exchange(v.port, "/?error=access_denied&state=" + v.state); },
        "the sign-in was refused: access_denied"},
+      // Anyone on this computer can reach the port: a refusal without this
+      // sign-in's state ends nothing.
       {"refused without state", [](Visit& v) { http_exchange(v.port, "/?error=server+error%21"); },
-       "the sign-in was refused: server error!"},
+       "the sign-in timed out"},
+      {"refused with another state",
+       [](Visit& v) { http_exchange(v.port, "/?error=access_denied&state=" + v.state + "x"); },
+       "the sign-in timed out"},
       {"no connection at all", [](Visit&) {}, "the sign-in timed out"},
       {"a silent connection only",
        [](Visit& v) {

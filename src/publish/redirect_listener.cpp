@@ -122,12 +122,15 @@ Outcome answer_request(int fd, const std::string& line, const std::string& expec
   size_t mark = target.find('?');
   std::vector<std::pair<std::string, std::string>> pairs;
   if (mark != std::string_view::npos) pairs = query_pairs(target.substr(mark + 1));
+  // Only the redirect that carries this sign-in's state answers it, a refusal
+  // too: any local process can reach the port.
+  const std::string* state = first_value(pairs, "state");
+  const bool ours = state != nullptr && *state == expected_state;
   const std::string* code = first_value(pairs, "code");
-  const std::string* state = code != nullptr ? first_value(pairs, "state") : nullptr;
-  bool matched = state != nullptr && *state == expected_state;
-  send_page(fd, matched);
-  if (matched) return {Outcome::Code, *code};
-  if (const std::string* error = first_value(pairs, "error")) return {Outcome::Refused, *error};
+  send_page(fd, ours && code != nullptr);
+  if (ours && code != nullptr) return {Outcome::Code, *code};
+  if (const std::string* error = first_value(pairs, "error"); ours && error != nullptr)
+    return {Outcome::Refused, *error};
   return {};
 }
 
