@@ -53,7 +53,9 @@ fi
 name="zarn-$version-$platform.tar.gz"
 tar -C "$tree" --sort=name --owner=0 --group=0 --numeric-owner -cf - . | gzip -6 -n >"$out/$name"
 rm -f "$out/$name.minisig"
-minisign -S -q -s "$key" -t "version:$version platform:$platform" -x "$out/$name.minisig" -m "$out/$name" </dev/null
+# The signing time is signed too: the updater refuses a feed whose signature is
+# older than its bound (60 days), so sign the newest package again before then.
+minisign -S -q -s "$key" -t "version:$version platform:$platform signed:$(date +%s)" -x "$out/$name.minisig" -m "$out/$name" </dev/null
 
 python3 - "$out" "$name" "$version" "$platform" "$base_url" "$notes" <<'PY'
 import base64, datetime, json, sys

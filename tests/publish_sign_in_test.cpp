@@ -73,7 +73,10 @@ std::string page_reply(std::string_view page) {
 }
 
 struct Visit {
-  std::string url;
+  std::string opened;  // what the browser was given
+  std::string start;   // its path
+  std::string start_reply;
+  std::string url;     // where it was sent on
   std::string redirect_uri;
   std::string state;
   std::string challenge;
@@ -92,14 +95,27 @@ class Browser {
       std::lock_guard<std::mutex> guard(mutex_);
       visits_.push_back(std::make_unique<Visit>());
       Visit* v = visits_.back().get();
-      v->url = url;
-      for (const auto& [k, value] : query_pairs(url.substr(url.find('?') + 1))) {
-        if (k == "redirect_uri") v->redirect_uri = value;
-        if (k == "state") v->state = value;
-        if (k == "code_challenge") v->challenge = value;
-      }
-      v->port = std::stoi(v->redirect_uri.substr(v->redirect_uri.rfind(':') + 1));
-      threads_.emplace_back([this, v] { script_(*v); });
+      v->opened = url;
+      const std::string local = "http://127.0.0.1:";
+      size_t slash = url.find('/', local.size());
+      if (url.rfind(local, 0) != 0 || slash == std::string::npos) return;
+      v->port = std::stoi(url.substr(local.size(), slash - local.size()));
+      v->start = url.substr(slash);
+      // The listener answers once it waits, after this returns: the page is opened on the browser's own thread.
+      threads_.emplace_back([this, v] {
+        v->start_reply = http_exchange(v->port, v->start);
+        size_t at = v->start_reply.find("\r\nLocation: ");
+        if (at != std::string::npos) {
+          at += 12;
+          v->url = v->start_reply.substr(at, v->start_reply.find("\r\n", at) - at);
+        }
+        for (const auto& [k, value] : query_pairs(v->url.substr(v->url.find('?') + 1))) {
+          if (k == "redirect_uri") v->redirect_uri = value;
+          if (k == "state") v->state = value;
+          if (k == "code_challenge") v->challenge = value;
+        }
+        script_(*v);
+      });
     };
   }
   ~Browser() { join(); }
@@ -166,6 +182,7 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
     wrong.back() = wrong.back() == 'A' ? 'B' : 'A';
     v.replies.push_back(http_exchange(v.port, "/?code=stolen&state=" + wrong));
     v.replies.push_back(http_exchange(v.port, "/?state=" + v.state));  // no code
+    v.replies.push_back(http_exchange(v.port, "/?error=access_denied"));  // not this sign-in's
     v.replies.push_back(http_exchange(
         v.port, "/?scope=email%20openid&code=4%2F0A+b&authuser=0&state=" + v.state + "&prompt=consent"));
     // The listener closes the silent connection too once it is done.
@@ -177,6 +194,11 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
   ASSERT_TRUE(r.ok) << r.error;
   Visit& v = browser.visit();
 
+  // The browser was given a one-time local address, which sent it on to the
+  // authorization address: the state and the challenge are on no command line.
+  EXPECT_EQ(v.opened, "http://127.0.0.1:" + std::to_string(v.port) + v.start);
+  EXPECT_EQ(v.start.size(), 23u);
+  EXPECT_EQ(v.start_reply.rfind("HTTP/1.1 302 Found\r\n", 0), 0u) << v.start_reply;
   // The authorization address.
   std::string auth_prefix = "https://accounts.google.invalid/o/oauth2/v2/auth?client_id=";
   EXPECT_EQ(v.url.substr(0, auth_prefix.size()), auth_prefix);
@@ -189,11 +211,9 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
   EXPECT_EQ(v.challenge.size(), 43u);
 
   // Only the real redirect got the success page.
-  ASSERT_EQ(v.replies.size(), 4u);
-  EXPECT_EQ(v.replies[0], page_reply(kFailurePage));
-  EXPECT_EQ(v.replies[1], page_reply(kFailurePage));
-  EXPECT_EQ(v.replies[2], page_reply(kFailurePage));
-  EXPECT_EQ(v.replies[3], page_reply(kSuccessPage));
+  ASSERT_EQ(v.replies.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(v.replies[i], page_reply(kFailurePage)) << i;
+  EXPECT_EQ(v.replies[4], page_reply(kSuccessPage));
   EXPECT_TRUE(v.idle_closed_by_listener);
   EXPECT_EQ(connect_loopback(v.port), -1) << "the listener outlived the sign-in";
 
@@ -297,9 +317,16 @@ TEST_F(SignInTest, RedirectFailures) {
   std::vector<Case> cases = {
       {"refused", [](Visit& v) { http_exchange(v.port, "/?error=access_denied&state=" + v.state); },
        "the sign-in was refused: access_denied"},
+      // Anyone on this computer can reach the port: a refusal without this
+      // sign-in's state ends nothing.
       {"refused without state", [](Visit& v) { http_exchange(v.port, "/?error=server+error%21"); },
-       "the sign-in was refused: server error!"},
-      {"no connection at all", [](Visit&) {}, "the sign-in timed out"},
+       "the sign-in timed out"},
+      {"refused with another state",
+       [](Visit& v) { http_exchange(v.port, "/?error=access_denied&state=" + v.state + "x"); },
+       "the sign-in timed out"},
+      {"the start page opened again", [](Visit& v) { v.replies.push_back(http_exchange(v.port, v.start)); },
+       "the sign-in page was opened twice, so the sign-in was stopped — try again"},
+      {"nothing after the start page", [](Visit&) {}, "the sign-in timed out"},
       {"a silent connection only",
        [](Visit& v) {
          int fd = connect_loopback(v.port);

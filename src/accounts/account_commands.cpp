@@ -15,6 +15,7 @@
 #include "support/path_component.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
+#include "lib/paths.h"
 
 namespace zarn {
 
@@ -28,7 +29,7 @@ json read_account(WorkspaceStore& store, const std::string& id) {
 
 std::string find_account_tool(const json& account, const AgentToolContext& ctx) {
   std::string name = account_tool_name(account);
-  auto tool = find_tool_in(name, ctx.search_path);
+  auto tool = find_tool_in(name, agent_path(ctx.search_path));
   if (!tool) throw UserError(not_installed_error(name));
   return *tool;
 }
@@ -45,8 +46,7 @@ std::chrono::milliseconds check_limit() {
 }
 
 void make_dirs(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::error_code ec = create_private_folders(dir);
   if (ec) throw UserError(ec.message());
 }
 
@@ -101,7 +101,7 @@ CommandValue sign_in_account(AppState& app, const CommandArgs& args) {
   std::span<const std::string_view> unset =
       codex ? std::span<const std::string_view>(kCodexCredentialVars)
             : std::span<const std::string_view>(kClaudeCredentialVars);
-  std::string text = sign_in_script_text({account, tool, ctx.search_path, dir, room, unset});
+  std::string text = sign_in_script_text({account, tool, agent_path(ctx.search_path), dir, room, unset});
   {
     std::ofstream out(script, std::ios::binary | std::ios::trunc);
     out << text;

@@ -23,8 +23,7 @@ std::filesystem::path account_dir_path(std::string_view id) {
 
 std::filesystem::path account_dir(std::string_view id) {
   std::filesystem::path dir = account_dir_path(id);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::error_code ec = create_private_folders(dir);
   if (ec) throw UserError(ec.message());
   return dir;
 }

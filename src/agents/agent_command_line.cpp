@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <system_error>
 
 #include "agents/agent_bases.h"
@@ -32,8 +33,7 @@ std::optional<std::string> env_value(const std::vector<std::string>& env, std::s
 }
 
 void create_folder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::error_code ec = create_private_folders(folder);
   if (ec) throw UserError(ec.message());
 }
 
@@ -50,7 +50,42 @@ std::optional<std::filesystem::path> installed_resource_dir() {
   return exe.parent_path().parent_path() / "share" / "zarn";
 }
 
+bool is_built_in_tool_name(const std::string& name) {
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return (" " + std::string(kDisallowedCliTools) + " ").find(" " + name + " ") == std::string::npos;
+}
+
 }  // namespace
+
+std::string agent_path(std::string_view search_path) {
+  std::string path;
+  while (true) {
+    size_t colon = search_path.find(':');
+    std::string entry(search_path.substr(0, colon));
+    std::error_code ec;
+    if (!entry.empty() && entry.front() == '/' && std::filesystem::is_directory(entry, ec)) {
+      if (!path.empty()) path += ":";
+      path += entry;
+    }
+    if (colon == std::string_view::npos) break;
+    search_path.remove_prefix(colon + 1);
+  }
+  return path;
+}
+
+std::string built_in_tools_given(const json& agent) {
+  std::string tools;
+  const json allowed = effective_agent_config(agent)["allowTools"];
+  if (!allowed.is_array()) return tools;
+  for (const auto& entry : allowed) {
+    if (!entry.is_string() || !is_built_in_tool_name(entry.get<std::string>())) continue;
+    if (!tools.empty()) tools += ",";
+    tools += entry.get<std::string>();
+  }
+  return tools;
+}
 
 std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx) {
   auto id = opt_text(account, "id");
@@ -67,7 +102,7 @@ void account_cli_env(ChildLaunch& launch, const json& account, const AgentToolCo
   } else {
     for (auto name : kClaudeCredentialVars) unset_env(launch.env, name);
   }
-  set_env(launch.env, "PATH", ctx.search_path);
+  set_env(launch.env, "PATH", agent_path(ctx.search_path));
   auto dir = account_folder(account, ctx);
   set_env(launch.env, codex ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR", dir.string());
 }
@@ -155,7 +190,7 @@ json mcp_config(const json& agent, std::string_view run_id, const std::filesyste
 ChildLaunch claude_command(const json& agent, const json& account,
                            const std::optional<json>& company, std::string_view run_id,
                            const AgentToolContext& ctx) {
-  auto claude = find_tool_in("claude", ctx.search_path);
+  auto claude = find_tool_in("claude", agent_path(ctx.search_path));
   if (!claude) throw UserError(not_installed_text("claude"));
 
   auto room = child_path(ctx.data_dir / "rooms", opt_text(agent, "id").value_or("agent"));
@@ -177,7 +212,7 @@ ChildLaunch claude_command(const json& agent, const json& account,
   launch.argv.push_back(agent_system_prompt(agent, company));
   launch.argv.emplace_back("--mcp-config");
 
-  auto node = find_tool_in("node", ctx.search_path);
+  auto node = find_tool_in("node", agent_path(ctx.search_path));
   if (!node) throw UserError(not_installed_text("node"));
   auto script = mcp_server_script(ctx);
   launch.argv.push_back(dump(mcp_config(agent, run_id, std::filesystem::path(*node), script, ctx)));
@@ -187,6 +222,10 @@ ChildLaunch claude_command(const json& agent, const json& account,
     launch.argv.emplace_back("--model");
     launch.argv.push_back(*model);
   }
+  launch.argv.emplace_back("--tools");
+  launch.argv.push_back(built_in_tools_given(agent));
+  launch.argv.emplace_back("--settings");
+  launch.argv.emplace_back(kAgentToolSettings);
   launch.argv.emplace_back("--name");
   launch.argv.push_back("Zarn · " + opt_text(agent, "name").value_or("agent"));
   return launch;

@@ -25,6 +25,14 @@ inline constexpr std::string_view kCodexCredentialVars[] = {"OPENAI_API_KEY", "O
 inline constexpr std::string_view kDisallowedCliTools =
     "Task Agent Bash BashOutput KillShell Read Write Edit MultiEdit NotebookEdit Glob Grep "
     "WebFetch WebSearch TodoWrite";
+// The tool's own settings for every agent process: messages from its other
+// sessions (the peers on the same account) are refused, never delivered.
+inline constexpr std::string_view kAgentToolSettings = R"({"crossSessionInbound":"refuse"})";
+
+// The value of `--tools`: the tool's own (built-in) tools the agent has, which
+// are only those the user allowed by name; empty (none) otherwise. Naming what
+// is on keeps off whatever a later version of the tool adds.
+std::string built_in_tools_given(const json& agent);
 
 // What a preparation reads from the process, gathered in one place so tests
 // can give their own without touching the process environment.
@@ -43,8 +51,10 @@ AgentToolContext process_agent_tool_context();
 // later start can end what a killed app left (ChildLaunch::ledger_dir).
 std::filesystem::path agent_process_ledger(const std::filesystem::path& data_dir);
 
-// The account's folder (accounts/<id> in the data directory), created when missing.
-std::filesystem::path account_folder(const json& account, const AgentToolContext& ctx);
+// The PATH the agent tool's processes get and find their tools on: the
+// entries of the search path that are absolute and name an existing folder,
+// so that nothing is looked up relative to the agent's room.
+std::string agent_path(std::string_view search_path);
 
 // Credential variables removed, PATH the login PATH, and the account's folder
 // (accounts/<id> in the data directory, created when missing) as its config folder.

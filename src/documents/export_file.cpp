@@ -82,8 +82,7 @@ std::string save_export(const std::filesystem::path& folder, std::string_view na
                         std::string_view bytes) {
   auto file_name = export_file_name(name);
   if (!file_name) throw UserError(kExportNameRefusedText);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::error_code ec = create_private_folders(folder);
   if (ec) throw UserError(error_text(ec));
   write_replacing(folder, *file_name, bytes);
   std::filesystem::path full = std::filesystem::absolute(folder / *file_name, ec);

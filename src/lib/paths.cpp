@@ -1,10 +1,12 @@
 // The data directory, the database path and the move from the former directory.
 #include "lib/paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -32,6 +34,36 @@ std::optional<std::string> account_home_directory() {
   return std::string(found->pw_dir);
 }
 }  // namespace
+
+std::error_code create_private_folders(const std::filesystem::path& dir) {
+  std::filesystem::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (part.empty() || part == "/" || part == "." || part == "..") continue;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+  return {};
+}
+
+namespace {
+void tighten(const std::filesystem::path& p, mode_t wanted, mode_t type) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != type) return;
+  if ((st.st_mode & 07777) != wanted) ::chmod(p.c_str(), wanted);
+}
+}  // namespace
+
+void make_data_dir_private(const std::filesystem::path& data_dir) {
+  // An empty data directory is the working directory, which is not ours to change.
+  if (!data_dir.empty()) tighten(data_dir, 0700, S_IFDIR);
+  for (const char* folder : kPrivateFolders) tighten(data_dir / folder, 0700, S_IFDIR);
+  std::filesystem::path db = data_dir / kWorkspaceFiles[0];
+  int fd = ::open(db.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+  for (const char* file : kWorkspaceFiles) tighten(data_dir / file, 0600, S_IFREG);
+}
 
 PathInputs read_path_inputs() {
   return PathInputs{env("ZDX_HOME"), env("XDG_DATA_HOME"), env("HOME"), account_home_directory()};

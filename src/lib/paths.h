@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace zarn {
 
@@ -24,6 +25,20 @@ std::optional<std::string> zdx_home_text(const PathInputs& in);
 std::filesystem::path data_dir_for(const PathInputs& in);
 std::filesystem::path data_dir();
 std::filesystem::path database_path();
+
+// The data directory's folders and the workspace with its journal are the
+// user's alone: folders 0700, files 0600.
+inline constexpr const char* kPrivateFolders[] = {"accounts", "login", "rooms", "exports"};
+inline constexpr const char* kWorkspaceFiles[] = {"zdx.sqlite3", "zdx.sqlite3-wal", "zdx.sqlite3-shm",
+                                                  "zdx.sqlite3-journal"};
+
+// Creates the folder and its missing parents, each made readable by this user only.
+std::error_code create_private_folders(const std::filesystem::path& dir);
+// Tightens what an earlier start left looser: the data directory and its
+// folders to 0700, the workspace files to 0600 (symbolic links are left alone),
+// and creates the workspace file 0600 when missing, so that SQLite's journal
+// files, which take its mode, are private from the first write.
+void make_data_dir_private(const std::filesystem::path& data_dir);
 
 // Moves the former identifier's directory into place when the new one is
 // missing and the old one holds a database. Every failure is ignored.

@@ -22,10 +22,10 @@ StorePtr open_workspace_store() {
   std::filesystem::path db = database_path();
   std::filesystem::path parent = db.parent_path();
   if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
+    std::error_code ec = create_private_folders(parent);
     if (ec) fail_open(ec.message());
   }
+  make_data_dir_private(parent);
   try {
     return WorkspaceStore::open(db);
   } catch (const std::exception& e) {

@@ -44,12 +44,7 @@ void close_fd(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-void send_page(int fd, bool success) {
-  std::string_view page = success ? kSuccessPage : kFailurePage;
-  std::string reply =
-      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-      "Content-Length: " +
-      std::to_string(page.size()) + "\r\n\r\n" + std::string(page);
+void send_reply(int fd, const std::string& reply) {
   size_t sent = 0;
   while (sent < reply.size()) {
     ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -57,6 +52,18 @@ void send_page(int fd, bool success) {
     if (n <= 0) return;  // failures while writing are ignored
     sent += static_cast<size_t>(n);
   }
+}
+
+void send_page(int fd, bool success) {
+  std::string_view page = success ? kSuccessPage : kFailurePage;
+  send_reply(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                 "Content-Length: " +
+                     std::to_string(page.size()) + "\r\n\r\n" + std::string(page));
+}
+
+void send_on(int fd, const std::string& location) {
+  send_reply(fd, "HTTP/1.1 302 Found\r\nLocation: " + location +
+                     "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
 }
 
 bool is_ascii_space(char c) {
@@ -111,23 +118,36 @@ const std::string* first_value(const std::vector<std::pair<std::string, std::str
 }
 
 struct Outcome {
-  enum { Continue, Code, Refused } kind = Continue;
+  enum { Continue, Code, Refused, OpenedTwice } kind = Continue;
   std::string text;
 };
 
 // Answers one complete request line; the caller closes the connection.
-Outcome answer_request(int fd, const std::string& line, const std::string& expected_state) {
+Outcome answer_request(int fd, const std::string& line, const std::string& expected_state,
+                       const StartPage& start, bool& started) {
   if (!is_valid_utf8(line)) throw UserError("the sign-in redirect was not valid text");
   std::string_view target = request_target(line);
+  if (!start.path.empty() && target == start.path) {
+    if (started) {
+      send_page(fd, false);
+      return {Outcome::OpenedTwice, {}};
+    }
+    started = true;
+    send_on(fd, start.location);
+    return {};
+  }
   size_t mark = target.find('?');
   std::vector<std::pair<std::string, std::string>> pairs;
   if (mark != std::string_view::npos) pairs = query_pairs(target.substr(mark + 1));
+  // Only the redirect that carries this sign-in's state answers it, a refusal
+  // too: any local process can reach the port.
+  const std::string* state = first_value(pairs, "state");
+  const bool ours = state != nullptr && *state == expected_state;
   const std::string* code = first_value(pairs, "code");
-  const std::string* state = code != nullptr ? first_value(pairs, "state") : nullptr;
-  bool matched = state != nullptr && *state == expected_state;
-  send_page(fd, matched);
-  if (matched) return {Outcome::Code, *code};
-  if (const std::string* error = first_value(pairs, "error")) return {Outcome::Refused, *error};
+  send_page(fd, ours && code != nullptr);
+  if (ours && code != nullptr) return {Outcome::Code, *code};
+  if (const std::string* error = first_value(pairs, "error"); ours && error != nullptr)
+    return {Outcome::Refused, *error};
   return {};
 }
 
@@ -178,9 +198,10 @@ void RedirectListener::close() {
 }
 
 std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::string& expected_state,
-                                      std::chrono::milliseconds wait,
+                                      const StartPage& start, std::chrono::milliseconds wait,
                                       std::chrono::milliseconds idle_limit) {
   const Clock::time_point deadline = Clock::now() + wait;
+  bool started = false;
   std::vector<Client> connections;
   auto close_all = [&] {
     for (auto& c : connections) close_fd(c.fd);
@@ -254,7 +275,7 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
       for (size_t i : finished) {
         Client& c = connections[i];
         if (!outcome) {
-          Outcome o = answer_request(c.fd, c.line, expected_state);
+          Outcome o = answer_request(c.fd, c.line, expected_state, start, started);
           if (o.kind != Outcome::Continue) outcome = o;
         }
         close_fd(c.fd);
@@ -267,6 +288,8 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
           close_all();
           return outcome->text;
         }
+        if (outcome->kind == Outcome::OpenedTwice)
+          throw UserError("the sign-in page was opened twice, so the sign-in was stopped — try again");
         throw UserError("the sign-in was refused: " + outcome->text);
       }
 

@@ -100,16 +100,17 @@ CommandValue publish_sign_in(AppState& app, const CommandArgs&) {
                     "&response_type=code&scope=openid%20email%20profile&code_challenge=" +
                     percent_encode(challenge) + "&code_challenge_method=S256&state=" +
                     percent_encode(state) + "&prompt=select_account";
+  const StartPage start{"/" + random_token(16), url};
   try {
-    opener().open_uri(url);
+    opener().open_uri(redirect_uri + start.path);
   } catch (...) {
     note_failure("open the browser for the sign-in");
     throw UserError("could not open your browser");
   }
 
   std::optional<std::string> code = wait_on_pool<std::string>(
-      *app.host.blocking, limits.sign_in_wait + kPoolGrace, [listener, state, limits]() {
-        return wait_for_sign_in_redirect(*listener, state, limits.sign_in_wait,
+      *app.host.blocking, limits.sign_in_wait + kPoolGrace, [listener, state, start, limits]() {
+        return wait_for_sign_in_redirect(*listener, state, start, limits.sign_in_wait,
                                          limits.sign_in_idle);
       });
   // The waiting task closes the listener itself; one that never ran lets it go here.

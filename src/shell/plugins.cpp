@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "lib/paths.h"
+#include "platform/opener_rules.h"
 #include "shell/app_config.h"
 #include "shell/notifications.h"
 #include "shell/process_restart.h"
@@ -37,9 +39,10 @@ void off_main(PluginContext& plugins, std::string given_up, ReplyToken&& reply, 
   answer_off_main(*plugins.host.blocking, *plugins.host.main, std::move(given_up), std::move(reply), std::move(fn));
 }
 
+// Mail links never ask the mail client to attach files.
 void open_uri(const std::string& url) {
 #ifdef ZARN_HAVE_OPENER
-  opener().open_uri(url);
+  opener().open_uri(without_mail_attachments(url));
 #else
   (void)url;
   throw UserError(texts::kOpenerMissing);
@@ -65,7 +68,9 @@ void open_url(PluginContext& plugins, const json& args, ReplyToken&& reply) {
 void reveal_item_in_dir(PluginContext& plugins, const json& args, ReplyToken&& reply) {
   std::optional<std::string> path = opt_text(args, "path");
   if (!path || path->empty()) return reply.fail(texts::kNeedsPath);
-  off_main(plugins, "show a file in its folder", std::move(reply), [p = *path] { reveal_path(p); });
+  std::optional<std::filesystem::path> item = revealable_path(*path, data_dir());
+  if (!item) return reply.fail(texts::kRevealOutside);
+  off_main(plugins, "show a file in its folder", std::move(reply), [p = *item] { reveal_path(p); });
 }
 
 void notify(PluginContext& plugins, const json& args, ReplyToken&& reply) {

@@ -16,6 +16,7 @@ inline constexpr const char* kOpenerMissing = "opening addresses and folders is 
 inline constexpr const char* kNeedsTitle = "a notification needs a title";
 inline constexpr const char* kNeedsUrl = "an address to open is needed";
 inline constexpr const char* kNeedsPath = "a path to reveal is needed";
+inline constexpr const char* kRevealOutside = "only items in the data folder can be shown";
 
 inline std::string not_allowed(std::string_view command, std::string_view window) {
   return std::string(command) + " is not allowed on window " + std::string(window);

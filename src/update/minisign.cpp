@@ -64,8 +64,16 @@ std::optional<MinisignKey> parse_minisign_key(std::string_view text) {
   return std::nullopt;
 }
 
-std::string verify_minisign(std::string_view data, std::string_view signature_text,
-                            const MinisignKey& key) {
+namespace {
+
+struct SignatureParts {
+  std::string sig;     // algorithm, key id and the signature over the file
+  std::string comment;
+  std::string global;  // the signature over sig and the comment
+};
+
+// The signature file read, made by the key.
+SignatureParts signed_parts(std::string_view signature_text, const MinisignKey& key) {
   if (!sodium_ready()) throw UserError(texts::kBadSignature);
   auto lines = lines_of(signature_text);
   if (lines.size() != 4 || lines[0].substr(0, 19) != "untrusted comment: " ||
@@ -78,7 +86,30 @@ std::string verify_minisign(std::string_view data, std::string_view signature_te
   bool prehashed = sig->compare(0, 2, "ED") == 0;
   if (!prehashed && sig->compare(0, 2, "Ed") != 0) throw UserError(texts::kBadSignature);
   if (std::memcmp(sig->data() + 2, key.key_id.data(), 8) != 0) throw UserError(texts::kOtherKey);
+  return {std::move(*sig), std::string(lines[2].substr(kTrustedPrefix.size())), std::move(*global)};
+}
 
+const std::string& checked_comment(const SignatureParts& parts, const MinisignKey& key) {
+  std::string bound(parts.sig.data() + 10, 64);
+  bound += parts.comment;
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(parts.global.data()),
+                                  reinterpret_cast<const unsigned char*>(bound.data()), bound.size(),
+                                  key.public_key.data()) != 0)
+    throw UserError(texts::kCommentMismatch);
+  return parts.comment;
+}
+
+}  // namespace
+
+std::string verify_signed_comment(std::string_view signature_text, const MinisignKey& key) {
+  return checked_comment(signed_parts(signature_text, key), key);
+}
+
+std::string verify_minisign(std::string_view data, std::string_view signature_text,
+                            const MinisignKey& key) {
+  SignatureParts parts = signed_parts(signature_text, key);
+  const std::string* sig = &parts.sig;
+  bool prehashed = sig->compare(0, 2, "ED") == 0;
   const auto* signature = reinterpret_cast<const unsigned char*>(sig->data() + 10);
   int rc;
   if (prehashed) {
@@ -91,15 +122,7 @@ std::string verify_minisign(std::string_view data, std::string_view signature_te
                                      data.size(), key.public_key.data());
   }
   if (rc != 0) throw UserError(texts::kSignatureMismatch);
-
-  std::string comment(lines[2].substr(kTrustedPrefix.size()));
-  std::string bound(sig->data() + 10, 64);
-  bound += comment;
-  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
-                                  reinterpret_cast<const unsigned char*>(bound.data()), bound.size(),
-                                  key.public_key.data()) != 0)
-    throw UserError(texts::kCommentMismatch);
-  return comment;
+  return checked_comment(parts, key);
 }
 
 }  // namespace zarn::update

@@ -20,6 +20,9 @@ std::optional<MinisignKey> parse_minisign_key(std::string_view text);
 
 // Verifies the signature file's text over data with the key and answers the
 // trusted comment; throws UserError with one sentence when anything is wrong.
+// Checks only the signature file's trusted comment (it needs no file) and answers it.
+std::string verify_signed_comment(std::string_view signature_text, const MinisignKey& key);
+
 std::string verify_minisign(std::string_view data, std::string_view signature_text,
                             const MinisignKey& key);
 

@@ -4,6 +4,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <vector>
 
@@ -106,6 +108,8 @@ void extract_package(std::string_view archive_bytes, const std::filesystem::path
     if (components(path).empty()) continue;  // the tree's own "./"
     archive_entry_set_pathname(entry, (root / path).c_str());
     if (hard != nullptr) archive_entry_set_hardlink(entry, (root / hard).c_str());
+    // Nothing installed runs as another user or is writable by everyone.
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & ~mode_t(S_ISUID | S_ISGID | S_IWOTH));
     archive_entry_set_uid(entry, 0);
     archive_entry_set_gid(entry, 0);
     if (archive_write_header(out.get(), entry) != ARCHIVE_OK) throw UserError(texts::kUnsafeEntry);

@@ -1,6 +1,8 @@
 // The release feed (latest.json) and the signed comment of a package.
 #include "update/release_feed.h"
 
+#include <charconv>
+
 #include "support/base64.h"
 #include "support/json.h"
 #include "support/user_error.h"
@@ -53,6 +55,11 @@ std::optional<SignedRelease> parse_trusted_comment(std::string_view comment) {
     std::string_view key = word.substr(0, colon), value = word.substr(colon + 1);
     if (key == "version") out.version = value;
     if (key == "platform") out.platform = value;
+    if (key == "signed") {
+      long long seconds = 0;
+      auto [stop, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (ec == std::errc() && stop == value.data() + value.size()) out.signed_at = seconds;
+    }
   }
   if (out.version.empty() || out.platform.empty()) return std::nullopt;
   return out;

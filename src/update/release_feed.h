@@ -24,10 +24,11 @@ Release parse_release_feed(std::string_view feed_text, std::string_view platform
 struct SignedRelease {
   std::string version;
   std::string platform;
+  std::optional<long long> signed_at;  // "signed:" seconds since 1970, when given
 };
 
-// The "version:V platform:P" words of a package's trusted comment; other
-// words are ignored. Nothing when either is missing.
+// The "version:V platform:P signed:T" words of a package's trusted comment;
+// other words are ignored. Nothing when the version or platform is missing.
 std::optional<SignedRelease> parse_trusted_comment(std::string_view comment);
 
 }  // namespace zarn::update

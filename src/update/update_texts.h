@@ -11,6 +11,7 @@ inline constexpr const char* kSignatureMismatch = "The update does not match its
 inline constexpr const char* kCommentMismatch = "The update's signed comment has been changed.";
 inline constexpr const char* kBadKey = "The update key of this build could not be read.";
 inline constexpr const char* kBadFeed = "The update feed could not be read.";
+inline constexpr const char* kStaleFeed = "The update feed is out of date.";
 inline constexpr const char* kUnsafeAddress = "The update address is not a secure address.";
 inline constexpr const char* kNotNewer = "The update is not newer than this version.";
 inline constexpr const char* kNoRelease = "Check for an update first.";

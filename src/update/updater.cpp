@@ -30,6 +30,7 @@ std::optional<Release> check_for_release(const Updater& updater) {
   for (const auto& endpoint : updater.endpoints) {
     try {
       Release release = parse_release_feed(fetch_bytes(endpoint, FetchLimits{}), updater.platform);
+      check_feed_is_recent(updater, release, std::chrono::system_clock::now());
       if (!is_newer_version(release.version, updater.running_version)) return std::nullopt;
       return release;
     } catch (const UserError& e) {
@@ -37,6 +38,14 @@ std::optional<Release> check_for_release(const Updater& updater) {
     }
   }
   throw UserError(last_error);
+}
+
+void check_feed_is_recent(const Updater& updater, const Release& release,
+                          std::chrono::system_clock::time_point now) {
+  auto signed_release = parse_trusted_comment(verify_signed_comment(release.signature, updater.key));
+  if (!signed_release || !signed_release->signed_at) throw UserError(texts::kStaleFeed);
+  auto signed_at = std::chrono::system_clock::time_point(std::chrono::seconds(*signed_release->signed_at));
+  if (now - signed_at > kMaxFeedAge) throw UserError(texts::kStaleFeed);
 }
 
 void check_signed_release(const Updater& updater, const Release& release,

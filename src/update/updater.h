@@ -1,6 +1,7 @@
 #pragma once
 // The self-update: ask the feed for a newer release, download and verify its
 // package, install it beside the running one and name the program to restart.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ struct UpdaterSetup {
   std::filesystem::path program;       // the running program's file
 };
 
+// The feed is not signed, but the signature it carries is: its trusted comment
+// says when it was signed. A feed whose signature is older than this is
+// refused, so that whoever serves the feed cannot hold a copy on an old
+// release by serving an old feed for ever; the publisher signs the newest
+// package again within this time.
+inline constexpr std::chrono::hours kMaxFeedAge{24 * 60};
+
 struct Updater {
   std::vector<std::string> endpoints;
   MinisignKey key;
@@ -27,6 +35,10 @@ struct Updater {
   std::string platform;
   UserInstall install;
 };
+
+// Refuses a feed whose release's signature does not carry a recent "signed:" time.
+void check_feed_is_recent(const Updater& updater, const Release& release,
+                          std::chrono::system_clock::time_point now);
 
 // The updater, when the feed and key are configured and the program runs
 // from a per-user install; nothing otherwise.

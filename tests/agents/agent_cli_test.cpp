@@ -79,7 +79,7 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
   json account = {{"id", "ai-1"}, {"provider", "claude"}};
   ChildLaunch launch = claude_command(agent, account, std::nullopt, "run-1", f.ctx);
 
-  ASSERT_EQ(launch.argv.size(), 19u);
+  ASSERT_EQ(launch.argv.size(), 23u);
   const std::vector<std::string> head = {
       (f.dir.path() / "bin" / "claude").string(), "-p", "--input-format", "stream-json",
       "--output-format", "stream-json", "--verbose", "--permission-prompt-tool", "stdio",
@@ -98,7 +98,9 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
       "custom-1":{"type":"http","url":"https://a.test/mcp"},
       "custom-2":{"type":"http","url":"http://b.test"}}})"));
   EXPECT_EQ(std::vector<std::string>(launch.argv.begin() + 15, launch.argv.end()),
-            (std::vector<std::string>{"--model", "haiku", "--name", "Zarn · Notes agent"}));
+            (std::vector<std::string>{"--model", "haiku", "--tools", "", "--settings",
+                                      R"({"crossSessionInbound":"refuse"})", "--name",
+                                      "Zarn · Notes agent"}));
 
   EXPECT_EQ(launch.cwd, f.ctx.data_dir / "rooms" / "notes");
   EXPECT_TRUE(std::filesystem::is_directory(launch.cwd));
@@ -107,7 +109,7 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
   std::sort(env.begin(), env.end());
   EXPECT_EQ(env, (std::vector<std::string>{
                      "CLAUDE_CONFIG_DIR=" + (f.ctx.data_dir / "accounts" / "ai-1").string(),
-                     "HOME=/home/u", "KEEP=me", "OPENAI_API_KEY=o", "PATH=" + f.ctx.search_path,
+                     "HOME=/home/u", "KEEP=me", "OPENAI_API_KEY=o", "PATH=" + (f.dir.path() / "bin").string() + ":" + (f.dir.path() / "nodebin").string(),
                      "ZDX_MCP_SERVER=/missing/server.mjs"}));
   EXPECT_TRUE(std::filesystem::is_directory(f.ctx.data_dir / "accounts" / "ai-1"));
 }
@@ -121,7 +123,7 @@ TEST(AgentCli, CodexAccountEnvironmentAndOptionalPieces) {
   EXPECT_EQ(launch.env, (std::vector<std::string>{
                             "ANTHROPIC_API_KEY=leak", "CLAUDECODE=1",
                             "CODEX_HOME=" + (f.ctx.data_dir / "accounts" / "ai-2").string(),
-                            "HOME=/home/u", "KEEP=me", "PATH=" + f.ctx.search_path,
+                            "HOME=/home/u", "KEEP=me", "PATH=" + (f.dir.path() / "bin").string() + ":" + (f.dir.path() / "nodebin").string(),
                             "ZDX_MCP_SERVER=/missing/server.mjs"}));
 
   // No id, name, co or model: the fallbacks.
@@ -134,6 +136,25 @@ TEST(AgentCli, CodexAccountEnvironmentAndOptionalPieces) {
   json env = json::parse(launch.argv[14])["mcpServers"]["zarn"]["env"];
   EXPECT_EQ(env["ZDX_COMPANY_ID"], "");
   EXPECT_EQ(env["ZDX_AGENT_ID"], "");
+}
+
+TEST(AgentCli, BuiltInToolsOnlyByTheUsersName) {
+  struct Case {
+    json allow_tools;
+    std::string expect;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, ""},
+      {json::array(), ""},
+      {{"AskUserQuestion", "Bash", "WebSearch", "default", "Bash(git *)", "mcp__zarn__x", "a,b", 3},
+       "AskUserQuestion"},
+      {{"CronCreate", "ExitPlanMode"}, "CronCreate,ExitPlanMode"},
+  };
+  for (const auto& c : cases) {
+    json agent = {{"base", "blank"}};
+    if (!c.allow_tools.is_null()) agent["config"] = {{"allowTools", c.allow_tools}};
+    EXPECT_EQ(built_in_tools_given(agent), c.expect) << c.allow_tools;
+  }
 }
 
 TEST(AgentCli, FailuresInTheirOrder) {

@@ -66,6 +66,43 @@ TEST(AgentRunsHeadless, RunAgentShowsAsRunningThenFinishes) {
   EXPECT_EQ(testing::live_processes_mentioning(slow["value"]), 0);
 }
 
+// Relative entries would be looked up in the agent's room, and missing
+// folders could be made there later: the tool's PATH has neither.
+TEST(AgentRunsHeadless, TheAgentsPathHoldsOnlyAbsoluteFoldersThatExist) {
+  TempDir d;
+  std::filesystem::create_directories(d.path() / "fake");
+  const std::string fakes = source_path("tests/fakes/bin").string();
+  HeadlessSession host({"ZDX_HOME=" + (d.path() / "data").string(), "HOME=" + d.path().string(),
+                        "PATH=.:bin::" + fakes + ":/nonexistent-zarn-folder:/usr/bin:/bin",
+                        "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+                        "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+                        "FAKE_AGENT_HOME=" + (d.path() / "fake").string()},
+                       d.path());
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
+                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "quick"}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
+  json started = host.call("run_agent", {{"id", "quick"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  ASSERT_TRUE(eventually([&] {
+    json state = host.state();
+    return state["running"].empty() && run_ended(state);
+  }, std::chrono::seconds(30)));
+  auto log = testing::read_json_lines(d.path() / "fake" / "log" / (started["value"].get<std::string>() + ".jsonl"));
+  ASSERT_FALSE(log.empty());
+  std::string path = log[0]["env"]["PATH"];
+  std::vector<std::string> entries;
+  std::istringstream in(path);
+  for (std::string entry; std::getline(in, entry, ':');) entries.push_back(entry);
+  EXPECT_EQ(entries.front(), fakes) << path;
+  for (const auto& entry : entries) {
+    EXPECT_TRUE(!entry.empty() && entry.front() == '/') << path;
+    EXPECT_TRUE(std::filesystem::is_directory(entry)) << entry;
+  }
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "/usr/bin"), entries.end()) << path;
+  host.finish();
+}
+
 // A huge text block is kept only by its start, in the step and in the
 // summary it becomes, so it never travels whole with the run document.
 TEST(AgentRunsHeadless, HugeTextStepsAreCut) {

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agents/agent_command_line.h"
 #include "headless_session.h"
 #include "model_standin.h"
 #include "real_agent_room.h"
 #include "run_fixture.h"
+#include "runtime/line_reader.h"
 
 namespace zarn {
 namespace {
@@ -112,6 +114,56 @@ TEST(RealAgentTool, RunThroughTheHeadlessHost) {
   host.finish();
   EXPECT_TRUE(eventually([&] { return testing::live_processes_mentioning(run_id) == 0; }))
       << "agent processes left behind";
+}
+
+// The tools the tool announces at start (its init message) for our command line.
+std::vector<std::string> announced_tools(const RealAgentRoom& room, const std::string& tools, const json& agent) {
+  AgentToolContext ctx;
+  ctx.search_path = tools + ":/usr/bin:/bin";
+  ctx.base_env = room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string()});
+  ctx.data_dir = room.data;
+  ctx.database_path = room.data / "zdx.sqlite3";
+  auto child = ChildProcess::spawn(claude_command(agent, {{"id", "ai-1"}, {"provider", "claude"}}, std::nullopt,
+                                                  "run-tools", ctx));
+  child->write_stdin(R"({"type":"user","message":{"role":"user","content":"Go."}})" "\n");
+  LineReader lines(child->stdout_fd(), child->exit_fd(), [&] { return child->try_wait().has_value(); });
+  std::vector<std::string> names;
+  for (std::string line; lines.next(line);) {
+    json message = parse_json_or_discarded(line);
+    if (message.value("type", "") != "system" || message.value("subtype", "") != "init") continue;
+    for (const auto& name : message["tools"]) names.push_back(name.get<std::string>());
+    break;
+  }
+  child->kill_group(SIGKILL);
+  return names;
+}
+
+// Whatever the installed version offers, an agent has only the tool server's
+// tools and the built-in ones its user allowed by name.
+TEST(RealAgentTool, AnnouncesOnlyTheToolsTheAppGives) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry agents.real_agent_tool (label slow)";
+  struct Case {
+    const char* what;
+    json allow_tools;
+    std::vector<std::string> expect;
+  };
+  const std::vector<Case> cases = {
+      {"nothing allowed", json::array(), {"mcp__zarn__get_overview"}},
+      {"a built-in tool allowed, refused and odd names not",
+       {"AskUserQuestion", "Bash", "default", "Read(*)", "mcp__zarn__get_overview"},
+       {"AskUserQuestion", "mcp__zarn__get_overview"}},
+  };
+  for (const auto& c : cases) {
+    RealAgentRoom room;
+    ModelStandIn model(room.dir.path(), {{"turns", {{{{"text", "Done."}}}}}});
+    room.use_model(model.port());
+    json agent = {{"id", "attention"}, {"name", "Attention agent"}, {"base", "attention"},
+                  {"config", {{"allowTools", c.allow_tools}}}};
+    std::vector<std::string> names = announced_tools(room, tools, agent);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.expect) << c.what;
+  }
 }
 
 // Tools the tool withholds from the agent are refused by the tool itself,

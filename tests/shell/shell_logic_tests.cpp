@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/app_identity.h"
+#include "platform/opener_rules.h"
 #include "shell/app_config.h"
 #include "shell/ascii_json.h"
 #include "shell/bridge_key.h"
@@ -423,3 +424,52 @@ TEST(ShellRendering, HardwareRenderingNeedsARenderNodeAndNoSoftwareRequest) {
 
 }  // namespace
 }  // namespace zarn::shell
+
+namespace zarn {
+namespace {
+
+TEST(OpenerRules, OnlyAbsoluteItemsOfTheDataFolderAreRevealed) {
+  char tmpl[] = "/tmp/zarn-reveal-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::filesystem::path root = std::filesystem::canonical(tmpl);
+  const std::filesystem::path data = root / "data";
+  std::filesystem::create_directories(data / "exports");
+  std::ofstream(data / "exports" / "plan.xlsx") << "x";
+  std::ofstream(root / "secret.txt") << "x";
+  std::filesystem::create_symlink(root / "secret.txt", data / "exports" / "link.txt");
+  struct Case {
+    std::string path;
+    std::optional<std::filesystem::path> expect;
+  };
+  const std::vector<Case> cases = {
+      {data.string(), data},
+      {(data / "exports" / "plan.xlsx").string(), data / "exports" / "plan.xlsx"},
+      {(data / "exports" / "missing.txt").string(), data / "exports" / "missing.txt"},
+      {(data / "exports" / "plan.xlsx").string() + "/", std::nullopt},
+      {(data / "exports").string() + "/", std::nullopt},
+      {"exports/plan.xlsx", std::nullopt},
+      {"", std::nullopt},
+      {(data / ".." / "secret.txt").string(), std::nullopt},
+      {(data / "exports" / "link.txt").string(), std::nullopt},
+      {(root / "data-other").string(), std::nullopt},
+      {"/etc/passwd", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(revealable_path(c.path, data), c.expect) << c.path;
+  std::filesystem::remove_all(root);
+}
+
+TEST(OpenerRules, MailLinksLoseTheirAttachments) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"mailto:a@x.test?subject=Hi&attach=/home/u/.ssh/id_rsa&body=b", "mailto:a@x.test?subject=Hi&body=b"},
+      {"mailto:a@x.test?attachment=file:///etc/passwd", "mailto:a@x.test"},
+      {"MAILTO:a@x.test?ATTACH=x&Attachments=y&%61ttach=z&cc=c", "MAILTO:a@x.test?cc=c"},
+      {"mailto:a@x.test?subject=attach=me", "mailto:a@x.test?subject=attach=me"},
+      {"mailto:a@x.test", "mailto:a@x.test"},
+      {"https://x.test/?attach=1", "https://x.test/?attach=1"},
+      {"tel:+1555", "tel:+1555"},
+  };
+  for (const auto& [url, expect] : cases) EXPECT_EQ(without_mail_attachments(url), expect) << url;
+}
+
+}  // namespace
+}  // namespace zarn

@@ -18,6 +18,7 @@ COLLECTIONS = ["companies", "projects", "events", "commitments", "proposals", "m
 POLICY = ("default-src 'self'; style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
           "img-src 'self' data: blob:; media-src 'self' blob:; "
           "font-src 'self' data: https://fonts.gstatic.com; connect-src 'self'")
+REVEAL_OUTSIDE = "only items in the data folder can be shown"
 OUT_OF_SCOPE = "only mailto:, tel:, http: and https: addresses can be opened"
 FAKE_NOTIFY = os.environ.get("ZARN_FAKE_NOTIFY", "")
 
@@ -155,6 +156,13 @@ class WindowTest(unittest.TestCase):
             ("put_doc", {}, "command put_doc: missing argument collection"),
             ("plugin:notification|notify", {"body": "no title"}, "a notification needs a title"),
             ("plugin:opener|open_url", {}, "an address to open is needed"),
+            # Only items of the data folder, named by absolute paths, are shown.
+            ("plugin:opener|reveal_item_in_dir", {"path": "/etc/passwd"}, REVEAL_OUTSIDE),
+            ("plugin:opener|reveal_item_in_dir", {"path": "zdx.sqlite3"}, REVEAL_OUTSIDE),
+            ("plugin:opener|reveal_item_in_dir",
+             {"path": self.app.data_dir + "/zdx.sqlite3/"}, REVEAL_OUTSIDE),
+            ("plugin:opener|reveal_item_in_dir",
+             {"path": self.app.data_dir + "/../outside"}, REVEAL_OUTSIDE),
             # A build-tree window has no feed, key or per-user install.
             ("plugin:updater|download_and_install", {}, "This copy of Zarn does not update itself."),
         ]
@@ -172,6 +180,27 @@ class WindowTest(unittest.TestCase):
             with self.subTest(url=url):
                 self.assertEqual(self.app.invoke("plugin:opener|open_url", {"url": url}),
                                  {"ok": False, "error": OUT_OF_SCOPE, "type": "string"})
+
+    def test_mail_links_reach_the_mail_client_without_attachments(self):
+        env = self.app.env
+        opened = os.path.join(self.app.root, "mail-opened.log")
+        script = os.path.join(self.app.root, "record-mail")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\necho \"$1\" >> '%s'\n" % opened)
+        os.chmod(script, 0o700)
+        apps = os.path.join(env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "zarn-test-mail.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/mailto;\n" % script)
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "a") as f:
+            f.write("[Default Applications]\nx-scheme-handler/mailto=zarn-test-mail.desktop\n")
+        url = "mailto:a@x.test?subject=Hi&attach=/etc/passwd&Attachment=%7E/.ssh/id_rsa&body=b"
+        answer = self.app.invoke("plugin:opener|open_url", {"url": url})
+        self.assertTrue(answer["ok"], answer)
+        wait_until(lambda: os.path.exists(opened), 30, "the mail client")
+        with open(opened) as f:
+            self.assertEqual(f.read().strip(), "mailto:a@x.test?subject=Hi&body=b")
 
     def test_content_policy_header_reaches_the_page_and_is_enforced(self):
         headers = self.s.execute_async("""

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <httplib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,14 @@ using zarn::testing::run_checked;
 using zarn::testing::write_bytes;
 
 constexpr const char* kNext = "0.2.1";
+
+// The trusted comment the packaging script writes, signed the given time ago.
+std::string signed_comment(const std::string& version, std::chrono::seconds age = std::chrono::seconds(0)) {
+  auto at = std::chrono::duration_cast<std::chrono::seconds>(
+      (std::chrono::system_clock::now() - age).time_since_epoch());
+  return "version:" + version + " platform:" + std::string(running_platform()) +
+         " signed:" + std::to_string(at.count());
+}
 
 struct Releases {
   fs::path root;  // served at the feed's base
@@ -160,8 +169,7 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
   fs::create_directories(foreign.parent_path());
   fs::copy_file(r_->next, foreign);
   const std::string foreign_sig =
-      zarn::testing::minisign_sign(r_->other, foreign, std::string("version:") + kNext + " platform:" +
-                                                           std::string(running_platform()));
+      zarn::testing::minisign_sign(r_->other, foreign, signed_comment(kNext));
   // Replay: the genuine older package under a feed that announces the new version.
   const std::string first_sig = read_bytes(r_->first.string() + ".minisig");
   // Parent steps: a well-signed package that would write outside its folder.
@@ -169,8 +177,15 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
   fs::create_directories(escaping.parent_path());
   write_bytes(escaping, zarn::testing::make_tar_gz({{"bin/zarn-headless", 'f', "#!/bin/sh\necho no\n"},
                                                     {"../../escaped", 'f', "x"}}));
-  const std::string escaping_sig = zarn::testing::minisign_sign(
-      r_->good, escaping, std::string("version:") + kNext + " platform:" + std::string(running_platform()));
+  const std::string escaping_sig = zarn::testing::minisign_sign(r_->good, escaping, signed_comment(kNext));
+  // Frozen feeds: the genuine new package, signed long ago or without a time.
+  const fs::path frozen = r_->root / "frozen" / r_->next.filename();
+  fs::create_directories(frozen.parent_path());
+  fs::copy_file(r_->next, frozen);
+  const std::string old_sig =
+      zarn::testing::minisign_sign(r_->good, frozen, signed_comment(kNext, kMaxFeedAge + std::chrono::hours(1)));
+  const std::string untimed_sig = zarn::testing::minisign_sign(
+      r_->good, frozen, "version:" + std::string(kNext) + " platform:" + std::string(running_platform()));
 
   struct Case {
     const char* name;
@@ -182,12 +197,16 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
       {"replayed older package", serve_feed("replay", kNext, r_->first, first_sig),
        texts::signed_for_other("version", kAppVersion, kNext)},
       {"parent steps", serve_feed("escaping", kNext, escaping, escaping_sig), texts::kUnsafeEntry},
+      {"feed signed too long ago", serve_feed("frozen-old", kNext, frozen, old_sig), texts::kStaleFeed},
+      {"feed signed without a time", serve_feed("frozen-untimed", kNext, frozen, untimed_sig), texts::kStaleFeed},
   };
   for (const auto& c : cases) {
     Updater updater = updater_for(c.feed, r_->good.configured);
-    std::optional<Release> release = check_for_release(updater);
-    ASSERT_TRUE(release.has_value()) << c.name;
-    EXPECT_EQ(error_of([&] { install_release(updater, *release, download_release(updater, *release)); }),
+    EXPECT_EQ(error_of([&] {
+                std::optional<Release> release = check_for_release(updater);
+                if (!release) throw std::runtime_error("no release offered");
+                install_release(updater, *release, download_release(updater, *release));
+              }),
               c.error)
         << c.name;
     expect_install_unchanged();
@@ -199,6 +218,31 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
   Updater updater = updater_for(serve_feed("older", "0.1.9", r_->first, first_sig), r_->good.configured);
   EXPECT_FALSE(check_for_release(updater).has_value());
   expect_install_unchanged();
+}
+
+// A signed package's file modes are not trusted: set-id bits and everyone's
+// write bit never reach the install.
+TEST_F(UpdateEndToEnd, InstalledFilesAreNeitherSetIdNorWritableByOthers) {
+  const fs::path package = r_->root / "modes" / "zarn-modes.tar.gz";
+  fs::create_directories(package.parent_path());
+  std::string program = read_bytes(data_ / "current/bin/zarn-headless");
+  write_bytes(package, zarn::testing::make_tar_gz({{"bin/", 'd', "", 07777},
+                                                   {"bin/zarn-headless", 'f', program, 06777},
+                                                   {"share/tool", 'f', "x", 04755},
+                                                   {"share/notes", 'f', "x", 02666}}));
+  const std::string sig = zarn::testing::minisign_sign(r_->good, package, signed_comment(kNext));
+  Updater updater = updater_for(serve_feed("modes", kNext, package, sig), r_->good.configured);
+  std::optional<Release> release = check_for_release(updater);
+  ASSERT_TRUE(release.has_value());
+  install_release(updater, *release, download_release(updater, *release));
+  const fs::path tree = data_ / "versions" / kNext;
+  const std::pair<const char*, unsigned> expect[] = {
+      {"bin", 01775}, {"bin/zarn-headless", 0775}, {"share/tool", 0755}, {"share/notes", 0664}};
+  for (const auto& [path, mode] : expect) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((tree / path).c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 07777, mode) << path;
+  }
 }
 
 TEST_F(UpdateEndToEnd, StaysOffUnlessConfiguredAndRunningFromTheInstall) {

@@ -28,6 +28,7 @@ std::string make_tar_gz(const std::vector<TarEntry>& entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_set_pathname(entry, e.path.c_str());
     archive_entry_set_perm(entry, e.kind == 'd' ? 0755 : 0644);
+    const bool own_mode = e.mode != 0;
     switch (e.kind) {
       case 'd': archive_entry_set_filetype(entry, AE_IFDIR); break;
       case 'l':
@@ -44,6 +45,7 @@ std::string make_tar_gz(const std::vector<TarEntry>& entries) {
         archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
         if (e.path.rfind("bin/", 0) == 0) archive_entry_set_perm(entry, 0755);
     }
+    if (own_mode) archive_entry_set_perm(entry, e.mode);
     archive_write_header(a, entry);
     if (e.kind == 'f') archive_write_data(a, e.data.data(), e.data.size());
     archive_entry_free(entry);

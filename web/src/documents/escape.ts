@@ -31,3 +31,18 @@ export function safeColour(value: unknown, fallback: string): string {
   const plain = stripLightDark(value).trim();
   return HEX_COLOUR.test(plain) ? plain.toLowerCase() : fallback;
 }
+
+const LIGHT_DARK = /^\s*light-dark\(([^(),]*),([^(),]*)\)\s*$/;
+
+/**
+ * A stored colour for the page's own styles, by the documents' check: a plain hex colour, or a
+ * light-dark pair of two (the dark theme's form); anything else is the fallback.
+ */
+export function pageColour(value: unknown, fallback: string): string {
+  if (typeof value !== "string") return fallback;
+  const pair = LIGHT_DARK.exec(value);
+  if (!pair) return safeColour(value, fallback);
+  const light = safeColour(pair[1], "");
+  const dark = safeColour(pair[2], "");
+  return light && dark ? `light-dark(${light}, ${dark})` : fallback;
+}

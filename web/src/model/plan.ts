@@ -4,6 +4,7 @@
 import type { DateTime } from "luxon";
 import { findBase, type AgentBase } from "../agents/bases";
 import { companyShort } from "./calendar";
+import { pageColour } from "../documents/escape";
 import { artifactKinds, lightDarkPair } from "./colours";
 import { countLabel } from "./frame";
 import { isOpenRisk, programTeam, risksOf, contextDocsOf } from "./program-team";
@@ -212,7 +213,7 @@ export function decorateTask(task: RoadmapTask, dims: readonly RoadmapDimension[
     deliverable: str(task.deliverable),
     dim: str(task.dim),
     dimName: str(dim?.name),
-    dimColor: str(dim?.color),
+    dimColor: pageColour(dim?.color, ""),
     status,
     statusLabel: T.taskStatus[status]!,
     arts,
@@ -339,7 +340,7 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
       id: str(dim.id),
       name: str(dim.name),
       goal: str(dim.goal),
-      color: str(dim.color),
+      color: pageColour(dim.color, ""),
       cells,
       artCount: real.reduce((n, d) => n + d.arts.length, 0),
       hasArt: real.some((d) => d.arts.length > 0),
