@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/read_limits.h"
 #include "documents/utf16_text.h"
 #include "support/text.h"
 
@@ -427,6 +428,7 @@ class Scanner {
     const std::size_t name_at = names_.size();
     for (char c : qname) names_.push_back(c);
     stack_.push_back({name_at, ns, qname.size() - local.size(), outer});
+    limits::check_xml_depth(stack_.size());
     handler_.start(XmlName{namespace_of(ns), std::string_view(names_).substr(name_at + qname.size() - local.size())},
                    XmlAttributes(attributes_.data(), attributes_.size()));
   }
