@@ -253,5 +253,15 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestTimeAndMemory) {
   }
 }
 
+TEST(HostileDocuments, LongTextAndSpaceAreNoLongTag) {
+  // Far past the tag bound, but text: read in pieces like any other.
+  const std::string text(20u << 20, 'y'), space(20u << 20, ' ');
+  const Outcome o = read_in_child(
+      "t.xlsx", xlsx_sharing_one_sheet(1, "<row r=\"1\">" + space + "<c r=\"A1\" t=\"inlineStr\"><is><t>" + text +
+                                              "</t></is></c></row>"));
+  ASSERT_TRUE(o.ok) << o.text;
+  EXPECT_EQ(o.text.substr(0, 12), "## s0\n\n| yyy");
+}
+
 }  // namespace
 }  // namespace zarn::testing
