@@ -24,6 +24,7 @@ BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "relea
 READER = os.path.join(BUILD, "bench", "read_document")
 ROUNDS = 3
 MIB = 1 << 20
+RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 
 ODS_MIME = "application/vnd.oasis.opendocument.spreadsheet"
 ODS_HEAD = ('<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
@@ -104,7 +105,7 @@ def xls_shared_sheet(path, sheets, records):
 
 def xlsx_one_sheet_part(path, entries, sheet_data):
     """An xlsx whose `entries` sheets all name one sheet part."""
-    ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    ns = RELS
     sheets = "".join('<sheet name="s%d" r:id="rId1"/>' % i for i in range(entries))
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("xl/workbook.xml", '<workbook xmlns:r="%s"><sheets>%s</sheets></workbook>' % (ns, sheets))
@@ -202,6 +203,13 @@ def run(work):
          lambda f: zip_parts(f, [("xl/workbook.xml", "<workbook>", "<a>", 60 * MIB)]), real_xlsx),
         ("ods, 60 MiB of nesting", "nested.ods",
          lambda f: zip_parts(f, [("mimetype", ODS_MIME, " ", 0), ("content.xml", ODS_HEAD, "<table:table-row>", 60 * MIB)]),
+         real_xlsx),
+        ("xlsx, 130 M empty cells", "cells.xlsx",
+         lambda f: zip_parts(f, [("xl/workbook.xml", '<workbook xmlns:r="%s"><sheets><sheet name="s" r:id="rId1"/>'
+                                  '</sheets></workbook>' % RELS, " ", 0),
+                                 ("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" '
+                                  'Type="%s/worksheet" Target="worksheets/sheet1.xml"/></Relationships>' % RELS, " ", 0),
+                                 ("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>", "<c/>", 500 * MIB)]),
          real_xlsx),
         ("xlsx, 31 M empty shared texts", "strings.xlsx",
          lambda f: zip_parts(f, [("xl/workbook.xml", "<workbook/>", " ", 0),

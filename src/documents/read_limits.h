@@ -14,6 +14,9 @@ namespace zarn::documents::limits {
 inline constexpr std::size_t kSheets = 10000;
 // Shared texts of one workbook.
 inline constexpr std::size_t kSharedStrings = std::size_t{1} << 24;
+// Rows and cells the sheets of one workbook give, empty ones too: each
+// costs little, but a small file can unpack to hundreds of millions.
+inline constexpr std::uint64_t kCells = 50000000;
 // Elements open at once in an XML part (real parts nest about ten deep).
 inline constexpr std::size_t kXmlDepth = 10000;
 // XML read without a single element or text between: one tag, comment or
@@ -27,6 +30,17 @@ inline void check_shared_strings(std::size_t count) {
   if (count > kSharedStrings)
     throw LimitFailure("it holds more than " + std::to_string(kSharedStrings) + " shared texts");
 }
+// The rows and cells one workbook's sheets have given so far.
+class CellBudget {
+ public:
+  void take() {
+    if (++used_ > kCells) throw LimitFailure("it holds more than " + std::to_string(kCells) + " rows and cells");
+  }
+
+ private:
+  std::uint64_t used_ = 0;
+};
+
 inline void check_xml_depth(std::size_t depth) {
   if (depth > kXmlDepth)
     throw LimitFailure("a part of it nests more than " + std::to_string(kXmlDepth) + " levels deep");

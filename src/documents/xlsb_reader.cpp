@@ -199,6 +199,7 @@ class XlsbWorkbook : public Workbook {
     int future = 0;  // future-record blocks reuse record numbers
     std::int64_t row = -1, col = -1;
     read_records(*zip_, *entry, [&](std::uint32_t type, std::string_view data) {
+      cells_.take();  // every record of a sheet, as each costs alike
       if (type == kFrtBegin) ++future;
       if (type == kFrtEnd && future > 0) --future;
       if (type == kBeginSheetData) in_data = true;
@@ -282,6 +283,7 @@ class XlsbWorkbook : public Workbook {
   std::vector<BinarySheetEntry> sheets_;
   SharedStrings strings_;
   DateStyles styles_;
+  limits::CellBudget cells_;
 };
 
 }  // namespace

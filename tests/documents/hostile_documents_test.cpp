@@ -161,6 +161,16 @@ std::string xlsx_sharing_one_sheet(std::size_t entries, const std::string& sheet
                    {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet_data + "</sheetData></worksheet>"}});
 }
 
+// An xlsx of one sheet whose part is the given bomb.
+std::string xlsx_with_sheet_part(const std::string& head, const std::string& piece, std::uint64_t total) {
+  const std::string rels_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  return raw_zip({stored("xl/workbook.xml", "<workbook xmlns:r=\"" + rels_ns +
+                                                "\"><sheets><sheet name=\"s\" r:id=\"rId1\"/></sheets></workbook>"),
+                  stored("xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels_ns +
+                                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),
+                  deflated_bomb("xl/worksheets/sheet1.xml", head, piece, total)});
+}
+
 std::string column_name(std::size_t col) {
   std::string name;
   for (++col; col > 0; col = (col - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (col - 1) % 26));
@@ -226,6 +236,9 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestTimeAndMemory) {
                          deflated_bomb("content.xml", kOdsHead, "<table:table-row>", 60 * mib)});
        },
        spreadsheet_refused("a part of it nests more than 10000 levels deep")},
+      {"xlsx sheet of 130 million empty cells", "c.xlsx",
+       [&] { return xlsx_with_sheet_part("<worksheet><sheetData><row>", "<c/>", 500 * mib); },
+       spreadsheet_refused("it holds more than 50000000 rows and cells")},
       {"xlsx of 31 million empty shared texts", "s.xlsx",
        [&] { return xlsx_with_strings_part(deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si/>", 160 * mib)); },
        spreadsheet_refused("it holds more than 16777216 shared texts")},
@@ -245,7 +258,7 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestTimeAndMemory) {
     }
     // Minutes and gigabytes before these bounds; a second or two and a few
     // hundred MiB at most now, with room for a loaded machine.
-    EXPECT_LT(o.seconds, 60) << c.what;
+    EXPECT_LT(o.seconds, kSanitized ? 300 : 60) << c.what;
     if (!kSanitized) {
       EXPECT_LT(o.grown_kib, 400 * 1024) << c.what;
     }
