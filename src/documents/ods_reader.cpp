@@ -138,14 +138,12 @@ class ContentHandler : public XmlHandler {
       }
       if (!in_table_) return;
       if (name.local == "table-row") {
-        cells_.take();
         rows_ = repeat_count(a, "number-rows-repeated");
         col_ = 0;
         pending_.clear();
         return;
       }
       if (name.local == "table-cell" || name.local == "covered-table-cell") {
-        cells_.take();
         start_cell(a);
         return;
       }
@@ -273,7 +271,6 @@ class ContentHandler : public XmlHandler {
 
   std::vector<Table>& tables_;
   TableBudget budget_;
-  limits::CellBudget cells_;
   bool in_table_ = false;
   int nested_ = 0;
   std::uint64_t row_ = 0, rows_ = 1, col_ = 0, cols_ = 1;

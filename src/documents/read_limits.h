@@ -14,9 +14,9 @@ namespace zarn::documents::limits {
 inline constexpr std::size_t kSheets = 10000;
 // Shared texts of one workbook.
 inline constexpr std::size_t kSharedStrings = std::size_t{1} << 24;
-// Rows and cells the sheets of one workbook give, empty ones too: each
-// costs little, but a small file can unpack to hundreds of millions.
-inline constexpr std::uint64_t kCells = 50000000;
+// Elements and records the parts of one document give, empty ones too:
+// each costs little, but a small file can unpack to hundreds of millions.
+inline constexpr std::uint64_t kItems = 100000000;
 // Elements open at once in an XML part (real parts nest about ten deep).
 inline constexpr std::size_t kXmlDepth = 10000;
 // XML read without a single element or text between: one tag, comment or
@@ -30,11 +30,12 @@ inline void check_shared_strings(std::size_t count) {
   if (count > kSharedStrings)
     throw LimitFailure("it holds more than " + std::to_string(kSharedStrings) + " shared texts");
 }
-// The rows and cells one workbook's sheets have given so far.
-class CellBudget {
+// The elements and records one document's parts have given so far.
+class ItemBudget {
  public:
   void take() {
-    if (++used_ > kCells) throw LimitFailure("it holds more than " + std::to_string(kCells) + " rows and cells");
+    if (++used_ > kItems)
+      throw LimitFailure("it holds more than " + std::to_string(kItems) + " cells and other items");
   }
 
  private:

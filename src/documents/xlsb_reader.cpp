@@ -105,7 +105,11 @@ class RecordSplitter {
 };
 
 void read_records(ZipArchive& zip, std::uint64_t index, const RecordFn& fn) {
-  RecordSplitter splitter(fn);
+  limits::ItemBudget& items = zip.items();
+  RecordSplitter splitter([&](std::uint32_t type, std::string_view data) {
+    items.take();
+    fn(type, data);
+  });
   zip.stream(index, [&](std::string_view piece) { splitter.feed(piece); });
   splitter.finish();
 }
@@ -199,7 +203,6 @@ class XlsbWorkbook : public Workbook {
     int future = 0;  // future-record blocks reuse record numbers
     std::int64_t row = -1, col = -1;
     read_records(*zip_, *entry, [&](std::uint32_t type, std::string_view data) {
-      cells_.take();  // every record of a sheet, as each costs alike
       if (type == kFrtBegin) ++future;
       if (type == kFrtEnd && future > 0) --future;
       if (type == kBeginSheetData) in_data = true;
@@ -283,7 +286,6 @@ class XlsbWorkbook : public Workbook {
   std::vector<BinarySheetEntry> sheets_;
   SharedStrings strings_;
   DateStyles styles_;
-  limits::CellBudget cells_;
 };
 
 }  // namespace

@@ -155,8 +155,8 @@ class WorkbookHandler : public XmlHandler {
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(const SharedStrings& strings, const DateStyles& styles, bool date1904,
-               SheetGrid& grid, limits::CellBudget& cells)
-      : strings_(strings), styles_(styles), date1904_(date1904), grid_(grid), cells_(cells) {}
+               SheetGrid& grid)
+      : strings_(strings), styles_(styles), date1904_(date1904), grid_(grid) {}
 
   void start(const XmlName& name, const XmlAttributes& a) override {
     const auto& local = name.local;
@@ -173,7 +173,6 @@ class SheetHandler : public XmlHandler {
       return;
     }
     if (local == "c") {
-      cells_.take();
       in_cell_ = true;
       has_v_ = has_is_ = false;
       value_.clear();
@@ -193,7 +192,6 @@ class SheetHandler : public XmlHandler {
       auto style = s ? parse_index(*s) : std::nullopt;
       style_ = style.value_or(0);
     } else if (local == "row") {
-      cells_.take();
       auto r = a.get("r");
       auto n = r ? parse_index(*r) : std::nullopt;
       row_ = n && *n >= 1 ? static_cast<std::int64_t>(*n - 1) : row_ + 1;
@@ -285,7 +283,6 @@ class SheetHandler : public XmlHandler {
   const DateStyles& styles_;
   bool date1904_;
   SheetGrid& grid_;
-  limits::CellBudget& cells_;
 
   std::int64_t row_ = -1, col_ = -1;
   bool in_cell_ = false, in_v_ = false, in_is_ = false, has_v_ = false, has_is_ = false;
@@ -346,14 +343,12 @@ class XlsxWorkbook : public Workbook {
     if (!entry) throw ReadFailure("a sheet part is missing");
     // Most sheets take the fast path; the rest are read again from the grid as given.
     SheetGrid scanned = grid;
-    limits::CellBudget before = cells_;  // the full parser counts the part again
-    SheetHandler fast(strings_, styles_, date1904_, scanned, cells_);
+    SheetHandler fast(strings_, styles_, date1904_, scanned);
     if (scan_plain_xml_entry(*zip_, *entry, fast)) {
       grid = std::move(scanned);
       return;
     }
-    cells_ = before;
-    SheetHandler handler(strings_, styles_, date1904_, grid, cells_);
+    SheetHandler handler(strings_, styles_, date1904_, grid);
     parse_xml_entry(*zip_, *entry, handler);
   }
 
@@ -365,7 +360,6 @@ class XlsxWorkbook : public Workbook {
   std::vector<XmlSheetEntry> sheets_;  // name and part
   SharedStrings strings_;
   DateStyles styles_;
-  limits::CellBudget cells_;
 };
 
 }  // namespace

@@ -41,7 +41,7 @@ std::optional<std::string_view> XmlAttributes::get(std::string_view ns_suffix,
   return std::nullopt;
 }
 
-XmlParser::XmlParser(XmlHandler& handler) : handler_(handler) {
+XmlParser::XmlParser(XmlHandler& handler, limits::ItemBudget* items) : handler_(handler), items_(items) {
   parser_ = XML_ParserCreateNS(nullptr, kSeparator);
   if (parser_ == nullptr) throw ReadFailure("there was not enough memory");
   XML_SetUserData(as_parser(parser_), this);
@@ -67,6 +67,7 @@ void XmlParser::on_start(void* self, const char* name, const char** attributes) 
   try {
     p->saw_event();
     limits::check_xml_depth(++p->depth_);
+    if (p->items_ != nullptr) p->items_->take();
     auto& list = p->attributes_;
     list.clear();
     for (const char** a = attributes; *a != nullptr; a += 2)
@@ -121,7 +122,7 @@ void XmlParser::feed(std::string_view piece, bool last) {
 }
 
 void parse_xml_entry(ZipArchive& zip, std::uint64_t index, XmlHandler& handler) {
-  XmlParser parser(handler);
+  XmlParser parser(handler, &zip.items());
   zip.stream(index, [&](std::string_view piece) { parser.feed(piece, false); });
   parser.feed({}, true);
 }

@@ -58,7 +58,8 @@ class XmlHandler {
 // parse stops and the exception comes out of feed().
 class XmlParser {
  public:
-  explicit XmlParser(XmlHandler& handler);
+  // `items`, when given, is charged one item per element.
+  explicit XmlParser(XmlHandler& handler, limits::ItemBudget* items = nullptr);
   ~XmlParser();
   XmlParser(const XmlParser&) = delete;
   XmlParser& operator=(const XmlParser&) = delete;
@@ -73,6 +74,7 @@ class XmlParser {
   void saw_event();
 
   XmlHandler& handler_;
+  limits::ItemBudget* items_;
   std::vector<XmlAttribute> attributes_;  // reused from element to element
   void* parser_;
   std::exception_ptr error_;
