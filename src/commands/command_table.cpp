@@ -49,7 +49,8 @@ const std::vector<CommandEntry>& command_table() {
       {"stop_agent", {{"id", T}}, kMain, commands::stop_agent},
       {"send_to_quenby", {{"text", T}}, kMain, commands::send_to_quenby},
       {"restart_quenby", {}, kMain, commands::restart_quenby},
-      {"read_document", {{"name", T}, {"data", T}}, kMain, commands::read_document},
+      // A hostile file may take seconds to refuse: never on the main thread.
+      {"read_document", {{"name", T}, {"data", T}}, kWaits, commands::read_document},
       {"export_file", {{"name", T}, {"contents", T}}, kMain, commands::export_file},
       {"export_workbook", {{"name", T}, {"sheets", J}}, kMain, commands::export_workbook},
       {"lock_available", {}, kMain, commands::lock_available},

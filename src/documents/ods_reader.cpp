@@ -2,10 +2,13 @@
 #include "documents/ods_reader.h"
 
 #include <charconv>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "documents/read_failure.h"
+#include "documents/read_limits.h"
 #include "documents/xml_stream.h"
 
 namespace zarn::documents {
@@ -57,45 +60,59 @@ struct Table {
 };
 
 // The text budget is the document's, not each table's: the sheets are shown
-// by name, so a table only keeps what the tables listed before it leave over.
-// Tables listed before another come before it by name, or by place for equal names.
+// by name (by place for equal names), so a table's rows count only while the
+// tables listed before it leave room. The finished tables that keep rows are
+// held in listing order with their total; when one finishes, those at the end
+// of that order pushed past the budget let their rows go, and a later table
+// listed after one let go keeps nothing. Each table is held and let go at
+// most once, so many tables cost n log n rather than n squared.
 class TableBudget {
  public:
-  explicit TableBudget(std::vector<Table>& tables) : tables_(tables) {}
+  explicit TableBudget(std::vector<Table>& tables) : tables_(tables), held_(ListedBefore{tables}) {}
 
-  // For the table just started (the last one): what it may keep, or nothing.
+  // For the table just started (the last one): past the cut, or free to keep.
   void start() {
+    limits::check_sheets(tables_.size());
     Table& t = tables_.back();
-    std::size_t before = 0;
-    for (std::size_t i = 0; i + 1 < tables_.size(); ++i)
-      if (tables_[i].name <= t.name) before += tables_[i].weight;
-    prefix_.push_back(before);
-    if (before > kKeepBudget) {
+    if (cut_from_ && !(t.name < tables_[*cut_from_].name)) t.past_cut = true;
+    // Listed after every held table, which fill the budget already.
+    if (!held_.empty() && total_ > kKeepBudget && !(t.name < tables_[*held_.rbegin()].name))
       t.past_cut = true;
-    } else {
-      t.grid = SheetGrid(kKeepBudget - before);
-    }
   }
 
-  // The table just finished pushes every table listed after it further on;
-  // one pushed past the cut lets its rows go.
   void finish() {
     const std::size_t last = tables_.size() - 1;
     Table& t = tables_[last];
     t.weight = t.past_cut ? 0 : t.grid.kept_weight();
-    for (std::size_t i = 0; i < last; ++i) {
-      if (!(t.name < tables_[i].name)) continue;
-      prefix_[i] += t.weight;
-      if (prefix_[i] > kKeepBudget && !tables_[i].past_cut) {
-        tables_[i].past_cut = true;
-        tables_[i].grid = SheetGrid();
-      }
+    if (t.weight == 0) return;
+    held_.insert(last);
+    total_ += t.weight;
+    while (!held_.empty()) {
+      const auto end = std::prev(held_.end());
+      Table& tail = tables_[*end];
+      if (total_ - tail.weight <= kKeepBudget) break;
+      total_ -= tail.weight;
+      tail.past_cut = true;
+      tail.grid = SheetGrid();
+      cut_from_ = *end;
+      held_.erase(end);
     }
   }
 
  private:
+  // By name, then by place; names are looked up each time, as the tables move.
+  struct ListedBefore {
+    const std::vector<Table>& tables;
+    bool operator()(std::size_t a, std::size_t b) const {
+      const std::string& x = tables[a].name;
+      const std::string& y = tables[b].name;
+      return x < y || (x == y && a < b);
+    }
+  };
   std::vector<Table>& tables_;
-  std::vector<std::size_t> prefix_;  // kept text of the finished tables listed before each
+  std::set<std::size_t, ListedBefore> held_;
+  std::size_t total_ = 0;                   // what the held tables keep
+  std::optional<std::size_t> cut_from_;     // the first table in listing order let go
 };
 
 class ContentHandler : public XmlHandler {

@@ -33,7 +33,7 @@ void SheetGrid::note(std::uint64_t row, std::uint64_t col) {
 bool SheetGrid::past_kept(std::uint32_t row, std::uint32_t col) const {
   if (rows_.empty()) return false;
   const auto& [last_row, last] = *rows_.rbegin();
-  if (row < last_row || (row == last_row && col <= last.cells.back().col)) return false;
+  if (row < last_row || (row == last_row && col <= last.last_col())) return false;
   if (row > last_row && rows_.size() >= kSheetRowLimit) return true;
   return weight_ > budget_;
 }
@@ -48,19 +48,25 @@ void SheetGrid::keep(std::uint32_t row, std::uint32_t col, std::string text) {
   auto& cells = r.cells;
   // A new row is mostly as full as the one before it.
   if (cells.empty() && it != rows_.begin()) cells.reserve(std::prev(it)->second.cells.size());
-  if (cells.empty() || cells.back().col < col) {
+  auto replace = [&](KeptCell& kept) {
+    const std::size_t old = kept.scalars + 3;  // a later value for the same cell wins
+    r.weight -= old;
+    weight_ -= old;
+    kept.scalars = scalars;
+    kept.text = std::move(text);
+  };
+  auto late = r.late.empty() ? r.late.end() : r.late.find(col);
+  if (late != r.late.end()) {
+    replace(late->second);
+  } else if (cells.empty() || cells.back().col < col) {
     cells.push_back(KeptCell{col, scalars, std::move(text)});
   } else {
     auto pos = std::lower_bound(cells.begin(), cells.end(), col,
                                 [](const KeptCell& cell, std::uint32_t c) { return cell.col < c; });
     if (pos != cells.end() && pos->col == col) {
-      const std::size_t old = pos->scalars + 3;  // a later value for the same cell wins
-      r.weight -= old;
-      weight_ -= old;
-      pos->scalars = scalars;
-      pos->text = std::move(text);
+      replace(*pos);
     } else {
-      cells.insert(pos, KeptCell{col, scalars, std::move(text)});
+      r.late.emplace(col, KeptCell{col, scalars, std::move(text)});
     }
   }
   r.weight += weight;
@@ -117,12 +123,16 @@ void SheetGrid::render(std::string_view name, BoundedText& out) const {
     last_kept = row;
     const auto& cells = kept.cells;
     auto it = cells.begin();
+    auto late = kept.late.begin();
     for (std::size_t k = 0; k < width; ++k) {
       out.append_ascii(k == 0 ? "| " : " | ");
       const std::uint32_t col = first_col_ + static_cast<std::uint32_t>(k);
       if (it != cells.end() && it->col == col) {
         out.append_counted(it->text, it->scalars);
         ++it;
+      } else if (late != kept.late.end() && late->first == col) {
+        out.append_counted(late->second.text, late->second.scalars);
+        ++late;
       }
       if (out.full()) return;
     }

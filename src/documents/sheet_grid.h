@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -78,9 +79,18 @@ class SheetGrid {
     std::uint32_t scalars;
     std::string text;
   };
+  // Cells come in column order almost always and are appended; one that
+  // comes before a kept one goes aside, so a row given backwards costs
+  // n log n rather than a move of the whole row per cell. A column is in one
+  // of the two only.
   struct Row {
     std::vector<KeptCell> cells;
+    std::map<std::uint32_t, KeptCell> late;
     std::size_t weight = 0;
+    std::uint32_t last_col() const {
+      const std::uint32_t in_order = cells.empty() ? 0 : cells.back().col;
+      return late.empty() ? in_order : std::max(in_order, late.rbegin()->first);
+    }
   };
   void note(std::uint64_t row, std::uint64_t col);
   void keep(std::uint32_t row, std::uint32_t col, std::string text);

@@ -1,8 +1,10 @@
 // An Excel 97-2003 workbook (BIFF8 in a compound file) reader.
 #include "documents/xls_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "documents/compound_file.h"
 #include "documents/number_formats.h"
 #include "documents/read_failure.h"
+#include "documents/read_limits.h"
+#include "documents/shared_strings.h"
 #include "documents/utf16_text.h"
 
 namespace zarn::documents {
@@ -172,6 +176,8 @@ double rk_number(std::uint32_t rk, bool* whole) {
 struct SheetInfo {
   std::string name;
   std::uint32_t offset;
+  std::size_t end = 0;  // where the next sheet's records begin
+  bool shared = false;  // an earlier sheet starts at the same place
 };
 
 class XlsWorkbook : public Workbook {
@@ -186,6 +192,7 @@ class XlsWorkbook : public Workbook {
     }
     stream_ = std::move(*stream);
     read_globals();
+    bound_sheets();
   }
 
   std::vector<std::string> sheet_names() const override {
@@ -195,7 +202,9 @@ class XlsWorkbook : public Workbook {
   }
 
   void read_sheet(std::size_t index, SheetGrid& grid) override {
-    RecordWalker walker(stream_, sheets_.at(index).offset);
+    const SheetInfo& sheet = sheets_.at(index);
+    if (sheet.shared) throw ReadFailure("a sheet shares its records with another");
+    RecordWalker walker(std::string_view(stream_).substr(0, sheet.end), sheet.offset);
     auto bof = walker.next();
     if (!bof || bof->type != kBof) throw ReadFailure("a sheet does not start where it should");
     ByteReader b(bof->data);
@@ -361,6 +370,8 @@ class XlsWorkbook : public Workbook {
           std::string name;
           sr.chars(count, (flags & 1) != 0, name);
           if (kind == 0) sheets_.push_back({std::move(name), offset});  // worksheets only
+          starts_.push_back(offset);
+          limits::check_sheets(starts_.size());
           break;
         }
         case kFormat: {
@@ -382,8 +393,7 @@ class XlsWorkbook : public Workbook {
           SegmentReader sr(std::move(segs));
           sr.skip(4);
           const std::uint32_t unique = sr.u32();
-          strings_.reserve(std::min<std::uint32_t>(unique, 1u << 20));
-          for (std::uint32_t i = 0; i < unique && !sr.at_end(); ++i) strings_.push_back(rich_string(sr));
+          for (std::uint32_t i = 0; i < unique && !sr.at_end(); ++i) strings_.add(rich_string(sr));
           break;
         }
         default:
@@ -393,10 +403,24 @@ class XlsWorkbook : public Workbook {
     throw ReadFailure("the workbook stream is cut short");
   }
 
+  // Each sheet's records run up to where the next sheet (of any kind) starts,
+  // and a place is read for one sheet only: sheets pointing into one another
+  // would otherwise walk the same records once each.
+  void bound_sheets() {
+    std::sort(starts_.begin(), starts_.end());
+    std::set<std::uint32_t> taken;
+    for (auto& sheet : sheets_) {
+      auto next = std::upper_bound(starts_.begin(), starts_.end(), sheet.offset);
+      sheet.end = next == starts_.end() ? stream_.size() : std::min<std::size_t>(*next, stream_.size());
+      sheet.shared = !taken.insert(sheet.offset).second;
+    }
+  }
+
   std::string stream_;
+  std::vector<std::uint32_t> starts_;  // every sheet's first record
   bool date1904_ = false;
   std::vector<SheetInfo> sheets_;
-  std::vector<std::string> strings_;
+  SharedStrings strings_;
   DateStyles styles_;
 };
 

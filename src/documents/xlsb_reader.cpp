@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "documents/number_formats.h"
 #include "documents/ooxml_parts.h"
 #include "documents/read_failure.h"
+#include "documents/read_limits.h"
+#include "documents/shared_strings.h"
 #include "documents/utf16_text.h"
 
 namespace zarn::documents {
@@ -102,7 +105,11 @@ class RecordSplitter {
 };
 
 void read_records(ZipArchive& zip, std::uint64_t index, const RecordFn& fn) {
-  RecordSplitter splitter(fn);
+  limits::ItemBudget& items = zip.items();
+  RecordSplitter splitter([&](std::uint32_t type, std::string_view data) {
+    items.take();
+    fn(type, data);
+  });
   zip.stream(index, [&](std::string_view piece) { splitter.feed(piece); });
   splitter.finish();
 }
@@ -127,6 +134,7 @@ class XlsbWorkbook : public Workbook {
     auto workbook = zip_->find(kBinaryWorkbookPart, true);
     if (!workbook) throw ReadFailure("it has no workbook part");
     auto rels = read_relationships(*zip_, kBinaryWorkbookPart);
+    std::set<std::uint64_t> parts;
     read_records(*zip_, *workbook, [&](std::uint32_t type, std::string_view data) {
       ByteReader r(data);
       if (type == kWbProp) {
@@ -141,9 +149,12 @@ class XlsbWorkbook : public Workbook {
         }
         std::string name = wide_string(r);
         auto rel = rels.find(rel_id);
-        if (rel != rels.end() && has_type(rel->second, "worksheet") &&
-            zip_->find(rel->second.target, true))
-          sheets_.push_back({std::move(name), rel->second.target});
+        if (rel != rels.end() && has_type(rel->second, "worksheet")) {
+          // A part is one sheet's: entries sharing it would each read it again.
+          auto part = zip_->find(rel->second.target, true);
+          if (part && parts.insert(*part).second) sheets_.push_back({std::move(name), rel->second.target});
+        }
+        limits::check_sheets(sheets_.size());
       }
     });
 
@@ -157,7 +168,7 @@ class XlsbWorkbook : public Workbook {
         if (type != kSstItem) return;
         ByteReader r(data);
         r.skip(1);  // rich-text and phonetic flags; the runs follow the text
-        strings_.push_back(wide_string(r));
+        strings_.add(wide_string(r));
       });
     }
     if (auto index = zip_->find(styles_part, true)) {
@@ -273,7 +284,7 @@ class XlsbWorkbook : public Workbook {
   std::unique_ptr<ZipArchive> zip_;
   bool date1904_ = false;
   std::vector<BinarySheetEntry> sheets_;
-  std::vector<std::string> strings_;
+  SharedStrings strings_;
   DateStyles styles_;
 };
 

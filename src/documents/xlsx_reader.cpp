@@ -2,6 +2,7 @@
 #include "documents/xlsx_reader.h"
 
 #include <charconv>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "documents/ooxml_parts.h"
 #include "documents/ooxml_text.h"
 #include "documents/read_failure.h"
+#include "documents/read_limits.h"
+#include "documents/shared_strings.h"
 #include "documents/xml_scan.h"
 #include "documents/xml_stream.h"
 
@@ -72,7 +75,7 @@ class RichTextCollector {
 
 class SharedStringsHandler : public XmlHandler {
  public:
-  explicit SharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
+  explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
   void start(const XmlName& name, const XmlAttributes&) override {
     if (name.local == "si") {
       in_si_ = true;
@@ -82,7 +85,7 @@ class SharedStringsHandler : public XmlHandler {
   }
   void end(const XmlName& name) override {
     if (name.local == "si") {
-      out_.push_back(rich_.take());
+      out_.add(rich_.take());
       in_si_ = false;
     } else if (in_si_) {
       rich_.end(name.local);
@@ -93,7 +96,7 @@ class SharedStringsHandler : public XmlHandler {
   }
 
  private:
-  std::vector<std::string>& out_;
+  SharedStrings& out_;
   RichTextCollector rich_;
   bool in_si_ = false;
 };
@@ -139,6 +142,7 @@ class WorkbookHandler : public XmlHandler {
       auto sheet_name = a.get("name");
       auto id = a.get("id");
       if (sheet_name && id) sheets.push_back({std::string(*sheet_name), std::string(*id)});
+      limits::check_sheets(sheets.size());
     } else if (name.local == "workbookPr") {
       auto v = a.get("date1904");
       date1904 = v && is_true(*v);
@@ -150,7 +154,7 @@ class WorkbookHandler : public XmlHandler {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(const std::vector<std::string>& strings, const DateStyles& styles, bool date1904,
+  SheetHandler(const SharedStrings& strings, const DateStyles& styles, bool date1904,
                SheetGrid& grid)
       : strings_(strings), styles_(styles), date1904_(date1904), grid_(grid) {}
 
@@ -275,7 +279,7 @@ class SheetHandler : public XmlHandler {
     }
   }
 
-  const std::vector<std::string>& strings_;
+  const SharedStrings& strings_;
   const DateStyles& styles_;
   bool date1904_;
   SheetGrid& grid_;
@@ -298,11 +302,14 @@ class XlsxWorkbook : public Workbook {
     date1904_ = wb.date1904;
 
     auto rels = read_relationships(*zip_, kXmlWorkbookPart);
+    std::set<std::uint64_t> parts;
     for (const auto& sheet : wb.sheets) {
       auto rel = rels.find(sheet.rel_id);
       // Chart, dialog and macro sheets have other relationship types.
       if (rel == rels.end() || !has_type(rel->second, "worksheet")) continue;
-      if (!zip_->find(rel->second.target, true)) continue;
+      auto part = zip_->find(rel->second.target, true);
+      // A part is one sheet's: entries sharing it would each read it again.
+      if (!part || !parts.insert(*part).second) continue;
       sheets_.push_back({sheet.name, rel->second.target});
     }
 
@@ -351,7 +358,7 @@ class XlsxWorkbook : public Workbook {
   std::unique_ptr<ZipArchive> zip_;
   bool date1904_ = false;
   std::vector<XmlSheetEntry> sheets_;  // name and part
-  std::vector<std::string> strings_;
+  SharedStrings strings_;
   DateStyles styles_;
 };
 

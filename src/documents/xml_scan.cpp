@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/read_limits.h"
 #include "documents/utf16_text.h"
 #include "support/text.h"
 
@@ -158,7 +159,7 @@ constexpr std::ptrdiff_t kNoNamespace = -1, kXmlPrefix = -2;
 
 class Scanner {
  public:
-  explicit Scanner(XmlHandler& handler) : handler_(handler) {}
+  explicit Scanner(XmlHandler& handler, limits::ItemBudget* items = nullptr) : handler_(handler), items_(items) {}
 
   void feed(std::string_view piece) {
     if (pos_ > 0) {
@@ -427,11 +428,14 @@ class Scanner {
     const std::size_t name_at = names_.size();
     for (char c : qname) names_.push_back(c);
     stack_.push_back({name_at, ns, qname.size() - local.size(), outer});
+    limits::check_xml_depth(stack_.size());
+    if (items_ != nullptr) items_->take();
     handler_.start(XmlName{namespace_of(ns), std::string_view(names_).substr(name_at + qname.size() - local.size())},
                    XmlAttributes(attributes_.data(), attributes_.size()));
   }
 
   XmlHandler& handler_;
+  limits::ItemBudget* items_;
   std::string buf_;
   std::size_t pos_ = 0;
   bool begun_ = false;     // a byte order mark has been looked for
@@ -462,12 +466,15 @@ bool scan_plain_xml(std::string_view text, XmlHandler& handler, std::size_t slic
 }
 
 bool scan_plain_xml_entry(ZipArchive& zip, std::uint64_t index, XmlHandler& handler) {
+  // The full parser counts the part's items again from where this began.
+  const limits::ItemBudget before = zip.items();
   try {
-    Scanner scanner(handler);
+    Scanner scanner(handler, &zip.items());
     zip.stream(index, [&](std::string_view piece) { scanner.feed(piece); });
     scanner.finish();
     return true;
   } catch (const NeedsFullParser&) {
+    zip.items() = before;
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "documents/read_failure.h"
+#include "documents/read_limits.h"
 
 namespace zarn::documents {
 
@@ -40,7 +41,7 @@ std::optional<std::string_view> XmlAttributes::get(std::string_view ns_suffix,
   return std::nullopt;
 }
 
-XmlParser::XmlParser(XmlHandler& handler) : handler_(handler) {
+XmlParser::XmlParser(XmlHandler& handler, limits::ItemBudget* items) : handler_(handler), items_(items) {
   parser_ = XML_ParserCreateNS(nullptr, kSeparator);
   if (parser_ == nullptr) throw ReadFailure("there was not enough memory");
   XML_SetUserData(as_parser(parser_), this);
@@ -56,9 +57,17 @@ void XmlParser::fail(std::exception_ptr error) {
   XML_StopParser(as_parser(parser_), XML_FALSE);
 }
 
+void XmlParser::saw_event() {
+  const XML_Index at = XML_GetCurrentByteIndex(as_parser(parser_));
+  if (at > 0) last_event_ = static_cast<std::uint64_t>(at);
+}
+
 void XmlParser::on_start(void* self, const char* name, const char** attributes) {
   auto* p = static_cast<XmlParser*>(self);
   try {
+    p->saw_event();
+    limits::check_xml_depth(++p->depth_);
+    if (p->items_ != nullptr) p->items_->take();
     auto& list = p->attributes_;
     list.clear();
     for (const char** a = attributes; *a != nullptr; a += 2)
@@ -72,6 +81,8 @@ void XmlParser::on_start(void* self, const char* name, const char** attributes) 
 void XmlParser::on_end(void* self, const char* name) {
   auto* p = static_cast<XmlParser*>(self);
   try {
+    p->saw_event();
+    --p->depth_;
     p->handler_.end(XmlName::of(name));
   } catch (...) {
     p->fail(std::current_exception());
@@ -81,6 +92,7 @@ void XmlParser::on_end(void* self, const char* name) {
 void XmlParser::on_text(void* self, const char* chars, int length) {
   auto* p = static_cast<XmlParser*>(self);
   try {
+    p->saw_event();
     p->handler_.text(std::string_view(chars, static_cast<std::size_t>(length)));
   } catch (...) {
     p->fail(std::current_exception());
@@ -93,8 +105,9 @@ void XmlParser::on_doctype(void* self, const char*, const char*, const char*, in
 }
 
 void XmlParser::feed(std::string_view piece, bool last) {
-  // expat takes an int length: hand over large pieces in slices.
-  constexpr std::size_t kSlice = 1 << 30;
+  // Large pieces go in slices: expat takes an int length, and the stretch
+  // check below is made between slices.
+  constexpr std::size_t kSlice = 1 << 20;
   do {
     std::size_t n = std::min(piece.size(), kSlice);
     bool final_slice = last && n == piece.size();
@@ -102,12 +115,14 @@ void XmlParser::feed(std::string_view piece, bool last) {
                             final_slice ? XML_TRUE : XML_FALSE);
     if (error_) std::rethrow_exception(error_);
     if (status != XML_STATUS_OK) throw ReadFailure("a part of it is damaged XML");
+    fed_ += n;
+    if (fed_ - last_event_ > limits::kXmlToken) throw limits::xml_token_too_long();
     piece.remove_prefix(n);
   } while (!piece.empty());
 }
 
 void parse_xml_entry(ZipArchive& zip, std::uint64_t index, XmlHandler& handler) {
-  XmlParser parser(handler);
+  XmlParser parser(handler, &zip.items());
   zip.stream(index, [&](std::string_view piece) { parser.feed(piece, false); });
   parser.feed({}, true);
 }

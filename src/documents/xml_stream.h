@@ -52,11 +52,14 @@ class XmlHandler {
 
 // Streams XML text through expat into a handler. Documents with a DOCTYPE
 // are refused: none of these formats has one, and that is where entity
-// tricks live. A handler may throw; the parse stops and the exception
-// comes out of feed().
+// tricks live. So are elements nested past limits::kXmlDepth and stretches
+// of limits::kXmlToken bytes that yield nothing (expat would keep the
+// stretch and scan it again with every piece). A handler may throw; the
+// parse stops and the exception comes out of feed().
 class XmlParser {
  public:
-  explicit XmlParser(XmlHandler& handler);
+  // `items`, when given, is charged one item per element.
+  explicit XmlParser(XmlHandler& handler, limits::ItemBudget* items = nullptr);
   ~XmlParser();
   XmlParser(const XmlParser&) = delete;
   XmlParser& operator=(const XmlParser&) = delete;
@@ -68,11 +71,16 @@ class XmlParser {
   static void on_text(void* self, const char* chars, int length);
   static void on_doctype(void* self, const char*, const char*, const char*, int);
   void fail(std::exception_ptr error);
+  void saw_event();
 
   XmlHandler& handler_;
+  limits::ItemBudget* items_;
   std::vector<XmlAttribute> attributes_;  // reused from element to element
   void* parser_;
   std::exception_ptr error_;
+  std::size_t depth_ = 0;
+  std::uint64_t fed_ = 0;         // bytes handed to expat so far
+  std::uint64_t last_event_ = 0;  // where the latest element or text began
 };
 
 // Parses one zip entry as XML.

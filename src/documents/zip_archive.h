@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "documents/read_limits.h"
+
 struct zip;
 
 namespace zarn::documents {
@@ -34,6 +36,9 @@ class ZipArchive {
   std::string read(std::uint64_t index);
   // The entry in pieces, for parsers that stream.
   void stream(std::uint64_t index, const std::function<void(std::string_view)>& piece);
+  // The elements and records the parsers of its parts count, as the
+  // archive counts inflated bytes: one budget for the whole document.
+  limits::ItemBudget& items() { return items_; }
 
  private:
   void pump(std::uint64_t index, std::uint64_t cap,
@@ -41,6 +46,7 @@ class ZipArchive {
 
   struct zip* zip_ = nullptr;
   std::uint64_t inflated_ = 0;
+  limits::ItemBudget items_;
 };
 
 }  // namespace zarn::documents

@@ -12,14 +12,15 @@ namespace {
 using testing::call;
 using testing::TestApp;
 
-TEST(Dispatcher, HasTheThirtyFourCommandsAndTheNineThatWait) {
+TEST(Dispatcher, HasTheThirtyFourCommandsAndTheTenThatWait) {
   EXPECT_EQ(command_table().size(), 34u);
   std::vector<std::string> waiting;
   for (const auto& entry : command_table())
     if (entry.waits) waiting.push_back(entry.name);
-  EXPECT_EQ(waiting, (std::vector<std::string>{"environment", "check_account", "unlock", "speak",
-                                               "transcribe", "account_check", "publish_sign_in",
-                                               "publish_document", "revoke_publication"}));
+  EXPECT_EQ(waiting, (std::vector<std::string>{"environment", "check_account", "read_document",
+                                               "unlock", "speak", "transcribe", "account_check",
+                                               "publish_sign_in", "publish_document",
+                                               "revoke_publication"}));
 }
 
 TEST(Dispatcher, NamesMatchExactly) {

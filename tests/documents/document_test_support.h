@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,5 +22,24 @@ struct ReadResult {
   std::string text;
 };
 ReadResult read_doc(const std::string& name, const std::string& bytes);
+
+// A zip written by hand, so sizes and counts can be anything.
+struct RawEntry {
+  std::string name;
+  std::string data;      // as stored
+  std::uint16_t method;  // 0 stored, 8 deflated
+  std::uint32_t crc;
+  std::uint32_t size;  // the uncompressed size it declares
+};
+std::string raw_zip(const std::vector<RawEntry>& entries);
+RawEntry stored(const std::string& name, const std::string& data);
+// At least `total` bytes of XML: a head, then a 1 MiB block of one piece
+// repeated, built from copies of the block's deflated form in no time.
+RawEntry deflated_bomb(const std::string& name, const std::string& head, const std::string& piece,
+                       std::uint64_t total);
+
+// One BIFF record, and a compound file holding `stream` as its Workbook.
+std::string biff_record(std::uint16_t type, const std::string& data);
+std::string compound_file(const std::string& stream);
 
 }  // namespace zarn::testing

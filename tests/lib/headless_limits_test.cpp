@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "commands/dispatcher.h"
@@ -69,10 +70,14 @@ TEST(HeadlessLimits, OverlongLinesAreRefusedWithoutHoldingThem) {
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(answers[0]["id"], nullptr);
   EXPECT_EQ(answers[0]["error"], kCallTooLongText);
-  EXPECT_EQ(answers[1]["ok"], true) << answers[1]["error"];
-  EXPECT_EQ(answers[2]["error"], "command " + std::string(kQuotedNameMax, 'x') + " not found");
-  ASSERT_EQ(answers[3]["ok"], true);
-  EXPECT_TRUE(answers[3]["value"]["companies"].empty());
+  // The read answers from the worker pool, so maybe after the calls behind it.
+  std::map<int, json> by_id;
+  for (std::size_t i = 1; i < answers.size(); ++i) by_id[answers[i]["id"].get<int>()] = answers[i];
+  ASSERT_EQ(by_id.size(), 3u);
+  EXPECT_EQ(by_id[2]["ok"], true) << by_id[2]["error"];
+  EXPECT_EQ(by_id[3]["error"], "command " + std::string(kQuotedNameMax, 'x') + " not found");
+  ASSERT_EQ(by_id[4]["ok"], true);
+  EXPECT_TRUE(by_id[4]["value"]["companies"].empty());
 }
 
 TEST(HeadlessLimits, TooDeepStoredRowsFailTheirReadsAndStartUpGoesOn) {
