@@ -67,7 +67,7 @@ async function main() {
 
   let store;
   try {
-    store = storeModule.openStore(process.env.ZDX_DB);
+    store = storeModule.openStore(process.env.ZDX_DB, { agentId: process.env.ZDX_AGENT_ID ?? "" });
   } catch (err) {
     stop(err && err.name === "ToolError" ? err.message : moduleProblem(err) ?? `the workspace file cannot be opened (${err.message}).`);
   }

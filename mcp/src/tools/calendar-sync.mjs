@@ -13,6 +13,8 @@ import { calendarWork } from "../calendar/work.mjs";
 import { companyShort, readCalendars, sourceOf, str } from "../calendar/workspace.mjs";
 
 export const BATCH = 25;
+// The engine's own cards count against no agent's bound.
+const ENGINE = { engine: true };
 const RESULTS_MAX = 200;
 
 // What this server handed out and what failed, for the one run it serves: a result is matched
@@ -84,7 +86,7 @@ function fileCards(ctx, company, work, state) {
       work.openCard &&
       JSON.stringify((work.openCard.payload?.actions ?? []).map((a) => a?.id)) === JSON.stringify(fields.payload.actions.map((a) => a.id));
     if (work.openCard && !same) store.patchDoc("proposals", work.openCard.id, { text: fields.text, payload: fields.payload, yes: fields.yes, no: fields.no });
-    else if (!work.openCard) writeProposal(ctx, { ...fields, co: company.id });
+    else if (!work.openCard) writeProposal(ctx, { ...fields, co: company.id }, ENGINE);
   }
   for (const ask of work.asks) {
     const at = parseInstant(ask.event.start, state.frame.zone);
@@ -96,7 +98,7 @@ function fileCards(ctx, company, work, state) {
       yes: "Copy and block",
       no: "Leave it",
       payload: { decisionKey: ask.key, eventId: ask.event.id },
-    });
+    }, ENGINE);
   }
   for (const move of work.moves) {
     const zone = state.frame.zone;
@@ -109,7 +111,7 @@ function fileCards(ctx, company, work, state) {
       no: "Keep both",
       payload: { eventId: move.event.id, start: formatInZone(move.start, zone), end: formatInZone(move.end, zone) },
       effect: moveEffect({ event: move.event, company, start: move.start, end: move.end }, zone),
-    });
+    }, ENGINE);
   }
   return work.asks.length + work.moves.length;
 }

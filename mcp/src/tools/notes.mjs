@@ -1,6 +1,6 @@
 // Meeting notes: importing them, their analysis by the notes agent, and
 // reading them back (one note, or what was said across notes).
-import { checkNoteRoom, NOTES_PAGE_BYTES } from "../bounds.mjs";
+import { NOTES_PAGE_BYTES } from "../bounds.mjs";
 import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
 import { findKeyed } from "../keyed-ids.mjs";
 import { commitmentView, newCommitment, numberedLines, searchWords, words } from "../records.mjs";
@@ -30,15 +30,31 @@ function getNote(ctx, { id, title }) {
   return noteView(note);
 }
 
+// Text folded as words() folds it, without cutting it into words: a line holds a word only if
+// its folded text contains it, which is cheap to ask before the word breaker runs.
+const ASCII = /^[\x00-\x7f]*$/;
+const fold = (text) => (ASCII.test(text) ? text.toLowerCase() : text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, ""));
+
 // Notes lines that share the most words with the question, best first.
 function recall(ctx, { query, co, limit = 12 }) {
   const wanted = searchWords(query);
   if (wanted.length === 0) throw new ToolError("Ask with at least one word.");
+  const needles = wanted.map((w) => w.normalize("NFD"));
+  const mayHold = (folded) => needles.some((w) => folded.includes(w));
   const hits = [];
   for (const note of scoped(ctx, ctx.store.listDocs("notes"))) {
     if (co && note.co !== co) continue;
-    const sources = numberedLines(note.text).map((l) => ({ line: l.n, text: l.text }));
-    for (const d of note.decisions ?? []) if (typeof d === "string") sources.push({ line: null, text: d, decision: true });
+    const sources = [];
+    const text = String(note.text ?? "");
+    const folded = fold(text);
+    if (mayHold(folded)) {
+      const lines = text.split(/\r\n|\n|\r/);
+      const foldedLines = folded.split(/\r\n|\n|\r/);
+      lines.forEach((t, i) => {
+        if (foldedLines.length !== lines.length || mayHold(foldedLines[i])) sources.push({ line: i + 1, text: t });
+      });
+    }
+    for (const d of note.decisions ?? []) if (typeof d === "string" && mayHold(fold(d))) sources.push({ line: null, text: d, decision: true });
     for (const { line, text, decision } of sources) {
       const have = new Set(words(text));
       const score = wanted.filter((w) => have.has(w)).length;
@@ -56,7 +72,6 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
     // One company's note from one source keeps one id, so importing it again changes nothing.
     const { id, stored } = findKeyed(ctx, "notes", "note", company, `${source}|${externalId ?? `${title}|${date ?? ""}`}`);
     if (stored) return { imported: false, note: { id, title: stored.title ?? title } };
-    checkNoteRoom(ctx);
     const day = date ?? today(store);
     const now = Date.now();
     const note = {
@@ -69,20 +84,28 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
 }
 
 // One page of the notes waiting: up to `limit`, as many as NOTES_PAGE_BYTES
-// carries (one at least); `next` is the offset of the next page, or null.
+// carries (one at least). `offset` and `next` count places among all the
+// agent's notes in a fixed order, analysed ones too, so a page analysed before
+// the next is asked for moves no note out of reach; `next` is null after the last.
+const byPlace = (a, b) => (Number(a.sort) || 0) - (Number(b.sort) || 0) || (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0);
+
 function pendingNotes(ctx, { limit = 20, offset = 0 }) {
-  const notes = scoped(ctx, ctx.store.listDocs("notes")).filter((n) => n.analyzed !== true);
+  const all = scoped(ctx, ctx.store.listDocs("notes")).sort(byPlace);
   const companies = Object.fromEntries(ctx.store.listDocs("companies").map((c) => [c.id, c.name ?? c.id]));
+  const waiting = (n) => n.analyzed !== true;
   const page = [];
   let bytes = 0;
-  for (const n of notes.slice(offset, offset + limit)) {
+  let place = offset;
+  for (; place < all.length && page.length < limit; place += 1) {
+    const n = all[place];
+    if (!waiting(n)) continue;
     const view = { ...noteView(n), company: companies[n.co] ?? null };
     bytes += Buffer.byteLength(JSON.stringify(view));
     if (page.length > 0 && bytes > NOTES_PAGE_BYTES) break;
     page.push(view);
   }
-  const after = offset + page.length;
-  return { count: notes.length, offset, notes: page, next: after < notes.length ? after : null };
+  const more = all.slice(place).some(waiting);
+  return { count: all.filter(waiting).length, offset, notes: page, next: more ? place : null };
 }
 
 const squash = (t) => String(t).toLowerCase().replace(/\s+/g, " ").trim();
