@@ -100,30 +100,29 @@ export function makeStore(db, writer = {}) {
     return merged.sort(bySortOrder).map((row) => JSON.parse(row.json));
   };
 
-  // How many stored documents a bound counts, with the work's own writes: counted once a call.
+  // How many documents a bound counts, with the work's own writes: one query a call, then kept
+  // up to date as the work writes.
+  const counted = (entry, json) => (json !== null && entry.bound.counts(JSON.parse(json), entry.who, entry.now) ? 1 : 0);
   const countFor = (bound, who, now) => {
     const key = `${bound.collection}|${who.kind}|${who.id}`;
-    let base = work?.counts.get(key);
-    if (base === undefined) {
-      const { sql, params } = boundSql(bound, who, now);
-      const count = () => stmt(sql).get(...params).n;
-      base = read(count, count());
-      work?.counts.set(key, base);
-    }
-    if (!work) return base;
-    let delta = 0;
-    for (const d of work.docs.values()) {
-      if (d.collection !== bound.collection) continue;
-      delta += (d.json !== null && bound.counts(JSON.parse(d.json), who, now) ? 1 : 0) -
-        (d.before !== null && bound.counts(JSON.parse(d.before), who, now) ? 1 : 0);
-    }
-    return base + delta;
+    const kept = work?.counts.get(key);
+    if (kept) return kept.n;
+    const { sql, params } = boundSql(bound, who, now);
+    const count = () => stmt(sql).get(...params).n;
+    const entry = { bound, who, now, n: read(count, count()) };
+    if (!work) return entry.n;
+    for (const d of work.docs.values()) if (d.collection === bound.collection) entry.n += counted(entry, d.json) - counted(entry, d.before);
+    work.counts.set(key, entry);
+    return entry.n;
   };
 
   const hold = (collection, id, json, sort) => {
     const key = docKey(collection, id);
     const earlier = work.docs.get(key);
     const before = earlier ? earlier.before : storedJson(collection, id);
+    for (const entry of work.counts.values()) {
+      if (entry.bound.collection === collection) entry.n += counted(entry, json) - counted(entry, earlier ? earlier.json : before);
+    }
     work.docs.set(key, { collection, id, json, sort, at: utcText(), before });
   };
 
@@ -193,14 +192,16 @@ export function makeStore(db, writer = {}) {
   };
 
   // Whether everything the work read is still as it was: nothing to look at
-  // when no one else committed since it began.
-  const unmoved = (w) => dataVersion() === w.version || w.reads.every((r) => r.check() === r.seen);
+  // when no one else committed since it began (`still`).
+  const unmoved = (w) => w.still || w.reads.every((r) => r.check() === r.seen);
 
   const writeHeld = (w) => {
     const at = utcText();
-    for (const d of w.docs.values()) {
+    // In key order: neighbouring rows go to the same pages.
+    for (const d of [...w.docs.values()].sort((x, y) => (x.collection < y.collection ? -1 : x.collection > y.collection ? 1 : x.id < y.id ? -1 : x.id > y.id ? 1 : 0))) {
       if (d.json === null) stmt("deleteDoc").run(d.collection, d.id);
-      else stmt("putDoc").run(d.collection, d.id, d.json, d.sort, at);
+      // A document written as it stands is left alone: a check that changed nothing writes nothing.
+      else if (w.still ? d.json !== d.before : storedJson(d.collection, d.id) !== d.json) stmt("putDoc").run(d.collection, d.id, d.json, d.sort, at);
     }
     for (const [key, json] of w.settings) stmt("putSetting").run(key, json, at);
   };
@@ -221,6 +222,7 @@ export function makeStore(db, writer = {}) {
       if (w.docs.size === 0 && w.settings.size === 0) return result;
       const started = performance.now();
       const written = db.transaction(() => {
+        w.still = dataVersion() === w.version;
         if (!unmoved(w)) return false;
         writeHeld(w);
         return true;
