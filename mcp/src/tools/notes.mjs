@@ -3,7 +3,7 @@
 import { NOTES_PAGE_BYTES } from "../bounds.mjs";
 import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
 import { findKeyed } from "../keyed-ids.mjs";
-import { commitmentView, newCommitment, numberedLines, searchWords, words } from "../records.mjs";
+import { commitmentView, foldText, holdsWord, newCommitment, numberedLines, searchWords } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { today } from "../settings.mjs";
 import { dateLabel } from "../times.mjs";
@@ -30,39 +30,57 @@ function getNote(ctx, { id, title }) {
   return noteView(note);
 }
 
-// Text folded as words() folds it, without cutting it into words: a line holds a word only if
-// its folded text contains it, which is cheap to ask before the word breaker runs.
-const ASCII = /^[\x00-\x7f]*$/;
-const fold = (text) => (ASCII.test(text) ? text.toLowerCase() : text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, ""));
+// The best `limit` matches, kept in order as they come (score, then the newer note, then the
+// order found), so a search over every line never sorts them all.
+function keepBest(limit) {
+  const top = [];
+  const before = (a, b) => b.score - a.score || (String(b.date) < String(a.date) ? -1 : String(b.date) > String(a.date) ? 1 : 0);
+  return {
+    top,
+    offer(score, date, make) {
+      const probe = { score, date };
+      if (top.length >= limit && before(probe, top[top.length - 1]) >= 0) return;
+      let at = top.length;
+      while (at > 0 && before(probe, top[at - 1]) < 0) at -= 1;
+      top.splice(at, 0, make());
+      if (top.length > limit) top.pop();
+    },
+  };
+}
 
 // Notes lines that share the most words with the question, best first.
 function recall(ctx, { query, co, limit = 12 }) {
   const wanted = searchWords(query);
   if (wanted.length === 0) throw new ToolError("Ask with at least one word.");
-  const needles = wanted.map((w) => w.normalize("NFD"));
-  const mayHold = (folded) => needles.some((w) => folded.includes(w));
-  const hits = [];
+  // A line is cut into words only where a word sought stands in its folded text.
+  const mayHold = (folded) => wanted.some((w) => folded.includes(w));
+  const score = (folded) => wanted.reduce((n, w) => n + (holdsWord(folded, w) ? 1 : 0), 0);
+  const best = keepBest(limit);
+  let count = 0;
   for (const note of scoped(ctx, ctx.store.listDocs("notes"))) {
     if (co && note.co !== co) continue;
     const sources = [];
     const text = String(note.text ?? "");
-    const folded = fold(text);
+    const folded = foldText(text);
     if (mayHold(folded)) {
       const lines = text.split(/\r\n|\n|\r/);
       const foldedLines = folded.split(/\r\n|\n|\r/);
+      const aligned = foldedLines.length === lines.length;
       lines.forEach((t, i) => {
-        if (foldedLines.length !== lines.length || mayHold(foldedLines[i])) sources.push({ line: i + 1, text: t });
+        const f = aligned ? foldedLines[i] : foldText(t);
+        if (mayHold(f)) sources.push({ line: i + 1, text: t, folded: f });
       });
     }
-    for (const d of note.decisions ?? []) if (typeof d === "string" && mayHold(fold(d))) sources.push({ line: null, text: d, decision: true });
-    for (const { line, text, decision } of sources) {
-      const have = new Set(words(text));
-      const score = wanted.filter((w) => have.has(w)).length;
-      if (score > 0) hits.push({ noteId: note.id, title: note.title ?? "", date: note.date ?? null, co: note.co ?? null, line, text, decision: !!decision, score });
+    for (const d of note.decisions ?? []) if (typeof d === "string" && mayHold(foldText(d))) sources.push({ line: null, text: d, folded: foldText(d), decision: true });
+    const date = note.date ?? null;
+    for (const { line, text, folded: f, decision } of sources) {
+      const n = score(f);
+      if (n === 0) continue;
+      count += 1;
+      best.offer(n, date, () => ({ noteId: note.id, title: note.title ?? "", date, co: note.co ?? null, line, text, decision: !!decision, score: n }));
     }
   }
-  hits.sort((a, b) => b.score - a.score || String(b.date).localeCompare(String(a.date)));
-  return { count: hits.length, matches: hits.slice(0, limit) };
+  return { count, matches: best.top };
 }
 
 function importNote(ctx, { title, text, date, co, projectId, source, externalId }) {
