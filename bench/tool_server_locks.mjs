@@ -4,7 +4,8 @@
 // items, a 200,000-character note), and what that does to the user: the host's decide_proposal
 // during the slowest tool against decide_proposal alone, in the same run.
 // The hold is seen from outside: a probe process takes BEGIN IMMEDIATE over and over while each
-// tool runs and keeps its longest wait. Prints figures and ratios; asserts nothing.
+// tool runs and keeps its longest wait. Also a calendar check and a recall over a day's notes at
+// the bounds against reading the same rows raw. Prints figures and ratios; asserts nothing.
 // Usage: node bench/tool_server_locks.mjs   (after npm ci in mcp/ and building zarn-headless;
 //        ZARN_MCP_SERVER=<server.mjs> measures another copy of the server, e.g. an older one)
 import { spawn } from "node:child_process";
@@ -108,8 +109,32 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 const ms = (n) => `${n.toFixed(1)} ms`;
 
 const ws = await makeWorkspace(snapshot);
+// A day's notes at the bounds, half in a script without spaces, written as the app stores them.
+const Database = require("better-sqlite3");
+{
+  const db = new Database(ws.db);
+  const put = db.prepare("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('notes', ?, ?, ?, '2026-12-15T08:00:00+00:00')");
+  const lines = ["the budget review moved to next week and Ana owns the pricing deck", "来週の予算会議で価格資料を確認して田中さんが担当します"];
+  db.transaction(() => {
+    for (let i = 0; i < 100; i += 1) {
+      const line = lines[i % 2];
+      const text = Array.from({ length: Math.ceil(200_000 / (line.length + 1)) }, (_, n) => (n === 7 ? `${line} 合意 agreed` : line)).join("\n").slice(0, 200_000);
+      put.run(`note-day-${i}`, JSON.stringify({ id: `note-day-${i}`, co: "acme", title: `Day ${i}`, date: "2026-12-15", text, analyzed: true, sort: i }), i);
+    }
+  })();
+  db.close();
+}
+// The rows a tool reads, read and parsed in this process: the floor under it.
+const rawRead = (collections) => {
+  const db = new Database(ws.db, { readonly: true });
+  const t = performance.now();
+  for (const c of collections) db.prepare("SELECT json FROM docs WHERE collection = ?").all(c).map((r) => JSON.parse(r.json));
+  const took = performance.now() - t;
+  db.close();
+  return took;
+};
 const host = openHost(ws.home);
-const probe = startProbe(ws.db);
+let probe = null;
 const agents = new Map();
 const agentFor = async (id, co) => {
   if (!agents.has(id)) agents.set(id, await connect(ws.db, id, co));
@@ -125,6 +150,8 @@ try {
   await decide(0);
   const alone = [];
   for (let i = 1; i < 4; i += 1) alone.push((await decide(i)).ms);
+  // The probe runs only while the holds are measured: the host's busy wait would meet it too.
+  probe = startProbe(ws.db);
 
   console.log(`Tool server write-lock holds at the bounds (${PER_CALENDAR.toLocaleString("en-US")} meetings a calendar; server ${SERVER})`);
   console.log("tool                          call      longest hold");
@@ -139,7 +166,19 @@ try {
     rows.push({ name, agentId, co, args, took, hold });
     console.log(`${name.padEnd(28)} ${ms(took).padStart(10)} ${ms(hold).padStart(12)}${answer.error ? `   (${answer.error.slice(0, 60)})` : ""}`);
   }
+  probe.stop();
+  probe = null;
   const slowest = rows.reduce((a, b) => (b.took > a.took ? b : a));
+  const check = rows.find((r) => r.name === "get_calendar_actions");
+  const checkRead = Math.min(rawRead(["events", "sources", "proposals", "commitments"]), rawRead(["events", "sources", "proposals", "commitments"]));
+  const chief = await agentFor("quenby", "");
+  const recalls = [];
+  for (const query of ["合意", "agreed", "pricing", "nothing"]) {
+    const t = performance.now();
+    await chief.call("recall", { query, limit: 12 });
+    recalls.push([query, performance.now() - t]);
+  }
+  const notesRead = Math.min(rawRead(["notes"]), rawRead(["notes"]));
   // The slowest again, with the user deciding a card while it works.
   const agent = await agentFor(slowest.agentId, slowest.co);
   const running = agent.call(slowest.name, slowest.name === "report_calendar_events" ? { events: acmeEvents.map((e) => ({ ...e, title: `${e.title}.` })) } : slowest.args);
@@ -149,9 +188,11 @@ try {
   const longest = Math.max(...rows.map((r) => r.hold));
   console.log();
   console.log(`longest hold of any tool: ${ms(longest)} (goal under 100 ms)`);
+  console.log(`calendar check (get_calendar_actions): ${ms(check.took)} against its rows read raw ${ms(checkRead)}: ${(check.took / checkRead).toFixed(2)}x (goal within 3x)`);
+  for (const [query, took] of recalls) console.log(`recall ${JSON.stringify(query)} over a day's notes: ${ms(took)} against the notes read raw ${ms(notesRead)}: ${(took / notesRead).toFixed(2)}x`);
   console.log(`decide_proposal alone: ${ms(median(alone))}; during ${slowest.name} (${ms(slowest.took)}): ${ms(during.ms)}${during.ok ? "" : ` failed: ${during.error}`}; ratio ${(during.ms / median(alone)).toFixed(2)}x (goal within 2x)`);
 } finally {
-  probe.stop();
+  probe?.stop();
   for (const a of agents.values()) await a.close();
   await host.close();
   ws.cleanup();

@@ -68,8 +68,6 @@ export function makeStore(db, writer = {}) {
     return s;
   };
   const dataVersion = () => db.pragma("data_version", { simple: true });
-  // Held writes longer than this are logged by the benchmark; see stats.
-  const stats = { lastHoldMs: 0, attempts: 0 };
 
   // The work in progress: what it read (to check at the end) and what it will write.
   let work = null;
@@ -220,15 +218,12 @@ export function makeStore(db, writer = {}) {
         work = null;
       }
       if (w.docs.size === 0 && w.settings.size === 0) return result;
-      const started = performance.now();
       const written = db.transaction(() => {
         w.still = dataVersion() === w.version;
         if (!unmoved(w)) return false;
         writeHeld(w);
         return true;
       }).immediate();
-      stats.lastHoldMs = performance.now() - started;
-      stats.attempts = attempt;
       if (written) return result;
       if (attempt >= WRITE_ATTEMPTS) {
         throw new ToolError("The workspace kept changing while this call worked; nothing was written, try again in a moment.");
@@ -236,14 +231,8 @@ export function makeStore(db, writer = {}) {
     }
   };
 
-  // A count of the stored documents a bound counts for `who` ({ kind: "agent" | "company", id }).
-  const countBound = (collection, who, now = Date.now()) => {
-    const bound = boundedCollection(collection);
-    return bound ? countFor(bound, who, now) : 0;
-  };
-
   return {
-    db, getDoc, listDocs, putDoc, patchDoc, mergeDoc, deleteDoc, getSetting, putSetting, transaction, countBound, stats,
+    db, getDoc, listDocs, putDoc, patchDoc, mergeDoc, deleteDoc, getSetting, putSetting, transaction,
     close: () => db.close(),
   };
 }
