@@ -22,8 +22,11 @@ const SQL = {
     "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, " +
     "updated_at = excluded.updated_at",
   listDocs: "SELECT id, json, sort, updated_at FROM docs WHERE collection = ? ORDER BY sort, updated_at, id",
-  // What a listing read, in short: it moved when any document of the collection was written or removed.
+  // What a listing read, in short: it moved when any document of the collection was written or
+  // removed. The app's triggers count every write of a collection; a file without them is summed up.
+  countedWrites: "SELECT writes FROM collection_changes WHERE collection = ?",
   collectionMark: "SELECT count(*) AS n, max(updated_at) AS at, total(octet_length(json)) AS bytes FROM docs WHERE collection = ?",
+  hasWriteCounts: "SELECT 1 AS yes FROM sqlite_master WHERE type = 'table' AND name = 'collection_changes'",
   deleteDoc: "DELETE FROM docs WHERE collection = ? AND id = ?",
   getSetting: "SELECT json FROM settings WHERE key = ?",
   putSetting:
@@ -85,7 +88,10 @@ export function makeStore(db, writer = {}) {
     return json === null ? null : JSON.parse(json);
   };
 
-  const collectionMark = (collection) => JSON.stringify(stmt("collectionMark").get(collection));
+  const countsWrites = Boolean(stmt("hasWriteCounts").get());
+  const collectionMark = countsWrites
+    ? (collection) => String(stmt("countedWrites").get(collection)?.writes ?? "none")
+    : (collection) => JSON.stringify(stmt("collectionMark").get(collection));
 
   const listDocs = (collection) => {
     const rows = stmt("listDocs").all(collection);
