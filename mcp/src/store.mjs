@@ -94,8 +94,9 @@ export function makeStore(db, writer = {}) {
     : (collection) => JSON.stringify(stmt("collectionMark").get(collection));
 
   const listDocs = (collection) => {
-    const rows = stmt("listDocs").all(collection);
+    // The mark first: a write between the two makes the check fail, never pass on older rows.
     read(() => collectionMark(collection), collectionMark(collection));
+    const rows = stmt("listDocs").all(collection);
     const held = work ? [...work.docs.values()].filter((d) => d.collection === collection) : [];
     if (held.length === 0) return rows.map((row) => JSON.parse(row.json));
     const replaced = new Set(held.map((d) => d.id));
