@@ -80,7 +80,9 @@ Object.assign(snapshot, {
 });
 
 // Every tool that writes, with arguments at its bounds, in the order a day of agents calls them.
+// Acme's calendar comes in by its first report, as a first check brings it.
 const acmeEvents = snapshot.events.filter((e) => e.co === "acme").map((e) => ({ id: e.externalId, calendarId: e.calendarId, start: e.start, end: e.end, title: e.title, status: e.status, response: e.response, organizer: e.organizer, people: 3 }));
+snapshot.events = snapshot.events.filter((e) => e.co !== "acme");
 const CALLS = [
   ["report_calendar_events", "cal-acme", "acme", { events: acmeEvents }],
   ["get_calendar_actions", "cal-acme", "acme", {}],
