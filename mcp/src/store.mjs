@@ -85,6 +85,7 @@ export function makeStore(db, writer = {}) {
     const held = work?.docs.get(docKey(collection, id));
     if (held) return held.json === null ? null : JSON.parse(held.json);
     const json = read(() => storedJson(collection, id), storedJson(collection, id));
+    work?.stored.set(docKey(collection, id), json);
     return json === null ? null : JSON.parse(json);
   };
 
@@ -97,6 +98,7 @@ export function makeStore(db, writer = {}) {
     // The mark first: a write between the two makes the check fail, never pass on older rows.
     read(() => collectionMark(collection), collectionMark(collection));
     const rows = stmt("listDocs").all(collection);
+    if (work) for (const row of rows) work.stored.set(docKey(collection, row.id), row.json);
     const held = work ? [...work.docs.values()].filter((d) => d.collection === collection) : [];
     if (held.length === 0) return rows.map((row) => JSON.parse(row.json));
     const replaced = new Set(held.map((d) => d.id));
@@ -124,7 +126,7 @@ export function makeStore(db, writer = {}) {
   const hold = (collection, id, json, sort) => {
     const key = docKey(collection, id);
     const earlier = work.docs.get(key);
-    const before = earlier ? earlier.before : storedJson(collection, id);
+    const before = earlier ? earlier.before : work.stored.has(key) ? work.stored.get(key) : storedJson(collection, id);
     for (const entry of work.counts.values()) {
       if (entry.bound.collection === collection) entry.n += counted(entry, json) - counted(entry, earlier ? earlier.json : before);
     }
@@ -216,7 +218,7 @@ export function makeStore(db, writer = {}) {
   const transaction = (fn) => {
     if (work) return fn();
     for (let attempt = 1; ; attempt += 1) {
-      const w = { version: dataVersion(), reads: [], docs: new Map(), settings: new Map(), counts: new Map() };
+      const w = { version: dataVersion(), reads: [], docs: new Map(), settings: new Map(), counts: new Map(), stored: new Map() };
       work = w;
       let result;
       try {
