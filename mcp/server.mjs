@@ -14,7 +14,11 @@
 // - ctx (src/context.mjs): { store, agentId, runId, companyId, isChief };
 //   inScope(ctx, co), scoped(ctx, docs), requireCompany(ctx, co), requireDoc(...).
 // - ctx.store (src/store.mjs): getDoc, listDocs, putDoc, patchDoc, mergeDoc,
-//   deleteDoc, getSetting, putSetting, transaction(fn) (BEGIN IMMEDIATE).
+//   deleteDoc, getSetting, putSetting, transaction(fn): fn reads and computes
+//   without the write lock and may run again when the workspace moved under it,
+//   so it keeps its effects to the store; its writes land in one short
+//   BEGIN IMMEDIATE. New documents meet the bounds of src/bounds.mjs there.
+// - Every tool has a line in the caller table (CALLERS in src/registry.mjs).
 // - Throw ToolError (src/tool-error.mjs) with one sentence to refuse a call;
 //   anything else thrown is reported with a generic sentence and rolled back.
 // - Shared helpers: src/ids.mjs, src/times.mjs, src/proposals.mjs
@@ -67,7 +71,7 @@ async function main() {
 
   let store;
   try {
-    store = storeModule.openStore(process.env.ZDX_DB);
+    store = storeModule.openStore(process.env.ZDX_DB, { agentId: process.env.ZDX_AGENT_ID ?? "" });
   } catch (err) {
     stop(err && err.name === "ToolError" ? err.message : moduleProblem(err) ?? `the workspace file cannot be opened (${err.message}).`);
   }

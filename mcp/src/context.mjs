@@ -76,20 +76,6 @@ export function agentName(ctx) {
   return ctx.isChief ? "Quenby" : ctx.agentId || "Agent";
 }
 
-// A write that belongs to the chief of staff alone.
-export function requireChief(ctx, sentence) {
-  if (!ctx.isChief) throw new ToolError(sentence);
-}
-
-// A write that belongs to the agents of one service: by default those that work
-// for no single company; with `companyAgents`, a company's own agents of the
-// service too, which requireCompany then keeps to their company.
-export function requireService(ctx, service, sentence, { companyAgents = false } = {}) {
-  const agent = ctx.agentId ? ctx.store.getDoc("agents", ctx.agentId) : null;
-  const serves = agent && typeof agent.service === "string" && agent.service.toLowerCase() === service.toLowerCase();
-  if ((ctx.companyId && !companyAgents) || !serves) throw new ToolError(sentence);
-}
-
 // The morning brief speaks of every company's day: a company's agent does not read it.
 export function readBrief(ctx) {
   return ctx.companyId ? {} : readObject(ctx.store, "brief");

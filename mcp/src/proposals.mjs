@@ -1,6 +1,5 @@
 // Proposals and run requests, in the shapes the proposal queue and the
 // scheduler read.
-import { checkCardRoom } from "./bounds.mjs";
 import { agentName } from "./context.mjs";
 import { docId, requestId } from "./ids.mjs";
 import { localText } from "./times.mjs";
@@ -8,8 +7,8 @@ import { localText } from "./times.mjs";
 // Files an open proposal; call inside a transaction. `fields` carries at least
 // `text` and `action`; `co`, `payload`, `effect`, `basis`, `yes`, `no`, `runAgent`, `runService` optional.
 // `effect` is the server's own account of what approval does (lines of text).
-export function writeProposal(ctx, fields) {
-  checkCardRoom(ctx);
+// `engine`: the planning engine's own card, which counts against no agent's bound.
+export function writeProposal(ctx, fields, { engine = false } = {}) {
   const now = new Date();
   const doc = {
     id: docId("pr"),
@@ -31,7 +30,7 @@ export function writeProposal(ctx, fields) {
   for (const key of ["runAgent", "runService"]) {
     if (typeof fields[key] === "string" && fields[key]) doc[key] = fields[key];
   }
-  return ctx.store.putDoc("proposals", doc);
+  return ctx.store.putDoc("proposals", doc, { engine });
 }
 
 // A run request for the scheduler's next pass: `agentId`, or `service` with an

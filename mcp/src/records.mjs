@@ -101,12 +101,48 @@ const wordBreaker = new Intl.Segmenter("und", { granularity: "word" });
 // Words of a text for loose matching, in any script: lower case, accents
 // dropped; a run of a script without spaces is cut into words by the
 // platform's word breaker (会議で予算 gives 会議, で, 予算).
+const ASCII = /^[\x00-\x7f]*$/;
+
+/** A text as words() reads it before cutting: lower case, accents dropped. */
+export function foldText(text) {
+  const t = String(text ?? "");
+  return ASCII.test(t) ? t.toLowerCase() : t.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").normalize("NFC");
+}
+
 export function words(text) {
-  const runs = String(text ?? "").toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").normalize("NFC")
-    .match(/[\p{L}\p{N}\p{M}]+/gu) ?? [];
+  const runs = foldText(text).match(/[\p{L}\p{N}\p{M}]+/gu) ?? [];
   return runs.flatMap((run) => (DENSE.test(run)
     ? [...wordBreaker.segment(run)].filter((s) => s.isWordLike).map((s) => s.segment)
     : [run]));
+}
+
+const LETTER = /^[\p{L}\p{N}\p{M}]$/u;
+const HIGH = /[\ud800-\udbff]/;
+const LOW = /[\udc00-\udfff]/;
+// The character that ends before `i`, or starts at it, a pair of UTF-16 halves taken whole.
+const charBefore = (t, i) => (i >= 2 && LOW.test(t[i - 1]) && HIGH.test(t[i - 2]) ? t.slice(i - 2, i) : t.slice(i - 1, i));
+const charAt = (t, i) => (HIGH.test(t[i] ?? "") && LOW.test(t[i + 1] ?? "") ? t.slice(i, i + 2) : t.slice(i, i + 1));
+
+/**
+ * Whether words() of a text (given folded, by foldText) holds `word`, looking only where the word
+ * stands: the run of letters around it must be the word, or, in a script without spaces, the
+ * word breaker must cut the word out of that run.
+ */
+export function holdsWord(folded, word) {
+  for (let at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1)) {
+    let start = at;
+    for (let c = charBefore(folded, start); start > 0 && LETTER.test(c); c = charBefore(folded, start)) start -= c.length;
+    let end = at + word.length;
+    for (let c = charAt(folded, end); end < folded.length && LETTER.test(c); c = charAt(folded, end)) end += c.length;
+    const run = folded.slice(start, end);
+    if (!DENSE.test(run)) {
+      if (run === word) return true;
+      continue;
+    }
+    const seg = wordBreaker.segment(run).containing(at - start);
+    if (seg && seg.isWordLike && seg.index === at - start && seg.segment === word) return true;
+  }
+  return false;
 }
 
 // The words of a question worth looking for: three letters or more, or two in

@@ -19,7 +19,7 @@ function snapshot() {
     ...f.notes,
     // What came in today: as many notes as a day takes, each pending, each long.
     ...Array.from({ length: NOTES_PER_DAY }, (_, i) => ({
-      id: `note-run-${i}`, co: "acme", title: `Dump ${i}`, date: "2026-12-15", text: i < 12 ? longText : `line ${i}`, analyzed: false, sort: now - i * 1000,
+      id: `note-run-${i}`, co: "acme", title: `Dump ${i}`, date: "2026-12-15", text: i < 12 ? longText : `line ${i}`, analyzed: false, sort: now - i * 1000, writer: "notes",
     })),
     // Long single lines that one recall gathers.
     ...Array.from({ length: 50 }, (_, i) => ({
@@ -46,7 +46,7 @@ describe("bounds", () => {
     ["open cards per agent", "today", "create_proposal", { text: "One more?" },
       `This agent has ${OPEN_CARDS_PER_AGENT} cards waiting for the user, as many as one agent may; wait for answers before filing more.`],
     ["notes imported a day", "notes", "import_note", { title: "More", text: "x", source: "dictation", externalId: "more-1" },
-      `${NOTES_PER_DAY} notes came in during the last 24 hours, as many as the workspace takes in a day; import the rest tomorrow.`],
+      `This agent imported ${NOTES_PER_DAY} notes in the last 24 hours, as many as one agent may in a day; import the rest tomorrow.`],
     ["one answer's size", "notes", "recall", { query: "budget", limit: 50 },
       /^The answer would be \d+ MiB, more than one answer carries \(8 MiB\); ask for less, such as a smaller limit or the next page\.$/],
   ];

@@ -17,16 +17,18 @@ describe("notes and memory", () => {
     const note = file.docs("notes").find((n) => n.id === first.note.id);
     file.close();
     assert.match(note.id, /^note-acme-[0-9a-z]+$/);
-    assert.deepEqual({ ...note, sort: 0 }, { id: note.id, co: "acme", projectId: null, title: "Standup", date: "2026-12-15", text: "Line one.\nLine two.", lines: 2, analyzed: false, source: "dictation", sort: 0 });
+    assert.deepEqual({ ...note, sort: 0 }, { id: note.id, co: "acme", projectId: null, title: "Standup", date: "2026-12-15", text: "Line one.\nLine two.", lines: 2, analyzed: false, source: "dictation", sort: 0, writer: "notes" });
   });
 
   test("a record names only a project of its own company, and one of no company takes the project's", async () => {
     const note = { title: "Terms call", text: "Terms.", source: "dictation" };
+    const chief = await connect(s.ws.db);
     const refused = [
-      ["import_note", { ...note, co: "acme", projectId: "prj-infra", externalId: "p-1" }],
-      ["add_commitment", { items: [{ text: "Send terms", kind: "Commitment", co: "acme", project: "prj-infra" }] }],
+      [s.agent, "import_note", { ...note, co: "acme", projectId: "prj-infra", externalId: "p-1" }],
+      [chief, "add_commitment", { items: [{ text: "Send terms", kind: "Commitment", co: "acme", project: "prj-infra" }] }],
     ];
-    for (const [tool, args] of refused) assert.equal((await s.agent.call(tool, args)).error, "The project prj-infra is not one of acme's.", tool);
+    for (const [agent, tool, args] of refused) assert.equal((await agent.call(tool, args)).error, "The project prj-infra is not one of acme's.", tool);
+    await chief.close();
     const taken = await s.agent.call("import_note", { ...note, projectId: "prj-infra", externalId: "p-2" });
     const file = readFile(s.ws.db);
     const stored = file.docs("notes").find((n) => n.id === taken.note.id);

@@ -158,7 +158,7 @@ describe("the tool server", () => {
       ["preview_rules", { co: "globex", rules: [] }, cannotRead],
       ["report_calendar_watch", { co: "globex", events: [] }, cannotWrite],
       ["report_calendar_events", { co: "globex", events: [] }, cannotWrite],
-      ["add_commitment", { items: [{ text: "t", kind: "Commitment", co: "globex" }] }, cannotWrite],
+      ["import_note", { title: "t", text: "t", source: "dictation", co: "globex" }, cannotWrite],
     ];
     try {
       for (const [tool, args, expected] of cases) assert.match((await agent.call(tool, args)).error ?? "", expected, tool);

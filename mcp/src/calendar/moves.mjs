@@ -42,14 +42,37 @@ export function proposeMoves({ target, events: stored, sources, proposals, frame
   }
   const workStart = minutesOf(frame.rules.workStart, 8 * 60);
   const workEnd = minutesOf(frame.rules.workEnd, 18 * 60);
-  const free = (s, en, self) => !busy.some((b) => b.e !== self && b.s < en && s < b.en);
+  // The busy times by start, so a slot is checked against the few meetings near it, not all.
+  busy.forEach((b, i) => { b.order = i; });
+  const byStart = [...busy].sort((a, b) => a.s - b.s);
+  const longest = busy.reduce((m, b) => Math.max(m, b.en - b.s), 0);
+  const firstStartingFrom = (t) => {
+    let lo = 0;
+    let hi = byStart.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (byStart[mid].s < t) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  };
+  // The busy times overlapping [s, en) that pass `test`, in the order the events came.
+  const overlapping = (s, en, test) => {
+    const out = [];
+    for (let i = firstStartingFrom(s - longest); i < byStart.length && byStart[i].s < en; i += 1) {
+      const b = byStart[i];
+      if (s < b.en && test(b)) out.push(b);
+    }
+    return out.sort((a, b) => a.order - b.order);
+  };
+  const free = (s, en, self) => overlapping(s, en, (b) => b.e !== self).length === 0;
 
   const moves = [];
   for (const mine of busy) {
     const e = mine.e;
     if (e.co !== target || e.kind !== "meeting" || e.organizer !== true || !mine.kept || mine.s <= now || mine.s >= to) continue;
     if (offered.has(e.id) || typeof e.externalId !== "string" || !e.externalId) continue;
-    const partner = busy.find((b) => b.e !== e && b.e.co !== target && b.kept && b.e.kind === "meeting" && b.s < mine.en && mine.s < b.en);
+    const partner = overlapping(mine.s, mine.en, (b) => b.e !== e && b.e.co !== target && b.kept && b.e.kind === "meeting")[0];
     if (!partner) continue;
     const length = mine.en - mine.s;
     const day = startOfDay(mine.s, zone);

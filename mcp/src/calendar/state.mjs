@@ -1,5 +1,5 @@
 // The workspace as the calendar tools read it, inside the caller's transaction.
-import { requireCompany, requireService } from "../context.mjs";
+import { requireCompany } from "../context.mjs";
 import { ToolError } from "../tool-error.mjs";
 import { calendarFrame, CALENDAR_SETTING_KEYS } from "./workspace.mjs";
 
@@ -24,9 +24,8 @@ export function calendarCompany(ctx, co, use = "write") {
   return company;
 }
 
-/** The company whose calendar a write changes: only a Calendar agent's (the hub's, or a company's own for its company). */
+/** The company whose calendar a write changes: the hub's, or a company's own for its company (the caller table keeps it to Calendar agents). */
 export function calendarWriteCompany(ctx, co) {
-  requireService(ctx, "Calendar", "Only a Calendar agent reports a calendar or carries out its changes.", { companyAgents: true });
   return calendarCompany(ctx, co);
 }
 

@@ -1,8 +1,9 @@
 // The chief of staff's side of calendar syncing: keep/skip rules tried and proposed, calendars
 // switched on or off for reading, and the cleanup of every block Zarn wrote.
-import { agentName, requireChief, requireService } from "../context.mjs";
+import { agentName } from "../context.mjs";
 import rulesChange from "../cards/rules-change.mjs";
 import { docId } from "../ids.mjs";
+import { quoteOutside } from "../quote.mjs";
 import { writeProposal, writeRequest } from "../proposals.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
@@ -68,7 +69,6 @@ export const tools = [
     inputSchema: S.obj({ ...rulesArgs.properties, text: S.text(400, "one sentence for the card; made from the preview when absent") }, ["rules"]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
-        if (!ctx.isChief) requireService(ctx, "Calendar", "Only the chief of staff or a Calendar agent proposes keep/skip rules.", { companyAgents: true });
         const { company, rules, preview } = tryRules(ctx, args);
         const short = companyShort(company);
         const fields = {
@@ -97,7 +97,6 @@ export const tools = [
     inputSchema: S.obj({ co: S.id(), calendar: S.text(300, "the calendar's id or name"), on: S.bool() }, ["calendar", "on"]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
-        requireChief(ctx, "Only the chief of staff switches a calendar on or off for reading, from the user's own answer.");
         const company = calendarCompany(ctx, args.co);
         const source = sourceOf(ctx.store.listDocs("sources"), company.id);
         const cals = Array.isArray(source?.cals) ? source.cals : [];
@@ -107,7 +106,7 @@ export const tools = [
         const next = cals.map((c) => (c === hit ? { ...c, on: args.on } : c));
         ctx.store.patchDoc("sources", source.id, { cals: next });
         const agent = calendarAgentOf(ctx.store, company.id);
-        const reason = `you switched reading of “${str(hit.n) || hit.id}” ${args.on ? "on" : "off"}`;
+        const reason = `you switched reading of ${quoteOutside(str(hit.n) || hit.id)} ${args.on ? "on" : "off"}`;
         if (agent) writeRequest(ctx, { agentId: agent.id, reason });
         return {
           company: company.id,
@@ -123,7 +122,6 @@ export const tools = [
     inputSchema: S.obj({ co: S.id("the company the user asked about; the cleanup covers every calendar") }),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
-        requireChief(ctx, "The cleanup covers every calendar; only the chief of staff asks for it.");
         const company = args.co ? calendarCompany(ctx, args.co) : null;
         const cleanup = ctx.store.getSetting("calendar_cleanup");
         if (cleanup && typeof cleanup === "object" && cleanup.on === true) return { already: "running", proposalId: null };

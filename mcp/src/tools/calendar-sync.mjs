@@ -1,5 +1,6 @@
 // The Calendar agent's check: what to read, what it read, what to write and what it wrote.
 import { OVERLAPPED_MEETING } from "../records.mjs";
+import { quoteOutside } from "../quote.mjs";
 import { localText } from "../times.mjs";
 import { cardFacts, listLookup } from "../cards/index.mjs";
 import calendarMove from "../cards/calendar-move.mjs";
@@ -14,6 +15,8 @@ import { calendarWork } from "../calendar/work.mjs";
 import { companyShort, isEngineWrite, readCalendars, sourceOf, str } from "../calendar/workspace.mjs";
 
 export const BATCH = 25;
+// The engine's own cards count against no agent's bound.
+const ENGINE = { engine: true };
 const RESULTS_MAX = 200;
 
 // What this server handed out and what failed, for the one run it serves: a result is matched
@@ -92,7 +95,7 @@ function fileCards(ctx, company, work, state) {
       work.openCard &&
       JSON.stringify((work.openCard.payload?.actions ?? []).map((a) => a?.id)) === JSON.stringify(fields.payload.actions.map((a) => a.id));
     if (work.openCard && !same) store.patchDoc("proposals", work.openCard.id, { text: fields.text, payload: fields.payload, yes: fields.yes, no: fields.no });
-    else if (!work.openCard) writeProposal(ctx, { ...fields, co: company.id });
+    else if (!work.openCard) writeProposal(ctx, { ...fields, co: company.id }, ENGINE);
   }
   for (const ask of work.asks) {
     const at = parseInstant(ask.event.start, state.frame.zone);
@@ -100,11 +103,11 @@ function fileCards(ctx, company, work, state) {
     writeProposal(ctx, {
       action: "mirror-ask",
       co: company.id,
-      text: `${code} asks about “${str(ask.event.title)}” on ${dayTimeLabel(at, state.frame.zone)}. Copy it to your other calendars?`,
+      text: `${code} asks about ${quoteOutside(ask.event.title)} on ${dayTimeLabel(at, state.frame.zone)}. Copy it to your other calendars?`,
       yes: "Copy and block",
       no: "Leave it",
       payload: { decisionKey: ask.key, eventId: ask.event.id },
-    });
+    }, ENGINE);
   }
   const zone = state.frame.zone;
   const look = listLookup(state);
@@ -118,13 +121,13 @@ function fileCards(ctx, company, work, state) {
     writeProposal(ctx, {
       action: "calendar-move",
       co: company.id,
-      text: `“${str(move.event.title)}” on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${OVERLAPPED_MEETING}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
+      text: `${quoteOutside(move.event.title)} on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${OVERLAPPED_MEETING}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
       yes: "Move it",
       no: "Keep both",
       payload,
       effect: planned.effect,
       basis: planned.basis,
-    });
+    }, ENGINE);
   }
   return work.asks.length + moves;
 }

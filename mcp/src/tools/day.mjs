@@ -1,6 +1,6 @@
 // The user's day: attention items from chat, the morning brief and the
 // playbooks of the day's blocks.
-import { readBrief, requireCompany, requireDoc, requireService, scoped, scopedCompanies } from "../context.mjs";
+import { readBrief, requireCompany, requireDoc, scoped, scopedCompanies } from "../context.mjs";
 import { byStart, isOnDay } from "../days.mjs";
 import { findKeyed } from "../keyed-ids.mjs";
 import { commitmentView, eventView, isLiveEvent, OPEN_COMMITMENT } from "../records.mjs";
@@ -86,7 +86,6 @@ function todayContext(ctx, { date }) {
 }
 
 function saveBrief(ctx, { date, headlines }) {
-  requireService(ctx, "Today", "The brief covers every company; only the Today agent writes it.");
   const brief = { date: date ?? today(ctx.store), headlines, at: localText() };
   ctx.store.transaction(() => ctx.store.putSetting("brief", brief));
   return { brief };

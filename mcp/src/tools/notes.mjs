@@ -1,9 +1,9 @@
 // Meeting notes: importing them, their analysis by the notes agent, and
 // reading them back (one note, or what was said across notes).
-import { checkNoteRoom, NOTES_PAGE_BYTES } from "../bounds.mjs";
+import { NOTES_PAGE_BYTES } from "../bounds.mjs";
 import { projectCompany, requireCompany, requireDoc, scoped } from "../context.mjs";
 import { findKeyed } from "../keyed-ids.mjs";
-import { commitmentView, newCommitment, numberedLines, searchWords, words } from "../records.mjs";
+import { commitmentView, foldText, holdsWord, newCommitment, numberedLines, searchWords } from "../records.mjs";
 import { S } from "../schema.mjs";
 import { today } from "../settings.mjs";
 import { dateLabel } from "../times.mjs";
@@ -30,23 +30,57 @@ function getNote(ctx, { id, title }) {
   return noteView(note);
 }
 
+// The best `limit` matches, kept in order as they come (score, then the newer note, then the
+// order found), so a search over every line never sorts them all.
+function keepBest(limit) {
+  const top = [];
+  const before = (a, b) => b.score - a.score || (String(b.date) < String(a.date) ? -1 : String(b.date) > String(a.date) ? 1 : 0);
+  return {
+    top,
+    offer(score, date, make) {
+      const probe = { score, date };
+      if (top.length >= limit && before(probe, top[top.length - 1]) >= 0) return;
+      let at = top.length;
+      while (at > 0 && before(probe, top[at - 1]) < 0) at -= 1;
+      top.splice(at, 0, make());
+      if (top.length > limit) top.pop();
+    },
+  };
+}
+
 // Notes lines that share the most words with the question, best first.
 function recall(ctx, { query, co, limit = 12 }) {
   const wanted = searchWords(query);
   if (wanted.length === 0) throw new ToolError("Ask with at least one word.");
-  const hits = [];
+  // A line is cut into words only where a word sought stands in its folded text.
+  const mayHold = (folded) => wanted.some((w) => folded.includes(w));
+  const score = (folded) => wanted.reduce((n, w) => n + (holdsWord(folded, w) ? 1 : 0), 0);
+  const best = keepBest(limit);
+  let count = 0;
   for (const note of scoped(ctx, ctx.store.listDocs("notes"))) {
     if (co && note.co !== co) continue;
-    const sources = numberedLines(note.text).map((l) => ({ line: l.n, text: l.text }));
-    for (const d of note.decisions ?? []) if (typeof d === "string") sources.push({ line: null, text: d, decision: true });
-    for (const { line, text, decision } of sources) {
-      const have = new Set(words(text));
-      const score = wanted.filter((w) => have.has(w)).length;
-      if (score > 0) hits.push({ noteId: note.id, title: note.title ?? "", date: note.date ?? null, co: note.co ?? null, line, text, decision: !!decision, score });
+    const sources = [];
+    const text = String(note.text ?? "");
+    const folded = foldText(text);
+    if (mayHold(folded)) {
+      const lines = text.split(/\r\n|\n|\r/);
+      const foldedLines = folded.split(/\r\n|\n|\r/);
+      const aligned = foldedLines.length === lines.length;
+      lines.forEach((t, i) => {
+        const f = aligned ? foldedLines[i] : foldText(t);
+        if (mayHold(f)) sources.push({ line: i + 1, text: t, folded: f });
+      });
+    }
+    for (const d of note.decisions ?? []) if (typeof d === "string" && mayHold(foldText(d))) sources.push({ line: null, text: d, folded: foldText(d), decision: true });
+    const date = note.date ?? null;
+    for (const { line, text, folded: f, decision } of sources) {
+      const n = score(f);
+      if (n === 0) continue;
+      count += 1;
+      best.offer(n, date, () => ({ noteId: note.id, title: note.title ?? "", date, co: note.co ?? null, line, text, decision: !!decision, score: n }));
     }
   }
-  hits.sort((a, b) => b.score - a.score || String(b.date).localeCompare(String(a.date)));
-  return { count: hits.length, matches: hits.slice(0, limit) };
+  return { count, matches: best.top };
 }
 
 function importNote(ctx, { title, text, date, co, projectId, source, externalId }) {
@@ -56,7 +90,6 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
     // One company's note from one source keeps one id, so importing it again changes nothing.
     const { id, stored } = findKeyed(ctx, "notes", "note", company, `${source}|${externalId ?? `${title}|${date ?? ""}`}`);
     if (stored) return { imported: false, note: { id, title: stored.title ?? title } };
-    checkNoteRoom(ctx);
     const day = date ?? today(store);
     const now = Date.now();
     const note = {
@@ -69,20 +102,28 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
 }
 
 // One page of the notes waiting: up to `limit`, as many as NOTES_PAGE_BYTES
-// carries (one at least); `next` is the offset of the next page, or null.
+// carries (one at least). `offset` and `next` count places among all the
+// agent's notes in a fixed order, analysed ones too, so a page analysed before
+// the next is asked for moves no note out of reach; `next` is null after the last.
+const byPlace = (a, b) => (Number(a.sort) || 0) - (Number(b.sort) || 0) || (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0);
+
 function pendingNotes(ctx, { limit = 20, offset = 0 }) {
-  const notes = scoped(ctx, ctx.store.listDocs("notes")).filter((n) => n.analyzed !== true);
+  const all = scoped(ctx, ctx.store.listDocs("notes")).sort(byPlace);
   const companies = Object.fromEntries(ctx.store.listDocs("companies").map((c) => [c.id, c.name ?? c.id]));
+  const waiting = (n) => n.analyzed !== true;
   const page = [];
   let bytes = 0;
-  for (const n of notes.slice(offset, offset + limit)) {
+  let place = offset;
+  for (; place < all.length && page.length < limit; place += 1) {
+    const n = all[place];
+    if (!waiting(n)) continue;
     const view = { ...noteView(n), company: companies[n.co] ?? null };
     bytes += Buffer.byteLength(JSON.stringify(view));
     if (page.length > 0 && bytes > NOTES_PAGE_BYTES) break;
     page.push(view);
   }
-  const after = offset + page.length;
-  return { count: notes.length, offset, notes: page, next: after < notes.length ? after : null };
+  const more = all.slice(place).some(waiting);
+  return { count: all.filter(waiting).length, offset, notes: page, next: more ? place : null };
 }
 
 const squash = (t) => String(t).toLowerCase().replace(/\s+/g, " ").trim();

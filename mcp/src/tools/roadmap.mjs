@@ -78,7 +78,6 @@ function roadmapContext(ctx, { roadmapId }) {
 }
 
 function setPlanLanguage(ctx, { roadmapId, lang }) {
-  if (!ctx.isChief) throw new ToolError("Only the chief of staff records the plan language, from the user's answer.");
   return ctx.store.transaction(() => {
     requireDoc(ctx, "roadmaps", roadmapId, "program");
     const roadmap = ctx.store.patchDoc("roadmaps", roadmapId, { lang });

@@ -51,7 +51,8 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
     [api, setUi, toast, offerUndo, now],
   );
   const storeServiceAgents = useServiceAgents(api, now, basesRef, toast);
-  const followNavRequest = useNavRequests(now, setUi, actions);
+  const inDialog = useCallback(() => uiRef.current.cmdOpen === true || layers.anyOpen(), [uiRef, layers]);
+  const followNavRequest = useNavRequests(now, setUi, actions, inDialog);
   const afterLoad = useCallback(
     (state: WorkspaceState) => {
       void storeServiceAgents(state);

@@ -282,6 +282,27 @@ describe("AppRoot navigation requests", () => {
   });
 });
 
+describe("AppRoot and an agent's screen requests", () => {
+  it("passes a request over while the palette is open, and follows the next one once it is closed", async () => {
+    const ws = sampleWorkspace(DateTime.fromMillis(NOW, { zone: "UTC" }));
+    const api = memoryApi(ws);
+    show(api);
+    await waitFor(() => expect(view()).toBe("flow"));
+    act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+    const palette = await screen.findByRole("dialog");
+    await act(() => api.setSetting("ui_nav", { at: NOW + 5, view: "plan" }));
+    await act(() => api.put("companies", { id: "another", short: "Another" }));
+    await waitFor(() => expect(sideCompanies()).toContain("Another"));
+    expect(view()).toBe("flow");
+    expect(palette.isConnected).toBe(true);
+    act(() => void fireEvent.keyDown(window, { key: "Escape" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(view()).toBe("flow");
+    await act(() => api.setSetting("ui_nav", { at: NOW + 6, view: "agents" }));
+    await waitFor(() => expect(view()).toBe("agents"));
+  });
+});
+
 describe("AppRoot setup screen", () => {
   it("toasts the sentence of a failed write and stores nothing", async () => {
     const inner = memoryApi(emptyWorkspace(), { now: () => NOW });

@@ -8,6 +8,8 @@ export interface LayerStack {
   push(close: () => void): () => void;
   /** Closes the layer opened last; false when none is open. */
   closeTop(): boolean;
+  /** Whether any layer is open. */
+  anyOpen(): boolean;
 }
 
 export function createLayerStack(): LayerStack {
@@ -27,6 +29,7 @@ export function createLayerStack(): LayerStack {
       top.close();
       return true;
     },
+    anyOpen: () => open.length > 0,
   };
 }
 

@@ -1,0 +1,64 @@
+// The one write path on a real workspace file, with another writer at work: a call's work runs
+// again when what it read moved before its write, not when something else moved, and gives up
+// with a sentence, writing nothing, when the workspace never holds still.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { openStore, WRITE_ATTEMPTS } from "../src/store.mjs";
+import { makeWorkspace, readFile } from "./support/workspace.mjs";
+import { fixture } from "./support/fixture.mjs";
+
+describe("the store's short writes", () => {
+  let ws;
+  let mine;
+  let app;
+  before(async () => {
+    ws = await makeWorkspace(fixture());
+    mine = openStore(ws.db, { agentId: "notes" });
+    app = openStore(ws.db);
+  });
+  after(() => {
+    mine.close();
+    app.close();
+    ws.cleanup();
+  });
+
+  // [what, what the other writer does during the first run, runs expected]
+  const CASES = [
+    ["a listed collection written meanwhile", () => app.putDoc("notes", { id: "note-app", title: "From the app", sort: 5 }), 2],
+    ["a read document written meanwhile", () => app.patchDoc("companies", "acme", { name: "Acme Renamed" }), 2],
+    ["a read setting written meanwhile", () => app.putSetting("profile", { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true, at: 1 }), 2],
+    ["another collection written meanwhile", () => app.putDoc("runs", { id: "run-x", sort: 1 }), 1],
+  ];
+  for (const [what, meanwhile, expected] of CASES) {
+    test(what, () => {
+      let runs = 0;
+      const titles = mine.transaction(() => {
+        runs += 1;
+        const notes = mine.listDocs("notes").map((n) => n.title);
+        const company = mine.getDoc("companies", "acme").name;
+        mine.getSetting("profile");
+        if (runs === 1) meanwhile();
+        mine.putDoc("notes", { id: `note-sum-${what.length}`, title: `${notes.length} notes of ${company}`, sort: 9 });
+        return notes;
+      });
+      assert.equal(runs, expected);
+      const file = readFile(ws.db);
+      const stored = file.docs("notes");
+      file.close();
+      // What was written was computed from what is there, the other writer's write included.
+      assert.equal(stored.find((n) => n.id === `note-sum-${what.length}`).title, `${titles.length} notes of ${app.getDoc("companies", "acme").name}`);
+    });
+  }
+
+  test("a workspace that never holds still: a sentence, and nothing written", () => {
+    let runs = 0;
+    assert.throws(() => mine.transaction(() => {
+      runs += 1;
+      mine.listDocs("notes");
+      app.putDoc("notes", { id: `note-busy-${runs}`, sort: 7 });
+      mine.putDoc("notes", { id: "note-never", sort: 8 });
+    }), { message: "The workspace kept changing while this call worked; nothing was written, try again in a moment." });
+    assert.equal(runs, WRITE_ATTEMPTS);
+    assert.equal(app.getDoc("notes", "note-never"), null);
+  });
+});
