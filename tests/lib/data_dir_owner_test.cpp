@@ -75,18 +75,23 @@ TEST(DataDirOwner, WritesSurviveARemovedJournal) {
   }
 }
 
-// A workspace file found empty starts an empty workspace, and says so.
-TEST(DataDirOwner, AnEmptyWorkspaceFileIsToldOf) {
-  Workspace w;
-  std::filesystem::create_directories(w.data);
-  std::ofstream(w.data / "zdx.sqlite3").close();
-  int status = 0;
-  std::string err = w.second_start(&status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "zarn: The workspace file " + (w.data / "zdx.sqlite3").string() +
-                     " was empty, so Zarn started with an empty workspace.\n");
-  w.second_start(&status);
-  EXPECT_EQ(w.second_start(&status), "") << "a workspace that holds its tables is not empty";
+// A workspace file found empty, or gone while its journal stayed, starts an
+// empty workspace, and says so once.
+TEST(DataDirOwner, AnEmptyOrMissingWorkspaceFileIsToldOf) {
+  const std::vector<std::pair<const char*, const char*>> cases = {{"empty", "zdx.sqlite3"},
+                                                                  {"gone", "zdx.sqlite3-wal"}};
+  for (const auto& [word, left] : cases) {
+    SCOPED_TRACE(word);
+    Workspace w;
+    std::filesystem::create_directories(w.data);
+    std::ofstream(w.data / left).close();
+    int status = 0;
+    std::string err = w.second_start(&status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "zarn: The workspace file " + (w.data / "zdx.sqlite3").string() + " was " + word +
+                       ", so Zarn started with an empty workspace.\n");
+    EXPECT_EQ(w.second_start(&status), "") << "a workspace that holds its tables is not empty";
+  }
 }
 
 }  // namespace
