@@ -43,8 +43,10 @@ namespace {
 // A second start of the app by the same user hands over to the running one,
 // which brings its window to the front: one app, one window, one scheduler.
 GtkApplication* claim_the_app(const zarn::shell::TestKnobs& knobs) {
-  GApplicationFlags flags = knobs.unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
-  GtkApplication* app = gtk_application_new(zarn::kAppIdentifier, flags);
+  // A restart takes the name over from its former image, which the bus may not have let go of yet.
+  int flags = knobs.unique ? G_APPLICATION_ALLOW_REPLACEMENT : G_APPLICATION_NON_UNIQUE;
+  if (knobs.unique && zarn::shell::restarted()) flags |= G_APPLICATION_REPLACE;
+  GtkApplication* app = gtk_application_new(zarn::kAppIdentifier, GApplicationFlags(flags));
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
     // Without the session bus there is no one to hand over to; the data folder's lock still holds.

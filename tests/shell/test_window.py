@@ -304,24 +304,27 @@ def live_children(pid):
 
 class RestartTest(unittest.TestCase):
     def test_restart_starts_the_program_again_in_the_same_process(self):
-        app = App()
-        try:
-            s = app.start()
-            pid = app.pids()[0]
-            helpers = wait_until(lambda: live_children(pid), 30, "the web processes")
-            try:
-                s.execute("window.__ZARN_INTERNALS__.invoke('plugin:process|restart', {}); return 1")
-            except (OSError, WebDriverError):
-                pass  # the session may end with the old image
-            wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
-                       "the second start")
-            self.assertEqual(app.pids(), [pid, pid])
-            # Nothing the old image held stayed open: its web processes ended.
-            wait_until(lambda: not set(helpers) & set(live_children(pid)), 30,
-                       "the old web processes to end")
-        finally:
-            app.cleanup()
-
+        # The app alone on its session bus, too: the new image takes its name over.
+        for unique in ("0", "1"):
+            with self.subTest(unique=unique):
+                app = App(extra_env={"ZDX_TEST_UNIQUE": unique})
+                try:
+                    s = app.start()
+                    pid = app.pids()[0]
+                    helpers = wait_until(lambda: live_children(pid), 30, "the web processes")
+                    try:
+                        s.execute("window.__ZARN_INTERNALS__.invoke('plugin:process|restart', {}); return 1")
+                    except (OSError, WebDriverError):
+                        pass  # the session may end with the old image
+                    wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
+                               "the second start")
+                    self.assertEqual(app.pids(), [pid, pid])
+                    # Nothing the old image held stayed open: its web processes ended.
+                    wait_until(lambda: not set(helpers) & set(live_children(pid)), 30,
+                               "the old web processes to end")
+                    self.assertNotIn("handed over", app.log())
+                finally:
+                    app.cleanup()
 
 
 def ended(pid):
