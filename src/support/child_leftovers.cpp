@@ -188,9 +188,12 @@ void end_left_children(const std::filesystem::path& ledger_dir) {
   if (dir < 0) return;  // none, or not a folder of our own
   const std::string boot = current_boot_id();
   const pid_t self = ::getpid();
-  std::vector<LedgerEntry> left;
+  std::set<std::string> marks;  // of the records whose host is gone
   std::vector<std::string> done;
-  if (DIR* listing = ::fdopendir(::dup(dir))) {
+  int copy = ::dup(dir);
+  DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (listing == nullptr && copy >= 0) ::close(copy);
+  if (listing != nullptr) {
     while (dirent* item = ::readdir(listing)) {
       std::string name = item->d_name;
       if (name == "." || name == "..") continue;
@@ -202,7 +205,7 @@ void end_left_children(const std::filesystem::path& ledger_dir) {
         bool host_alive =
             entry->host != self && alive(host) && host->start_ticks == entry->host_started;
         if (host_alive) continue;
-        left.push_back(*entry);
+        marks.insert(entry->mark);
       }
       // From another boot (nothing of it can be alive) or ended below.
       done.push_back(name);
@@ -212,17 +215,14 @@ void end_left_children(const std::filesystem::path& ledger_dir) {
 
   // Only a process that carries a record's mark in its own environment is
   // ended: a group id or pid on its own may have been taken by a stranger.
-  for (int round = 0; round < 200 && !left.empty(); ++round) {
+  for (int round = 0; round < 200 && !marks.empty(); ++round) {
     std::vector<ProcessStat> found;
     for (pid_t pid : all_process_ids()) {
       if (pid <= 1 || pid == self) continue;
       auto stat = read_process_stat(pid);
       if (!alive(stat) || !owned_by_us(pid)) continue;
-      for (const auto& e : left)
-        if (environment_holds(pid, std::string(kChildMarkKey) + "=" + e.mark)) {
-          found.push_back(*stat);
-          break;
-        }
+      auto mark = environment_value(pid, kChildMarkKey);
+      if (mark && marks.count(*mark) != 0) found.push_back(*stat);
     }
     if (found.empty()) break;
     for (const auto& stat : found) kill_with_group(stat);
