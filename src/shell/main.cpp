@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
 
   // Migration and the store come first. A window user sees a failure in a window too.
   zarn::StartReports reports;
-  if (display) reports.failed = [](const std::string& sentence) { zarn::shell::show_start_failure(sentence); };
+  if (display)
+    reports.failed = [](const std::string& sentence) { zarn::shell::show_start_failure(sentence); };
   zarn::StartedWorkspace started = zarn::start_workspace(reports);
   zarn::StorePtr store = started.store;
 

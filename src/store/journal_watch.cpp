@@ -29,12 +29,14 @@ bool same_journal(JournalWatch& w) {
 int after_commit(void* data, sqlite3* db, const char* name, int pages) {
   auto& w = *static_cast<JournalWatch*>(data);
   if (same_journal(w)) {
-    if (pages >= kAutoCheckpointPages) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (pages >= kAutoCheckpointPages)
+      sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
   }
   w.lost = true;
   // Everything the removed journal holds goes into the database file now.
-  w.rescued = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  w.rescued =
+      sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
   return w.rescued ? SQLITE_OK : SQLITE_IOERR;
 }
 

@@ -23,8 +23,8 @@ struct Workspace {
                                "PATH=/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent"};
   // A start of another host that ends at once, with its standard error.
   std::string second_start(int* status) {
-    return run_shell("env -i ZDX_TEST_HOLD_SCHEDULER=1 ZDX_HOME='" + data.string() + "' HOME='" + d.path().string() + "' " +
-                         ZARN_HEADLESS_BIN + " </dev/null 2>&1 >/dev/null",
+    return run_shell("env -i ZDX_TEST_HOLD_SCHEDULER=1 ZDX_HOME='" + data.string() + "' HOME='" +
+                         d.path().string() + "' " + ZARN_HEADLESS_BIN + " </dev/null 2>&1 >/dev/null",
                      status);
   }
 };

@@ -84,7 +84,8 @@ TEST(ProcessRecord, WhatIsNotARecordIsSkippedAndKept) {
     Workspace w;
     c.prepare(w.ledger);
     EXPECT_TRUE(w.starts());
-    EXPECT_TRUE(std::filesystem::symlink_status(w.ledger / c.kept).type() != std::filesystem::file_type::not_found);
+    EXPECT_NE(std::filesystem::symlink_status(w.ledger / c.kept).type(),
+              std::filesystem::file_type::not_found);
   }
 }
 
