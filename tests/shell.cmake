@@ -74,3 +74,7 @@ zarn_window_suite(LayoutWindowTest test_layout_window.LayoutWindowTest TIMEOUT 6
 zarn_window_suite(SmallestWindowTest test_layout_window.SmallestWindowTest TIMEOUT 900)
 zarn_window_suite(DocumentsWindowTest test_documents_window)
 zarn_window_suite(GodsEyeWindowTest test_godseye_window AGENT_TOOLS LABELS slow TIMEOUT 400)
+# One app on one data folder; start-up's failures and notices in a window.
+foreach(suite IN ITEMS OwnerWindowTest DamagedWorkspaceWindowTest)
+  zarn_window_suite(${suite} test_owner_window.${suite})
+endforeach()

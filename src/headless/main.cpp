@@ -2,6 +2,7 @@
 // calls on standard input answered through the same dispatcher as the window.
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
+#include <glib-unix.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -98,6 +99,12 @@ void read_next(HeadlessHost& h) {
   g_input_stream_read_bytes_async(h.input, 1 << 16, G_PRIORITY_DEFAULT, nullptr, on_bytes, &h);
 }
 
+// A signal to end is an orderly end, as the end of the input is.
+gboolean on_end_signal(gpointer data) {
+  g_main_loop_quit(static_cast<HeadlessHost*>(data)->loop);
+  return G_SOURCE_CONTINUE;
+}
+
 void print_commands() {
   for (const auto& entry : zarn::command_table()) {
     zarn::json args = zarn::json::array();
@@ -125,17 +132,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   signal(SIGPIPE, SIG_IGN);
-  zarn::StorePtr store = zarn::start_workspace();
   // Leaked on purpose: detached threads use these until the process ends.
   auto* h = new HeadlessHost();
   h->loop = g_main_loop_new(nullptr, FALSE);
+  // Held from here, so a signal during start-up waits for the loop.
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(number, on_end_signal, h);
+  zarn::StorePtr store = zarn::start_workspace().store;
   zarn::Host host{&h->out, &h->main, &h->workers, &h->blocking};
   h->app = &zarn::setup_app(host, store);
   h->input = g_unix_input_stream_new(STDIN_FILENO, FALSE);
   read_next(*h);
   g_main_loop_run(h->loop);
-  // The input closed: the host ends, and its agents with it.
-  zarn::end_agent_processes(*h->app->supervisor);
+  // The input closed or a signal came: the host ends, and its agents with it.
+  zarn::end_app(*h->app);
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(0);

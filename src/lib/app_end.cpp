@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "agents/run_repair.h"
+#include "store/records.h"
+#include "support/failure_note.h"
 #include "support/child_process.h"
 
 namespace zarn {
@@ -29,6 +31,16 @@ void end_agent_processes(AgentSupervisor& supervisor) {
   while (!no_live_runs(supervisor) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   reconcile_interrupted_runs(supervisor, 0);
+}
+
+void end_app(AppState& app) {
+  end_agent_processes(*app.supervisor);
+  try {
+    put_setting(*app.store, setting_key::quenby, quenby_state_idle());
+  } catch (...) {
+    note_failure("mark Quenby idle");
+  }
+  app.store->close();
 }
 
 }  // namespace zarn

@@ -18,9 +18,12 @@
 namespace zarn::shell {
 
 namespace {
+constexpr const char* kRestartMark = "ZARN_RESTARTED";
+
 struct Launch {
   std::string program;
   std::vector<std::string> args;
+  bool restarted = false;
 };
 
 Launch& launch() {
@@ -34,7 +37,12 @@ void remember_launch(int argc, char** argv) {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n > 0) launch().program.assign(buf, static_cast<size_t>(n));
   for (int i = 0; i < argc; ++i) launch().args.emplace_back(argv[i]);
+  // Still one thread here, so the environment may change.
+  launch().restarted = getenv(kRestartMark) != nullptr;
+  unsetenv(kRestartMark);
 }
+
+bool restarted() { return launch().restarted; }
 
 std::string launched_program() { return launch().program; }
 
@@ -52,7 +60,12 @@ void restart_process() {
   // Nothing this process holds open may leak into the new image: web
   // processes end when their sockets close, and the store reopens.
   syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
-  execv(l.program.c_str(), argv.data());
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  std::string mark = std::string(kRestartMark) + "=1";
+  envp.push_back(mark.data());
+  envp.push_back(nullptr);
+  execve(l.program.c_str(), argv.data(), envp.data());
   throw UserError(texts::restart_failed(std::strerror(errno)));
 }
 

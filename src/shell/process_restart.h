@@ -6,7 +6,13 @@ namespace zarn::shell {
 
 // Remembers the program file and the arguments at start-up: after an update
 // has replaced the installed files, /proc/self/exe still names the old image.
+// It also takes the mark a restart leaves in the environment, so that nothing
+// started from here inherits it.
 void remember_launch(int argc, char** argv);
+
+// Whether this process is a restart of the app: its former image held the
+// app's name on the session bus a moment ago, which this one then takes over.
+bool restarted();
 
 // The program file remembered at start-up (empty when it was not known).
 std::string launched_program();

@@ -26,6 +26,7 @@ TestKnobs read_test_knobs([[maybe_unused]] int argc, [[maybe_unused]] char** arg
   k.console = on("ZDX_TEST_CONSOLE");
   k.trace = on("ZDX_TEST_TRACE");
   if (const char* key = std::getenv("ZDX_TEST_BRIDGE_KEY")) k.bridge_key = key;
+  k.unique = on("ZDX_TEST_UNIQUE");
   // WebDriver needs a page of another origin to show that the bridge refuses it.
   k.allow_blank = k.automation;
 #endif

@@ -46,14 +46,27 @@ std::int64_t StatementUse::column_int64(int column) const {
   return sqlite3_column_int64(stmt_, column);
 }
 
-Connection::~Connection() {
-  for (auto& c : cache_) sqlite3_finalize(c.stmt);
-  sqlite3_close_v2(db_);
+namespace {
+constexpr const char* kClosedText = "the workspace is closed";
 }
 
-void Connection::fail() const { throw UserError(sqlite3_errmsg(db_)); }
+Connection::~Connection() { replace(nullptr); }
+
+void Connection::replace(sqlite3* next) {
+  for (auto& c : cache_) sqlite3_finalize(c.stmt);
+  cache_.clear();
+  checked_.clear();
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = next;
+}
+
+void Connection::fail() const {
+  if (db_ == nullptr) throw ClosedError(kClosedText);
+  throw UserError(sqlite3_errmsg(db_));
+}
 
 StatementUse Connection::prepare(const char* sql) {
+  if (db_ == nullptr) fail();
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     if (it->sql == sql || std::strcmp(it->sql, sql) == 0) {
       cache_.splice(cache_.begin(), cache_, it);
@@ -72,6 +85,7 @@ StatementUse Connection::prepare(const char* sql) {
 }
 
 void Connection::exec(const char* sql) {
+  if (db_ == nullptr) fail();
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message != nullptr ? message : sqlite3_errmsg(db_);

@@ -59,6 +59,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
+  // Ends the connection (SQLite then copies its journal into the file) and
+  // takes `next` in its place; with none, every later use fails with a sentence.
+  void replace(sqlite3* next);
+
   StatementUse prepare(const char* sql);
   // Runs one or more statements without parameters.
   void exec(const char* sql);
@@ -85,7 +89,9 @@ class ReadSnapshot {
   explicit ReadSnapshot(Connection& c) : c_(c) { c_.exec("BEGIN"); }
   ReadSnapshot(const ReadSnapshot&) = delete;
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-  ~ReadSnapshot() { sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
+  ~ReadSnapshot() {
+    if (c_.handle() != nullptr) sqlite3_exec(c_.handle(), "COMMIT", nullptr, nullptr, nullptr);
+  }
 
  private:
   Connection& c_;

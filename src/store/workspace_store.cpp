@@ -1,8 +1,11 @@
 // The SQLite workspace store.
 #include "store/workspace_store.h"
 
+#include <cstdio>
+
 #include "store/change_counts.h"
 
+#include "support/failure_note.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
 
@@ -54,9 +57,13 @@ std::string id_error(std::string_view collection) {
   return "a " + std::string(collection) + " document needs a string id";
 }
 
-}  // namespace
+constexpr const char* kJournalLostText =
+    "the workspace's journal file was removed while Zarn was running, and this change could not be saved";
+constexpr const char* kJournalRescuedText =
+    "the workspace's journal file was removed while Zarn was running; its changes were saved into the "
+    "workspace file and a new journal was started";
 
-std::shared_ptr<WorkspaceStore> WorkspaceStore::open(const std::filesystem::path& path) {
+sqlite3* open_connection(const std::filesystem::path& path) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 #ifdef SQLITE_OPEN_EXRESCODE
@@ -70,24 +77,63 @@ std::shared_ptr<WorkspaceStore> WorkspaceStore::open(const std::filesystem::path
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
-  // From here the store owns the handle and closes it if a step fails.
-  auto store = std::make_shared<WorkspaceStore>(db);
-  store->locked([](Connection& c) {
-    {
-      auto mode = c.prepare("PRAGMA journal_mode=WAL");
-      while (mode.step()) {
-      }
+  return db;
+}
+
+void set_up_connection(Connection& c) {
+  {
+    auto mode = c.prepare("PRAGMA journal_mode=WAL");
+    while (mode.step()) {
     }
-    c.exec("PRAGMA busy_timeout=5000");
-    c.exec("PRAGMA foreign_keys=ON");
-    c.exec(kStorePageCache);
-    c.exec(kSchema);
-    add_change_counts(c);
-    auto meta = c.prepare(kMetaInsert);
-    meta.bind_text(1, "1");
-    meta.step();
+  }
+  c.exec("PRAGMA busy_timeout=5000");
+  c.exec("PRAGMA foreign_keys=ON");
+  c.exec(kStorePageCache);
+  c.exec(kSchema);
+  add_change_counts(c);
+  auto meta = c.prepare(kMetaInsert);
+  meta.bind_text(1, "1");
+  meta.step();
+}
+
+}  // namespace
+
+WorkspaceStore::WorkspaceStore(sqlite3* db, std::filesystem::path path)
+    : conn_(db), path_(std::move(path)) {}
+
+std::shared_ptr<WorkspaceStore> WorkspaceStore::open(const std::filesystem::path& path) {
+  // From here the store owns the handle and closes it if a step fails.
+  auto store = std::make_shared<WorkspaceStore>(open_connection(path), path);
+  store->locked([&](Connection& c) {
+    set_up_connection(c);
+    watch_journal(c.handle(), path, store->journal_);
   });
   return store;
+}
+
+void WorkspaceStore::close() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  conn_.replace(nullptr);
+}
+
+void WorkspaceStore::rethrow_use_failure() {
+  if (journal_.lost && !journal_.rescued) throw UserError(kJournalLostText);
+  throw;
+}
+
+void WorkspaceStore::reopen() noexcept {
+  bool rescued = journal_.rescued;
+  journal_ = JournalWatch{};
+  try {
+    conn_.replace(open_connection(path_));
+    set_up_connection(conn_);
+    watch_journal(conn_.handle(), path_, journal_);
+  } catch (...) {
+    conn_.replace(nullptr);
+    note_failure("open the workspace again after its journal file was removed");
+    return;
+  }
+  if (rescued) std::fprintf(stderr, "zarn: %s\n", kJournalRescuedText);
 }
 
 double sort_column_value(const json& doc) {
@@ -229,7 +275,7 @@ std::int64_t store_data_version(WorkspaceStore& s) {
 
 std::filesystem::path store_file_path(WorkspaceStore& s) {
   return s.locked([](Connection& c) {
-    const char* name = sqlite3_db_filename(c.handle(), "main");
+    const char* name = c.handle() != nullptr ? sqlite3_db_filename(c.handle(), "main") : nullptr;
     return std::filesystem::path(name != nullptr ? name : "");
   });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "store/journal_watch.h"
 #include "support/json.h"
 
 namespace zarn {
@@ -31,7 +32,12 @@ class WorkspaceStore {
   template <class Fn>
   auto locked(Fn&& fn) {
     std::lock_guard<std::mutex> guard(mutex_);
-    return fn(conn_);
+    AfterUse after{*this};
+    try {
+      return fn(conn_);
+    } catch (...) {
+      rethrow_use_failure();
+    }
   }
 
   // Runs fn(Connection&) under the mutex inside BEGIN IMMEDIATE ... COMMIT;
@@ -39,8 +45,9 @@ class WorkspaceStore {
   template <class Fn>
   auto transaction(Fn&& fn) {
     std::lock_guard<std::mutex> guard(mutex_);
-    conn_.exec("BEGIN IMMEDIATE");
+    AfterUse after{*this};
     try {
+      conn_.exec("BEGIN IMMEDIATE");
       if constexpr (std::is_void_v<decltype(fn(conn_))>) {
         fn(conn_);
         conn_.exec("COMMIT");
@@ -50,16 +57,34 @@ class WorkspaceStore {
         return result;
       }
     } catch (...) {
-      sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+      if (conn_.handle() != nullptr)
+        sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      rethrow_use_failure();
     }
   }
 
-  explicit WorkspaceStore(sqlite3* db) : conn_(db) {}
+  // Ends the connection at the app's orderly end (SQLite copies the journal
+  // into the file); every later use fails with a sentence.
+  void close();
+
+  WorkspaceStore(sqlite3* db, std::filesystem::path path);
 
  private:
+  // After each use: a connection whose journal went missing is opened afresh,
+  // so that later commits land in a journal that is really there.
+  struct AfterUse {
+    WorkspaceStore& store;
+    ~AfterUse() {
+      if (store.journal_.lost) store.reopen();
+    }
+  };
+  [[noreturn]] void rethrow_use_failure();
+  void reopen() noexcept;
+
   std::mutex mutex_;
   Connection conn_;
+  std::filesystem::path path_;
+  JournalWatch journal_;
 };
 
 using StorePtr = std::shared_ptr<WorkspaceStore>;

@@ -18,12 +18,16 @@ std::string new_child_mark();
 // Records a started child in the ledger file, named by its mark.
 void record_child(const std::filesystem::path& file, const std::string& mark, pid_t pid,
                   pid_t parent);
+// Removes a record, never through a linked ledger folder.
+void remove_child_record(const std::filesystem::path& file);
 // Kills, until none is left alive, the descendants of this process that carry
 // the mark entry ("KEY=VALUE"); those adopted here are then collected.
 void end_marked_descendants(const std::string& mark_entry);
-// Ends what the recorded children of an earlier process left behind (their
-// process groups and marked descendants) and clears the records. A record of
-// a process that is still alive stays.
+// Ends what the recorded children of an earlier process left behind (the
+// processes that carry a record's mark, with the groups they lead) and clears
+// those records. A record of a process that is still alive stays, and so does
+// whatever does not read as a record: the folder is read without following a
+// link, and only small regular files in it are read at all.
 void end_left_children(const std::filesystem::path& ledger_dir);
 
 }  // namespace zarn

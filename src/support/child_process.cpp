@@ -361,8 +361,7 @@ void ChildProcess::after_reaped() {
   }
   if (mark_.empty()) return;
   end_marked_descendants(mark_);
-  std::error_code ec;
-  std::filesystem::remove(ledger_file_, ec);
+  remove_child_record(ledger_file_);
 }
 
 ChildProcess::~ChildProcess() {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "support/user_error.h"
+
 namespace zarn {
 
 namespace {
@@ -28,7 +30,19 @@ std::string failure_note_line(std::string_view given_up, const std::exception_pt
   return line;
 }
 
+bool app_closing(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ClosedError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void note_failure(std::string_view given_up, const std::exception_ptr& failure) noexcept {
+  if (app_closing(failure)) return;  // work cut off by the app's end
   try {
     // One call per line: stdio locks the stream, so lines of two threads never interleave.
     std::string line = failure_note_line(given_up, failure) + '\n';

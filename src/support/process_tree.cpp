@@ -89,7 +89,11 @@ std::vector<pid_t> child_process_ids(pid_t pid) {
   return children;
 }
 
-bool environment_holds(pid_t pid, std::string_view entry) {
+namespace {
+
+// Visits the entries of the process's starting environment until visit answers true.
+template <class Visit>
+bool any_environment_entry(pid_t pid, Visit visit) {
   auto text = read_small_file("/proc/" + std::to_string(pid) + "/environ");
   if (!text) return false;
   std::string_view all(*text);
@@ -97,10 +101,26 @@ bool environment_holds(pid_t pid, std::string_view entry) {
   while (at < all.size()) {
     size_t end = all.find('\0', at);
     if (end == std::string_view::npos) end = all.size();
-    if (all.substr(at, end - at) == entry) return true;
+    if (visit(all.substr(at, end - at))) return true;
     at = end + 1;
   }
   return false;
+}
+
+}  // namespace
+
+bool environment_holds(pid_t pid, std::string_view entry) {
+  return any_environment_entry(pid, [&](std::string_view e) { return e == entry; });
+}
+
+std::optional<std::string> environment_value(pid_t pid, std::string_view key) {
+  std::optional<std::string> value;
+  any_environment_entry(pid, [&](std::string_view e) {
+    if (e.size() <= key.size() || e[key.size()] != '=' || e.substr(0, key.size()) != key) return false;
+    value.emplace(e.substr(key.size() + 1));
+    return true;
+  });
+  return value;
 }
 
 }  // namespace zarn

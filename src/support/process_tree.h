@@ -29,5 +29,7 @@ std::vector<pid_t> all_process_ids();
 std::vector<pid_t> child_process_ids(pid_t pid);
 // Whether the process's starting environment holds exactly this "KEY=VALUE" entry.
 bool environment_holds(pid_t pid, std::string_view entry);
+// The value of the first entry for the key in the process's starting environment.
+std::optional<std::string> environment_value(pid_t pid, std::string_view key);
 
 }  // namespace zarn

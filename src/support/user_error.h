@@ -14,4 +14,11 @@ class UserError : public std::runtime_error {
   explicit UserError(const std::string& sentence) : std::runtime_error(visible_controls(sentence)) {}
 };
 
+// A use of what the app already closed on its way out (the store): the
+// caller still hears of it, but it is no failure worth a note.
+class ClosedError : public UserError {
+ public:
+  using UserError::UserError;
+};
+
 }  // namespace zarn

@@ -256,34 +256,45 @@ TEST(AgentRunsHeadless, TheNextStartEndsWhatAKilledHostLeft) {
 }
 
 // Closing the host's input ends it, and its agents with it (the chat session
-// too): the runs cut off are marked interrupted on the way out.
-TEST(AgentRunsHeadless, ClosingTheInputEndsTheRunsAndWhatTheyStarted) {
-  FakeToolHost f;
-  f.scenario("lasting", kLingering);
-  // A session that would outlive the end of its input.
-  f.scenario("quenby", {{"exitOnEof", false},
-                        {"turns", {{{{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Hi."}}}}}}}});
-  HeadlessSession host(f.env, f.d.path());
-  f.add_agents(host, {{"lasting", "blank"}, {"quenby", "coordinator"}});
-  json run = host.call("run_agent", {{"id", "lasting"}});
-  ASSERT_TRUE(run["ok"]) << run;
-  std::vector<pid_t> pids = f.processes(run["value"], 2);
-  ASSERT_TRUE(host.call("send_to_quenby", {{"text", "hello"}})["ok"]);
-  pid_t session = 0;
-  ASSERT_TRUE(eventually([&] {
-    for (const auto& file : std::filesystem::directory_iterator(f.d.path() / "fake" / "log"))
-      if (file.path().filename().string().rfind("quenby-", 0) == 0)
-        for (const auto& e : testing::read_json_lines(file.path()))
-          if (e["ev"] == "start") session = e["pid"];
-    return session != 0;
-  })) << "no session started";
-  pids.push_back(session);
-  host.finish();
-  EXPECT_TRUE(all_ended(pids)) << "a process outlived its app";
-  json runs = f.stored_runs();
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0]["status"], "error");
-  EXPECT_EQ(runs[0]["summary"], kInterruptedRunSummary);
+// too): the runs cut off are marked interrupted on the way out, and the chat
+// is not left typing. A signal to end is the same orderly end.
+TEST(AgentRunsHeadless, EveryOrderlyEndEndsTheRunsAndWhatTheyStarted) {
+  const std::vector<std::pair<const char*, int>> endings = {
+      {"input closed", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  for (const auto& [name, number] : endings) {
+    SCOPED_TRACE(name);
+    FakeToolHost f;
+    f.scenario("lasting", kLingering);
+    // A session that would outlive the end of its input, still answering.
+    f.scenario("quenby", {{"exitOnEof", false}, {"turns", {{{{"sleep_ms", 600000}}}}}});
+    HeadlessSession host(f.env, f.d.path());
+    f.add_agents(host, {{"lasting", "blank"}, {"quenby", "coordinator"}});
+    json run = host.call("run_agent", {{"id", "lasting"}});
+    ASSERT_TRUE(run["ok"]) << run;
+    std::vector<pid_t> pids = f.processes(run["value"], 2);
+    ASSERT_TRUE(host.call("send_to_quenby", {{"text", "hello"}})["ok"]);
+    pid_t session = 0;
+    ASSERT_TRUE(eventually([&] {
+      for (const auto& file : std::filesystem::directory_iterator(f.d.path() / "fake" / "log"))
+        if (file.path().filename().string().rfind("quenby-", 0) == 0)
+          for (const auto& e : testing::read_json_lines(file.path()))
+            if (e["ev"] == "start") session = e["pid"];
+      return session != 0;
+    })) << "no session started";
+    pids.push_back(session);
+    if (number == 0)
+      host.finish();
+    else
+      host.signal_host(number);
+    EXPECT_TRUE(all_ended(pids)) << "a process outlived its app";
+    json runs = f.stored_runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["status"], "error");
+    EXPECT_EQ(runs[0]["summary"], kInterruptedRunSummary);
+    std::string db = (f.d.path() / "data" / "zdx.sqlite3").string();
+    EXPECT_EQ(testing::run_shell("sqlite3 '" + db + "' \"SELECT json FROM settings WHERE key = 'quenby'\""),
+              "{\"typing\":false}\n");
+  }
 }
 
 // What a run's tool started in a session of its own ends with the run.

@@ -62,6 +62,13 @@ class HeadlessSession {
     child_.reset();
   }
 
+  // Sends the host a signal to end, and waits for its end.
+  void signal_host(int number) {
+    ::kill(child_->pid(), number);
+    EXPECT_TRUE(child_->wait_for(std::chrono::seconds(20)).has_value()) << "the host did not end";
+    child_.reset();
+  }
+
   // Closes the input; the host ends once every call is answered.
   void finish() {
     if (!child_) return;

@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -332,24 +333,27 @@ def live_children(pid):
 
 class RestartTest(unittest.TestCase):
     def test_restart_starts_the_program_again_in_the_same_process(self):
-        app = App()
-        try:
-            s = app.start()
-            pid = app.pids()[0]
-            helpers = wait_until(lambda: live_children(pid), 30, "the web processes")
-            try:
-                s.execute("window.__ZARN_INTERNALS__.invoke('plugin:process|restart', {}); return 1")
-            except (OSError, WebDriverError):
-                pass  # the session may end with the old image
-            wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
-                       "the second start")
-            self.assertEqual(app.pids(), [pid, pid])
-            # Nothing the old image held stayed open: its web processes ended.
-            wait_until(lambda: not set(helpers) & set(live_children(pid)), 30,
-                       "the old web processes to end")
-        finally:
-            app.cleanup()
-
+        # The app alone on its session bus, too: the new image takes its name over.
+        for unique in ("0", "1"):
+            with self.subTest(unique=unique):
+                app = App(extra_env={"ZDX_TEST_UNIQUE": unique})
+                try:
+                    s = app.start()
+                    pid = app.pids()[0]
+                    helpers = wait_until(lambda: live_children(pid), 30, "the web processes")
+                    try:
+                        s.execute("window.__ZARN_INTERNALS__.invoke('plugin:process|restart', {}); return 1")
+                    except (OSError, WebDriverError):
+                        pass  # the session may end with the old image
+                    wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
+                               "the second start")
+                    self.assertEqual(app.pids(), [pid, pid])
+                    # Nothing the old image held stayed open: its web processes ended.
+                    wait_until(lambda: not set(helpers) & set(live_children(pid)), 30,
+                               "the old web processes to end")
+                    self.assertNotIn("handed over", app.log())
+                finally:
+                    app.cleanup()
 
 
 def ended(pid):
@@ -362,11 +366,14 @@ def ended(pid):
 
 
 class AgentEndTest(unittest.TestCase):
-    """Closing the window ends the app's agents and what they started."""
+    """Every way the window ends ends the app's agents and what they started."""
 
-    def test_closing_the_window_ends_the_runs_and_what_they_started(self):
+    def start_lasting_run(self, extra_env=None):
+        """A window with a run whose tool started two processes that would outlive it; answers
+        the app, its run id and the tool's processes."""
         source = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
         root = tempfile.mkdtemp(prefix="zarn-window-")
+        self.addCleanup(shutil.rmtree, root, ignore_errors=True)
         fake = os.path.join(root, "fake")
         os.makedirs(os.path.join(fake, "scenarios"))
         with open(os.path.join(fake, "scenarios", "lasting.json"), "w") as f:
@@ -376,38 +383,68 @@ class AgentEndTest(unittest.TestCase):
         app = App(root=root, extra_env={
             "PATH": os.path.join(source, "tests/fakes/bin") + ":/usr/bin:/bin",
             "FAKE_AGENT_HOME": fake, "ZDX_MCP_SERVER": os.path.join(source, "tests/fakes/mcp-stub.mjs"),
-            "ZDX_TEST_LOGIN_SHELL": "/nonexistent", "ZDX_TEST_HOLD_SCHEDULER": "1"})
-        try:
-            app.start()
-            self.assertTrue(app.invoke("put_doc", {"collection": "ai_accounts", "doc": {
-                "id": "ai-1", "provider": "claude", "status": "connected"}})["ok"])
-            self.assertTrue(app.invoke("put_doc", {"collection": "agents", "doc": {
-                "id": "lasting", "name": "Lasting", "base": "blank", "accountId": "ai-1"}})["ok"])
-            run = app.invoke("run_agent", {"id": "lasting", "reason": None})
-            self.assertTrue(run["ok"], run)
-            log = os.path.join(fake, "log", run["value"] + ".jsonl")
+            "ZDX_TEST_LOGIN_SHELL": "/nonexistent", "ZDX_TEST_HOLD_SCHEDULER": "1", **(extra_env or {})})
+        self.addCleanup(app.cleanup)
+        app.start()
+        self.assertTrue(app.invoke("put_doc", {"collection": "ai_accounts", "doc": {
+            "id": "ai-1", "provider": "claude", "status": "connected"}})["ok"])
+        self.assertTrue(app.invoke("put_doc", {"collection": "agents", "doc": {
+            "id": "lasting", "name": "Lasting", "base": "blank", "accountId": "ai-1"}})["ok"])
+        run = app.invoke("run_agent", {"id": "lasting", "reason": None})
+        self.assertTrue(run["ok"], run)
+        log = os.path.join(fake, "log", run["value"] + ".jsonl")
 
-            def agent_pids():
-                try:
-                    with open(log) as f:
-                        entries = [json.loads(line) for line in f if line.strip()]
-                except OSError:
-                    return None
-                pids = [e["pid"] for e in entries if e["ev"] in ("start", "grandchild")]
-                return pids if len(pids) == 3 else None
+        def agent_pids():
+            try:
+                with open(log) as f:
+                    entries = [json.loads(line) for line in f if line.strip()]
+            except OSError:
+                return None
+            pids = [e["pid"] for e in entries if e["ev"] in ("start", "grandchild")]
+            return pids if len(pids) == 3 else None
 
-            pids = wait_until(agent_pids, 30, "the tool and its processes")
-            app_pid = app.pids()[0]
-            app.session.delete()
-            app.session = None
-            wait_until(lambda: ended(app_pid), 30, "the app to end")
-            self.assertEqual([p for p in pids if not ended(p)], [], "processes outlived the window")
-            stored = app.read_doc("runs", run["value"])
-            self.assertEqual(stored["status"], "error")
-            self.assertTrue(stored["summary"].startswith("Interrupted"), stored["summary"])
-        finally:
-            app.cleanup()
-            shutil.rmtree(root, ignore_errors=True)
+        return app, run["value"], wait_until(agent_pids, 30, "the tool and its processes")
+
+    def assert_ended_in_order(self, app, app_pid, run_id, pids):
+        wait_until(lambda: ended(app_pid), 30, "the app to end")
+        self.assertEqual([p for p in pids if not ended(p)], [], "processes outlived the window")
+        stored = app.read_doc("runs", run_id)
+        self.assertEqual(stored["status"], "error")
+        self.assertTrue(stored["summary"].startswith("Interrupted"), stored["summary"])
+
+    def test_closing_the_window_ends_the_runs_and_what_they_started(self):
+        app, run_id, pids = self.start_lasting_run()
+        app_pid = app.pids()[0]
+        app.session.delete()
+        app.session = None
+        self.assert_ended_in_order(app, app_pid, run_id, pids)
+
+    def test_a_signal_or_the_display_going_away_ends_it_as_closing_does(self):
+        def signal_to(number):
+            return lambda app, display: os.kill(app.pids()[0], number)
+
+        def display_gone(app, display):
+            display.kill()
+            display.wait(30)
+
+        endings = [("SIGTERM", signal_to(signal.SIGTERM)), ("SIGINT", signal_to(signal.SIGINT)),
+                   ("SIGHUP", signal_to(signal.SIGHUP)), ("the display going away", display_gone)]
+        for name, end in endings:
+            with self.subTest(ending=name):
+                # A display of its own, which this case may take away.
+                display = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24",
+                                            "-nolisten", "tcp"], stdout=subprocess.PIPE)
+                self.addCleanup(lambda d=display: d.poll() is None and d.kill())
+                number = display.stdout.readline().decode().strip()
+                display.stdout.close()
+                app, run_id, pids = self.start_lasting_run({"DISPLAY": ":" + number})
+                app_pid = app.pids()[0]
+                end(app, display)
+                app.session = None  # its browser is gone
+                self.assert_ended_in_order(app, app_pid, run_id, pids)
+                trace = app.log()
+                self.assertIn("zarn-trace: display lost" if display.poll() is not None
+                              else "zarn-trace: end signal", trace)
 
 
 def this_week_snapshot():
