@@ -13,6 +13,27 @@ bool in_number(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
+// Whether a number token out of a double's range lies beyond it rather than
+// below it (1e-400 reads as 0, as the reader itself reads it).
+bool overflows(std::string_view token) {
+  std::size_t e = token.find_first_of("eE");
+  std::string_view mantissa = token.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = token.substr(e + 1);
+    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+  }
+  // The power of ten of the first digit that is not zero.
+  std::size_t point = mantissa.find('.');
+  std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return false;  // zero
+  long long order = point == std::string_view::npos || first < point
+                        ? static_cast<long long>((point == std::string_view::npos ? mantissa.size() : point) - first) - 1
+                        : -static_cast<long long>(first - point);
+  return order + exponent >= 0;
+}
+
 // The text with every number token that overflows a double turned into a
 // marked text; nullopt when there is none.
 std::optional<std::string> mark_wide_numbers(std::string_view text) {
@@ -38,7 +59,8 @@ std::optional<std::string> mark_wide_numbers(std::string_view text) {
     std::string token(text.substr(i, end - i));
     double ignored = 0;
     if (std::from_chars(token.data(), token.data() + token.size(), ignored).ec ==
-        std::errc::result_out_of_range) {
+            std::errc::result_out_of_range &&
+        overflows(token)) {
       out += '"';
       out += kWideNumberMark;
       out += token;
