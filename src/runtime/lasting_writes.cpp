@@ -43,9 +43,8 @@ void merge_until_taken(AgentSupervisor& sup, std::string_view collection, std::s
   if (!try_once(attempt, what, true)) retry(sup, attempt, what);
 }
 
-void attempt_until_taken(const SupervisorPtr& sup, std::function<void()> attempt,
-                         std::string_view what) {
-  if (try_once(attempt, what, true)) return;
+void retry_until_taken(const SupervisorPtr& sup, std::function<void()> attempt,
+                       std::string_view what) {
   try {
     std::thread([sup, attempt = std::move(attempt), what = std::string(what)] {
       retry(*sup, attempt, what);

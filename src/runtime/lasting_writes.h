@@ -15,9 +15,10 @@ namespace zarn {
 void merge_until_taken(AgentSupervisor& sup, std::string_view collection, std::string_view id,
                        const json& patch, std::string_view what);
 
-// Runs attempt now and, while it throws, again later on a thread of its own.
-// attempt answers once the write took or is no longer wanted.
-void attempt_until_taken(const SupervisorPtr& sup, std::function<void()> attempt,
-                         std::string_view what);
+// For a write the store just refused: runs attempt again later, on a thread
+// of its own, until it no longer throws. attempt answers without writing once
+// the write is no longer wanted.
+void retry_until_taken(const SupervisorPtr& sup, std::function<void()> attempt,
+                       std::string_view what);
 
 }  // namespace zarn

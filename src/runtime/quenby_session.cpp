@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <thread>
-#include <utility>
 
 #include "agents/agent_command_line.h"
 #include "agents/stream_messages.h"
@@ -66,20 +65,24 @@ void save_typing_state(AgentSupervisor& sup, const json& state) {
   put_setting(*sup.store, setting_key::quenby, state);
 }
 
-// The same, for the state that ends typing: a store that refuses it (a full
-// disk) is asked again until it takes, unless a newer state was written since.
+// The same, for the state that ends typing (under the session mutex too): a
+// store that refuses it (a full disk) is asked again until it takes, unless a
+// newer state was written since.
 void put_typing_state(const SupervisorPtr& sup, const json& state) {
-  std::uint64_t mine = sup->typing_writes.fetch_add(1) + 1;
+  try {
+    save_typing_state(*sup, state);
+    return;
+  } catch (...) {
+    note_failure("save Quenby's typing state");
+  }
+  std::uint64_t mine = sup->typing_writes.load();
   std::weak_ptr<AgentSupervisor> weak = sup;
-  bool first = true;
-  attempt_until_taken(
+  retry_until_taken(
       sup,
-      [weak, state, mine, first]() mutable {
+      [weak, state, mine] {
         auto strong = weak.lock();
         if (!strong) return;
-        // The first try runs under the caller's lock; later ones take it.
-        std::unique_lock<std::mutex> lock(strong->quenby_mutex, std::defer_lock);
-        if (!std::exchange(first, false)) lock.lock();
+        std::lock_guard<std::mutex> guard(strong->quenby_mutex);
         if (strong->typing_writes.load() != mine) return;
         put_setting(*strong->store, setting_key::quenby, state);
       },
