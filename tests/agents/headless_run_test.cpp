@@ -391,13 +391,22 @@ TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
       << answer;
 }
 
-// A run keeps only the steps it writes: a million-line answer takes no more
-// memory than a short one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A run keeps only the steps it writes: a long answer takes no more memory
+// than a short one. (A sanitizer's allocator keeps what is freed for a while:
+// there only the steps are counted.)
 TEST(AgentRunsHeadless, ARunKeepsOnlyTheStepsItWrites) {
   FakeToolHost f;
   const json text_line = {{"type", "assistant"},
                           {"message", {{"content", {{{"type", "text"}, {"text", "one more step of work"}}}}}}};
-  f.scenario("long", {{"turns", {{{{"flood", {{"count", 600000}, {"line", text_line}}}},
+  f.scenario("long", {{"turns", {{{{"flood", {{"count", kSanitized ? 100000 : 600000}, {"line", text_line}}}},
                                   {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
   HeadlessSession host(f.env, f.d.path());
   f.add_agents(host, {{"long", "blank"}});
@@ -415,7 +424,9 @@ TEST(AgentRunsHeadless, ARunKeepsOnlyTheStepsItWrites) {
   json run = find_by_id(state["runs"], started["value"]);
   EXPECT_EQ(run["status"], "ok") << run["summary"];
   EXPECT_EQ(run["log"].size(), 80u);
-  EXPECT_LT(peak_kb() - before, 48L * 1024) << "the host's peak grew from " << before << " kB";
+  if (!kSanitized) {
+    EXPECT_LT(peak_kb() - before, 48L * 1024) << "the host's peak grew from " << before << " kB";
+  }
 }
 
 }  // namespace
