@@ -213,5 +213,20 @@ TEST(HeadlessQuenby, AnAnswerKeepsOnlyItsLastSteps) {
   EXPECT_EQ(chat.typing(), false);
 }
 
+// The chat reads lines holding numbers beyond a double too: the permission
+// request is answered and the answer comes.
+TEST(HeadlessQuenby, NumbersBeyondADoubleAreRead) {
+  const std::string ask =
+      R"({"type":"control_request","request_id":"r1","request":{"subtype":"can_use_tool",)"
+      R"("tool_name":"mcp__zarn__get_overview","input":{"n":1e400}}})";
+  HeadlessChat chat({{"turns", {{{{"ask_raw", {{"id", "r1"}, {"line", ask}}}, {"expect", "allow"}},
+                                 {{"raw", R"({"type":"result","subtype":"success","result":"Hi.","total_cost_usd":1e400})"}}}}}},
+                    "watchdog_ms=50,silence_ms=600000");
+  ASSERT_TRUE(chat.host->call("send_to_quenby", {{"text", "hello"}})["ok"]);
+  EXPECT_TRUE(eventually([&] { return chat.replies() == std::vector<std::string>{"Hi."}; }))
+      << json(chat.replies()).dump();
+  EXPECT_EQ(chat.typing(), false);
+}
+
 }  // namespace
 }  // namespace zarn
