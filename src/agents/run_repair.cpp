@@ -75,7 +75,7 @@ int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age
     if (supervisor.is_agent_running(agent_id)) continue;
     if (!old_enough(run, now, min_age_seconds)) continue;
     auto run_id = opt_text(run, "id");
-    if (!run_id) continue;
+    if (!run_id || supervisor.is_run_end_unsaved(*run_id)) continue;
     bool closed = true;
     try {
       // Only a run that is still "running" when written: one that ended

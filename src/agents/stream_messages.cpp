@@ -1,6 +1,8 @@
 // The line protocol of the agent command-line tool: messages written to it and read from it.
 #include "agents/stream_messages.h"
 
+#include "support/wide_numbers.h"
+
 namespace zarn {
 
 namespace {
@@ -51,11 +53,12 @@ std::string control_permission_response(std::string_view request_id, bool allow,
                                         const json& input_or_reason) {
   json decision = allow ? json{{"behavior", "allow"}, {"updatedInput", input_or_reason}}
                         : json{{"behavior", "deny"}, {"message", input_or_reason}};
-  return line_of({{"type", "control_response"},
-                  {"response",
-                   {{"subtype", "success"},
-                    {"request_id", std::string(request_id)},
-                    {"response", decision}}}});
+  // The input goes back as it came, numbers beyond a double included.
+  return write_wide_numbers_back(line_of({{"type", "control_response"},
+                                          {"response",
+                                           {{"subtype", "success"},
+                                            {"request_id", std::string(request_id)},
+                                            {"response", decision}}}}));
 }
 
 std::string control_error_response(std::string_view request_id) {

@@ -42,9 +42,10 @@ void OwnerReply::close() {
 bool confirm_owner_with(OwnerCheckBackend& backend, std::string_view reason,
                         std::chrono::milliseconds wait, bool offered) {
   // A machine that cannot check its owner does not stop the caller, unless
-  // the lock was offered here: then losing the check must not open it.
+  // the lock was offered here, or a prompt found nobody to answer it: then
+  // losing the check must not let anything through unconfirmed.
   if (!backend.available()) {
-    if (offered) throw OwnerUnreachable();
+    if (offered || backend.lost()) throw OwnerUnreachable();
     return true;
   }
   auto slot = std::make_shared<detail::OwnerSlot>();

@@ -52,6 +52,9 @@ class OwnerCheckBackend {
   virtual ~OwnerCheckBackend() = default;
   // Whether a prompt can be shown here at all. Quick; may run on the main thread.
   virtual bool available() = 0;
+  // Whether a prompt of this process already found nobody to answer it: the
+  // check could be evaluated and no longer can.
+  virtual bool lost() { return false; }
   // Shows the prompt with the reason and answers through reply, now or later
   // from any thread. Should give up at the deadline; the caller stops waiting then anyway.
   virtual void prompt(const std::string& reason, std::chrono::steady_clock::time_point deadline,
@@ -61,8 +64,8 @@ class OwnerCheckBackend {
 // Asks through the backend and waits up to `wait` from the moment the
 // prompt is requested. True for a yes in time, and without any prompt when
 // the backend cannot evaluate and the lock was never `offered`. A prompt that
-// finds nobody to ask, or an offered check that cannot be evaluated any more,
-// throws OwnerUnreachable. A throwing backend throws.
+// finds nobody to ask, or a check that was offered or asked and cannot be
+// evaluated any more, throws OwnerUnreachable. A throwing backend throws.
 bool confirm_owner_with(OwnerCheckBackend& backend, std::string_view reason,
                         std::chrono::milliseconds wait = kTouchIdWait, bool offered = false);
 

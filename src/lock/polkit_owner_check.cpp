@@ -51,6 +51,8 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
     return run.started && !run.timed_out && run.status == 0;
   }
 
+  bool lost() override { return no_agent_; }
+
   void prompt(const std::string& reason, std::chrono::steady_clock::time_point deadline,
               OwnerReply reply) override {
     std::string subject = polkit_process_subject();
@@ -100,6 +102,11 @@ std::string polkit_process_subject() {
 
 PolkitOptions polkit_options_for_process() {
   PolkitOptions options;
+#ifdef ZARN_TEST_BUILD
+  // Tests put stand-ins of pkaction and pkcheck in a folder of their own.
+  if (const char* programs = std::getenv("ZDX_TEST_POLKIT_PROGRAMS"); programs && *programs)
+    options.programs = programs;
+#endif
   options.graphical_session = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
   return options;
 }

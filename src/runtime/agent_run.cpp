@@ -15,6 +15,7 @@
 #include "support/failure_note.h"
 #include "support/child_input.h"
 #include "support/text.h"
+#include "support/wide_numbers.h"
 #include "support/time_text.h"
 
 namespace zarn {
@@ -53,11 +54,11 @@ class RunLoop {
         answer(control_permission_response(request_id, true, field_or_null(*request, "input")));
         break;
       case ToolDecision::Deny:
-        out_.steps.push_back(denied_step(tool, decision.message));
+        keep_step(out_.steps, denied_step(tool, decision.message));
         answer(control_permission_response(request_id, false, decision.message));
         break;
       case ToolDecision::Ask:
-        out_.steps.push_back(asked_step(decision.message));
+        keep_step(out_.steps, asked_step(decision.message));
         file_allow_tool_proposal(sup_, agent_, tool, decision.message);
         answer(control_permission_response(
             request_id, false, "The user has not approved this yet; a proposal was filed."));
@@ -75,13 +76,13 @@ class RunLoop {
         std::string text = trim_white(opt_text(block, "text").value_or(""));
         if (text.empty()) continue;
         out_.text = text;
-        out_.steps.push_back(text_step(text));
+        keep_step(out_.steps, text_step(text));
       } else if (type == "tool_use") {
         std::string name = opt_text(block, "name").value_or("tool");
         if (auto use = opt_text(block, "id")) tool_names_[*use] = name;
         auto described = describe_tool_call(name, field_or_null(block, "input"));
         if (described.label == "ToolSearch") continue;
-        out_.steps.push_back(tool_step(described.label, described.detail));
+        keep_step(out_.steps, tool_step(described.label, described.detail));
         write_live_log();
       }
     }
@@ -95,11 +96,14 @@ class RunLoop {
     if (content == nullptr) return;
     for (const auto& block : *content) {
       auto use = opt_text(block, "tool_use_id").value_or("");
-      if (asked_.count(use) != 0) continue;
+      // A tool use has one result: what was kept for it goes with it.
+      auto name = tool_names_.find(use);
+      std::string tool = name != tool_names_.end() ? name->second : "tool";
+      if (name != tool_names_.end()) tool_names_.erase(name);
+      if (asked_.erase(use) != 0) continue;
       auto refusal = tool_refusal_text(block);
       if (!refusal) continue;
-      auto name = tool_names_.find(use);
-      out_.steps.push_back(denied_step(name != tool_names_.end() ? name->second : "tool", *refusal));
+      keep_step(out_.steps, denied_step(tool, *refusal));
     }
   }
 
@@ -132,14 +136,15 @@ class RunLoop {
     ChildProcess& child = *run_.child;
     // A tool that stops taking its input is ended, so that the run ends too.
     input_ = ChildInput::open(child.release_stdin(), sup_.timings.input_stall_limit,
-                              [process = run_.child] { process->kill_group(SIGKILL); });
+                              [process = run_.child] { process->kill_group(SIGKILL); },
+                              sup_.timings.input_queue_limit);
     if (!input_->send(user_message_line(task_text))) return closed_before_task();
     LineReader reader(child.stdout_fd(), child.exit_fd(), [this] { return run_child_exited(run_); });
     std::string line;
     bool finished = false;
     while (!finished && reader.next(line)) {
-      run_.last_output_ms.store(now_ms_int());
-      json message = parse_json_or_discarded(line);
+      run_.last_output_ms.store(steady_ms());
+      json message = parse_json_keeping_wide_numbers(line);
       if (message.is_discarded() || !message.is_object()) continue;
       auto type = opt_text(message, "type");
       if (type == "control_request") {
@@ -147,7 +152,7 @@ class RunLoop {
       } else if (type == "system") {
         if (opt_text(message, "subtype") != "init") continue;
         out_.model = opt_text(message, "model");
-        out_.steps.push_back(meta_step(session_ready_line(message)));
+        keep_step(out_.steps, meta_step(session_ready_line(message)));
       } else if (type == "assistant") {
         assistant(message);
       } else if (type == "user") {

@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "runtime/agent_supervisor.h"
+#include "runtime/run_steps.h"
 #include "support/json.h"
 
 namespace zarn {
-
-inline constexpr size_t kRunLogLimit = 80;
 
 struct RunOutcome {
   std::optional<std::string> error;
   std::string text;  // the final text
   std::optional<double> cost;
   std::optional<std::string> model;
-  std::vector<json> steps;  // oldest first
+  std::vector<json> steps;  // oldest first; the last kRunLogLimit only
 };
 
 // The last kRunLogLimit steps as a JSON array.

@@ -102,6 +102,11 @@ bool AgentSupervisor::is_agent_running(std::string_view agent_id) {
   return running_runs.find(agent_id) != running_runs.end();
 }
 
+bool AgentSupervisor::is_run_end_unsaved(std::string_view run_id) {
+  std::lock_guard<std::mutex> guard(runs_mutex);
+  return unsaved_run_ends.find(run_id) != unsaved_run_ends.end();
+}
+
 std::string new_id(std::string_view prefix) { return short_id(prefix, 10); }
 
 RunAccount resolve_run_account(AgentSupervisor& sup, std::string_view agent_id) {
@@ -148,7 +153,7 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
     } catch (const std::exception& e) {
       throw UserError("could not start the agent: " + spawn_reason(e.what(), launch.argv[0]));
     }
-    run->last_output_ms.store(now_ms_int());
+    run->last_output_ms.store(steady_ms());
     starting.promote(run);
 
     try {

@@ -42,7 +42,7 @@ struct RunningRun {
   std::shared_ptr<ChildProcess> child;
   std::mutex stop_mutex;
   std::optional<std::string> stop_reason;  // first writer wins
-  std::atomic<std::int64_t> last_output_ms{0};  // Unix ms of the last line read
+  std::atomic<std::int64_t> last_output_ms{0};  // steady_ms() of the last line read
   // Set when the run has ended, so its watchdog stops waiting at once.
   std::mutex ended_mutex;
   std::condition_variable ended_signal;
@@ -71,6 +71,13 @@ class AgentSupervisor {
   // Set when the app ends: runs cut off then are left for the interrupted-run
   // repair instead of being recorded as failures.
   std::atomic<bool> closing{false};
+  // Runs that have ended but whose end the store has not taken yet (a full
+  // disk): the interrupted-run repair leaves them alone. Under runs_mutex.
+  std::set<std::string, std::less<>> unsaved_run_ends;
+  bool is_run_end_unsaved(std::string_view run_id);
+  // Counts writes of the chat's typing state, so that one tried again later
+  // never replaces a newer one.
+  std::atomic<std::uint64_t> typing_writes{0};
   std::mutex quenby_mutex;  // taken before the store's mutex
   std::shared_ptr<QuenbySession> quenby_session;  // the chat's live session; under quenby_mutex
 };

@@ -48,6 +48,10 @@ void LineReader::skip_all() {
   done_ = true;
 }
 
+bool LineReader::line_waiting() const {
+  return std::memchr(buffer_ + begin_, '\n', end_ - begin_) != nullptr;
+}
+
 bool LineReader::next(std::string& line) {
   line.clear();
   if (done_) return false;

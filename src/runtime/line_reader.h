@@ -19,6 +19,8 @@ class LineReader {
   LineReader(int fd, int exit_fd, std::function<bool()> child_exited, size_t max_line = kMaxLine);
   // The next line without its "\n"; false at the end of the output.
   bool next(std::string& line);
+  // Whether a whole next line is already read in, so next() answers at once.
+  bool line_waiting() const;
   // Reads and drops everything up to the end of the output.
   void skip_all();
 

@@ -1,6 +1,7 @@
 // Posts a reply of the chief of staff into the chat.
 #include "runtime/quenby_reply.h"
 
+#include "store/chat_messages.h"
 #include "store/records.h"
 #include "support/failure_note.h"
 
@@ -8,7 +9,7 @@ namespace zarn {
 
 void post_quenby_reply(AgentSupervisor& supervisor, std::string_view text, const json& steps) {
   try {
-    put_doc_row(*supervisor.store, kMessages, quenby_reply_doc(text, steps));
+    put_new_chat_message(*supervisor.store, quenby_reply_doc(text, steps));
   } catch (const std::exception&) {
     note_failure("save Quenby's reply");
   }

@@ -9,16 +9,19 @@
 #include "agents/agent_command_line.h"
 #include "agents/stream_messages.h"
 #include "agents/tool_permissions.h"
+#include "runtime/lasting_writes.h"
 #include "runtime/line_reader.h"
 #include "runtime/quenby_key.h"
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
 #include "runtime/run_steps.h"
+#include "store/chat_messages.h"
 #include "store/records.h"
 #include "support/child_process.h"
 #include "support/failure_note.h"
 #include "support/failure_sentence.h"
 #include "support/text.h"
+#include "support/wide_numbers.h"
 #include "support/time_text.h"
 #include "support/user_error.h"
 
@@ -56,25 +59,47 @@ bool holds(const AgentSupervisor& sup, const std::shared_ptr<QuenbyChild>& child
   return sup.quenby_session && sup.quenby_session->child == child;
 }
 
-void put_typing_state(AgentSupervisor& sup, const json& state) {
+// Writes the typing state; call under the session mutex. Throws the store's failure.
+void save_typing_state(AgentSupervisor& sup, const json& state) {
+  sup.typing_writes.fetch_add(1);
+  put_setting(*sup.store, setting_key::quenby, state);
+}
+
+// The same, for the state that ends typing (under the session mutex too): a
+// store that refuses it (a full disk) is asked again until it takes, unless a
+// newer state was written since.
+void put_typing_state(const SupervisorPtr& sup, const json& state) {
   try {
-    put_setting(*sup.store, setting_key::quenby, state);
+    save_typing_state(*sup, state);
+    return;
   } catch (...) {
     note_failure("save Quenby's typing state");
   }
+  std::uint64_t mine = sup->typing_writes.load();
+  std::weak_ptr<AgentSupervisor> weak = sup;
+  retry_until_taken(
+      sup,
+      [weak, state, mine] {
+        auto strong = weak.lock();
+        if (!strong) return;
+        std::lock_guard<std::mutex> guard(strong->quenby_mutex);
+        if (strong->typing_writes.load() != mine) return;
+        put_setting(*strong->store, setting_key::quenby, state);
+      },
+      "save Quenby's typing state");
 }
 
 // A session that stopped taking its input or fell silent while it owed an
 // answer ends as one whose process was lost, unless a newer one took its place.
-void end_lost_session(AgentSupervisor& sup, const std::shared_ptr<QuenbyChild>& child) {
+void end_lost_session(const SupervisorPtr& sup, const std::shared_ptr<QuenbyChild>& child) {
   {
-    std::lock_guard<std::mutex> guard(sup.quenby_mutex);
-    if (!holds(sup, child)) return;
+    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    if (!holds(*sup, child)) return;
     kill_child(*child);
-    drop_session(sup.quenby_session);
+    drop_session(sup->quenby_session);
     put_typing_state(sup, quenby_state_idle());
   }
-  post_quenby_reply(sup, kLostSession, json::array());
+  post_quenby_reply(*sup, kLostSession, json::array());
 }
 
 // The runs' silence rule, for the chat: no line for the silence limit while an
@@ -97,8 +122,8 @@ void watch_session(const std::weak_ptr<AgentSupervisor>& weak, const std::shared
       if (!holds(*sup, child)) return;
     }
     if (child->unanswered.load() > 0 &&
-        now_ms_int() - child->last_output_ms.load() > timings.silence_limit_ms) {
-      end_lost_session(*sup, child);
+        steady_ms() - child->last_output_ms.load() > timings.silence_limit_ms) {
+      end_lost_session(sup, child);
       return;
     }
   }
@@ -127,15 +152,12 @@ class QuenbyReader {
       std::lock_guard<std::mutex> guard(child->mutex);
       return child_has_exited(*child->process);
     });
+    reader_ = &reader;
     std::string line;
     while (reader.next(line)) {
-      child_->last_output_ms.store(now_ms_int());
-      json message;
-      try {
-        message = parse_json(line);
-      } catch (...) {
-        continue;  // not a message: the stream holds nothing else we read
-      }
+      child_->last_output_ms.store(steady_ms());
+      json message = parse_json_keeping_wide_numbers(line);
+      if (message.is_discarded()) continue;  // not a message: the stream holds nothing else we read
       auto type = opt_text(message, "type");
       if (type == "assistant") {
         assistant(message);
@@ -153,7 +175,15 @@ class QuenbyReader {
   void typing_state(const json& state) {
     std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
     if (sup_->quenby_session && !holds(*sup_, child_)) return;
-    put_typing_state(*sup_, state);
+    if (state.value("typing", false)) {
+      try {
+        save_typing_state(*sup_, state);
+      } catch (...) {
+        note_failure("save Quenby's typing state");
+      }
+    } else {
+      put_typing_state(sup_, state);
+    }
   }
 
   void assistant(const json& message) {
@@ -169,7 +199,9 @@ class QuenbyReader {
         auto described = describe_tool_call(opt_text(block, "name").value_or("tool"),
                                             field_or_null(block, "input"));
         if (described.label == "ToolSearch") continue;
-        steps_.push_back(tool_step(described.label, described.detail));
+        keep_step(steps_, tool_step(described.label, described.detail));
+        // Steps that come faster than they are shown are shown together.
+        if (reader_->line_waiting()) continue;
         typing_state(quenby_state_typing(json(steps_)));
         emit_changed(sup_->events);
       }
@@ -222,7 +254,7 @@ class QuenbyReader {
     {
       std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
       if (holds(*sup_, child_)) drop_session(sup_->quenby_session);
-      if (!sup_->quenby_session) put_typing_state(*sup_, quenby_state_idle());
+      if (!sup_->quenby_session) put_typing_state(sup_, quenby_state_idle());
     }
     emit_changed(sup_->events);
   }
@@ -231,6 +263,7 @@ class QuenbyReader {
   std::shared_ptr<QuenbyChild> child_;
   std::vector<json> steps_;
   std::string last_text_;
+  const LineReader* reader_ = nullptr;
 };
 
 void drain_stderr(const std::shared_ptr<QuenbyChild>& child) {
@@ -282,8 +315,9 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
   std::weak_ptr<AgentSupervisor> weak = sup;
   auto input = ChildInput::open(child->process->release_stdin(), sup->timings.input_stall_limit,
                                 [weak, child] {
-                                  if (auto strong = weak.lock()) end_lost_session(*strong, child);
-                                });
+                                  if (auto strong = weak.lock()) end_lost_session(strong, child);
+                                },
+                                sup->timings.input_queue_limit);
   {
     std::lock_guard<std::mutex> guard(sup->quenby_mutex);
     auto session = std::make_shared<QuenbySession>();
@@ -315,7 +349,7 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
 void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text) {
   std::string text = trim_white(raw_text);
   if (text.empty()) return;
-  put_doc_row(*sup->store, kMessages, user_message_doc(text));
+  put_new_chat_message(*sup->store, user_message_doc(text));
   emit_changed(sup->events);
 
   bool have_session = false;
@@ -342,18 +376,20 @@ void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text)
     std::lock_guard<std::mutex> guard(sup->quenby_mutex);
     if (sup->quenby_session) {
       try {
-        put_setting(*sup->store, setting_key::quenby, quenby_state_typing());
+        save_typing_state(*sup, quenby_state_typing());
       } catch (...) {
         typing_error = user_sentence("show that Quenby is typing");
       }
       QuenbyChild& child = *sup->quenby_session->child;
       written = sup->quenby_session->input->send(user_message_line(text));
       // Silence counts from the first message the session owes an answer to.
-      if (written && child.unanswered.fetch_add(1) == 0) child.last_output_ms.store(now_ms_int());
+      if (written && child.unanswered.fetch_add(1) == 0) child.last_output_ms.store(steady_ms());
     }
     if (!written) {
+      // A session that takes no more input is ended, not left beside the next one.
+      if (sup->quenby_session) kill_child(*sup->quenby_session->child);
       drop_session(sup->quenby_session);
-      put_typing_state(*sup, quenby_state_idle());
+      put_typing_state(sup, quenby_state_idle());
     }
   }
   if (!written) {

@@ -25,7 +25,7 @@ inline constexpr std::string_view kQuenbyId = "quenby";
 struct QuenbyChild {
   std::mutex mutex;  // kills and exit checks; inside quenby_mutex when both are held
   std::unique_ptr<ChildProcess> process;
-  std::atomic<std::int64_t> last_output_ms{0};  // Unix ms of the last line read, or of the
+  std::atomic<std::int64_t> last_output_ms{0};  // steady_ms() of the last line read, or of the
                                                 // message handed over while none was waiting
   std::atomic<int> unanswered{0};               // messages handed over and not yet answered
 };

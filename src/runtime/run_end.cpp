@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "runtime/lasting_writes.h"
 #include "runtime/quenby_reply.h"
 #include "runtime/run_process.h"
 #include "runtime/run_steps.h"
@@ -92,7 +93,7 @@ void update_agent_after_failure(AgentSupervisor& sup, std::string_view agent_id,
       patch_ignoring_failure(*sup.store, kAiAccounts, *account_id,
                              {{"status", "pending"}, {"checkedAt", local_now_text()}});
   }
-  patch_ignoring_failure(*sup.store, kAgents, agent_id, patch);
+  merge_until_taken(sup, kAgents, agent_id, patch, "save the end of a run");
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ void watch_run_limits(RunningRun& run, const RuntimeTimings& timings) {
     std::string reason;
     if (std::chrono::steady_clock::now() - started > timings.time_limit) {
       reason = time_limit_reason();
-    } else if (now_ms_int() - run.last_output_ms.load() > timings.silence_limit_ms) {
+    } else if (steady_ms() - run.last_output_ms.load() > timings.silence_limit_ms) {
       reason = silence_reason();
     } else {
       continue;
@@ -161,7 +162,9 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
     error = run.stop_reason ? run.stop_reason : outcome.error;
   }
   {
+    // Until its end is written, the run is no interrupted one to the repair.
     std::lock_guard<std::mutex> guard(sup.runs_mutex);
+    sup.unsaved_run_ends.insert(std::string(run_id));
     sup.running_runs.erase(std::string(agent_id));
   }
   {
@@ -169,17 +172,25 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
     run.ended = true;
   }
   run.ended_signal.notify_all();
-  if (sup.closing.load()) return;
+  auto saved = [&] {
+    std::lock_guard<std::mutex> guard(sup.runs_mutex);
+    sup.unsaved_run_ends.erase(std::string(run_id));
+  };
+  if (sup.closing.load()) return saved();
 
   json cost = nullptr;
   if (outcome.cost && std::isfinite(*outcome.cost)) cost = *outcome.cost;
-  patch_ignoring_failure(*sup.store, kRuns, run_id,
-                         {{"status", error ? "error" : "ok"},
-                          {"endedAt", local_now_text()},
-                          {"summary", bounded_step_text(error ? *error : outcome.text)},
-                          {"cost", cost},
-                          {"model", outcome.model ? json(*outcome.model) : json(nullptr)},
-                          {"log", last_run_steps(outcome.steps)}});
+  // A full disk must not turn the run into one the app lost: its end is
+  // written once the store takes it.
+  merge_until_taken(sup, kRuns, run_id,
+                    {{"status", error ? "error" : "ok"},
+                     {"endedAt", local_now_text()},
+                     {"summary", bounded_step_text(error ? *error : outcome.text)},
+                     {"cost", cost},
+                     {"model", outcome.model ? json(*outcome.model) : json(nullptr)},
+                     {"log", last_run_steps(outcome.steps)}},
+                    "save the end of a run");
+  saved();
 
   std::string now = local_now_text();
   json patch = {{"busy", false}, {"lastRunAt", now}, {"last", local_hours_minutes()}};
@@ -189,7 +200,7 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
                   {"lastSuccessAt", now},
                   {"retries", 0},
                   {"retryAt", nullptr}});
-    patch_ignoring_failure(*sup.store, kAgents, agent_id, patch);
+    merge_until_taken(sup, kAgents, agent_id, patch, "save the end of a run");
     if (agent_id == "quenby" && !outcome.text.empty())
       post_quenby_reply(sup, outcome.text, json::array());
   } else {

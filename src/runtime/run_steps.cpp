@@ -16,6 +16,11 @@ std::string bounded_step_text(std::string_view text) {
          std::to_string(text.size()) + " bytes)";
 }
 
+void keep_step(std::vector<json>& steps, json step) {
+  if (steps.size() >= kRunLogLimit) steps.erase(steps.begin(), steps.end() - (kRunLogLimit - 1));
+  steps.push_back(std::move(step));
+}
+
 json text_step(std::string_view text) {
   return {{"kind", step_kind::text}, {"text", bounded_step_text(text)}};
 }

@@ -5,12 +5,18 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/json.h"
 
 namespace zarn {
 
 inline constexpr std::size_t kStepTextLimit = 16 * 1024;  // bytes
+// The most steps a run document's log, the chat's live steps and a reply hold.
+inline constexpr std::size_t kRunLogLimit = 80;
+
+// Adds the step, keeping only the last kRunLogLimit: what is not written is not kept.
+void keep_step(std::vector<json>& steps, json step);
 
 // The text when it fits; else its start, cut at a character, and a note of
 // how long it was.

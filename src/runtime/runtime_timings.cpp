@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace zarn {
@@ -38,9 +39,16 @@ RuntimeTimings parse_runtime_timings(std::string_view text, RuntimeTimings t) {
       if (key == "silence_ms") t.silence_limit_ms = n;
       if (key == "limit_ms") t.time_limit = std::chrono::milliseconds(n);
       if (key == "input_ms") t.input_stall_limit = std::chrono::milliseconds(n);
+      if (key == "input_kb") t.input_queue_limit = static_cast<std::size_t>(n) << 10;
     }
   }
   return t;
+}
+
+std::int64_t steady_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 RuntimeTimings runtime_timings() {

@@ -1,6 +1,7 @@
 // One pass of the scheduler: run requests, repairs, daily slots, retries and next-run labels.
 #include "scheduler/scheduler_pass.h"
 
+#include <algorithm>
 #include <map>
 
 #include "store/change_counts.h"
@@ -8,6 +9,7 @@
 #include "store/records.h"
 #include "support/failure_note.h"
 #include "support/text.h"
+#include "support/time_text.h"
 
 namespace zarn {
 
@@ -124,8 +126,21 @@ json plan_agent(const KnownAgents::Agent& known, const SchedulerHooks& hooks, Pa
   const auto& placed = slots.of(known.slots);
   const auto& due = placed.due;
 
+  // A clock that went back leaves these times ahead of now, and no slot would
+  // count as due before the clock caught up with them, whatever the label
+  // promised: they count as now, so the next slot runs as the label says.
+  // (Ahead of the clock itself too: a pass may be handed an earlier now.)
+  const std::int64_t ahead_of = std::max(now_ms, now_ms_int());
+  bool ahead = false;
+  for (const char* key : {"lastRunAt", "lastAttemptAt", "createdAt"}) {
+    if (auto at = time_field(agent, key); at && *at > ahead_of) {
+      patch[key] = local_time_text(timespec{static_cast<time_t>(now_ms / 1000), (now_ms % 1000) * 1000000});
+      ahead = true;
+    }
+  }
+
   bool started_by_slot = false;
-  if (!paused && has_account && due) {
+  if (!paused && has_account && due && !ahead) {
     auto last = last_served(agent);
     if (last && *due > *last && !hooks.is_running(id)) {
       hooks.start(id, "the schedule");

@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 struct ChildInput::State {
   int fd = -1;
   std::chrono::milliseconds stall_limit{0};
+  std::size_t max_queued = ChildInput::kMaxQueued;
   std::function<void()> on_failed;
   std::mutex mutex;
   std::condition_variable wake;
@@ -82,8 +83,10 @@ void write_until_closed(const std::shared_ptr<ChildInput::State>& state) {
 }  // namespace
 
 std::shared_ptr<ChildInput> ChildInput::open(int fd, std::chrono::milliseconds stall_limit,
-                                             std::function<void()> on_failed) {
+                                             std::function<void()> on_failed,
+                                             std::size_t max_queued) {
   auto state = std::make_shared<State>();
+  state->max_queued = max_queued;
   state->fd = fd;
   state->stall_limit = stall_limit;
   state->on_failed = std::move(on_failed);
@@ -107,7 +110,7 @@ ChildInput::~ChildInput() { close(); }
 bool ChildInput::send(std::string bytes) {
   std::lock_guard<std::mutex> guard(state_->mutex);
   if (state_->failed || state_->closed) return false;
-  if (state_->queued + bytes.size() > kMaxQueued) return false;
+  if (state_->queued + bytes.size() > state_->max_queued) return false;
   state_->queued += bytes.size();
   state_->queue.push_back(std::move(bytes));
   state_->wake.notify_one();

@@ -20,7 +20,8 @@ class ChildInput {
   // writer ends). on_failed runs once, on the writer thread, when a write fails
   // (the child closed its end) or stalls; what is still queued is dropped.
   static std::shared_ptr<ChildInput> open(int fd, std::chrono::milliseconds stall_limit,
-                                          std::function<void()> on_failed);
+                                          std::function<void()> on_failed,
+                                          std::size_t max_queued = kMaxQueued);
   ~ChildInput();  // closes, as close() does
   ChildInput(const ChildInput&) = delete;
   ChildInput& operator=(const ChildInput&) = delete;

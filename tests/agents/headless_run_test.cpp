@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "agents/run_repair.h"
 #include "headless_session.h"
@@ -335,6 +338,143 @@ TEST(AgentRunsHeadless, ToolsOfOtherServersAreRefused) {
   EXPECT_EQ(att_run["log"][0]["text"],
             "mcp__other__Slack__get_secret: mcp__other__Slack__get_secret is outside what Zarn agents may use");
   EXPECT_EQ(find_by_id(state["runs"], cal["value"])["status"], "ok") << state["runs"];
+}
+
+// The stand-in of a full disk: the store refuses the end of every run until
+// the trigger goes.
+void refuse_run_ends(const std::filesystem::path& db, bool refuse) {
+  int status = -1;
+  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db.string() + "' \"" +
+                     (refuse ? "CREATE TRIGGER full BEFORE INSERT ON docs WHEN NEW.collection = 'runs' AND "
+                               "json_extract(NEW.json, '$.status') <> 'running' "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                             : "DROP TRIGGER full;") +
+                         "\"",
+                     &status);
+  EXPECT_EQ(status, 0);
+}
+
+// A run whose end meets a full disk is written once the disk takes it, as the
+// run it was, and is no interrupted one to the scheduler's repair meanwhile.
+TEST(AgentRunsHeadless, ARunEndedOnAFullDiskIsStoredAsItEnded) {
+  FakeToolHost f;
+  f.env.insert(f.env.end(), {"ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100", "ZDX_TEST_REPAIR_AGE_S=0"});
+  f.scenario("ender", {{"turns", {{{{"text", "working"}},
+                                   {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
+  HeadlessSession host(f.env, f.d.path());
+  f.add_agents(host, {{"ender", "blank"}});
+  auto db = f.d.path() / "data" / "zdx.sqlite3";
+  refuse_run_ends(db, true);
+  json started = host.call("run_agent", {{"id", "ender"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  std::string run_id = started["value"];
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& e : f.log(run_id))
+      if (e["ev"] == "exit") return true;
+    return false;
+  }));
+  // Scheduler passes with their repair come and go while the disk is full.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(find_by_id(host.state()["runs"], run_id)["status"], "running");
+  refuse_run_ends(db, false);
+  json run;
+  ASSERT_TRUE(eventually([&] {
+    run = find_by_id(host.state()["runs"], run_id);
+    return run["status"] != "running";
+  }));
+  EXPECT_EQ(run["status"], "ok") << run;
+  EXPECT_EQ(run["summary"], "Done.");
+  EXPECT_TRUE(eventually([&] { return find_by_id(host.state()["agents"], "ender")["busy"] == false; }));
+}
+
+// Lines holding a number beyond a double are read all the same: a cost that
+// is not finite is null, and a permission request is answered with its input
+// as it came.
+TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
+  FakeToolHost f;
+  auto result_line = [](const std::string& cost) {
+    return R"({"type":"result","subtype":"success","is_error":false,"result":"Done.","total_cost_usd":)" + cost + "}";
+  };
+  const std::string ask =
+      R"({"type":"control_request","request_id":"r1","request":{"subtype":"can_use_tool",)"
+      R"("tool_name":"mcp__zarn__get_overview","input":{"date":"2026-12-15","n":1e400,"m":[-2e999]}}})";
+  struct Case {
+    std::string agent;
+    json steps;
+    json cost;
+  } cases[] = {
+      {"huge", {{{"raw", result_line("1e400")}}}, nullptr},
+      {"negative", {{{"raw", result_line("-1.5e400")}}}, nullptr},
+      {"tiny", {{{"raw", result_line("1e-400")}}}, 0.0},
+      {"asks", {{{"ask_raw", {{"id", "r1"}, {"line", ask}}}, {"expect", "allow"}},
+                {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}, {"total_cost_usd", 0.5}}}}},
+       0.5},
+  };
+  std::vector<std::pair<std::string, std::string>> agents;
+  for (const auto& c : cases) {
+    f.scenario(c.agent, {{"turns", {c.steps}}});
+    agents.push_back({c.agent, "blank"});
+  }
+  HeadlessSession host(f.env, f.d.path());
+  f.add_agents(host, agents);
+  std::map<std::string, std::string> run_ids;
+  for (const auto& c : cases) {
+    json started = host.call("run_agent", {{"id", c.agent}});
+    ASSERT_TRUE(started["ok"]) << started;
+    run_ids[c.agent] = started["value"];
+  }
+  json state;
+  ASSERT_TRUE(eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(30)));
+  for (const auto& c : cases) {
+    json run = find_by_id(state["runs"], run_ids[c.agent]);
+    EXPECT_EQ(run["status"], "ok") << c.agent << " " << run["summary"];
+    EXPECT_EQ(run["summary"], "Done.") << c.agent;
+    EXPECT_EQ(run["cost"], c.cost) << c.agent;
+  }
+  std::string answer;
+  for (const auto& e : f.log(run_ids["asks"]))
+    if (e["ev"] == "stdin" && e["line"].get<std::string>().find("control_response") != std::string::npos)
+      answer = e["line"];
+  EXPECT_NE(answer.find(R"("updatedInput":{"date":"2026-12-15","m":[-2e999],"n":1e400})"), std::string::npos)
+      << answer;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A run keeps only the steps it writes: a long answer takes no more memory
+// than a short one. (A sanitizer's allocator keeps what is freed for a while:
+// there only the steps are counted.)
+TEST(AgentRunsHeadless, ARunKeepsOnlyTheStepsItWrites) {
+  FakeToolHost f;
+  const json text_line = {{"type", "assistant"},
+                          {"message", {{"content", {{{"type", "text"}, {"text", "one more step of work"}}}}}}};
+  f.scenario("long", {{"turns", {{{{"flood", {{"count", kSanitized ? 100000 : 600000}, {"line", text_line}}}},
+                                  {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
+  HeadlessSession host(f.env, f.d.path());
+  f.add_agents(host, {{"long", "blank"}});
+  auto peak_kb = [&] {
+    std::ifstream in("/proc/" + std::to_string(host.pid()) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0L;
+  };
+  long before = peak_kb();
+  json started = host.call("run_agent", {{"id", "long"}});
+  ASSERT_TRUE(started["ok"]) << started;
+  json state;
+  ASSERT_TRUE(eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(60)));
+  json run = find_by_id(state["runs"], started["value"]);
+  EXPECT_EQ(run["status"], "ok") << run["summary"];
+  EXPECT_EQ(run["log"].size(), 80u);
+  if (!kSanitized) {
+    EXPECT_LT(peak_kb() - before, 48L * 1024) << "the host's peak grew from " << before << " kB";
+  }
 }
 
 }  // namespace

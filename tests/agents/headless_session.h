@@ -43,6 +43,25 @@ class HeadlessSession {
   }
 
   json state() { return call("get_state")["value"]; }
+  pid_t pid() const { return child_->pid(); }
+
+  // Many calls of one command written at once, so the host serves them back
+  // to back; answers in order.
+  std::vector<json> calls(const std::string& cmd, const std::vector<json>& each_args) {
+    std::string lines;
+    int first = next_id_ + 1;
+    for (const auto& args : each_args) lines += dump({{"id", ++next_id_}, {"cmd", cmd}, {"args", args}}) + "\n";
+    child_->write_stdin(lines);
+    std::vector<json> answers;
+    std::string line;
+    while (answers.size() < each_args.size() && reader_->next(line)) {
+      json message = json::parse(line);
+      if (message.contains("id") && message["id"] == first + static_cast<int>(answers.size()))
+        answers.push_back(message);
+    }
+    EXPECT_EQ(answers.size(), each_args.size()) << "the host ended before answering every " << cmd;
+    return answers;
+  }
 
   // The same, for a call that must not hang the host: past the limit the host
   // is killed and the call fails the test.

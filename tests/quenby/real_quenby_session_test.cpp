@@ -124,5 +124,51 @@ TEST(RealQuenbySession, AHungModelEndsTheSessionAsLost) {
   host.finish();
 }
 
+// The real tool's answer of many tool steps, on a disk that refuses the end
+// of typing for a while: the reply keeps the last 80 steps, each one asked
+// for and allowed, and typing ends once the disk takes it.
+TEST(RealQuenbySession, AnAnswerOfManyStepsOnAFullDisk) {
+  const char* tools = std::getenv("ZARN_AGENT_TOOLS");
+  if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry quenby.real_session (label slow)";
+
+  testing::RealAgentRoom room;
+  json calls = json::array();
+  for (int i = 1; i <= 100; ++i)
+    calls.push_back({{"tool_use", {{"name", "mcp__zarn__get_overview"}, {"input", {{"date", "day " + std::to_string(i)}}}}}});
+  testing::ModelStandIn model(room.dir.path(), {{"turns", {calls, {{{"text", "Done."}}}}}});
+  room.use_model(model.port());
+  testing::HeadlessSession host(room.host_env(
+      tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(), "ZDX_TEST_HOLD_SCHEDULER=1",
+              "ZDX_TEST_TIMINGS=watchdog_ms=100"}));
+  testing::put_connected_account(host);
+  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
+                                    {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
+  const std::string sqlite = "sqlite3 -cmd '.timeout 5000' '" + (room.data / "zdx.sqlite3").string() + "' ";
+  testing::run_shell(sqlite + "\"CREATE TRIGGER full BEFORE INSERT ON settings WHEN NEW.key = 'quenby' AND "
+                              "json_extract(NEW.json, '$.typing') = 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END;\"");
+  ASSERT_TRUE(host.call("send_to_quenby", {{"text", "Go through my days"}})["ok"]);
+  json reply;
+  ASSERT_TRUE(eventually(
+      [&] {
+        json state = host.state();
+        for (const auto& m : state["messages"])
+          if (m.value("from", "") == "quenby") reply = m;
+        return reply.is_object();
+      },
+      std::chrono::seconds(120)));
+  EXPECT_EQ(reply["text"], "Done.");
+  ASSERT_EQ(reply["steps"].size(), 80u) << reply["steps"].dump().substr(0, 300);
+  EXPECT_EQ(reply["steps"].back()["text"], "Zarn · get overview");
+  EXPECT_EQ(reply["steps"].back()["detail"], "day 100");
+  auto turns = model.requests();
+  ASSERT_GE(turns.size(), 2u);
+  EXPECT_EQ(turns[1]["body"].dump().find("is_error\":true"), std::string::npos) << "a tool use was refused";
+  auto typing = [&] { return host.state()["settings"]["quenby"].value("typing", json()); };
+  EXPECT_EQ(typing(), true);
+  testing::run_shell(sqlite + "\"DROP TRIGGER full;\"");
+  EXPECT_TRUE(eventually([&] { return typing() == false; }));
+  host.finish();
+}
+
 }  // namespace
 }  // namespace zarn
