@@ -257,7 +257,15 @@ export function messageTime(m: MessageDoc): number | null {
 }
 
 /** Messages, run cards and decision cards, oldest first; a message without a time keeps its place after the one before it. */
-export function chatEntries(ws: Pick<WorkspaceState, "messages" | "runs">, shownMs: number, cards: readonly DecisionCard[]): ChatEntry[] {
+/** A message's lines and steps, by the message: the page keeps unchanged documents as the same objects. */
+export type MessageMemo = WeakMap<MessageDoc, Pick<Extract<ChatEntry, { kind: "message" }>, "lines" | "steps">>;
+
+export function chatEntries(
+  ws: Pick<WorkspaceState, "messages" | "runs">,
+  shownMs: number,
+  cards: readonly DecisionCard[],
+  memo: MessageMemo = new WeakMap(),
+): ChatEntry[] {
   const entries: ChatEntry[] = [];
   let previous = -Infinity;
   for (const m of ws.messages ?? []) {
@@ -265,16 +273,16 @@ export function chatEntries(ws: Pick<WorkspaceState, "messages" | "runs">, shown
     const at = messageTime(m) ?? previous;
     previous = at;
     const mine = m.from === "user";
-    const text = str(m.text);
-    entries.push({
-      kind: "message",
-      key: `m:${m.id}`,
-      at,
-      message: m,
-      mine,
-      lines: mine ? text.split(/\r\n|\n|\r/).map((line) => [{ text: line, bold: false }]) : formatReply(text),
-      steps: mine ? [] : shownSteps(m.steps),
-    });
+    let shown = memo.get(m);
+    if (!shown) {
+      const text = str(m.text);
+      shown = {
+        lines: mine ? text.split(/\r\n|\n|\r/).map((line) => [{ text: line, bold: false }]) : formatReply(text),
+        steps: mine ? [] : shownSteps(m.steps),
+      };
+      memo.set(m, shown);
+    }
+    entries.push({ kind: "message", key: `m:${m.id}`, at, message: m, mine, lines: shown.lines, steps: shown.steps });
   }
   for (const run of chatRuns(ws.runs ?? [], shownMs)) {
     const at = runStart(run);
