@@ -30,7 +30,7 @@ function List({ id, title, line, cards, variant, empty }: ListProps) {
         items={cards}
         list={list}
         scroller="main"
-        estimate={150}
+        estimate={175}
         lead={1}
         row={(card) => <CommitmentCard key={card.id} card={card} variant={variant} />}
       />
