@@ -27,6 +27,8 @@ SIZES = [int(s) for s in os.environ.get("ZARN_BENCH_SIZES", "1000,10000,50000,10
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "3"))
 STARTS = int(os.environ.get("ZARN_BENCH_STARTS", "2"))
 GRAPH_LIMIT_S = float(os.environ.get("ZARN_BENCH_MEMORY_LIMIT_S", "120"))
+# The longest a click may keep the page frozen before the run gives up.
+FROZEN_LIMIT_S = 240
 
 # The time (ms since the epoch) of the first frame painted with a screen in the page.
 PAINTED_AT = """
@@ -56,32 +58,43 @@ CLOSE_PANEL = """
     if (button) button.click();
     requestAnimationFrame(() => setTimeout(() => done(true), 0));"""
 
+def run(session, script, *args):
+    """An async script's answer, waited for however long the page stays frozen (up to a limit)."""
+    if not getattr(session, "patient", False):
+        session.call("POST", "/timeouts", {"script": FROZEN_LIMIT_S * 1000})
+        session.patient = True
+    return session.call("POST", "/execute/async", {"script": script, "args": list(args)}, timeout=FROZEN_LIMIT_S + 30)
+
+
 def median(values):
     return statistics.median(values) if values else float("nan")
 
 
-def switch(session, view):
-    t = session.execute_async(SWITCH, view)
+def switch(session, view, committed=None):
+    """Click to painted in ms; the part until React committed goes to `committed`."""
+    t = run(session, SWITCH, view)
     if t == -1:
         raise RuntimeError(f"no way to {view} from the screen shown")
+    if committed is not None:
+        committed.append(t[1])
     return t[0]
 
 
 def screen_times(session, view):
-    """The first visit and the later ones, click to painted, in ms."""
-    times = []
+    """The first visit and the later ones, click to painted, and the later ones' model and React, in ms."""
+    times, committed = [], []
     for _ in range(ROUNDS + 1):
-        times.append(switch(session, view))
+        times.append(switch(session, view, committed))
         switch(session, "flow")
-    return times[0], times[1:]
+    return times[0], times[1:], committed
 
 
 def panel_times(session):
     times = []
     for _ in range(ROUNDS + 1):
-        times.append(session.execute_async(OPEN_PANEL))
-        session.execute_async(CLOSE_PANEL)
-    return times[0], times[1:]
+        times.append(run(session, OPEN_PANEL))
+        run(session, CLOSE_PANEL)
+    return times[0], times[1:], None
 
 
 def graph_times(session):
@@ -109,7 +122,7 @@ def started_window(root, database, n):
     shutil.copy(database, app.database)
     spawned = time.time() * 1000
     session = app.start()
-    painted = session.execute_async(PAINTED_AT)
+    painted = run(session, PAINTED_AT)
     return app, session, (painted - spawned) / 1000
 
 
@@ -124,7 +137,9 @@ def state_figures(state_bench, database, root):
     copy = os.path.join(root, "state.sqlite3")
     shutil.copy(database, copy)
     out = subprocess.run([state_bench, copy], check=True, capture_output=True, text=True, timeout=600).stdout
-    return json.loads(out.strip().splitlines()[-1])
+    figures = json.loads(out.strip().splitlines()[-1])
+    figures.setdefault("after_ahead_ms", float("nan"))  # a build from before it was measured
+    return figures
 
 
 def one_size(size, bare, state_bench):
@@ -155,8 +170,10 @@ def one_size(size, bare, state_bench):
     print(f"== {docs} documents (answer {state['answer_mb']} MB)")
     for key, label in (("commitments", "Commitments, click to painted"), ("notes", "Meeting notes, click to painted"),
                        ("panel", "the chat panel with the queue, click to painted")):
-        first, later = rows[key]
-        print(f"  {label}: first visit {first:.0f} ms, later median {median(later):.0f} ms (max {max(later):.0f}); "
+        first, later, committed = rows[key]
+        react = f", of which model and React {median(committed[1:]):.0f} ms" if committed else ""
+        print(f"  {label}: first visit {first:.0f} ms (model and React {committed[0]:.0f} ms), " if committed else f"  {label}: first visit {first:.0f} ms, ", end="")
+        print(f"later median {median(later):.0f} ms (max {max(later):.0f}){react}; "
               f"baseline: Calendar, click to painted, median {cal:.0f} ms (first {rows['calendar'][0]:.0f}); "
               f"ratio {median(later) / cal:.2f}; goal under 100 ms")
     fmt = lambda t: f"not drawn within {GRAPH_LIMIT_S:.0f} s" if t is None else f"{t:.1f} s"
@@ -166,9 +183,11 @@ def one_size(size, bare, state_bench):
     print(f"  start to first painted screen: median {start * 1000:.0f} ms over {len(starts)} starts "
           f"(spawned through WebDriver); baseline: a bare window's start to its first answer, median "
           f"{bare_s * 1000:.0f} ms; difference {(start - bare_s) * 1000:.0f} ms, ratio {start / bare_s:.2f}; goal within 1.5 s of it")
-    print(f"  get_state: warm {state['warm_ms']:.1f} ms, first after opening {state['first_ms']:.1f} ms; "
-          f"baseline: raw read {state['raw_ms']:.1f} ms; ratio warm {state['warm_ms'] / state['raw_ms']:.2f}, "
-          f"first {state['first_ms'] / state['raw_ms']:.2f}; goal 1.3")
+    raw = state["raw_ms"]
+    print(f"  get_state: warm {state['warm_ms']:.1f} ms; the first after opening {state['first_ms']:.1f} ms, "
+          f"{state['after_ahead_ms']:.1f} ms once the app's read-ahead is done; baseline: raw read {raw:.1f} ms; "
+          f"ratio warm {state['warm_ms'] / raw:.2f}, first {state['first_ms'] / raw:.2f}, "
+          f"first after the read-ahead {state['after_ahead_ms'] / raw:.2f}; goal 1.3")
     sys.stdout.flush()
 
 

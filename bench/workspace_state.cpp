@@ -1,13 +1,16 @@
 // get_state on a given workspace file against the raw read of the same texts, both in this
-// run: the first call (which checks every stored text) and the best of several after it.
+// run: the first call of a process that opened the file, the first call once the read-ahead
+// the app starts at opening is done, and the best of several after it.
 // Prints one line of JSON for the growth benchmark: workspace_state DATABASE.
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "commands/dispatcher.h"
+#include "commands/document_commands.h"
 #include "runtime/thread_pool.h"
 #include "store/collections.h"
 #include "store/workspace_store.h"
@@ -63,16 +66,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: workspace_state DATABASE\n");
     return 2;
   }
-  auto store = WorkspaceStore::open(argv[1]);
   NullSink sink;
   InlineExecutor inline_executor;
-  AppState app{store, std::make_shared<AgentSupervisor>(sink, store),
-               Host{&sink, &inline_executor, &inline_executor, &inline_executor}};
+  auto open_app = [&](std::shared_ptr<WorkspaceStore> store) {
+    return AppState{store, std::make_shared<AgentSupervisor>(sink, store),
+                    Host{&sink, &inline_executor, &inline_executor, &inline_executor}};
+  };
   sqlite3* raw = nullptr;
   sqlite3_open(argv[1], &raw);
   sqlite3_exec(raw, kStorePageCache, nullptr, nullptr, nullptr);
   size_t answer = 0, read = 0;
-  time_raw_read(raw, &read);  // both sides start from SQLite's warm page cache
+  time_raw_read(raw, &read);  // both sides start from the system's warm file cache
+  // As the app opens: the read-ahead on a worker, then the page's first load.
+  AppState ahead_app = open_app(WorkspaceStore::open(argv[1]));
+  std::thread ahead([&] { commands::read_state_ahead(ahead_app); });
+  ahead.join();
+  double after_ahead = time_get_state(ahead_app, &answer);
+  // A process's first call with nothing read ahead (this thread has checked no text yet).
+  AppState app = open_app(WorkspaceStore::open(argv[1]));
   double first = time_get_state(app, &answer);
   double best = 1e9, floor = 1e9;
   for (int round = 0; round < 7; ++round) {
@@ -80,7 +91,7 @@ int main(int argc, char** argv) {
     floor = std::min(floor, time_raw_read(raw, &read));
   }
   sqlite3_close(raw);
-  std::printf("{\"first_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%.1f}\n", first * 1e3, best * 1e3,
-              floor * 1e3, answer / 1e6);
+  std::printf("{\"first_ms\":%.1f,\"after_ahead_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%.1f}\n",
+              first * 1e3, after_ahead * 1e3, best * 1e3, floor * 1e3, answer / 1e6);
   return 0;
 }
