@@ -61,12 +61,11 @@ function Dot({ color }: { color: string }) {
   return <span ref={ref} className="ch-dot" />;
 }
 
-function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
+function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; messages: MessageMemo }) {
   const ws = vm.ws;
   const dark = vm.mode !== "light";
-  const messages = useRef<MessageMemo>(new WeakMap());
   const entries = useMemo(
-    () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act), messages.current),
+    () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act), messages),
     // The shown time moves every redraw; the list only needs the minute.
     [ws, dark, Math.floor(vm.frame.nowMs / 60000)],
   );
@@ -123,7 +122,9 @@ function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
 }
 
 export function ChatDock({ vm, actions }: { vm: ViewModel; actions: Actions }) {
-  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} />;
+  // Kept while the dock stays, so opening the panel again formats only the messages new since.
+  const messages = useRef<MessageMemo>(new WeakMap());
+  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} messages={messages.current} />;
   const top = vm.topProposal;
   return (
     <div className="zdx-dock" role="region" aria-label={CHAT_UI.panel}>
