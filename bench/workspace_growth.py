@@ -46,9 +46,10 @@ OPEN_PANEL = """
     if (!button) { done(-1); return; }
     const start = performance.now();
     button.click();
+    const committed = performance.now() - start;
     const drawn = () => {
       if (!document.querySelector('.ch-panel')) { requestAnimationFrame(drawn); return; }
-      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+      requestAnimationFrame(() => setTimeout(() => done([performance.now() - start, committed]), 0));
     };
     drawn();"""
 
@@ -90,11 +91,13 @@ def screen_times(session, view):
 
 
 def panel_times(session):
-    times = []
+    times, committed = [], []
     for _ in range(ROUNDS + 1):
-        times.append(run(session, OPEN_PANEL))
+        t = run(session, OPEN_PANEL)
+        times.append(t[0])
+        committed.append(t[1])
         run(session, CLOSE_PANEL)
-    return times[0], times[1:], None
+    return times[0], times[1:], committed
 
 
 def graph_times(session):

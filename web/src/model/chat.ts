@@ -273,16 +273,32 @@ export function chatEntries(
     const at = messageTime(m) ?? previous;
     previous = at;
     const mine = m.from === "user";
-    let shown = memo.get(m);
-    if (!shown) {
-      const text = str(m.text);
-      shown = {
-        lines: mine ? text.split(/\r\n|\n|\r/).map((line) => [{ text: line, bold: false }]) : formatReply(text),
-        steps: mine ? [] : shownSteps(m.steps),
-      };
-      memo.set(m, shown);
-    }
-    entries.push({ kind: "message", key: `m:${m.id}`, at, message: m, mine, lines: shown.lines, steps: shown.steps });
+    // Formatted when first drawn: a long conversation shows only its last messages.
+    const shown = () => {
+      let made = memo.get(m);
+      if (!made) {
+        const text = str(m.text);
+        made = {
+          lines: mine ? text.split(/\r\n|\n|\r/).map((line) => [{ text: line, bold: false }]) : formatReply(text),
+          steps: mine ? [] : shownSteps(m.steps),
+        };
+        memo.set(m, made);
+      }
+      return made;
+    };
+    entries.push({
+      kind: "message",
+      key: `m:${m.id}`,
+      at,
+      message: m,
+      mine,
+      get lines() {
+        return shown().lines;
+      },
+      get steps() {
+        return shown().steps;
+      },
+    });
   }
   for (const run of chatRuns(ws.runs ?? [], shownMs)) {
     const at = runStart(run);
