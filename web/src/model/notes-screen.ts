@@ -182,7 +182,10 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
       found: found.map(foundCommitmentLine),
       nothingFound: note.analyzed === true && found.length === 0 && decisions.length === 0,
       onOpenCommitments: () => actions.setUi({ view: "commitments" }),
-      lines: str(note.text).split(/\r\n|\n|\r/),
+      // Split when the text is first shown: most notes are never opened.
+      get lines() {
+        return str(note.text).split(/\r\n|\n|\r/);
+      },
       lineCount: Number(note.lines) || 0,
       canReview: found.some((c) => c.status === "candidate"),
       onReview: () => {
