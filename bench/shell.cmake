@@ -43,3 +43,9 @@ zarn_window_bench(bench-screens screen_switch.py)
 # The Memory screen's longest frame gap, graph drawing and search typing on the 20,200-event
 # and the tour-sized workspaces: `--target bench-memory`.
 zarn_window_bench(bench-memory memory_frames.py)
+
+# Every row of the growth table on a workspace of years of use, at 1k to 100k documents:
+# `--target bench-growth` (ZARN_BENCH_SIZES chooses the sizes).
+zarn_window_bench(bench-growth workspace_growth.py
+  ARGS $<TARGET_FILE:shell_bare_window> $<TARGET_FILE:bench_workspace_state>
+  DEPENDS shell_bare_window bench_workspace_state)

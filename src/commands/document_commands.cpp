@@ -1,8 +1,11 @@
 // The workspace document commands: get_state, put_doc, patch_doc, delete_doc and settings.
 #include "commands/document_commands.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "store/canonical_json.h"
@@ -13,7 +16,24 @@
 
 namespace zarn::commands {
 
+namespace {
+
+// glibc maps every block past its mmap threshold afresh, and that threshold grows no further
+// than 32 MB: an answer past it had each of its pages faulted in again on every call. From the
+// heap, the pages of the answer freed serve the next one.
+void keep_answer_pages() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    constexpr int kLargest = 1 << 30;
+    mallopt(M_MMAP_THRESHOLD, kLargest);
+    mallopt(M_TRIM_THRESHOLD, kLargest);
+  });
+}
+
+}  // namespace
+
 void visit_state(AppState& app, StateVisitor& visit) {
+  keep_answer_pages();
   // The memo lives on the thread that answers (the main thread).
   thread_local CheckedTexts checked;
   std::vector<std::string_view> keys(kWorkspaceCollections.begin(), kWorkspaceCollections.end());
@@ -173,6 +193,7 @@ class StateWriter : public StateVisitor {
 };
 
 }  // namespace
+
 
 CommandValue get_state(AppState& app, const CommandArgs&) {
   // The last answer's size saves the buffer's regrowth.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 
+#include "commands/dispatcher.h"
 #include "store/collections.h"
+#include "store/workspace_store.h"
 #include "support/test_support.h"
 
 namespace zarn {
@@ -26,6 +29,46 @@ TEST(DocumentCommands, StateHasEveryCollectionSettingsAndRunning) {
   EXPECT_TRUE(state["settings"].is_object());
   EXPECT_TRUE(state["running"].is_array());
   EXPECT_FALSE(state.contains("requests"));
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+constexpr bool kOwnAllocator = __has_feature(address_sanitizer);
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+// Past 32 MB an answer would be a fresh mapping each time, every page of it faulted in again.
+TEST(DocumentCommands, ALargeStateAnswerReusesThePagesOfTheLastOne) {
+  if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+  TestApp t;
+  const std::string text(100'000, 'x');
+  t.app.store->transaction([&](Connection& c) {
+    for (int i = 0; i < 450; ++i) rows::put_doc(c, "notes", {{"id", "n" + std::to_string(i)}, {"text", text}});
+  });
+  size_t bytes = 0;
+  auto answer = [&] {
+    ReplyToken reply([&](bool ok, std::string value) {
+      EXPECT_TRUE(ok);
+      bytes = value.size();
+    });
+    dispatch_command(t.app, "get_state", json::object(), std::move(reply));
+  };
+  // The first answers grow their buffer and leave the heap in pieces; then it settles.
+  answer();
+  answer();
+  long before = minor_faults();
+  answer();
+  long faults = minor_faults() - before;
+  ASSERT_GT(bytes, size_t{40'000'000});
+  EXPECT_LT(faults, static_cast<long>(bytes / 4096 / 4)) << "of " << bytes / 4096 << " pages";
 }
 
 TEST(DocumentCommands, WritesAnnounceOnlyWhenTheySucceed) {

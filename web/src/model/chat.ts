@@ -257,7 +257,15 @@ export function messageTime(m: MessageDoc): number | null {
 }
 
 /** Messages, run cards and decision cards, oldest first; a message without a time keeps its place after the one before it. */
-export function chatEntries(ws: Pick<WorkspaceState, "messages" | "runs">, shownMs: number, cards: readonly DecisionCard[]): ChatEntry[] {
+/** A message's lines and steps, by the message: the page keeps unchanged documents as the same objects. */
+export type MessageMemo = WeakMap<MessageDoc, Pick<Extract<ChatEntry, { kind: "message" }>, "lines" | "steps">>;
+
+export function chatEntries(
+  ws: Pick<WorkspaceState, "messages" | "runs">,
+  shownMs: number,
+  cards: readonly DecisionCard[],
+  memo: MessageMemo = new WeakMap(),
+): ChatEntry[] {
   const entries: ChatEntry[] = [];
   let previous = -Infinity;
   for (const m of ws.messages ?? []) {
@@ -265,15 +273,31 @@ export function chatEntries(ws: Pick<WorkspaceState, "messages" | "runs">, shown
     const at = messageTime(m) ?? previous;
     previous = at;
     const mine = m.from === "user";
-    const text = str(m.text);
+    // Formatted when first drawn: a long conversation shows only its last messages.
+    const shown = () => {
+      let made = memo.get(m);
+      if (!made) {
+        const text = str(m.text);
+        made = {
+          lines: mine ? text.split(/\r\n|\n|\r/).map((line) => [{ text: line, bold: false }]) : formatReply(text),
+          steps: mine ? [] : shownSteps(m.steps),
+        };
+        memo.set(m, made);
+      }
+      return made;
+    };
     entries.push({
       kind: "message",
       key: `m:${m.id}`,
       at,
       message: m,
       mine,
-      lines: mine ? text.split(/\r\n|\n|\r/).map((line) => [{ text: line, bold: false }]) : formatReply(text),
-      steps: mine ? [] : shownSteps(m.steps),
+      get lines() {
+        return shown().lines;
+      },
+      get steps() {
+        return shown().steps;
+      },
     });
   }
   for (const run of chatRuns(ws.runs ?? [], shownMs)) {

@@ -358,6 +358,8 @@ export interface CommitmentsMemo {
   key?: readonly unknown[];
   value?: Omit<CommitmentsSection, "reviewCandidates"> & { review: { n: number; short: string | null } };
   live?: CommitmentLive;
+  /** Each commitment's card while the companies, the day, the zone and the mode stay: a change rebuilds only its own. */
+  cards?: { key: readonly unknown[]; byDoc: WeakMap<CommitmentDoc, CommitmentCard> };
 }
 
 export interface CommitmentsInput {
@@ -392,7 +394,14 @@ export function buildCommitmentsSection(input: CommitmentsInput): CommitmentsSec
   if (!value || !memo.key || !memo.key.every((k, i) => k === key[i])) {
     const ctx = commitmentContext(input, live);
     const lists = commitmentLists(workspace.commitments ?? [], focus, frame);
-    const card = (c: CommitmentDoc) => decorateCommitment(c, ctx);
+    const cardKey = [workspace.companies, frame.todayKey, frame.zone, dark];
+    if (!memo.cards || !memo.cards.key.every((k, i) => k === cardKey[i])) memo.cards = { key: cardKey, byDoc: new WeakMap() };
+    const byDoc = memo.cards.byDoc;
+    const card = (c: CommitmentDoc) => {
+      let made = byDoc.get(c);
+      if (!made) byDoc.set(c, (made = decorateCommitment(c, ctx)));
+      return made;
+    };
     const focusCo = focus ? ctx.companies.get(focus) : undefined;
     const cCandidates = lists.candidates.map(card);
     const cConfirmed = lists.confirmed.map(card);

@@ -110,6 +110,8 @@ export interface NotesMemo {
   found?: MemoSlot<Map<string, CommitmentDoc[]>>;
   agent?: MemoSlot<NotesAgentState>;
   items?: MemoSlot<NoteItem[]>;
+  /** Each note's item with what it was built from: a change rebuilds the items it touches only. */
+  byNote?: WeakMap<NoteDoc, { from: readonly unknown[]; item: NoteItem }>;
 }
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -145,8 +147,20 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
 
   const foundOf = remember(memo && (memo.found ??= {}), [workspace.commitments], () => groupBy(commitments, (c) => c.noteId));
   const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, agent, filter, openId, frame.zone, actions];
+  const byNote = memo ? (memo.byNote ??= new WeakMap()) : new WeakMap<NoteDoc, { from: readonly unknown[]; item: NoteItem }>();
   const items = remember(memo && (memo.items ??= {}), itemsKey, () => sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
     const found = foundOf.get(note.id) ?? [];
+    const company = typeof note.co === "string" ? companyOf.get(note.co) : undefined;
+    const project = typeof note.projectId === "string" ? projectOf.get(note.projectId) : undefined;
+    const from = [agent, openId === note.id, company, project, frame.zone, actions, ...found];
+    const kept = byNote.get(note);
+    if (kept && kept.from.length === from.length && kept.from.every((v, i) => v === from[i])) return kept.item;
+    const item = noteItem(note, found, company, project);
+    byNote.set(note, { from, item });
+    return item;
+  }));
+
+  function noteItem(note: NoteDoc, found: CommitmentDoc[], company: CompanyDoc | undefined, project: ProjectDoc | undefined): NoteItem {
     const badge = noteBadge(note, found, agent);
     const decisions = (Array.isArray(note.decisions) ? note.decisions : []).filter((d): d is string => typeof d === "string");
     const title = str(note.title);
@@ -154,12 +168,7 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
     return {
       id: note.id,
       title,
-      meta: noteMetaLine(
-        note,
-        typeof note.co === "string" ? companyOf.get(note.co) : undefined,
-        typeof note.projectId === "string" ? projectOf.get(note.projectId) : undefined,
-        frame.zone,
-      ),
+      meta: noteMetaLine(note, company, project, frame.zone),
       badge: badge.text,
       reading: badge.reading,
       blocked: badge.blocked,
@@ -173,7 +182,10 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
       found: found.map(foundCommitmentLine),
       nothingFound: note.analyzed === true && found.length === 0 && decisions.length === 0,
       onOpenCommitments: () => actions.setUi({ view: "commitments" }),
-      lines: str(note.text).split(/\r\n|\n|\r/),
+      // Split when the text is first shown: most notes are never opened.
+      get lines() {
+        return str(note.text).split(/\r\n|\n|\r/);
+      },
       lineCount: Number(note.lines) || 0,
       canReview: found.some((c) => c.status === "candidate"),
       onReview: () => {
@@ -190,7 +202,7 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
           .catch(() => undefined);
       },
     };
-  }));
+  }
 
   const importCompanies: ImportChoice[] = [
     ...companies.map((c) => ({ value: c.id, label: companyShort(c) })),

@@ -10,6 +10,8 @@ import {
   parseChatAddress,
   quenbyActivity,
   runCard,
+  type ChatEntry,
+  type MessageMemo,
 } from "../../src/model/chat";
 import type { DecisionCard } from "../../src/model/queue";
 import type { AgentDoc } from "../../src/model/records";
@@ -128,6 +130,16 @@ describe("the chat's entries", () => {
       [card("d1", Date.parse("2026-09-16T11:00:00Z") + 1)],
     );
     expect(entries.map((e) => e.key)).toEqual(["r:long", `m:m${Date.parse("2026-09-16T10:00:00Z")}u`, "r:recent", "m:m-b", "m:loose", "d:d1"]);
+  });
+
+  it("formats again only the messages changed since the memo's last build", () => {
+    const kept = { id: "m-1", from: "quenby", text: "**Done** for today" };
+    const memo: MessageMemo = new WeakMap();
+    const lines = (entries: ChatEntry[], key: string) => (entries.find((e) => e.key === key) as Extract<ChatEntry, { kind: "message" }>).lines;
+    const first = chatEntries(ws({ messages: [kept, { id: "m-2", from: "user", text: "a" }] }), shown, [], memo);
+    const next = chatEntries(ws({ messages: [kept, { id: "m-2", from: "user", text: "b" }] }), shown, [], memo);
+    expect(lines(next, "m:m-1")).toBe(lines(first, "m:m-1"));
+    expect(lines(next, "m:m-2")).toEqual([[{ text: "b", bold: false }]]);
   });
 
   it("keeps the last twelve recent runs of the collection", () => {

@@ -268,6 +268,20 @@ describe("commitments section", () => {
     expect(build({ focus: "acme" }, spy(), memo).cCandidates).not.toBe(first.cCandidates);
   });
 
+  it("after a change builds the card of the changed commitment only, until the companies change", () => {
+    const memo = {};
+    const first = buildCommitmentsSection({ workspace, ui: {}, frame: frameOf(workspace), dark: false, actions: spy(), latest: () => workspace, memo });
+    const changed = { ...workspace, commitments: workspace.commitments.map((c) => (c.id === "b" ? { ...c, text: "Changed" } : c)) };
+    const next = buildCommitmentsSection({ workspace: changed, ui: {}, frame: frameOf(changed), dark: false, actions: spy(), latest: () => changed, memo });
+    expect(next.cCandidates[0]).toBe(first.cCandidates[0]);
+    expect(next.cCandidates[1]).not.toBe(first.cCandidates[1]);
+    expect(next.cCandidates[1]!.text).toBe("Changed");
+    const recoloured = { ...changed, companies: changed.companies.map((c) => ({ ...c, color: "#000000" })) };
+    const again = buildCommitmentsSection({ workspace: recoloured, ui: {}, frame: frameOf(recoloured), dark: false, actions: spy(), latest: () => recoloured, memo });
+    expect(again.cCandidates[0]).not.toBe(first.cCandidates[0]);
+    expect(again.cCandidates[0]!.color).toBe("#000000");
+  });
+
   it("lists a project's commitments other than dismissed, snoozed ones included", () => {
     const frame = frameOf(workspace);
     const act = spy();

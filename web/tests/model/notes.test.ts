@@ -16,7 +16,7 @@ import {
 } from "../../src/model/notes";
 import { modelFrame } from "../../src/model/frame";
 import { spyActions } from "../fixtures/model";
-import { buildNotesScreen } from "../../src/model/notes-screen";
+import { buildNotesScreen, type NoteItem, type NotesMemo } from "../../src/model/notes-screen";
 import { buildProjectScreen } from "../../src/model/project";
 import type { NoteDoc, WorkspaceState } from "../../src/model/records";
 
@@ -236,5 +236,30 @@ describe("a retry after the run request failed", () => {
     expect(await again.saveImport({ ...fields, title: "Sync two", attempt })).toBe(true);
     const docs = act.put.mock.calls.map((c) => (c as unknown as [string, NoteDoc])[1]);
     expect(docs.map((d) => [d.id, d.title, d.sort])).toEqual([[docs[0]!.id, "Sync", 1], [docs[0]!.id, "Sync two", 1]]);
+  });
+});
+
+describe("the notes list after a change", () => {
+  const notes = [
+    { id: "n1", title: "One", date: "2026-09-14", text: "a" },
+    { id: "n2", title: "Two", date: "2026-09-15", text: "b" },
+  ];
+  const base = { companies: [], projects: [], notes, commitments: [], settings: { profile: { timeZone: "UTC" } } } as unknown as WorkspaceState;
+  const frame = modelFrame(base, {}, { nowMs: Date.UTC(2026, 8, 16, 10), systemZone: "UTC" });
+  const actions = { setUi: vi.fn(), remove: vi.fn(), sendToQuenby: vi.fn(), put: vi.fn(), request: vi.fn(), toast: vi.fn() } as never;
+  const build = (workspace: WorkspaceState, ui: Record<string, unknown>, memo: NotesMemo) =>
+    buildNotesScreen({ workspace, ui, frame, actions, nowMs: 1, memo }).items;
+  const byId = (items: NoteItem[], id: string) => items.find((i) => i.id === id)!;
+
+  it.each([
+    ["another note written", (ws: WorkspaceState) => ({ ...ws, notes: [ws.notes[0], { ...ws.notes[1], title: "Two again" }] }), {}, "n2"],
+    ["a commitment found in one", (ws: WorkspaceState) => ({ ...ws, commitments: [{ id: "c1", noteId: "n2", status: "candidate", text: "Do" }] }), {}, "n2"],
+    ["one note opened", (ws: WorkspaceState) => ws, { openNoteId: "n2" }, "n2"],
+  ])("rebuilds only the touched item on %s", (_what, change, ui, touched) => {
+    const memo: NotesMemo = {};
+    const first = build(base, {}, memo);
+    const next = build(change(base) as WorkspaceState, ui, memo);
+    expect(byId(next, "n1")).toBe(byId(first, "n1"));
+    expect(byId(next, touched)).not.toBe(byId(first, touched));
   });
 });

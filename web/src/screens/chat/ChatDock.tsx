@@ -3,12 +3,13 @@
 // the typing state, and the queue of open proposals.
 import { Fragment, useEffect, useMemo, useRef } from "react";
 import type { Actions } from "../../app/actions";
-import { chatEntries, quenbyActivity, runCard, typingEntry, type ChatEntry, type ReplyToken } from "../../model/chat";
+import { chatEntries, quenbyActivity, runCard, typingEntry, type ChatEntry, type MessageMemo, type ReplyToken } from "../../model/chat";
 import { decisionCards } from "../../model/queue";
 import type { ViewModel } from "../../model/view-model";
 import { AnswerButtons } from "../common/AnswerButtons";
 import { DecisionCard } from "../common/DecisionCard";
 import { QueueCard } from "../common/QueueCard";
+import { VirtualRows } from "../common/VirtualRows";
 import { useFocusReturn } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ChatInput } from "./ChatInput";
@@ -60,11 +61,11 @@ function Dot({ color }: { color: string }) {
   return <span ref={ref} className="ch-dot" />;
 }
 
-function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
+function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; messages: MessageMemo }) {
   const ws = vm.ws;
   const dark = vm.mode !== "light";
   const entries = useMemo(
-    () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act)),
+    () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act), messages),
     // The shown time moves every redraw; the list only needs the minute.
     [ws, dark, Math.floor(vm.frame.nowMs / 60000)],
   );
@@ -73,6 +74,7 @@ function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
   const typing = typingEntry(ws);
   const end = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   useFocusReturn();
   // Opened, the cursor waits in the input.
   useEffect(() => {
@@ -91,14 +93,20 @@ function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
           {CHAT_UI.close}
         </button>
       </div>
-      <div className="ch-entries">
-        {entries.map((entry) =>
-          entry.kind === "run" ? (
-            <RunCardView key={entry.key} card={runCard(entry.run, ws, nowMs)} onStop={onStop} />
-          ) : (
-            <Entry key={entry.key} entry={entry} />
-          ),
-        )}
+      <div ref={list} className="ch-entries">
+        <VirtualRows
+          items={entries}
+          list={list}
+          scroller=".ch-entries"
+          estimate={90}
+          row={(entry) =>
+            entry.kind === "run" ? (
+              <RunCardView key={entry.key} card={runCard(entry.run, ws, nowMs)} onStop={onStop} />
+            ) : (
+              <Entry key={entry.key} entry={entry} />
+            )
+          }
+        />
         {typing && (
           <div className="ch-msg is-quenby is-typing" role="status">
             <p className="ch-typing">{typing.label}</p>
@@ -114,7 +122,9 @@ function Panel({ vm, actions }: { vm: ViewModel; actions: Actions }) {
 }
 
 export function ChatDock({ vm, actions }: { vm: ViewModel; actions: Actions }) {
-  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} />;
+  // Kept while the dock stays, so opening the panel again formats only the messages new since.
+  const messages = useRef<MessageMemo>(new WeakMap());
+  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} messages={messages.current} />;
   const top = vm.topProposal;
   return (
     <div className="zdx-dock" role="region" aria-label={CHAT_UI.panel}>

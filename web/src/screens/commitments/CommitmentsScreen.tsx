@@ -1,9 +1,10 @@
 // The Commitments screen: the review with Quenby, then candidates, your list, what others owe
 // and what was done this week.
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import type { CommitmentCard as Card } from "../../model/commitments";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard, type CommitmentVariant } from "../common/CommitmentCard";
+import { VirtualRows } from "../common/VirtualRows";
 import { COMMITMENTS_UI } from "./strings";
 
 interface ListProps {
@@ -16,17 +17,23 @@ interface ListProps {
 }
 
 function List({ id, title, line, cards, variant, empty }: ListProps) {
+  const list = useRef<HTMLElement>(null);
   return (
-    <section className="cm-list" aria-labelledby={`cm-${id}`} data-list={id}>
+    <section ref={list} className="cm-list" aria-labelledby={`cm-${id}`} data-list={id}>
       <header className="cm-list-head">
         <h2 id={`cm-${id}`}>{title}</h2>
         <span className="cm-count">{cards.length}</span>
         {line && <p className="cm-list-line">{line}</p>}
       </header>
       {cards.length === 0 && empty}
-      {cards.map((card) => (
-        <CommitmentCard key={card.id} card={card} variant={variant} />
-      ))}
+      <VirtualRows
+        items={cards}
+        list={list}
+        scroller="main"
+        estimate={175}
+        lead={1}
+        row={(card) => <CommitmentCard key={card.id} card={card} variant={variant} />}
+      />
     </section>
   );
 }

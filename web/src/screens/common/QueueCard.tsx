@@ -1,11 +1,13 @@
 // "Needs your OK" at the end of the chat: every open proposal, folded away on request.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { QUEUE_TEXT, type QueueEntry } from "../../model/queue";
 import { ProposalEntry } from "./ProposalEntry";
 import { COMMON_UI } from "./strings";
+import { VirtualRows } from "./VirtualRows";
 
 export function QueueCard({ proposals }: { proposals: QueueEntry[] }) {
   const [open, setOpen] = useState(true);
+  const list = useRef<HTMLDivElement>(null);
   return (
     <section className="zdx-queue-card" aria-label={QUEUE_TEXT.cardHead(proposals.length)}>
       {proposals.length === 0 ? (
@@ -22,10 +24,14 @@ export function QueueCard({ proposals }: { proposals: QueueEntry[] }) {
             {QUEUE_TEXT.cardHead(proposals.length)}
           </button>
           {open && (
-            <div className="zdx-queue-list">
-              {proposals.map((entry) => (
-                <ProposalEntry key={entry.id} entry={entry} />
-              ))}
+            <div ref={list} className="zdx-queue-list">
+              <VirtualRows
+                items={proposals}
+                list={list}
+                scroller=".ch-entries"
+                estimate={120}
+                row={(entry) => <ProposalEntry key={entry.id} entry={entry} />}
+              />
             </div>
           )}
         </>

@@ -1,7 +1,8 @@
 // The meeting notes: a company filter, the list, an opened note's findings and its text.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { DocumentReader } from "../../model/notes";
 import type { NoteItem, NotesScreenModel } from "../../model/notes-screen";
+import { VirtualRows } from "../common/VirtualRows";
 import { ImportDialog } from "./ImportDialog";
 import { NOTES_UI } from "./strings";
 
@@ -76,6 +77,7 @@ export interface NotesScreenProps {
 
 export function NotesScreen({ model, readDocument, toast }: NotesScreenProps) {
   const [importing, setImporting] = useState(false);
+  const list = useRef<HTMLUListElement>(null);
   return (
     <section className="notes" aria-label={NOTES_UI.heading}>
       <div className="notes-toolbar">
@@ -107,27 +109,34 @@ export function NotesScreen({ model, readDocument, toast }: NotesScreenProps) {
       {model.items.length === 0 ? (
         <p className="notes-empty">{NOTES_UI.empty}</p>
       ) : (
-        <ul className="notes-list">
-          {model.items.map((item) => (
-            <li key={item.id} className={`notes-item${item.open ? " is-open" : ""}`} data-note={item.id}>
-              <button type="button" className="notes-item-head" aria-expanded={item.open} onClick={item.onToggle}>
-                <span className="notes-item-title">{item.title}</span>
-                <span className="notes-item-meta">{item.meta}</span>
-                <span className={`notes-badge${item.reading ? " is-reading" : ""}${item.blocked ? " is-blocked" : ""}`}>
-                  <span className={item.reading ? "zdx-dots" : undefined}>{item.badge}</span>
-                </span>
-              </button>
-              {item.blocked && (
-                <div className="notes-opened notes-blocked" role="status">
-                  <p className="notes-agent-line">{item.blocked.why}</p>
-                  <button type="button" className="zdx-button" onClick={item.onFix}>
-                    {item.blocked.fix}
-                  </button>
-                </div>
-              )}
-              {item.open && <OpenedNote item={item} />}
-            </li>
-          ))}
+        <ul ref={list} className="notes-list">
+          <VirtualRows
+            items={model.items}
+            list={list}
+            scroller="main"
+            estimate={56}
+            spacer="li"
+            row={(item) => (
+              <li key={item.id} className={`notes-item${item.open ? " is-open" : ""}`} data-note={item.id}>
+                <button type="button" className="notes-item-head" aria-expanded={item.open} onClick={item.onToggle}>
+                  <span className="notes-item-title">{item.title}</span>
+                  <span className="notes-item-meta">{item.meta}</span>
+                  <span className={`notes-badge${item.reading ? " is-reading" : ""}${item.blocked ? " is-blocked" : ""}`}>
+                    <span className={item.reading ? "zdx-dots" : undefined}>{item.badge}</span>
+                  </span>
+                </button>
+                {item.blocked && (
+                  <div className="notes-opened notes-blocked" role="status">
+                    <p className="notes-agent-line">{item.blocked.why}</p>
+                    <button type="button" className="zdx-button" onClick={item.onFix}>
+                      {item.blocked.fix}
+                    </button>
+                  </div>
+                )}
+                {item.open && <OpenedNote item={item} />}
+              </li>
+            )}
+          />
         </ul>
       )}
     </section>

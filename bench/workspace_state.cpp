@@ -1,0 +1,97 @@
+// get_state on a given workspace file against the raw read of the same texts, both in this
+// run: the first call of a process that opened the file, the first call once the read-ahead
+// the app starts at opening is done, and the best of several after it.
+// Prints one line of JSON for the growth benchmark: workspace_state DATABASE.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "commands/dispatcher.h"
+#include "commands/document_commands.h"
+#include "runtime/thread_pool.h"
+#include "store/collections.h"
+#include "store/workspace_store.h"
+
+namespace {
+
+using namespace zarn;
+using Clock = std::chrono::steady_clock;
+
+class NullSink : public EventSink {
+ public:
+  void emit(std::string_view, const json&) noexcept override {}
+};
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double time_get_state(AppState& app, size_t* bytes) {
+  auto start = Clock::now();
+  ReplyToken reply([&](bool ok, const std::string& text) {
+    if (!ok) std::fprintf(stderr, "get_state failed: %s\n", text.c_str());
+    *bytes = text.size();
+  });
+  dispatch_command(app, "get_state", json::object(), std::move(reply));
+  return seconds_since(start);
+}
+
+// What any reader of the workspace pays: every stored text in the answer's order.
+double time_raw_read(sqlite3* db, size_t* bytes) {
+  auto start = Clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id", -1, &st,
+                     nullptr);
+  size_t total = 0;
+  for (auto name : kWorkspaceCollections) {
+    sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT key, json FROM settings", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 1));
+  sqlite3_finalize(st);
+  *bytes = total;
+  return seconds_since(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: workspace_state DATABASE\n");
+    return 2;
+  }
+  NullSink sink;
+  InlineExecutor inline_executor;
+  auto open_app = [&](std::shared_ptr<WorkspaceStore> store) {
+    return AppState{store, std::make_shared<AgentSupervisor>(sink, store),
+                    Host{&sink, &inline_executor, &inline_executor, &inline_executor}};
+  };
+  sqlite3* raw = nullptr;
+  sqlite3_open(argv[1], &raw);
+  sqlite3_exec(raw, kStorePageCache, nullptr, nullptr, nullptr);
+  size_t answer = 0, read = 0;
+  time_raw_read(raw, &read);  // both sides start from the system's warm file cache
+  // As the app opens: the read-ahead on a worker, then the page's first load.
+  AppState ahead_app = open_app(WorkspaceStore::open(argv[1]));
+  std::thread ahead([&] { commands::read_state_ahead(ahead_app); });
+  ahead.join();
+  double after_ahead = time_get_state(ahead_app, &answer);
+  // A process's first call with nothing read ahead (this thread has checked no text yet).
+  AppState app = open_app(WorkspaceStore::open(argv[1]));
+  double first = time_get_state(app, &answer);
+  double best = 1e9, floor = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    best = std::min(best, time_get_state(app, &answer));
+    floor = std::min(floor, time_raw_read(raw, &read));
+  }
+  sqlite3_close(raw);
+  std::printf("{\"first_ms\":%.1f,\"after_ahead_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%.1f}\n",
+              first * 1e3, after_ahead * 1e3, best * 1e3, floor * 1e3, answer / 1e6);
+  return 0;
+}
