@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "state_timing.h"
 #include "agents/run_repair.h"
 #include "commands/dispatcher.h"
 #include "runtime/thread_pool.h"
@@ -23,16 +24,7 @@
 namespace {
 
 using namespace zarn;
-using Clock = std::chrono::steady_clock;
-
-class NullSink : public EventSink {
- public:
-  void emit(std::string_view, const json&) noexcept override {}
-};
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using namespace zarn::bench;
 
 long peak_rss_kb() {
   rusage usage{};
@@ -62,35 +54,6 @@ json make_run(int i) {
   return {{"id", "run-" + std::to_string(i)}, {"agentId", "agent-" + std::to_string(i % 10)},
           {"status", "ok"}, {"steps", steps}, {"sort", 1765785600000.0 + i},
           {"summary", "Finished the daily pass."}, {"cost", 0.0123}};
-}
-
-double time_get_state(AppState& app, size_t* answer_bytes) {
-  auto start = Clock::now();
-  ReplyToken reply([&](bool ok, const std::string& text) {
-    if (!ok) std::fprintf(stderr, "get_state failed: %s\n", text.c_str());
-    *answer_bytes = text.size();
-  });
-  dispatch_command(app, "get_state", json::object(), std::move(reply));
-  return seconds_since(start);
-}
-
-double time_raw_floor(sqlite3* db, size_t* bytes) {
-  auto start = Clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id",
-                     -1, &st, nullptr);
-  size_t total = 0;
-  for (auto name : kWorkspaceCollections) {
-    sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-    while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 0));
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_prepare_v2(db, "SELECT key, json FROM settings", -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 1));
-  sqlite3_finalize(st);
-  *bytes = total;
-  return seconds_since(start);
 }
 
 // The check every stored text gets before it goes into an answer, alone.
@@ -200,8 +163,8 @@ int main(int argc, char** argv) {
   double best_state = 1e9, best_raw = 1e9, best_cached = 1e9;
   for (int round = 0; round < 9; ++round) {
     best_state = std::min(best_state, time_get_state(app, &answer_bytes));
-    best_raw = std::min(best_raw, time_raw_floor(raw, &raw_bytes));
-    best_cached = std::min(best_cached, time_raw_floor(raw_cached, &raw_bytes));
+    best_raw = std::min(best_raw, time_raw_read(raw, &raw_bytes));
+    best_cached = std::min(best_cached, time_raw_read(raw_cached, &raw_bytes));
   }
   long rss_after = peak_rss_kb();
   // The scheduler's interrupted-run check on 300 settled runs, against parsing them all.
