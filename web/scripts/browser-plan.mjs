@@ -38,7 +38,7 @@ export async function planScreen(page, { check, shoot }) {
   await page.locator('.pl-col[data-drop-sprint="S2"] [data-task="T-09"]').waitFor({ timeout: WAIT_MS });
   const stored = await page.evaluate(() => window.__zdx?.ws?.roadmaps?.find((r) => r.id === "rm-tvplat")?.tasks?.find((t) => t.id === "T-09")?.sprint);
   check("a dragged card is stored in its new sprint", stored === "S2", String(stored));
-  await page.getByRole("button", { name: "Move T-09 later" }).click();
+  await page.getByRole("button", { name: /^Move T-09 later/ }).click();
   await page.locator('.pl-col[data-drop-sprint="S3"] [data-task="T-09"]').waitFor({ timeout: WAIT_MS });
   await shoot(page, "plan-planning-light.png");
 }

@@ -168,8 +168,11 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
           <textarea value={shown.improvements} onChange={(e) => screen.write("improvements", e.target.value)} />
         </label>
         <div className="ab-base-text">
-          <span>{AGENT_UI.baseInstructions(screen.baseLabel)}</span>
-          <p>{screen.baseInstructions}</p>
+          <span id="ab-base-label">{AGENT_UI.baseInstructions(screen.baseLabel)}</span>
+          {/* It scrolls, so the keyboard can reach it to scroll it. */}
+          <p tabIndex={0} role="region" aria-labelledby="ab-base-label">
+            {screen.baseInstructions}
+          </p>
         </div>
       </section>
 

@@ -5,6 +5,7 @@ import type { ViewModel } from "../../model/view-model";
 import { useFirstFrameReach } from "../common/first-frame";
 import { useCssVars } from "../css-vars";
 import { CALENDAR_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 function Block({ block }: { block: CalendarBlock }) {
   const ref = useCssVars<HTMLElement>({
@@ -144,13 +145,14 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
           </button>
           <h2 className="cal-heading">{vm.calWeek.heading}</h2>
         </div>
-        <div className="cal-lenses" role="radiogroup" aria-label={CALENDAR_UI.lenses}>
+        <div className="cal-lenses" role="radiogroup" aria-label={CALENDAR_UI.lenses} onKeyDown={onArrowKeys}>
           {vm.calViews.map((lens) => (
             <button
               key={lens.id}
               type="button"
               role="radio"
               aria-checked={lens.active}
+              tabIndex={rovingTabIndex(lens.active)}
               className={`cal-lens${lens.active ? " is-active" : ""}`}
               onClick={lens.onPick}
             >

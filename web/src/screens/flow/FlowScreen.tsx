@@ -44,7 +44,7 @@ function BlockCard({ flow }: { flow: FlowModel }) {
         )}
       </h2>
       <p className="fl-meta">{block.meta}</p>
-      <div className="fl-progress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={block.progress}>
+      <div className="fl-progress" role="progressbar" aria-label={FLOW_UI.progress} aria-valuemin={0} aria-valuemax={100} aria-valuenow={block.progress}>
         <span className="fl-progress-bar" />
       </div>
       <p className="fl-state">{block.state}</p>

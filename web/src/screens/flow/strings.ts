@@ -12,4 +12,5 @@ export const FLOW_UI = {
   previous: "Previous block",
   next: "Next block",
   reset: "Reset",
+  progress: "Block progress",
 } as const;

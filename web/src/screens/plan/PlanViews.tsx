@@ -5,6 +5,7 @@ import { PLAN_TEXT } from "../../model/plan-text";
 import { ArtChip, Dot, DropZone, Empty, LoadBar, TaskCard } from "./parts";
 import type { OpenDialog } from "./PlanDialogs";
 import { PLAN_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 const U = PLAN_UI;
 
@@ -273,9 +274,9 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
           {U.tasks.add}
         </button>
       </header>
-      <div className="pl-row pl-wrap" role="radiogroup" aria-label={U.tasks.title}>
+      <div className="pl-row pl-wrap" role="radiogroup" aria-label={U.tasks.title} onKeyDown={onArrowKeys}>
         {plan.filters.map((f) => (
-          <button key={f.id} type="button" role="radio" aria-checked={f.active} className={`pl-chip${f.active ? " is-on" : ""}`} onClick={f.onPick}>
+          <button key={f.id} type="button" role="radio" aria-checked={f.active} tabIndex={rovingTabIndex(f.active)} className={`pl-chip${f.active ? " is-on" : ""}`} onClick={f.onPick}>
             {f.label}
           </button>
         ))}

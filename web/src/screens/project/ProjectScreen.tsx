@@ -5,6 +5,7 @@ import type { NoteAttempt } from "../../model/notes";
 import { PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 /** "+ Add meeting notes": a title and the pasted notes for this project. */
 export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt: NoteAttempt): Promise<boolean> }) {
@@ -63,9 +64,9 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
         <h1 className="prj-name">{model.name}</h1>
         <p className="prj-role">{model.roleLine}</p>
       </header>
-      <div className="cal-lenses prj-tabs" role="tablist">
+      <div className="cal-lenses prj-tabs" role="tablist" aria-label={model.name} onKeyDown={onArrowKeys}>
         {model.tabs.map((t) => (
-          <button key={t.id} type="button" role="tab" aria-selected={t.active} className={`cal-lens${t.active ? " is-active" : ""}`} onClick={t.onPick}>
+          <button key={t.id} type="button" role="tab" aria-selected={t.active} tabIndex={rovingTabIndex(t.active)} className={`cal-lens${t.active ? " is-active" : ""}`} onClick={t.onPick}>
             {t.label}
           </button>
         ))}

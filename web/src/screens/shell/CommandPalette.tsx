@@ -49,11 +49,13 @@ function OpenPalette({ vm }: { vm: ViewModel }) {
         <ul id="zdx-palette-list" className="zdx-palette-list" role="listbox" aria-label={SHELL_UI.palette}>
           {vm.cmdResults.map((entry, at) => (
             <li key={entry.id} id={`zdx-palette-${entry.id}`} role="option" aria-selected={at === index}>
-              <button type="button" className={`zdx-palette-entry${at === index ? " is-picked" : ""}`} onClick={entry.run}>
+              {/* Not a button: the input keeps the focus and points at the option, and a control
+                  inside an option would be a second stop for the keyboard. */}
+              <div className={`zdx-palette-entry${at === index ? " is-picked" : ""}`} onClick={entry.run}>
                 <span className="zdx-palette-kind">{entry.kind}</span>
                 <span className="zdx-palette-label" title={entry.label}>{entry.label}</span>
                 <span className="zdx-palette-hint" title={entry.hint}>{entry.hint}</span>
-              </button>
+              </div>
             </li>
           ))}
         </ul>

@@ -68,7 +68,7 @@ export function AccountChip() {
       <button
         type="button"
         className="zdx-user zdx-account-chip"
-        aria-label={chip.label}
+        title={chip.label}
         aria-haspopup={chip.signedIn ? "menu" : undefined}
         aria-expanded={chip.signedIn ? open : undefined}
         disabled={signingIn}
