@@ -1,11 +1,12 @@
 // The agent builder: the user's changes layered over the agent's base, kept as a draft until
 // Save changes, and the agent's recent runs with their steps.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Actions } from "../../app/actions";
 import { AGENT_TEXT } from "../../model/agents";
 import type { AgentScreenModel } from "../../model/agent-screen";
 import type { ViewModel } from "../../model/view-model";
 import { StepsList } from "../chat/StepsList";
+import { useLayer } from "../common/layers";
 import { StateCheckbox } from "../common/StateCheckbox";
 import { AGENT_UI } from "./strings";
 
@@ -38,6 +39,16 @@ export function AgentScreen({ vm }: { vm: ViewModel; actions: Actions }) {
 function Builder({ screen }: { screen: AgentScreenModel }) {
   const { agent, card, offer, shown } = screen;
   const [asking, setAsking] = useState(false);
+  const opener = useRef<HTMLButtonElement>(null);
+  const ask = useRef<HTMLDivElement>(null);
+  const wasAsking = useRef(false);
+  useLayer(() => setAsking(false), asking);
+  // The question takes the focus on its safe answer; kept, the focus is back on the button that asked.
+  useEffect(() => {
+    if (asking) ask.current?.querySelector<HTMLElement>("[data-keep]")?.focus();
+    else if (wasAsking.current) opener.current?.focus();
+    wasAsking.current = asking;
+  }, [asking]);
 
   return (
     <div className="ab" data-agent={agent.id}>
@@ -204,17 +215,17 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       {screen.deletable && (
         <div className="ab-delete">
           {asking ? (
-            <div role="alertdialog" aria-label={AGENT_UI.deleteAgent}>
+            <div ref={ask} role="alertdialog" aria-label={AGENT_UI.deleteAgent}>
               <p>{screen.deleteAsk}</p>
               <button type="button" className="zdx-button zdx-danger" onClick={() => void screen.remove()}>
                 {AGENT_UI.delete}
               </button>
-              <button type="button" className="zdx-button" onClick={() => setAsking(false)}>
+              <button type="button" className="zdx-button" data-keep onClick={() => setAsking(false)}>
                 {AGENT_UI.keep}
               </button>
             </div>
           ) : (
-            <button type="button" className="zdx-button" onClick={() => setAsking(true)}>
+            <button ref={opener} type="button" className="zdx-button" onClick={() => setAsking(true)}>
               {AGENT_UI.deleteAgent}
             </button>
           )}

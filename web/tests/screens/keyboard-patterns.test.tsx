@@ -1,0 +1,163 @@
+// @vitest-environment jsdom
+// The keyboard patterns every screen shares: a dialog takes the focus, keeps Tab inside and gives
+// the focus back on Escape; tab lists and radio groups move and pick with the arrows; a menu moves
+// the focus only; the question before deleting an agent is answered "keep" by Escape.
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { DateTime } from "luxon";
+import { useState } from "react";
+import { afterEach, describe, expect, it } from "vitest";
+import { AppRoot } from "../../src/app/AppRoot";
+import { memoryApi } from "../../src/bridge/memory-api";
+import { sampleWorkspace } from "../../src/bridge/sample-workspace";
+import { onArrowKeys, rovingTabIndex } from "../../src/screens/common/arrow-keys";
+import { Dialog } from "../../src/screens/common/Dialog";
+import { TEST_BASES } from "../fixtures/bases";
+
+const NOW = DateTime.fromISO("2026-09-16T11:00", { zone: "Europe/Berlin" });
+
+afterEach(cleanup);
+
+const press = (key: string, extra: Record<string, unknown> = {}) =>
+  act(() => void fireEvent.keyDown(document.activeElement ?? window, { key, ...extra }));
+
+function WithDialog() {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button type="button" onClick={() => setOpen(true)}>
+        Open
+      </button>
+      <button type="button">Behind</button>
+      {open && (
+        <Dialog title="Edit" onClose={() => setOpen(false)}>
+          <label>
+            Name <input />
+          </label>
+          <button type="button">Save</button>
+        </Dialog>
+      )}
+    </>
+  );
+}
+
+describe("a dialog", () => {
+  it("takes the focus on its first field, keeps Tab inside both ways and gives the focus back on Escape", () => {
+    render(<WithDialog />);
+    const opener = screen.getByRole("button", { name: "Open" });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = screen.getByRole("dialog", { name: "Edit" });
+    const field = within(dialog).getByRole("textbox");
+    expect(document.activeElement).toBe(field);
+    // From the last control Tab goes round to the first (the way out), and back again.
+    const save = within(dialog).getByRole("button", { name: "Save" });
+    save.focus();
+    press("Tab");
+    expect(document.activeElement).toBe(within(dialog).getByRole("button", { name: "Close" }));
+    press("Tab", { shiftKey: true });
+    expect(document.activeElement).toBe(save);
+    // Focus that left by a click comes back on the next Tab.
+    screen.getByRole("button", { name: "Behind" }).focus();
+    press("Tab");
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    press("Escape");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+});
+
+function Group({ role, item, picked }: { role: "tablist" | "radiogroup" | "menu"; item: "tab" | "radio" | "menuitem"; picked: string[] }) {
+  const [on, setOn] = useState("b");
+  const state = item === "tab" ? "aria-selected" : "aria-checked";
+  return (
+    <div role={role} aria-label="Group" onKeyDown={onArrowKeys}>
+      {["a", "b", "c"].map((id) => (
+        <button
+          key={id}
+          type="button"
+          role={item}
+          {...(item === "menuitem" ? {} : { [state]: on === id, tabIndex: rovingTabIndex(on === id) })}
+          onClick={() => {
+            picked.push(id);
+            setOn(id);
+          }}
+        >
+          {id}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+describe("the arrows in a group", () => {
+  it.each([
+    ["ArrowRight", "c"],
+    ["ArrowDown", "c"],
+    ["ArrowLeft", "a"],
+    ["ArrowUp", "a"],
+    ["Home", "a"],
+    ["End", "c"],
+  ])("%s from the middle item of a tab list and a radio group reaches and picks %s", (key, reached) => {
+    for (const [role, item] of [["tablist", "tab"], ["radiogroup", "radio"]] as const) {
+      const picked: string[] = [];
+      render(<Group role={role} item={item} picked={picked} />);
+      screen.getByRole(item, { name: "b" }).focus();
+      press(key);
+      expect(document.activeElement).toBe(screen.getByRole(item, { name: reached }));
+      expect(picked).toEqual([reached]);
+      expect(screen.getByRole(item, { name: reached }).tabIndex).toBe(0);
+      expect(screen.getByRole(item, { name: "b" }).tabIndex).toBe(-1);
+      cleanup();
+    }
+  });
+
+  it("goes round at the ends, and in a menu moves the focus without running the item", () => {
+    const picked: string[] = [];
+    render(<Group role="menu" item="menuitem" picked={picked} />);
+    screen.getByRole("menuitem", { name: "c" }).focus();
+    press("ArrowDown");
+    expect(document.activeElement).toBe(screen.getByRole("menuitem", { name: "a" }));
+    press("ArrowUp");
+    expect(document.activeElement).toBe(screen.getByRole("menuitem", { name: "c" }));
+    expect(picked).toEqual([]);
+  });
+});
+
+describe("on the screens", () => {
+  async function openApp(change: (ws: ReturnType<typeof sampleWorkspace>) => void = () => {}) {
+    const ws = sampleWorkspace(NOW);
+    change(ws);
+    const api = memoryApi(ws, { now: () => NOW.toMillis() });
+    render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW.toMillis()} />);
+    return within(await screen.findByRole("navigation", { name: "Navigation" }));
+  }
+
+  it("moves the appearance with the arrows, and opens the inbox on its first item", async () => {
+    await openApp();
+    const appearance = screen.getByRole("radiogroup", { name: "Appearance" });
+    within(appearance).getByRole("radio", { name: "Light mode" }).focus();
+    press("ArrowRight");
+    const dark = within(appearance).getByRole("radio", { name: "Dark mode" });
+    await waitFor(() => expect(dark.getAttribute("aria-checked")).toBe("true"));
+    expect(document.activeElement).toBe(dark);
+    fireEvent.click(screen.getByRole("button", { name: /waiting/i }));
+    const menu = await screen.findByRole("menu");
+    expect(document.activeElement).toBe(within(menu).getAllByRole("menuitem")[0]);
+    press("Escape");
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("puts the question before deleting an agent on Keep, and Escape keeps the agent with the focus on the button", async () => {
+    const nav = await openApp((ws) => {
+      ws.agents![0]!.base = "blank";
+    });
+    fireEvent.click(nav.getByRole("button", { name: /Agents/ }));
+    fireEvent.click((await screen.findAllByRole("button", { name: "Open builder" }))[0]!);
+    fireEvent.click(await screen.findByRole("button", { name: "Delete this agent" }));
+    const ask = await screen.findByRole("alertdialog");
+    expect(document.activeElement).toBe(within(ask).getByRole("button", { name: "Keep it" }));
+    press("Escape");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete this agent" }));
+  });
+});
