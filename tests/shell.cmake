@@ -74,4 +74,5 @@ zarn_window_suite(LayoutWindowTest test_layout_window.LayoutWindowTest TIMEOUT 6
 zarn_window_suite(SmallestWindowTest test_layout_window.SmallestWindowTest TIMEOUT 900)
 zarn_window_suite(DocumentsWindowTest test_documents_window)
 zarn_window_suite(AccessWindowTest test_access_window.AccessWindowTest TIMEOUT 600)
+zarn_window_suite(KeyboardWindowTest test_keyboard_window.KeyboardWindowTest TIMEOUT 400)
 zarn_window_suite(GodsEyeWindowTest test_godseye_window AGENT_TOOLS LABELS slow TIMEOUT 400)

@@ -160,4 +160,17 @@ describe("on the screens", () => {
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete this agent" }));
   });
+
+  it("gives the focus to the next card when the one acted on leaves its list", async () => {
+    const nav = await openApp();
+    fireEvent.click(nav.getByRole("button", { name: /Commitments/ }));
+    const candidates = () => [...document.querySelectorAll<HTMLElement>("[data-list=candidates] article.zdx-commit")];
+    await waitFor(() => expect(candidates().length).toBeGreaterThan(1));
+    const [first, second] = candidates();
+    const keep = within(first!).getByRole("button", { name: "Keep" });
+    keep.focus();
+    fireEvent.click(keep);
+    await waitFor(() => expect(first!.isConnected).toBe(false));
+    await waitFor(() => expect(second!.contains(document.activeElement)).toBe(true));
+  });
 });

@@ -1,13 +1,16 @@
 // "Needs your OK" at the end of the chat: every open proposal, folded away on request.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { QUEUE_TEXT, type QueueEntry } from "../../model/queue";
+import { useFocusInList } from "./focus-in-list";
 import { ProposalEntry } from "./ProposalEntry";
 import { COMMON_UI } from "./strings";
 
 export function QueueCard({ proposals }: { proposals: QueueEntry[] }) {
   const [open, setOpen] = useState(true);
+  const box = useRef<HTMLElement>(null);
+  useFocusInList(box, "[data-proposal]");
   return (
-    <section className="zdx-queue-card" aria-label={QUEUE_TEXT.cardHead(proposals.length)}>
+    <section ref={box} className="zdx-queue-card" aria-label={QUEUE_TEXT.cardHead(proposals.length)}>
       {proposals.length === 0 ? (
         <p className="zdx-queue-empty">{QUEUE_TEXT.empty}</p>
       ) : (

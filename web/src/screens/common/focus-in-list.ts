@@ -1,0 +1,41 @@
+// When the card that held the focus leaves its list (kept, done, answered, dropped), the focus goes
+// to the card now in its place, else the one before it, instead of falling to the top of the page.
+import { useEffect, type RefObject } from "react";
+import { focusables } from "./focus-trap";
+
+function lost(): boolean {
+  const at = document.activeElement;
+  return at === null || at === document.body || !at.isConnected;
+}
+
+/** Over the list in `ref`, whose cards match `cards`. */
+export function useFocusInList(ref: RefObject<HTMLElement | null>, cards: string): void {
+  useEffect(() => {
+    const list = ref.current;
+    if (!list) return;
+    let held: { card: Element; index: number } | null = null;
+    const onFocus = (event: FocusEvent) => {
+      const card = event.target instanceof Element ? event.target.closest(cards) : null;
+      held = card ? { card, index: [...list.querySelectorAll(cards)].indexOf(card) } : null;
+    };
+    // Gone elsewhere on purpose, the focus is not the list's to place any more.
+    const onBlur = (event: FocusEvent) => {
+      if (event.relatedTarget instanceof Node && !list.contains(event.relatedTarget)) held = null;
+    };
+    const watch = new MutationObserver(() => {
+      if (!held || held.card.isConnected || !lost()) return;
+      const now = [...list.querySelectorAll<HTMLElement>(cards)];
+      const next = now[Math.min(held.index, now.length - 1)];
+      held = null;
+      if (next) (focusables(next)[0] ?? next).focus();
+    });
+    list.addEventListener("focusin", onFocus);
+    list.addEventListener("focusout", onBlur);
+    watch.observe(list, { childList: true, subtree: true });
+    return () => {
+      list.removeEventListener("focusin", onFocus);
+      list.removeEventListener("focusout", onBlur);
+      watch.disconnect();
+    };
+  }, [ref, cards]);
+}
