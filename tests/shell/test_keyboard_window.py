@@ -124,5 +124,5 @@ class KeyboardWindowTest(LayoutCase):
         self.focus_on(f"[data-commitment='{before[0]}'] .zdx-primary", "Keep")
         self.press("\ue007")
         wait_until(lambda: before[0] not in self.s.execute(cards), 30, "the kept card gone from the candidates")
-        self.wait_focus(lambda f: f["card"] == before[1], "the focus on the next candidate")
+        self.wait_focus(lambda f: f["card"] == before[1] and f["text"] == "Keep", "the focus on the next candidate's Keep")
         self.shot("keyboard-after-keep")

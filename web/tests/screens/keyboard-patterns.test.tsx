@@ -171,6 +171,6 @@ describe("on the screens", () => {
     keep.focus();
     fireEvent.click(keep);
     await waitFor(() => expect(first!.isConnected).toBe(false));
-    await waitFor(() => expect(second!.contains(document.activeElement)).toBe(true));
+    await waitFor(() => expect(document.activeElement).toBe(within(second!).getByRole("button", { name: "Keep" })));
   });
 });

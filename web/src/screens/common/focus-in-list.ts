@@ -13,10 +13,11 @@ export function useFocusInList(ref: RefObject<HTMLElement | null>, cards: string
   useEffect(() => {
     const list = ref.current;
     if (!list) return;
-    let held: { card: Element; index: number } | null = null;
+    let held: { card: Element; index: number; label: string } | null = null;
     const onFocus = (event: FocusEvent) => {
-      const card = event.target instanceof Element ? event.target.closest(cards) : null;
-      held = card ? { card, index: [...list.querySelectorAll(cards)].indexOf(card) } : null;
+      const target = event.target instanceof Element ? event.target : null;
+      const card = target?.closest(cards);
+      held = card ? { card, index: [...list.querySelectorAll(cards)].indexOf(card), label: target?.textContent ?? "" } : null;
     };
     // Gone elsewhere on purpose, the focus is not the list's to place any more.
     const onBlur = (event: FocusEvent) => {
@@ -26,8 +27,12 @@ export function useFocusInList(ref: RefObject<HTMLElement | null>, cards: string
       if (!held || held.card.isConnected || !lost()) return;
       const now = [...list.querySelectorAll<HTMLElement>(cards)];
       const next = now[Math.min(held.index, now.length - 1)];
+      const label = held.label;
       held = null;
-      if (next) (focusables(next)[0] ?? next).focus();
+      if (!next) return;
+      // The same action on the next card (Keep after Keep), else its first control.
+      const controls = focusables(next);
+      (controls.find((el) => el.textContent === label) ?? controls[0] ?? next).focus();
     });
     list.addEventListener("focusin", onFocus);
     list.addEventListener("focusout", onBlur);
