@@ -173,4 +173,16 @@ describe("on the screens", () => {
     await waitFor(() => expect(first!.isConnected).toBe(false));
     await waitFor(() => expect(document.activeElement).toBe(within(second!).getByRole("button", { name: "Keep" })));
   });
+
+  it("lets the keyboard reach what the Memory search found, and Enter in the search selects the first", { timeout: 30000 }, async () => {
+    const nav = await openApp();
+    fireEvent.click(nav.getByRole("button", { name: /^Memory/ }));
+    await waitFor(() => expect(document.querySelectorAll(".mem-node").length).toBeGreaterThan(4), { timeout: 8000 });
+    const search = screen.getByRole("searchbox", { name: /Find a person/ });
+    fireEvent.change(search, { target: { value: "Oren" } });
+    const person = await screen.findByRole("button", { name: "Oren Pask" }, { timeout: 8000 });
+    expect(person.getAttribute("tabindex")).toBe("0");
+    fireEvent.keyDown(search, { key: "Enter" });
+    await waitFor(() => expect(screen.getByRole("button", { name: "Oren Pask" }).getAttribute("aria-pressed")).toBe("true"));
+  });
 });
