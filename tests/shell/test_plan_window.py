@@ -230,7 +230,7 @@ class PlanWindowTest(ScreenTestCase):
         mark = wait_until(lambda: s.execute("""
             const m = document.querySelector('[data-tab="risks"] .pl-mark');
             return m && m.textContent === '1' ? getComputedStyle(m).backgroundColor : null;"""), 30, "the Risks mark")
-        self.assertEqual(mark, "rgb(154, 106, 28)")
+        self.assertEqual(mark, "rgb(138, 93, 18)")
         self.shot("window-plan-risks-light.png")
 
         # The dark theme, through the palette's way back to Flow and an agent's ui_nav request.

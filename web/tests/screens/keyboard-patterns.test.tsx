@@ -185,4 +185,35 @@ describe("on the screens", () => {
     fireEvent.keyDown(search, { key: "Enter" });
     await waitFor(() => expect(screen.getByRole("button", { name: "Oren Pask" }).getAttribute("aria-pressed")).toBe("true"));
   });
+
+  it("puts the focus in + Add meeting notes when it opens and back on its button once the note is added", async () => {
+    await openApp((ws) => {
+      ws.settings = { ...ws.settings, ui_nav: { at: NOW.toMillis() + 1, view: "project", projectId: "prj-tvmig" } };
+    });
+    const add = await screen.findByRole("button", { name: "+ Add meeting notes" });
+    add.focus();
+    fireEvent.click(add);
+    await waitFor(() => expect(document.activeElement).toBe(document.querySelector(".prj-note-form input")));
+    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), { target: { value: "a" } });
+    fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "+ Add meeting notes" })));
+  });
+
+  it("gives the focus to the company row just added in Setup, and to the screen Finish opens", async () => {
+    const nav = await openApp();
+    fireEvent.click(nav.getByRole("button", { name: /Setup/ }));
+    const open = await screen.findByRole("button", { name: "+ Add a company and its account" });
+    fireEvent.click(open);
+    const form = await screen.findByRole("form", { name: "+ Add a company and its account" });
+    fireEvent.change(within(form).getAllByRole("textbox")[0]!, { target: { value: "Ostrava Labs" } });
+    fireEvent.click(within(form).getByRole("button", { name: "Add company" }));
+    await waitFor(() => expect(document.activeElement?.closest(".setup-row[data-source]")?.textContent).toContain("Ostrava Labs"));
+    const steps = screen.getByRole("navigation", { name: "Setup steps" });
+    fireEvent.click(within(steps).getAllByRole("button").at(-1)!);
+    const finish = await screen.findByRole("button", { name: "Finish" });
+    finish.focus();
+    fireEvent.click(finish);
+    await waitFor(() => expect(document.querySelector("main.zdx-content")?.getAttribute("data-view")).toBe("today"));
+    await waitFor(() => expect(document.activeElement).toBe(document.querySelector("main.zdx-content")));
+  });
 });

@@ -1,6 +1,6 @@
 // The agent builder: the user's changes layered over the agent's base, kept as a draft until
 // Save changes, and the agent's recent runs with their steps.
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import type { Actions } from "../../app/actions";
 import { AGENT_TEXT } from "../../model/agents";
 import type { AgentScreenModel } from "../../model/agent-screen";
@@ -8,6 +8,7 @@ import type { ViewModel } from "../../model/view-model";
 import { StepsList } from "../chat/StepsList";
 import { useLayer } from "../common/layers";
 import { StateCheckbox } from "../common/StateCheckbox";
+import { useSwapFocus } from "../common/swap-focus";
 import { AGENT_UI } from "./strings";
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -39,16 +40,9 @@ export function AgentScreen({ vm }: { vm: ViewModel; actions: Actions }) {
 function Builder({ screen }: { screen: AgentScreenModel }) {
   const { agent, card, offer, shown } = screen;
   const [asking, setAsking] = useState(false);
-  const opener = useRef<HTMLButtonElement>(null);
-  const ask = useRef<HTMLDivElement>(null);
-  const wasAsking = useRef(false);
   useLayer(() => setAsking(false), asking);
   // The question takes the focus on its safe answer; kept, the focus is back on the button that asked.
-  useEffect(() => {
-    if (asking) ask.current?.querySelector<HTMLElement>("[data-keep]")?.focus();
-    else if (wasAsking.current) opener.current?.focus();
-    wasAsking.current = asking;
-  }, [asking]);
+  const { opener, panel: ask } = useSwapFocus<HTMLButtonElement, HTMLDivElement>(asking, "[data-keep]");
 
   return (
     <div className="ab" data-agent={agent.id}>

@@ -44,3 +44,24 @@ export function useFocusInList(ref: RefObject<HTMLElement | null>, cards: string
     };
   }, [ref, cards]);
 }
+
+/** After an add: the first row matching `rows` under `within` that was not there before takes the
+ *  focus on its first control when it appears (given a few seconds). */
+export function focusNewRow(within: Element, rows: string): void {
+  const before = new Set(within.querySelectorAll(rows));
+  const look = () => {
+    const row = [...within.querySelectorAll<HTMLElement>(rows)].find((el) => !before.has(el));
+    if (!row) return false;
+    (focusables(row)[0] ?? row).focus();
+    return true;
+  };
+  const watch = new MutationObserver(() => {
+    if (look()) stop();
+  });
+  const timer = setTimeout(() => stop(), 5000);
+  const stop = () => {
+    watch.disconnect();
+    clearTimeout(timer);
+  };
+  watch.observe(within, { childList: true, subtree: true });
+}

@@ -6,6 +6,7 @@ import { PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
+import { useSwapFocus } from "../common/swap-focus";
 
 /** "+ Add meeting notes": a title and the pasted notes for this project. */
 export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt: NoteAttempt): Promise<boolean> }) {
@@ -15,9 +16,10 @@ export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt:
   // What an earlier press stored when its run request failed: a retry keeps that note.
   const attempt = useRef<NoteAttempt>({});
   useLayer(() => setOpen(false), open);
+  const { opener, panel } = useSwapFocus<HTMLButtonElement, HTMLFormElement>(open);
   if (!open) {
     return (
-      <button type="button" className="zdx-button" onClick={() => setOpen(true)}>
+      <button ref={opener} type="button" className="zdx-button" onClick={() => setOpen(true)}>
         {PROJECT_TEXT.addNotes}
       </button>
     );
@@ -35,7 +37,7 @@ export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt:
     }
   };
   return (
-    <form className="prj-note-form" onSubmit={(e) => void submit(e)}>
+    <form ref={panel} className="prj-note-form" onSubmit={(e) => void submit(e)}>
       <label className="notes-field">
         <span>{PROJECT_TEXT.title}</span>
         <input type="text" placeholder={PROJECT_TEXT.titlePlaceholder} value={title} onChange={(e) => setTitle(e.target.value)} />

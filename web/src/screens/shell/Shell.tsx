@@ -44,10 +44,14 @@ function ScreenColumn({ ui, children }: { ui: UiState; children: ReactNode }) {
     if (el) {
       el.scrollTop = 0;
       el.scrollLeft = 0;
+      // A screen opened by an action whose button went with the last one: the next Tab goes
+      // into the new screen rather than to the top of the window.
+      const at = document.activeElement;
+      if (at === null || at === document.body || !at.isConnected) el.focus({ preventScroll: true });
     }
   }, [opened]);
   return (
-    <main ref={ref} className="zdx-content" data-view={String(ui.view)}>
+    <main ref={ref} className="zdx-content" data-view={String(ui.view)} tabIndex={-1}>
       {children}
     </main>
   );
