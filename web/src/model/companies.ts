@@ -75,14 +75,17 @@ export function isLiveWaiting(c: CommitmentDoc, todayKey: string): boolean {
   return c.status === "waiting" && !isSnoozed(c, todayKey);
 }
 
-/** The project's `last`, else the date of its newest note as "ccc d LLL", else "—". */
+/** The project's `last`, else the date of its newest note as "ccc d LLL", else "not yet". */
+// Said of a project no note or date has touched: "last touched not yet".
+const NOT_TOUCHED = "not yet";
+
 export function lastTouchedLabel(project: ProjectDoc, notes: readonly NoteDoc[], zone: string): string {
   if (str(project.last)) return str(project.last);
   let newest = "";
   for (const n of notes) if (n && n.projectId === project.id && typeof n.date === "string" && n.date > newest) newest = n.date;
-  if (!newest) return "—";
+  if (!newest) return NOT_TOUCHED;
   const d = DateTime.fromISO(newest.slice(0, 10), { zone, locale: LOCALE });
-  return d.isValid ? d.toFormat("ccc d LLL") : "—";
+  return d.isValid ? d.toFormat("ccc d LLL") : NOT_TOUCHED;
 }
 
 export function buildProject(co: string, name: string, nowMs: number, random?: RandomSource): ProjectDoc {

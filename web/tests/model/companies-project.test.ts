@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { buildCompaniesScreen, lastTouchedLabel, type CompaniesMemo } from "../../src/model/companies";
+import { bareQuote } from "../../src/model/project";
 import { modelFrame } from "../../src/model/frame";
 import { buildProjectScreen, initials } from "../../src/model/project";
 import type { WorkspaceState } from "../../src/model/records";
@@ -212,7 +213,7 @@ describe("the project screen", () => {
     expect([first.showMeetings, first.showCommitments, first.showNotes, first.showDecisions]).toEqual([false, false, true, false]);
     const site = buildProjectScreen({ workspace: ws, ui: { projectId: "site" }, frame: frameAt(ws), actions: actions(), nowMs: NOW });
     expect(site).toMatchObject({ lastTouched: "yesterday", sinceThen: "the brief moved", people: [], decisions: [] });
-    expect(lastTouchedLabel({ id: "x" }, [], ZONE)).toBe("—");
+    expect(lastTouchedLabel({ id: "x" }, [], ZONE)).toBe("not yet");
     const none = buildProjectScreen({ workspace: { ...ws, projects: [] }, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW });
     expect(none.hasProject).toBe(false);
   });
@@ -259,5 +260,16 @@ describe("the project screen", () => {
     expect(act.patch).toHaveBeenCalledWith("notes", "n1", { analyzed: false });
     expect(act.request).toHaveBeenCalledWith({ service: "Notes", reason: "analyse “Kickoff notes” again" });
     expect(act.toast).toHaveBeenCalledWith("“Kickoff notes” queued for the Notes agent. New candidates land in Quenby.");
+  });
+});
+
+describe("bareQuote", () => {
+  it.each([
+    ["“I will have it by Friday.”", "I will have it by Friday."],
+    ['"Send it over"', "Send it over"],
+    ["  plain words  ", "plain words"],
+    ["it’s ours", "it’s ours"],
+  ])("quotes %s once", (text, shown) => {
+    expect(bareQuote(text)).toBe(shown);
   });
 });

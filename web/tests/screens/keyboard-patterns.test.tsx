@@ -188,7 +188,7 @@ describe("on the screens", () => {
 
   it("puts the focus in + Add meeting notes when it opens and back on its button once the note is added", async () => {
     await openApp((ws) => {
-      ws.settings = { ...ws.settings, ui_nav: { at: NOW.toMillis() + 1, view: "project", projectId: "prj-tvmig" } };
+      ws.settings = { ...ws.settings, ui_nav: { at: NOW.toMillis() + 1, view: "project", params: { projectId: "prj-tvmig" } } };
     });
     const add = await screen.findByRole("button", { name: "+ Add meeting notes" });
     add.focus();

@@ -114,6 +114,7 @@ export function FlowScreen({ vm }: { vm: ViewModel }) {
           </ul>
         </Panel>
         <Panel id="fl-inplay" title={FLOW_UI.inPlay} aside={FLOW_UI.inPlayLine}>
+          {flow.inPlay.length === 0 && <p className="zdx-panel-empty">{FLOW_UI.nothingInPlay}</p>}
           {flow.inPlay.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}

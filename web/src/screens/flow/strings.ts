@@ -13,4 +13,5 @@ export const FLOW_UI = {
   next: "Next block",
   reset: "Reset",
   progress: "Block progress",
+  nothingInPlay: "No open commitment of this block's company or project.",
 } as const;

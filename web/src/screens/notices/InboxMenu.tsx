@@ -25,7 +25,7 @@ function Bell() {
 
 /** The bell in the top bar with what is waiting, and the notice permission at its foot. */
 export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
-  const { workspace, setUi, now } = useAppServices();
+  const { workspace, setUi, now, toast } = useAppServices();
   // eslint-disable-next-line react-hooks/exhaustive-deps -- keyed on the collections it reads
   const items = useMemo(() => (workspace ? collectInboxItems(workspace, { quenbyOpen: true }) : []), inboxInputs(workspace));
   const [open, setOpen] = useState(false);
@@ -61,6 +61,7 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
     if (answer !== "granted") return;
     try {
       await (await load())?.notify(INBOX_TEXT.testTitle, INBOX_TEXT.testBody);
+      toast(INBOX_TEXT.testSent);
     } catch {
       // the foot already says what the system allows
     }

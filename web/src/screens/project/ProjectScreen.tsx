@@ -2,7 +2,7 @@
 // decisions and people.
 import { useRef, useState, type FormEvent } from "react";
 import type { NoteAttempt } from "../../model/notes";
-import { PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
+import { bareQuote, PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
@@ -102,7 +102,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
                 {model.commitments.map((c) => (
                   <li key={c.id} className="prj-commitment">
                     <span className="prj-commitment-text">{c.text}</span>
-                    {typeof c.evidence === "string" && c.evidence && <q className="prj-evidence">{c.evidence}</q>}
+                    {typeof c.evidence === "string" && c.evidence && <q className="prj-evidence">{bareQuote(c.evidence)}</q>}
                     <span className="prj-commitment-meta">
                       {c.statusLabel}
                       {c.dueLabel && ` · ${c.dueLabel}`}
