@@ -477,6 +477,24 @@ class LayoutWindowTest(LayoutCase):
             self.shot(f"{mode}-sprint-settings-saved")
             self.back_from_plan()
 
+    def test_a_zoomed_shell_fills_the_window(self):
+        self.ui_nav("flow")
+        self.wait_view("flow")
+        try:
+            for mode in ("light", "dark"):
+                self.appearance(mode)
+                self.assertTrue(self.app.invoke("set_setting", {"key": "theme", "value": {"uiScale": 125}})["ok"])
+                wait_until(lambda: self.s.execute("return getComputedStyle(document.querySelector('.zdx-shell')).zoom") == "1.25",
+                           30, "the shell zoomed")
+                # The shell, zoomed, reaches the window's foot: what is drawn just above it is the shell's.
+                foot = self.s.execute("""
+                    const hit = document.elementFromPoint(innerWidth / 2, innerHeight - 4);
+                    return hit ? (hit.closest('.zdx-shell') ? 'shell' : hit.tagName) : null;""")
+                self.assertEqual(foot, "shell")
+                self.shot(f"{mode}-zoomed-125-flow")
+        finally:
+            self.assertTrue(self.app.invoke("set_setting", {"key": "theme", "value": {"uiScale": "auto"}})["ok"])
+
     def test_gods_eye_keeps_its_labels_apart(self):
         self.ui_nav("flow")
         self.wait_view("flow")
