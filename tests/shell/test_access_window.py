@@ -1,6 +1,7 @@
 """What an accessibility engine finds in the real window: axe-core over every screen and every layer
 over it (the palette, the event drawer, the chief-of-staff panel, the inbox, the dialogs), in both
-themes. A violation of impact serious or critical fails, naming its rule and its elements."""
+themes. A violation of impact serious or critical fails, naming its rule and its elements, and so
+does a heading out of order or a screen without its top heading."""
 
 import os
 import unittest
@@ -12,12 +13,16 @@ from zarn_window import WEB_BUNDLE
 AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "node_modules", "axe-core",
                    "axe.min.js")
 
-# Runs the engine over the whole page and answers the serious and critical findings, each with its
-# rule, what it says and the first elements it names.
+# Moderate by the engine's measure, but a screen reader's way through a screen: every screen has
+# its top heading and no level is skipped.
+ALSO = ["heading-order", "page-has-heading-one"]
+
+# Runs the engine over the whole page and answers the serious and critical findings, and those of
+# the rules named, each with its rule, what it says and the first elements it names.
 AUDIT = """
 const done = arguments[arguments.length - 1];
 axe.run(document, {resultTypes: ['violations']}).then((found) => done(found.violations
-  .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+  .filter((v) => v.impact === 'serious' || v.impact === 'critical' || arguments[0].includes(v.id))
   .map((v) => ({rule: v.id, help: v.help, count: v.nodes.length,
                 nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ') + ': ' +
                   ((n.any[0] || n.all[0] || n.none[0] || {}).message || '').slice(0, 160))}))),
@@ -30,7 +35,7 @@ class AccessWindowTest(LayoutCase):
         if not self.s.execute("return typeof window.axe === 'object'"):
             with open(AXE, encoding="utf-8") as f:
                 self.s.execute(f.read() + "\nreturn true;")
-        found = self.s.execute_async(AUDIT)
+        found = self.s.execute_async(AUDIT, ALSO)
         return [f"{where}: {v['rule']} ({v['help']}) x{v['count']}\n      " + "\n      ".join(v["nodes"])
                 for v in found]
 

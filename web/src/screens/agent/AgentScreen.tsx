@@ -47,7 +47,8 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
   return (
     <div className="ab" data-agent={agent.id}>
       <header className="ab-head">
-        <h2>{card.name}</h2>
+        {/* The agent's name heads the screen, which has no page head of its own. */}
+        <h2 aria-level={1}>{card.name}</h2>
         <span className={`ag-status${card.warn ? " is-warn" : ""}`}>{card.status}</span>
         <span className="ag-base">{card.base}</span>
         <span className="ag-edits">{screen.editsLabel}</span>
@@ -66,7 +67,7 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       )}
 
       <section className="ab-section" data-section="account">
-        <h3>{AGENT_UI.runsAs}</h3>
+        <h3 aria-level={2}>{AGENT_UI.runsAs}</h3>
         <p className="ab-note">
           {screen.account === "signedIn" ? AGENT_UI.reach(card.reach) : screen.account === "notSignedIn" ? AGENT_UI.notSignedIn(card.reach) : AGENT_TEXT.noRunsNoAccount}
         </p>
@@ -101,12 +102,12 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       </section>
 
       <section className="ab-section" data-section="skills">
-        <h3>{AGENT_UI.skills}</h3>
+        <h3 aria-level={2}>{AGENT_UI.skills}</h3>
         <Switches className="ab-list" states={shown.skills} notes={screen.skillNotes} onFlip={(next) => screen.write("skills", next)} />
       </section>
 
       <section className="ab-section" data-section="servers">
-        <h3>{AGENT_UI.servers}</h3>
+        <h3 aria-level={2}>{AGENT_UI.servers}</h3>
         <ul className="ab-list">
           {screen.servers.map((server) => (
             <li key={server.name} data-server={server.name}>
@@ -138,13 +139,13 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       </section>
 
       <section className="ab-section" data-section="schedule">
-        <h3>{AGENT_UI.schedule}</h3>
+        <h3 aria-level={2}>{AGENT_UI.schedule}</h3>
         <Switches className="ab-slots" states={shown.schedule} onFlip={(next) => screen.write("schedule", next)} />
         <p className="ab-note">{AGENT_UI.scheduleNote}</p>
       </section>
 
       <section className="ab-section" data-section="perms">
-        <h3>{AGENT_UI.perms}</h3>
+        <h3 aria-level={2}>{AGENT_UI.perms}</h3>
         <ul className="ab-list">
           {Object.entries(shown.perms).map(([action, level]) => (
             <li key={action}>
@@ -188,7 +189,7 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       </div>
 
       <section className="ab-section" data-section="runs">
-        <h3>{AGENT_UI.recent}</h3>
+        <h3 aria-level={2}>{AGENT_UI.recent}</h3>
         {screen.runs.length === 0 ? (
           <p className="ab-note">
             {AGENT_TEXT.noRuns} · {screen.accountId ? AGENT_TEXT.noRunsAccount : AGENT_TEXT.noRunsNoAccount}

@@ -104,6 +104,8 @@ export function FlowScreen({ vm }: { vm: ViewModel }) {
   if (!flow) return null;
   return (
     <div className="fl">
+      {/* The screen has no page head; its name still heads it for a screen reader. */}
+      <h1 className="zdx-unseen">{FLOW_UI.heading}</h1>
       <BlockCard flow={flow} />
       <aside className="fl-side">
         <Panel id="fl-upnext" title={FLOW_UI.upNext} aside={FLOW_UI.upNextLine}>

@@ -13,5 +13,6 @@ export const FLOW_UI = {
   next: "Next block",
   reset: "Reset",
   progress: "Block progress",
+  heading: "Flow",
   nothingInPlay: "No open commitment of this block's company or project.",
 } as const;

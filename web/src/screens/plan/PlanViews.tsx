@@ -16,7 +16,7 @@ export function Overview({ plan }: { plan: PlanView }) {
   return (
     <div className="pl-grid2">
       <section className="pl-card-box" aria-label={U.overview.current}>
-        <h3>{U.overview.current}</h3>
+        <h3 aria-level={2}>{U.overview.current}</h3>
         {cs && (
           <>
             <div className="pl-row">
@@ -49,7 +49,7 @@ export function Overview({ plan }: { plan: PlanView }) {
         )}
       </section>
       <section className="pl-card-box" aria-label={U.overview.nextMs}>
-        <h3>{U.overview.nextMs}</h3>
+        <h3 aria-level={2}>{U.overview.nextMs}</h3>
         <div className="pl-row">
           {core.nextMs.color && <Dot color={core.nextMs.color} />}
           <strong>{core.nextMs.title}</strong>
@@ -59,7 +59,7 @@ export function Overview({ plan }: { plan: PlanView }) {
           {core.nextMs.dimName && ` · ${core.nextMs.dimName}`}
           {core.nextMs.label && ` · ${core.nextMs.label}`}
         </p>
-        <h3>{U.overview.delivered}</h3>
+        <h3 aria-level={2}>{U.overview.delivered}</h3>
         <p>
           <b className="pl-big">{s.pts}</b> <span className="pl-muted">{U.overview.across(s.sprintsDone)}</span>
         </p>
@@ -86,7 +86,7 @@ export function Overview({ plan }: { plan: PlanView }) {
       </section>
       <section className="pl-card-box" aria-label={U.overview.milestones}>
         <div className="pl-row pl-spread">
-          <h3>{U.overview.milestones}</h3>
+          <h3 aria-level={2}>{U.overview.milestones}</h3>
           <button type="button" className="zdx-button" onClick={() => plan.setUi({ planTab: "roadmap" })}>
             {U.overview.viewRoadmap}
           </button>
@@ -107,7 +107,7 @@ export function Overview({ plan }: { plan: PlanView }) {
         </ul>
       </section>
       <section className="pl-card-box" aria-label={U.overview.attention}>
-        <h3>{U.overview.attention}</h3>
+        <h3 aria-level={2}>{U.overview.attention}</h3>
         {core.attentionItems.length === 0 ? (
           <p className="pl-muted">{U.overview.nothing}</p>
         ) : (
@@ -120,7 +120,7 @@ export function Overview({ plan }: { plan: PlanView }) {
             ))}
           </ul>
         )}
-        <h3>{U.overview.recent}</h3>
+        <h3 aria-level={2}>{U.overview.recent}</h3>
         {core.recentArtifacts.length === 0 ? (
           <p className="pl-muted">{U.overview.noArtifacts}</p>
         ) : (

@@ -77,7 +77,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
         <div className="prj-main">
           {model.showMeetings && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.meetingsThisWeek}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.meetingsThisWeek}</h3>
               {model.meetings.length === 0 ? (
                 <p className="prj-quiet">{PROJECT_TEXT.noMeetings}</p>
               ) : (
@@ -97,7 +97,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
           {model.showCommitments && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.commitments}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.commitments}</h3>
               <ul className="prj-list">
                 {model.commitments.map((c) => (
                   <li key={c.id} className="prj-commitment">
@@ -114,7 +114,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
           {model.showNotes && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.notes}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.notes}</h3>
               <ul className="prj-list">
                 {model.notes.map((n) => (
                   <li key={n.id} className="prj-note" data-note={n.id}>
@@ -131,13 +131,13 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
           {model.showDecisions && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.decisions}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.decisions}</h3>
               <ul className="prj-list">
                 {model.decisions.map((d, i) => (
                   <li key={i}>{d}</li>
                 ))}
               </ul>
-              <h3>{PROJECT_TEXT.people}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.people}</h3>
               <ul className="prj-people">
                 {model.people.map((p, i) => (
                   <li key={i}>
@@ -152,7 +152,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
         </div>
         <aside className="prj-switch">
-          <h3>{PROJECT_TEXT.switchingIn}</h3>
+          <h3 aria-level={2}>{PROJECT_TEXT.switchingIn}</h3>
           <dl>
             <dt>{PROJECT_TEXT.lastTouched}</dt>
             <dd>{model.lastTouched}</dd>
