@@ -46,12 +46,13 @@ export interface TimedMeeting {
   endMs: number;
 }
 
-/** Meetings (not Busy placeholders, copies, cancelled or declined ones) starting in [fromMs, toMs), in start order. */
+/** Meetings (not Busy placeholders, copies, cancelled, declined or all-day ones: a holiday is no time
+ *  in a room) starting in [fromMs, toMs), in start order. */
 export function meetingsBetween(events: readonly EventDoc[], fromMs: number, toMs: number, zone: string, keep: (e: EventDoc) => boolean): TimedMeeting[] {
   const out: TimedMeeting[] = [];
   for (const e of events) {
     if (!e || e.kind !== "meeting" || !keep(e)) continue;
-    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
+    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined" || e.allDay === true) continue;
     const startMs = parseInstant(e.start, zone);
     if (startMs === null || startMs < fromMs || startMs >= toMs) continue;
     const endMs = parseInstant(e.end, zone) ?? startMs;
