@@ -94,10 +94,15 @@ function OffHours({ entry }: { entry: OffHoursEntry }) {
 
 /** The events a day has before or after the grid's hours, one line each, in a row of its own. */
 function Strip({ days, side }: { days: CalendarDay[]; side: "early" | "late" }) {
-  if (!days.some((d) => d[side].length > 0)) return null;
+  // Above the grid, the day's all-day events come first.
+  const entries = (day: CalendarDay) => (side === "early" ? [...day.allDay, ...day.early] : day.late);
+  if (!days.some((d) => entries(d).length > 0)) return null;
+  const allDay = side === "early" && days.some((d) => d.allDay.length > 0);
+  const timed = days.some((d) => d[side].length > 0);
+  const head = side === "late" ? CALENDAR_UI.later : allDay && timed ? CALENDAR_UI.allDayEarlier : allDay ? CALENDAR_UI.allDay : CALENDAR_UI.earlier;
   return (
     <>
-      <div className={`cal-strip-head is-${side}`}>{side === "early" ? CALENDAR_UI.earlier : CALENDAR_UI.later}</div>
+      <div className={`cal-strip-head is-${side}`}>{head}</div>
       {days.map((day) => (
         <ul
           key={day.dateKey}
@@ -105,7 +110,7 @@ function Strip({ days, side }: { days: CalendarDay[]; side: "early" | "late" }) 
           data-date={day.dateKey}
           aria-label={side === "early" ? CALENDAR_UI.earlierOn(day.weekday, day.date) : CALENDAR_UI.laterOn(day.weekday, day.date)}
         >
-          {day[side].map((entry) => (
+          {entries(day).map((entry) => (
             <li key={entry.id}>
               <OffHours entry={entry} />
             </li>
