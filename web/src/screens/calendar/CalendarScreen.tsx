@@ -25,7 +25,7 @@ function Block({ block }: { block: CalendarBlock }) {
       {block.partial !== null && <span className="cal-block-partial">{block.partial}</span>}
     </>
   );
-  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}`;
+  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}${block.opacity < 1 ? " is-faded" : ""}`;
   // The overlap mark is drawn by the block's own style sheet rule, not as an element of its
   // own: a crowded week has one in nearly every block.
   const mark = block.conflict
@@ -77,7 +77,7 @@ function OffHours({ entry }: { entry: OffHoursEntry }) {
       {entry.time && <span className="cal-strip-time">{entry.time}</span>}
     </>
   );
-  const className = `cal-strip-entry is-${entry.variant}`;
+  const className = `cal-strip-entry is-${entry.variant}${entry.opacity < 1 ? " is-faded" : ""}`;
   if (entry.onOpen === null) {
     return (
       <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={entry.id}>
