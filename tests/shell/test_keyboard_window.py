@@ -102,6 +102,18 @@ class KeyboardWindowTest(LayoutCase):
             self.wait_present(".zdx-drawer", False)
             self.wait_focus(lambda f: f["block"] == block, "the focus back on the block")
 
+            # The palette keeps Tab on its input; Escape gives the focus back.
+            self.focus_on(".zdx-inbox-bell")
+            self.keys("k", modifier="Control")
+            self.wait_present(".zdx-palette")
+            self.press(TAB, TAB)
+            self.assertTrue(self.s.execute("return document.activeElement === document.querySelector('.zdx-palette-input')"))
+            self.press(TAB, shift=True)
+            self.assertTrue(self.s.execute("return document.activeElement === document.querySelector('.zdx-palette-input')"),
+                            self.s.execute("return document.activeElement.outerHTML.slice(0, 200)"))
+            self.press("\ue00c")
+            self.wait_present(".zdx-palette", False)
+
             # The inbox: its first item takes the focus, the arrows go down it, Escape back to the bell.
             self.focus_on(".zdx-inbox-bell")
             self.press("\ue007")

@@ -56,6 +56,10 @@ describe("a dialog", () => {
     expect(document.activeElement).toBe(within(dialog).getByRole("button", { name: "Close" }));
     press("Tab", { shiftKey: true });
     expect(document.activeElement).toBe(save);
+    // Shift+Tab as WebKitGTK reports it.
+    press("Tab");
+    press("Unidentified", { code: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(save);
     // Focus that left by a click comes back on the next Tab.
     screen.getByRole("button", { name: "Behind" }).focus();
     press("Tab");

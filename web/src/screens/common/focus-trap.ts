@@ -36,7 +36,9 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, open = true, fi
     if (!open || !box) return;
     if (!box.contains(document.activeElement)) firstStop(box, first).focus();
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Tab" || event.defaultPrevented) return;
+      // WebKitGTK names Shift+Tab (GTK's ISO_Left_Tab) "Unidentified"; its code is still Tab.
+      const tab = event.key === "Tab" || (event.key === "Unidentified" && event.code === "Tab");
+      if (!tab || event.defaultPrevented) return;
       const at = document.activeElement;
       // A layer opened over this one (the palette over the drawer) keeps its own focus.
       const other = at instanceof Element ? at.closest("[aria-modal='true']") : null;
