@@ -73,6 +73,8 @@ zarn_window_suite(LayoutWindowTest test_layout_window.LayoutWindowTest TIMEOUT 6
 # Every screen at 1100×700 and at 1440×900 in both themes.
 zarn_window_suite(SmallestWindowTest test_layout_window.SmallestWindowTest TIMEOUT 900)
 zarn_window_suite(DocumentsWindowTest test_documents_window)
+zarn_window_suite(AccessWindowTest test_access_window.AccessWindowTest TIMEOUT 600)
+zarn_window_suite(KeyboardWindowTest test_keyboard_window.KeyboardWindowTest TIMEOUT 400)
 zarn_window_suite(GodsEyeWindowTest test_godseye_window AGENT_TOOLS LABELS slow TIMEOUT 400)
 # One app on one data folder; start-up's failures and notices in a window.
 foreach(suite IN ITEMS OwnerWindowTest DamagedWorkspaceWindowTest)

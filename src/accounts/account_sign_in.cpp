@@ -19,8 +19,9 @@ std::string shell_quote(std::string_view value) {
   return out;
 }
 
+// The tool by its own name, without the marks of code a toast would show as they are, and what to do.
 std::string not_installed_error(std::string_view provider) {
-  return not_installed_text("`" + std::string(provider == kCodexProvider ? "codex" : "claude") + "`");
+  return not_installed_text(provider == kCodexProvider ? "codex" : "claude") + "; install it, then sign in again";
 }
 
 std::string account_tool_name(const json& account) {

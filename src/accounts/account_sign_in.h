@@ -18,7 +18,7 @@ namespace zarn {
 // 'value' for a POSIX shell: single quotes, each ' written as '\''.
 std::string shell_quote(std::string_view value);
 
-// "`claude` is not installed on this computer", or the same for codex.
+// "claude is not installed on this computer; install it, then sign in again", or the same for codex.
 std::string not_installed_error(std::string_view provider);
 
 // "codex" for a Codex account; "claude" for anything else, a missing value included.

@@ -102,7 +102,7 @@ TEST(AccountCheck, FailuresChangeNothing) {
   EXPECT_EQ(unknown.error, "unknown account");
   w.ctx.search_path = "/usr/bin:/bin";
   auto missing = call(w.t.app, "check_account", {{"id", "ai-1"}});
-  EXPECT_EQ(missing.error, "`codex` is not installed on this computer");
+  EXPECT_EQ(missing.error, "codex is not installed on this computer; install it, then sign in again");
   EXPECT_EQ(w.account("ai-1"), json({{"id", "ai-1"}, {"provider", "codex"}, {"status", "connected"}}));
   EXPECT_EQ(w.t.events.count(), 0);
   EXPECT_FALSE(std::filesystem::exists(w.t.dir.path() / "accounts"));
@@ -152,7 +152,7 @@ TEST(AccountSignIn, RefusalsWriteNoScript) {
   w.add({{"id", "ai-1"}, {"provider", "codex"}, {"label", "Codex"}});
   EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "ai-none"}}).error, "unknown account");
   w.ctx.search_path = "/usr/bin:/bin";
-  EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "ai-1"}}).error, "`codex` is not installed on this computer");
+  EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "ai-1"}}).error, "codex is not installed on this computer; install it, then sign in again");
   EXPECT_TRUE(std::filesystem::is_directory(w.t.dir.path() / "login"));
   EXPECT_FALSE(std::filesystem::exists(w.t.dir.path() / "login" / "ai-1.command"));
 

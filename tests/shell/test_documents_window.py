@@ -206,7 +206,7 @@ class DocumentsWindowTest(unittest.TestCase):
             self.invoke_ok("set_setting", {"key": "publishing_account", "value": {
                 "email": "ada@example.com", "name": "Ada", "photo": "https://lh3.googleusercontent.com/a/x=s96-c",
                 "signedInAt": "2026-01-05T09:00:00+00:00"}})
-            wait_until(lambda: s.execute("return document.querySelector(arguments[0])?.getAttribute('aria-label')",
+            wait_until(lambda: s.execute("return document.querySelector(arguments[0])?.getAttribute('title')",
                                          chip) == "Account · ada@example.com", 30, "the chip signed in")
             # The initial stands in for the picture.
             self.assertEqual(s.execute("return document.querySelector(arguments[0] + ' .zdx-user-initial')?.textContent",

@@ -80,8 +80,12 @@ def off_hours_events():
                 "start": shown_week_day(day, hour), "end": shown_week_day(day, hour + 1), "kind": "meeting",
                 "source": "google", "status": "confirmed", "response": "accepted", "people": 3, "tool": "Meet",
                 "sort": 90}
+    offsite = meeting("ev-offsite", "co-fe", early_day, 0, "Company offsite")
+    day = offsite["start"][:10]
+    offsite.update({"start": day, "end": (datetime.date.fromisoformat(day) + datetime.timedelta(days=1)).isoformat(),
+                    "allDay": True})
     return [meeting("ev-tokyo", "co-fe", early_day, 2, "Tokyo design review"),
-            meeting("ev-sydney", "co-fe", late_day, 22, "Sydney partner call")]
+            meeting("ev-sydney", "co-fe", late_day, 22, "Sydney partner call"), offsite]
 
 
 def layout_snapshot():
@@ -276,6 +280,11 @@ class LayoutWindowTest(LayoutCase):
                         self.shot(f"{mode}-{size[0]}x{size[1]}-calendar-off-hours-drawer")
                     self.keys("Escape")
                     self.wait_present(".zdx-drawer", False)
+                # An all-day event heads its day above the grid, first of the early entries.
+                self.assertEqual(self.s.execute(
+                    "return document.querySelector('.cal-strip.is-early [data-block=ev-offsite]')?.innerText.replace(/\\s+/g, ' ').trim()"),
+                    "Company offsite All day")
+                self.assertEqual(self.s.execute("return document.querySelector('.cal-strip-head.is-early').innerText"), "All day · earlier")
                 self.s.execute("document.querySelector('.cal-grid').scrollIntoView()")
                 self.shot(f"{mode}-{size[0]}x{size[1]}-calendar-off-hours")
             finally:
@@ -476,6 +485,44 @@ class LayoutWindowTest(LayoutCase):
             wait_until(saved, 30, f"the cadence held to {stored}")
             self.shot(f"{mode}-sprint-settings-saved")
             self.back_from_plan()
+
+    def test_a_long_toast_is_shown_whole(self):
+        for mode, size in (("light", LARGEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                # Signing in without the publishing project set up answers with a long sentence.
+                self.real_click(".zdx-account-chip")
+                wait_until(lambda: "Publishing does not know" in (self.s.execute(
+                    "return document.querySelector('.zdx-toasts')?.innerText") or ""), 30, "the toast")
+                cut = self.s.execute("""
+                    const t = document.querySelector('.zdx-toast-text');
+                    const r = t.getBoundingClientRect();
+                    return {over: t.scrollWidth - t.clientWidth, left: r.left, right: r.right, width: innerWidth};""")
+                self.assertLessEqual(cut["over"], 1, cut)
+                self.assertTrue(cut["left"] >= 0 and cut["right"] <= cut["width"], cut)
+                self.shot(f"{mode}-{size[0]}x{size[1]}-long-toast")
+                self.wait_present(".zdx-toast", False)
+            finally:
+                self.resize(LARGEST)
+
+    def test_a_zoomed_shell_fills_the_window(self):
+        self.ui_nav("flow")
+        self.wait_view("flow")
+        try:
+            for mode in ("light", "dark"):
+                self.appearance(mode)
+                self.assertTrue(self.app.invoke("set_setting", {"key": "theme", "value": {"uiScale": 125}})["ok"])
+                wait_until(lambda: self.s.execute("return getComputedStyle(document.querySelector('.zdx-shell')).zoom") == "1.25",
+                           30, "the shell zoomed")
+                # The shell, zoomed, reaches the window's foot: what is drawn just above it is the shell's.
+                foot = self.s.execute("""
+                    const hit = document.elementFromPoint(innerWidth / 2, innerHeight - 4);
+                    return hit ? (hit.closest('.zdx-shell') ? 'shell' : hit.tagName) : null;""")
+                self.assertEqual(foot, "shell")
+                self.shot(f"{mode}-zoomed-125-flow")
+        finally:
+            self.assertTrue(self.app.invoke("set_setting", {"key": "theme", "value": {"uiScale": "auto"}})["ok"])
 
     def test_gods_eye_keeps_its_labels_apart(self):
         self.ui_nav("flow")

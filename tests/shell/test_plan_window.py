@@ -190,7 +190,7 @@ class PlanWindowTest(ScreenTestCase):
 
         # Planned with the arrows, and by dragging a card onto a sprint.
         self.click('[data-tab="planning"]')
-        self.click('button[aria-label="Move T-01 later"]')
+        self.click('button[aria-label^="Move T-01 later"]')
         self.wait_program("Launch", lambda p: p["tasks"][0].get("sprint") == "S1", "T-01 in S1")
         self.drag('.pl-col [data-task="T-02"]', '.pl-col[data-drop-sprint="S2"]')
         p = self.wait_program("Launch", lambda p: p["tasks"][1].get("sprint") == "S2", "T-02 dropped in S2")
@@ -230,7 +230,7 @@ class PlanWindowTest(ScreenTestCase):
         mark = wait_until(lambda: s.execute("""
             const m = document.querySelector('[data-tab="risks"] .pl-mark');
             return m && m.textContent === '1' ? getComputedStyle(m).backgroundColor : null;"""), 30, "the Risks mark")
-        self.assertEqual(mark, "rgb(154, 106, 28)")
+        self.assertEqual(mark, "rgb(138, 93, 18)")
         self.shot("window-plan-risks-light.png")
 
         # The dark theme, through the palette's way back to Flow and an agent's ui_nav request.

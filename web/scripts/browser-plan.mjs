@@ -25,7 +25,7 @@ export async function planScreen(page, { check, shoot }) {
     if (["overview", "create", "tasks", "team", "updates"].includes(tab)) await shoot(page, `plan-${tab}-light.png`);
   }
   const riskMark = await tabs.locator('[data-tab="risks"] .pl-mark').evaluate((el) => ({ text: el.textContent, bg: getComputedStyle(el).backgroundColor }));
-  check("the Risks mark counts the open risk in the warning colour", riskMark.text === "1" && riskMark.bg === "rgb(154, 106, 28)", JSON.stringify(riskMark));
+  check("the Risks mark counts the open risk in the warning colour", riskMark.text === "1" && riskMark.bg === "rgb(138, 93, 18)", JSON.stringify(riskMark));
 
   await tabs.locator('[data-tab="roadmap"]').click();
   await page.locator(".pl-roadmap").waitFor({ timeout: WAIT_MS });
@@ -38,7 +38,7 @@ export async function planScreen(page, { check, shoot }) {
   await page.locator('.pl-col[data-drop-sprint="S2"] [data-task="T-09"]').waitFor({ timeout: WAIT_MS });
   const stored = await page.evaluate(() => window.__zdx?.ws?.roadmaps?.find((r) => r.id === "rm-tvplat")?.tasks?.find((t) => t.id === "T-09")?.sprint);
   check("a dragged card is stored in its new sprint", stored === "S2", String(stored));
-  await page.getByRole("button", { name: "Move T-09 later" }).click();
+  await page.getByRole("button", { name: /^Move T-09 later/ }).click();
   await page.locator('.pl-col[data-drop-sprint="S3"] [data-task="T-09"]').waitFor({ timeout: WAIT_MS });
   await shoot(page, "plan-planning-light.png");
 }

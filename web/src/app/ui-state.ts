@@ -26,6 +26,8 @@ export interface UiState {
   mcpInput: string;
   skipInput: string;
   vw: number;
+  /** The window's height in CSS pixels, for the zoomed shell's own height. */
+  vh: number;
   drafts: Record<string, Record<string, unknown>>;
   /** Per agent, each draft key's value before the user first changed it. */
   draftStarts?: Record<string, Record<string, unknown>>;
@@ -37,6 +39,10 @@ export interface UiState {
 
 export function windowWidth(): number {
   return typeof window !== "undefined" && typeof window.innerWidth === "number" ? window.innerWidth : 1440;
+}
+
+export function windowHeight(): number {
+  return typeof window !== "undefined" && typeof window.innerHeight === "number" ? window.innerHeight : 900;
 }
 
 export function openingUiState(workspace: WorkspaceSnapshot | null | undefined): UiState {
@@ -65,6 +71,7 @@ export function openingUiState(workspace: WorkspaceSnapshot | null | undefined):
     mcpInput: "",
     skipInput: "",
     vw: windowWidth(),
+    vh: windowHeight(),
     drafts: {},
     stepsDone: {},
   };

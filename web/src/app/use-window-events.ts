@@ -4,12 +4,12 @@ import { useEffect, useRef, type RefObject } from "react";
 import type { ZarnApi } from "../bridge/api-types";
 import type { WorkspaceState } from "../model/records";
 import type { UiPatch } from "./actions";
-import { windowWidth } from "./ui-state";
+import { windowHeight, windowWidth } from "./ui-state";
 
 export function useWindowEvents(api: ZarnApi, workspace: RefObject<WorkspaceState | null>, setUi: (patch: UiPatch) => void): void {
   const accountPass = useRef(false);
   useEffect(() => {
-    const onResize = () => setUi({ vw: windowWidth() });
+    const onResize = () => setUi({ vw: windowWidth(), vh: windowHeight() });
     const onFocus = async () => {
       if (accountPass.current) return;
       accountPass.current = true;

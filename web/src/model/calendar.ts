@@ -93,6 +93,8 @@ export interface CalendarDay {
   date: string;
   isToday: boolean;
   blocks: CalendarBlock[];
+  /** All-day events (a holiday, an offsite), above the grid with what ends before its hours. */
+  allDay: OffHoursEntry[];
   /** Events that end by the grid's first hour (above it) and start from its last (below it). */
   early: OffHoursEntry[];
   late: OffHoursEntry[];
@@ -156,6 +158,7 @@ export const CALENDAR_TEXT = {
   busyPlaceholder: "a Busy placeholder",
   waitingForYou: "waiting for your keep or skip",
   busy: "Busy",
+  allDay: "All day",
   skipped: (title: string) => `Skipped · ${title}`,
   notBlocked: (names: string[]) => `Not blocked on ${names.join(" or ")}`,
   preview: (short: string | null) =>
@@ -485,6 +488,8 @@ export interface WeekCore {
   statusOf: Map<PlacedEvent, MirrorStatus>;
   mirrorStatus: Map<string, MirrorStatus>;
   partners: Map<PlacedEvent, PlacedEvent>;
+  /** Per day of the week, the all-day events on it, which the grid's hours do not place. */
+  allDay: EventDoc[][];
 }
 
 const WHOLE_WEEK = { firstDay: 0, lastDay: 6 };
@@ -534,7 +539,27 @@ export function buildWeekCore(
   const keepsOwn = new Set<unknown>();
   for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
   const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
-  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners };
+  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners, allDay: allDayOfWeek(events, weekStartDay) };
+}
+
+/** The all-day events of each day of the week: from the start's date up to the end's, which is not
+ *  its own (the form calendars store), or the start's date alone. Copies, Busy placeholders,
+ *  cancelled and declined ones are left out as in the grid. */
+function allDayOfWeek(events: readonly EventDoc[], weekStartDay: number): EventDoc[][] {
+  const keys = Array.from({ length: GRID.days }, (_, d) => dayNumberToIsoDate(weekStartDay + d));
+  const out: EventDoc[][] = keys.map(() => []);
+  for (const e of events) {
+    if (!e || e.allDay !== true || e.kind === "busy" || e.kind === "hub" || e.status === "cancelled" || e.response === "declined") continue;
+    if (typeof e.tag === "string" && e.tag) continue;
+    const from = str(e.start).slice(0, 10);
+    if (from.length !== 10) continue;
+    const end = str(e.end).slice(0, 10);
+    const to = end > from ? end : from;
+    keys.forEach((key, d) => {
+      if (key === from || (key > from && key < to)) out[d]!.push(e);
+    });
+  }
+  return out;
 }
 
 /** The mirror status of each placed event, first hit wins. */
@@ -600,7 +625,7 @@ interface Look {
 
 /** The five day columns of one lens. */
 export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
-  const { companyList, companies, hubId, rules, busyReceivers, weekEvents, statusOf, partners, weekStartDay } = core;
+  const { companyList, companies, hubId, rules, busyReceivers, weekEvents, statusOf, partners, weekStartDay, allDay } = core;
   const { calView, focus, showSkipped, dark, setUi } = lens;
   const isHubLens = calView === "hub";
   const timeLabels = new Map<number, string>();
@@ -698,6 +723,17 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     };
   };
 
+  // An all-day event is shown by its title; it has no hours to open in the drawer.
+  const allDayEntry = (ev: EventDoc): OffHoursEntry => ({
+    id: str(ev.id),
+    variant: "event",
+    label: str(ev.title),
+    time: CALENDAR_TEXT.allDay,
+    opacity: lookOf(ev).dimmed ? 0.35 : 1,
+    ...lookOf(ev).colours,
+    onOpen: null,
+  });
+
   const columns: PlacedEvent[][] = Array.from({ length: GRID.days }, () => []);
   for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
   return columns.map((column, day): CalendarDay => {
@@ -737,6 +773,7 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
       date: String(Number(dateKey.slice(8, 10))),
       isToday: dateKey === lens.todayKey,
       blocks,
+      allDay: (allDay[day] ?? []).filter((ev) => isHubLens || ev.co === calView).map(allDayEntry),
       early: early.map(offHoursEntry),
       late: late.map(offHoursEntry),
     };

@@ -69,7 +69,7 @@ export const darkColourMap: Readonly<Record<string, string>> = {
   "56684d": "b3c0b5",
   "6f7d72": "9aa89e",
   "819088": "9aa89e",
-  "8a9586": "8c9a90",
+  "5f6b5c": "8c9a90",
   a3ada0: "6f7d72",
   a8b49c: "6f7d72",
   e6ebe5: "2a352e",

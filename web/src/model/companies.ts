@@ -46,12 +46,13 @@ export interface TimedMeeting {
   endMs: number;
 }
 
-/** Meetings (not Busy placeholders, copies, cancelled or declined ones) starting in [fromMs, toMs), in start order. */
+/** Meetings (not Busy placeholders, copies, cancelled, declined or all-day ones: a holiday is no time
+ *  in a room) starting in [fromMs, toMs), in start order. */
 export function meetingsBetween(events: readonly EventDoc[], fromMs: number, toMs: number, zone: string, keep: (e: EventDoc) => boolean): TimedMeeting[] {
   const out: TimedMeeting[] = [];
   for (const e of events) {
     if (!e || e.kind !== "meeting" || !keep(e)) continue;
-    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined") continue;
+    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined" || e.allDay === true) continue;
     const startMs = parseInstant(e.start, zone);
     if (startMs === null || startMs < fromMs || startMs >= toMs) continue;
     const endMs = parseInstant(e.end, zone) ?? startMs;
@@ -75,14 +76,17 @@ export function isLiveWaiting(c: CommitmentDoc, todayKey: string): boolean {
   return c.status === "waiting" && !isSnoozed(c, todayKey);
 }
 
-/** The project's `last`, else the date of its newest note as "ccc d LLL", else "—". */
+/** The project's `last`, else the date of its newest note as "ccc d LLL", else "not yet". */
+// Said of a project no note or date has touched: "last touched not yet".
+const NOT_TOUCHED = "not yet";
+
 export function lastTouchedLabel(project: ProjectDoc, notes: readonly NoteDoc[], zone: string): string {
   if (str(project.last)) return str(project.last);
   let newest = "";
   for (const n of notes) if (n && n.projectId === project.id && typeof n.date === "string" && n.date > newest) newest = n.date;
-  if (!newest) return "—";
+  if (!newest) return NOT_TOUCHED;
   const d = DateTime.fromISO(newest.slice(0, 10), { zone, locale: LOCALE });
-  return d.isValid ? d.toFormat("ccc d LLL") : "—";
+  return d.isValid ? d.toFormat("ccc d LLL") : NOT_TOUCHED;
 }
 
 export function buildProject(co: string, name: string, nowMs: number, random?: RandomSource): ProjectDoc {

@@ -37,7 +37,7 @@ export const PROJECT_TEXT = {
   commitments: "Commitments",
   notes: "Notes",
   noteLine: (date: string, lines: number) => `${date} · ${countLabel(lines, "line")} · evidence-linked`,
-  analyzeAgain: "Analyze again",
+  analyzeAgain: "Analyse again",
   decisions: "Decisions",
   people: "People",
   addNotes: "+ Add meeting notes",
@@ -218,4 +218,9 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
       return true;
     },
   };
+}
+
+/** Evidence as the page quotes it: the quote marks the page draws are not written twice. */
+export function bareQuote(text: string): string {
+  return text.trim().replace(/^["“”„'‘’]+|["“”„'‘’]+$/gu, "").trim();
 }

@@ -139,6 +139,13 @@ export function shellZoom(uiScale: unknown, windowWidth: unknown): number {
   return Math.min(1.5, Math.max(1, Math.round((width / 2048) * 100) / 100));
 }
 
+/** The zoomed shell's height, so that zoomed it is the window's: in pixels, which every engine
+ *  zooms, where a vh length is zoomed by some engines and not by others. */
+export function zoomedHeight(windowHeight: unknown, zoom: number): string {
+  if (typeof windowHeight === "number" && Number.isFinite(windowHeight) && windowHeight > 0) return `${Math.round((windowHeight / zoom) * 1000) / 1000}px`;
+  return `${Math.round((100 / zoom) * 1000) / 1000}vh`;
+}
+
 /** Below this content width the sidebar narrows, so the smallest window keeps every screen. */
 export const NARROW_SHELL_PX = 1280;
 
@@ -176,7 +183,7 @@ function runnerLine(workspace: WorkspaceState, frame: Frame, systemZone: string,
 
 export interface ShellInput {
   workspace: WorkspaceState;
-  ui: Record<string, unknown> & { view?: unknown; focus?: unknown; cmdOpen?: unknown; cmdQuery?: unknown; vw?: unknown; toast?: unknown };
+  ui: Record<string, unknown> & { view?: unknown; focus?: unknown; cmdOpen?: unknown; cmdQuery?: unknown; vw?: unknown; vh?: unknown; toast?: unknown };
   frame: Frame;
   mode: string;
   actions: ShellActions;
@@ -319,7 +326,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
 
   return {
     zoom,
-    vh100: `${Math.round((100 / zoom) * 1000) / 1000}vh`,
+    vh100: zoomedHeight(ui.vh, zoom),
     theme: shellTheme,
     showShell,
     shellCols: shellColumns(showShell, ui.vw, zoom),

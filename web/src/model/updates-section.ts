@@ -46,6 +46,8 @@ export interface UpdateCard {
   stored: UpdateLines;
   approve(texts: UpdateTexts): void;
   save(texts: UpdateTexts): void;
+  /** Stores a draft's texts as they are typed, without a word: what is typed is never lost. */
+  keep(texts: UpdateTexts): void;
   exportAs(choice: "onePager" | "markdown" | "deck", texts: UpdateTexts): void;
   publishTarget(texts: UpdateTexts): PublishTarget;
   remove(): void;
@@ -164,6 +166,7 @@ export function buildUpdatesView(input: UpdatesInput): UpdatesView {
       stored: storedLines(u),
       approve: (texts) => void patchLines(texts, { status: "approved", approvedAt: nowIso() }, "Approved. Export it, open it as a deck, or send it on."),
       save: (texts) => void patchLines(texts, {}, "Saved."),
+      keep: (texts) => void patch("program_updates", u.id, editedLines(texts)).catch(() => undefined),
       exportAs: (choice, texts) => fileOf(choice, asEdited(current(), texts)),
       publishTarget: (texts) => target("update", `${name} · ${String(u.period ?? "")}`, "onePager", () => asEdited(current(), texts)),
       remove: () => void remove("program_updates", u.id).catch(() => undefined),

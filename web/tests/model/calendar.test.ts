@@ -76,6 +76,20 @@ describe("placement", () => {
     expect(lens.days[1]!.late[0]).toMatchObject({ variant: "event", label: "own" });
   });
 
+  it("lists all-day events above the grid on every day they cover, in their company's lens", () => {
+    const { vm } = week([
+      ev("holiday", "acme", 0, 0, 0, { title: "Founders' day", start: "2026-09-14", end: "2026-09-15", allDay: true }),
+      ev("offsite", "bolt", 0, 0, 0, { title: "Offsite", start: "2026-09-16", end: "2026-09-18", allDay: true }),
+      ev("gone", "acme", 0, 0, 0, { start: "2026-09-15", end: "2026-09-16", allDay: true, status: "cancelled" }),
+      ev("copy", "acme", 0, 0, 0, { start: "2026-09-15", end: "2026-09-16", allDay: true, kind: "busy" }),
+    ]);
+    expect(vm.days.map((d) => d.allDay.map((e) => e.label))).toEqual([["Founders' day"], [], ["Offsite"], ["Offsite"], []]);
+    expect(vm.days[0]!.allDay[0]).toMatchObject({ id: "holiday", time: "All day", variant: "event", onOpen: null });
+    expect(vm.days[0]!.allDay[0]!.color).toBeTruthy();
+    const bolt = week([ev("holiday", "acme", 0, 0, 0, { start: "2026-09-14", end: "2026-09-15", allDay: true })], { calView: "bolt" }).vm;
+    expect(bolt.days[0]!.allDay).toEqual([]);
+  });
+
   it("leaves out the mirroring's own writes, cancelled, declined, all-day and unreadable events", () => {
     const { vm } = week([
       ev("busy-copy", "acme", 0, 9, 10, { kind: "busy" }),

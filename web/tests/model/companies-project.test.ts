@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { buildCompaniesScreen, lastTouchedLabel, type CompaniesMemo } from "../../src/model/companies";
+import { bareQuote } from "../../src/model/project";
 import { modelFrame } from "../../src/model/frame";
 import { buildProjectScreen, initials } from "../../src/model/project";
 import type { WorkspaceState } from "../../src/model/records";
@@ -32,7 +33,7 @@ function workspace(): WorkspaceState {
       { id: "site", co: "du", name: "Site", last: "yesterday", since: "the brief moved" },
     ],
     events: [
-      // Monday 09:00-10:30, today 08:00-08:45 and 14:00-15:00, Friday 10:00; Busy, declined and a copy are left out
+      // Monday 09:00-10:30, today 08:00-08:45 and 14:00-15:00, Friday 10:00; Busy, declined, a copy and an all-day offsite are left out
       { id: "m1", co: "tv", kind: "meeting", title: "Kickoff", start: "2026-09-14T09:00:00-04:00", end: "2026-09-14T10:30:00-04:00", project: "mig" },
       { id: "m2", co: "tv", kind: "meeting", title: "Stand-up", start: "2026-09-16T08:00:00-04:00", end: "2026-09-16T08:45:00-04:00", project: "mig" },
       { id: "m3", co: "tv", kind: "meeting", title: "Review", start: "2026-09-16T14:00:00-04:00", end: "2026-09-16T15:00:00-04:00", project: "mig" },
@@ -40,6 +41,7 @@ function workspace(): WorkspaceState {
       { id: "m5", co: "tv", kind: "meeting", title: "Busy", start: "2026-09-15T10:00:00-04:00", end: "2026-09-15T11:00:00-04:00" },
       { id: "m6", co: "tv", kind: "meeting", title: "Skip", response: "declined", start: "2026-09-15T12:00:00-04:00", end: "2026-09-15T13:00:00-04:00" },
       { id: "m7", co: "tv", kind: "meeting", title: "Copy", tag: "zdx:x", start: "2026-09-15T12:00:00-04:00", end: "2026-09-15T13:00:00-04:00" },
+      { id: "m9", co: "tv", kind: "meeting", title: "Offsite", allDay: true, start: "2026-09-16T00:00:00-04:00", end: "2026-09-17T00:00:00-04:00", project: "mig" },
       { id: "m8", co: "tv", kind: "meeting", title: "Next week", start: "2026-09-21T09:00:00-04:00", end: "2026-09-21T10:00:00-04:00", project: "mig" },
     ],
     commitments: [
@@ -212,7 +214,7 @@ describe("the project screen", () => {
     expect([first.showMeetings, first.showCommitments, first.showNotes, first.showDecisions]).toEqual([false, false, true, false]);
     const site = buildProjectScreen({ workspace: ws, ui: { projectId: "site" }, frame: frameAt(ws), actions: actions(), nowMs: NOW });
     expect(site).toMatchObject({ lastTouched: "yesterday", sinceThen: "the brief moved", people: [], decisions: [] });
-    expect(lastTouchedLabel({ id: "x" }, [], ZONE)).toBe("—");
+    expect(lastTouchedLabel({ id: "x" }, [], ZONE)).toBe("not yet");
     const none = buildProjectScreen({ workspace: { ...ws, projects: [] }, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW });
     expect(none.hasProject).toBe(false);
   });
@@ -259,5 +261,16 @@ describe("the project screen", () => {
     expect(act.patch).toHaveBeenCalledWith("notes", "n1", { analyzed: false });
     expect(act.request).toHaveBeenCalledWith({ service: "Notes", reason: "analyse “Kickoff notes” again" });
     expect(act.toast).toHaveBeenCalledWith("“Kickoff notes” queued for the Notes agent. New candidates land in Quenby.");
+  });
+});
+
+describe("bareQuote", () => {
+  it.each([
+    ["“I will have it by Friday.”", "I will have it by Friday."],
+    ['"Send it over"', "Send it over"],
+    ["  plain words  ", "plain words"],
+    ["it’s ours", "it’s ours"],
+  ])("quotes %s once", (text, shown) => {
+    expect(bareQuote(text)).toBe(shown);
   });
 });

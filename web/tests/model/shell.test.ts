@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../../src/model/records";
-import { shellColumns, shellZoom } from "../../src/model/shell";
+import { shellColumns, shellZoom, zoomedHeight } from "../../src/model/shell";
 import { slotLabelIn } from "../../src/model/slot-label";
 import { buildViewModel, type ViewModel } from "../../src/model/view-model";
 import { spyActions } from "../fixtures/model";
@@ -44,6 +44,16 @@ describe("zoom and colours", () => {
     ["huge", 3000, 1.46],
   ])("uiScale %j at %s px gives %s", (scale, width, zoom) => {
     expect(shellZoom(scale, width)).toBe(zoom);
+  });
+
+  // Zoomed, the shell's height is given in pixels, which every engine zooms alike.
+  it.each([
+    [1440, 1.25, "1152px"],
+    [900, 1, "900px"],
+    [1000, 1.46, "684.932px"],
+    [undefined, 1.25, "80vh"],
+  ])("a window %s px high at zoom %s gives the shell %s", (height, zoom, css) => {
+    expect(zoomedHeight(height, zoom)).toBe(css);
   });
 
   // The smallest window (1100 px) and a zoomed one narrow the sidebar; Plan has none.

@@ -135,7 +135,7 @@ describe("sign-in screen", () => {
     fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
     await waitFor(() => expect(navShown()).toBe(true));
     expect(publishSignIn).toHaveBeenCalledTimes(1);
-    await screen.findByRole("button", { name: "Account · ada@x.io" });
+    await screen.findByRole("button", { name: /ada@x\.io/ });
   });
 
   it("shows a failed sign-in under the button; a failed check never raises the screen", async () => {
@@ -173,7 +173,7 @@ describe("account chip", () => {
       check = { state: "none", account: null, everSignedIn: true, configured: true };
     });
     show(workspaceApi({}, { accountCheck: async () => check, publishSignOut }));
-    fireEvent.click(await screen.findByRole("button", { name: "Account · ada@x.io" }));
+    fireEvent.click(await screen.findByRole("button", { name: /ada@x\.io/ }));
     expect(screen.getByText("Signed in 2h ago")).toBeTruthy();
     fireEvent.click(screen.getByRole("menuitem", { name: "Sign out" }));
     await screen.findByRole("dialog", { name: /sign/i });
@@ -185,7 +185,7 @@ describe("account chip", () => {
   it("shows the initial when the photo cannot be drawn", async () => {
     const check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", photo: "data:image/png;base64,broken" }, configured: true };
     show(workspaceApi({}, { accountCheck: async () => check }));
-    const chip = await screen.findByRole("button", { name: "Account · ada@x.io" });
+    const chip = await screen.findByRole("button", { name: /ada@x\.io/ });
     fireEvent.error(chip.querySelector("img.zdx-user-photo") as HTMLImageElement);
     expect(chip.querySelector("img")).toBeNull();
     expect(chip.querySelector(".zdx-user-initial")?.textContent).toBe("A");

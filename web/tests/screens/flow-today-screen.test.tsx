@@ -76,3 +76,13 @@ describe("the Today screen", () => {
     expect(requests.map((r) => [r.service, r.reason])).toEqual([["Calendar", "you asked from Today"]]);
   });
 });
+
+describe("empty panels", () => {
+  it.each([
+    ["Flow", "No open commitment of this block's company or project."],
+    ["Today", "Nothing due today or soon. Kept commitments show here as their dates come near."],
+  ] as const)("on %s say in a sentence that nothing is there", async (view, sentence) => {
+    await open(view, (ws) => (ws.commitments = []));
+    await screen.findByText(sentence);
+  });
+});

@@ -15,8 +15,8 @@ const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
 vi.setConfig({ testTimeout: 30_000 });
 afterEach(cleanup);
 
-function withWorkspace(workspace: WorkspaceState, setUi = vi.fn(), load: () => Promise<Notifier | null> = async () => null) {
-  const services = { api: memoryApi(), toast: () => undefined, now: () => NOW, settings: workspace.settings, workspace, setUi };
+function withWorkspace(workspace: WorkspaceState, setUi = vi.fn(), load: () => Promise<Notifier | null> = async () => null, toast: (text: string) => void = () => undefined) {
+  const services = { api: memoryApi(), toast, now: () => NOW, settings: workspace.settings, workspace, setUi };
   render(
     <AppServicesContext.Provider value={services}>
       <InboxMenu load={load} />
@@ -32,7 +32,7 @@ describe("inbox menu", () => {
   it("counts to 9+, lists the items as text and opens an item's place", () => {
     const setUi = withWorkspace({ settings: {}, running: [], proposals: proposals(10) } as unknown as WorkspaceState);
     const bell = screen.getByRole("button", { name: "10 waiting for you" });
-    expect(bell.textContent).toBe("9+");
+    expect(document.querySelector(".zdx-inbox-badge")?.textContent).toBe("9+");
     fireEvent.click(bell);
     expect(screen.getByRole("menu", { name: "Waiting for you" })).toBeTruthy();
     const first = screen.getAllByRole("menuitem")[0]!;
@@ -50,7 +50,7 @@ describe("inbox menu", () => {
     fireEvent.click(screen.getByRole("button", { name: "Nothing waiting" }));
     expect(screen.getByText(/^Nothing is waiting\./)).toBeTruthy();
     await screen.findByText("Banners are not available in this window.");
-    expect(screen.queryByRole("button", { name: /Send a test|Turn on/ })).toBeNull();
+    expect(screen.queryByRole("menuitem", { name: /Send a test|Turn on/ })).toBeNull();
     fireEvent.keyDown(window, { key: "Escape" });
     expect(screen.queryByRole("menu")).toBeNull();
   });
@@ -58,11 +58,14 @@ describe("inbox menu", () => {
   it("sends a test once banners are granted", async () => {
     const notify = vi.fn(async () => undefined);
     const notifier: Notifier = { isPermissionGranted: async () => true, requestPermission: async () => "granted", notify };
-    withWorkspace({ settings: {}, running: [] } as unknown as WorkspaceState, vi.fn(), async () => notifier);
+    const toast = vi.fn();
+    withWorkspace({ settings: {}, running: [] } as unknown as WorkspaceState, vi.fn(), async () => notifier, toast);
     fireEvent.click(screen.getByRole("button", { name: "Nothing waiting" }));
     await screen.findByText("Banners are on when Zarn is in the background.");
-    fireEvent.click(screen.getByRole("button", { name: "Send a test" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Send a test" }));
     await waitFor(() => expect(notify).toHaveBeenCalledWith("Zarn", "This is what a notice looks like. Nothing is waiting for you."));
+    // In the window itself the banner does not show, so the button says what it did.
+    await waitFor(() => expect(toast).toHaveBeenCalledWith("Test notice sent. It shows as a banner while Zarn is in the background."));
   });
 });
 

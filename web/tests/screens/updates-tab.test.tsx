@@ -62,6 +62,26 @@ describe("the Updates tab", () => {
     expect(stored(api, "pu-sample2")).toMatchObject({ status: "approved", approvedAt: expect.any(String) });
   });
 
+  it("keeps what is typed in a draft through a tab switch, stored as it is typed", async () => {
+    const api = await openUpdates();
+    const ids = () => new Set(api.ws.program_updates!.map((u) => u.id));
+    const before = ids();
+    fireEvent.click(screen.getByRole("button", { name: "Write one myself" }));
+    await waitFor(() => expect(ids().size).toBe(before.size + 1));
+    const id = [...ids()].find((x) => !before.has(x))!;
+    const field = await waitFor(() => card(id).querySelector<HTMLTextAreaElement>('textarea[data-section="shipped"]')!);
+    fireEvent.change(field, { target: { value: "Queue moved" } });
+    // Away before the pause is over: the card going stores it.
+    fireEvent.click(document.querySelector('[data-tab="tasks"]')!);
+    await waitFor(() => expect(stored(api, id).shipped).toEqual(["Queue moved"]));
+    fireEvent.click(document.querySelector('[data-tab="updates"]')!);
+    await waitFor(() => expect(card(id).querySelector<HTMLTextAreaElement>('textarea[data-section="shipped"]')!.value).toBe("Queue moved"));
+    // And after a pause while staying on the tab.
+    fireEvent.change(card(id).querySelector('textarea[data-section="next"]')!, { target: { value: "Cut over" } });
+    await waitFor(() => expect(stored(api, id).next).toEqual(["Cut over"]), { timeout: 3000 });
+    expect(stored(api, id).status).toBe("draft");
+  });
+
   it("publishes through the dialog, stays open on a failure, and withdraws a live link", async () => {
     const api = await openUpdates();
     const publish = vi.fn<ZarnApi["publishDocument"]>()

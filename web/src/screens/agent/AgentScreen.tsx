@@ -6,7 +6,9 @@ import { AGENT_TEXT } from "../../model/agents";
 import type { AgentScreenModel } from "../../model/agent-screen";
 import type { ViewModel } from "../../model/view-model";
 import { StepsList } from "../chat/StepsList";
+import { useLayer } from "../common/layers";
 import { StateCheckbox } from "../common/StateCheckbox";
+import { useSwapFocus } from "../common/swap-focus";
 import { AGENT_UI } from "./strings";
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -38,11 +40,15 @@ export function AgentScreen({ vm }: { vm: ViewModel; actions: Actions }) {
 function Builder({ screen }: { screen: AgentScreenModel }) {
   const { agent, card, offer, shown } = screen;
   const [asking, setAsking] = useState(false);
+  useLayer(() => setAsking(false), asking);
+  // The question takes the focus on its safe answer; kept, the focus is back on the button that asked.
+  const { opener, panel: ask } = useSwapFocus<HTMLButtonElement, HTMLDivElement>(asking, "[data-keep]");
 
   return (
     <div className="ab" data-agent={agent.id}>
       <header className="ab-head">
-        <h2>{card.name}</h2>
+        {/* The agent's name heads the screen, which has no page head of its own. */}
+        <h2 aria-level={1}>{card.name}</h2>
         <span className={`ag-status${card.warn ? " is-warn" : ""}`}>{card.status}</span>
         <span className="ag-base">{card.base}</span>
         <span className="ag-edits">{screen.editsLabel}</span>
@@ -61,7 +67,7 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       )}
 
       <section className="ab-section" data-section="account">
-        <h3>{AGENT_UI.runsAs}</h3>
+        <h3 aria-level={2}>{AGENT_UI.runsAs}</h3>
         <p className="ab-note">
           {screen.account === "signedIn" ? AGENT_UI.reach(card.reach) : screen.account === "notSignedIn" ? AGENT_UI.notSignedIn(card.reach) : AGENT_TEXT.noRunsNoAccount}
         </p>
@@ -96,12 +102,12 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       </section>
 
       <section className="ab-section" data-section="skills">
-        <h3>{AGENT_UI.skills}</h3>
+        <h3 aria-level={2}>{AGENT_UI.skills}</h3>
         <Switches className="ab-list" states={shown.skills} notes={screen.skillNotes} onFlip={(next) => screen.write("skills", next)} />
       </section>
 
       <section className="ab-section" data-section="servers">
-        <h3>{AGENT_UI.servers}</h3>
+        <h3 aria-level={2}>{AGENT_UI.servers}</h3>
         <ul className="ab-list">
           {screen.servers.map((server) => (
             <li key={server.name} data-server={server.name}>
@@ -133,13 +139,13 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       </section>
 
       <section className="ab-section" data-section="schedule">
-        <h3>{AGENT_UI.schedule}</h3>
+        <h3 aria-level={2}>{AGENT_UI.schedule}</h3>
         <Switches className="ab-slots" states={shown.schedule} onFlip={(next) => screen.write("schedule", next)} />
         <p className="ab-note">{AGENT_UI.scheduleNote}</p>
       </section>
 
       <section className="ab-section" data-section="perms">
-        <h3>{AGENT_UI.perms}</h3>
+        <h3 aria-level={2}>{AGENT_UI.perms}</h3>
         <ul className="ab-list">
           {Object.entries(shown.perms).map(([action, level]) => (
             <li key={action}>
@@ -168,8 +174,11 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
           <textarea value={shown.improvements} onChange={(e) => screen.write("improvements", e.target.value)} />
         </label>
         <div className="ab-base-text">
-          <span>{AGENT_UI.baseInstructions(screen.baseLabel)}</span>
-          <p>{screen.baseInstructions}</p>
+          <span id="ab-base-label">{AGENT_UI.baseInstructions(screen.baseLabel)}</span>
+          {/* It scrolls, so the keyboard can reach it to scroll it. */}
+          <p tabIndex={0} role="region" aria-labelledby="ab-base-label">
+            {screen.baseInstructions}
+          </p>
         </div>
       </section>
 
@@ -180,7 +189,7 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       </div>
 
       <section className="ab-section" data-section="runs">
-        <h3>{AGENT_UI.recent}</h3>
+        <h3 aria-level={2}>{AGENT_UI.recent}</h3>
         {screen.runs.length === 0 ? (
           <p className="ab-note">
             {AGENT_TEXT.noRuns} · {screen.accountId ? AGENT_TEXT.noRunsAccount : AGENT_TEXT.noRunsNoAccount}
@@ -201,17 +210,17 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       {screen.deletable && (
         <div className="ab-delete">
           {asking ? (
-            <div role="alertdialog" aria-label={AGENT_UI.deleteAgent}>
+            <div ref={ask} role="alertdialog" aria-label={AGENT_UI.deleteAgent}>
               <p>{screen.deleteAsk}</p>
               <button type="button" className="zdx-button zdx-danger" onClick={() => void screen.remove()}>
                 {AGENT_UI.delete}
               </button>
-              <button type="button" className="zdx-button" onClick={() => setAsking(false)}>
+              <button type="button" className="zdx-button" data-keep onClick={() => setAsking(false)}>
                 {AGENT_UI.keep}
               </button>
             </div>
           ) : (
-            <button type="button" className="zdx-button" onClick={() => setAsking(true)}>
+            <button ref={opener} type="button" className="zdx-button" onClick={() => setAsking(true)}>
               {AGENT_UI.deleteAgent}
             </button>
           )}

@@ -5,6 +5,7 @@ import type { ViewModel } from "../../model/view-model";
 import { useFirstFrameReach } from "../common/first-frame";
 import { useCssVars } from "../css-vars";
 import { CALENDAR_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 function Block({ block }: { block: CalendarBlock }) {
   const ref = useCssVars<HTMLElement>({
@@ -24,7 +25,7 @@ function Block({ block }: { block: CalendarBlock }) {
       {block.partial !== null && <span className="cal-block-partial">{block.partial}</span>}
     </>
   );
-  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}`;
+  const className = `cal-block is-${block.variant}${block.height < 40 ? " is-short" : ""}${block.conflict ? " has-conflict" : ""}${block.opacity < 1 ? " is-faded" : ""}`;
   // The overlap mark is drawn by the block's own style sheet rule, not as an element of its
   // own: a crowded week has one in nearly every block.
   const mark = block.conflict
@@ -76,7 +77,7 @@ function OffHours({ entry }: { entry: OffHoursEntry }) {
       {entry.time && <span className="cal-strip-time">{entry.time}</span>}
     </>
   );
-  const className = `cal-strip-entry is-${entry.variant}`;
+  const className = `cal-strip-entry is-${entry.variant}${entry.opacity < 1 ? " is-faded" : ""}`;
   if (entry.onOpen === null) {
     return (
       <div ref={ref as RefObject<HTMLDivElement>} className={className} data-block={entry.id}>
@@ -93,10 +94,15 @@ function OffHours({ entry }: { entry: OffHoursEntry }) {
 
 /** The events a day has before or after the grid's hours, one line each, in a row of its own. */
 function Strip({ days, side }: { days: CalendarDay[]; side: "early" | "late" }) {
-  if (!days.some((d) => d[side].length > 0)) return null;
+  // Above the grid, the day's all-day events come first.
+  const entries = (day: CalendarDay) => (side === "early" ? [...day.allDay, ...day.early] : day.late);
+  if (!days.some((d) => entries(d).length > 0)) return null;
+  const allDay = side === "early" && days.some((d) => d.allDay.length > 0);
+  const timed = days.some((d) => d[side].length > 0);
+  const head = side === "late" ? CALENDAR_UI.later : allDay && timed ? CALENDAR_UI.allDayEarlier : allDay ? CALENDAR_UI.allDay : CALENDAR_UI.earlier;
   return (
     <>
-      <div className={`cal-strip-head is-${side}`}>{side === "early" ? CALENDAR_UI.earlier : CALENDAR_UI.later}</div>
+      <div className={`cal-strip-head is-${side}`}>{head}</div>
       {days.map((day) => (
         <ul
           key={day.dateKey}
@@ -104,7 +110,7 @@ function Strip({ days, side }: { days: CalendarDay[]; side: "early" | "late" }) 
           data-date={day.dateKey}
           aria-label={side === "early" ? CALENDAR_UI.earlierOn(day.weekday, day.date) : CALENDAR_UI.laterOn(day.weekday, day.date)}
         >
-          {day[side].map((entry) => (
+          {entries(day).map((entry) => (
             <li key={entry.id}>
               <OffHours entry={entry} />
             </li>
@@ -144,13 +150,14 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
           </button>
           <h2 className="cal-heading">{vm.calWeek.heading}</h2>
         </div>
-        <div className="cal-lenses" role="radiogroup" aria-label={CALENDAR_UI.lenses}>
+        <div className="cal-lenses" role="radiogroup" aria-label={CALENDAR_UI.lenses} onKeyDown={onArrowKeys}>
           {vm.calViews.map((lens) => (
             <button
               key={lens.id}
               type="button"
               role="radio"
               aria-checked={lens.active}
+              tabIndex={rovingTabIndex(lens.active)}
               className={`cal-lens${lens.active ? " is-active" : ""}`}
               onClick={lens.onPick}
             >

@@ -1,17 +1,21 @@
 // The drawer over any screen while the UI state names an event.
 import type { EventDrawerModel } from "../../model/event-drawer";
 import { DRAWER_TEXT } from "../../model/event-drawer";
+import { useRef } from "react";
+import { useFocusTrap } from "../common/focus-trap";
 import { useFocusReturn } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ICONS } from "../shell/icons";
 
 export function EventDrawer({ drawer }: { drawer: EventDrawerModel }) {
   const dot = useCssVars<HTMLSpanElement>({ "--dot": drawer.color || null });
+  const box = useRef<HTMLElement>(null);
   useFocusReturn();
+  useFocusTrap(box, true, "box");
   return (
     <div className="zdx-drawer-layer">
       <div className="zdx-backdrop" onClick={drawer.onClose} />
-      <aside className="zdx-drawer" role="dialog" aria-modal="true" aria-label={drawer.title}>
+      <aside ref={box} className="zdx-drawer" role="dialog" aria-modal="true" aria-label={drawer.title} tabIndex={-1}>
         <div className="zdx-drawer-head">
           <div className="zdx-drawer-kicker">
             <span ref={dot} className={`zdx-drawer-dot${drawer.color ? "" : " is-personal"}`} aria-hidden="true" />

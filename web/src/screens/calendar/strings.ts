@@ -10,6 +10,8 @@ export const CALENDAR_UI = {
   grid: "Week",
   earlier: "Earlier",
   later: "Later",
+  allDay: "All day",
+  allDayEarlier: "All day · earlier",
   earlierOn: (weekday: string, date: string) => `Before the grid on ${weekday} ${date}`,
   laterOn: (weekday: string, date: string) => `After the grid on ${weekday} ${date}`,
 } as const;

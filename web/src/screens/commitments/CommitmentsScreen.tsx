@@ -5,6 +5,7 @@ import type { CommitmentCard as Card } from "../../model/commitments";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard, type CommitmentVariant } from "../common/CommitmentCard";
 import { VirtualRows } from "../common/VirtualRows";
+import { useFocusInList } from "../common/focus-in-list";
 import { COMMITMENTS_UI } from "./strings";
 
 interface ListProps {
@@ -40,8 +41,10 @@ function List({ id, title, line, cards, variant, empty }: ListProps) {
 
 export function CommitmentsScreen({ vm }: { vm: ViewModel }) {
   const review = vm.reviewCandidates;
+  const box = useRef<HTMLDivElement>(null);
+  useFocusInList(box, "article.zdx-commit");
   return (
-    <div className="cm">
+    <div ref={box} className="cm">
       {review && (
         <div className="cm-review">
           <button type="button" className="zdx-button zdx-primary" onClick={review.onReview}>

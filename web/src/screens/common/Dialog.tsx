@@ -1,6 +1,7 @@
 // A modal dialog over the page: a title, its content and a way out (backdrop, Escape, ×).
-import { useEffect, useRef, type ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import { ICONS } from "../shell/icons";
+import { useFocusTrap } from "./focus-trap";
 import { useLayer } from "./layers";
 
 export interface DialogProps {
@@ -13,9 +14,7 @@ export interface DialogProps {
 export function Dialog({ title, onClose, children, closeLabel = "Close" }: DialogProps) {
   const ref = useRef<HTMLDivElement>(null);
   useLayer(onClose);
-  useEffect(() => {
-    ref.current?.querySelector<HTMLElement>("input, select, textarea, button")?.focus();
-  }, []);
+  useFocusTrap(ref);
   return (
     <div className="zdx-dialog-layer">
       <div className="zdx-backdrop" onClick={onClose} />
@@ -25,10 +24,11 @@ export function Dialog({ title, onClose, children, closeLabel = "Close" }: Dialo
         role="dialog"
         aria-modal="true"
         aria-label={title}
+        tabIndex={-1}
       >
         <div className="zdx-dialog-head">
           <h2 className="zdx-dialog-title">{title}</h2>
-          <button type="button" className="zdx-icon-button" aria-label={closeLabel} onClick={onClose}>
+          <button type="button" className="zdx-icon-button" data-close aria-label={closeLabel} onClick={onClose}>
             {ICONS.close}
           </button>
         </div>

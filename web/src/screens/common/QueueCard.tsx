@@ -1,6 +1,7 @@
 // "Needs your OK" at the end of the chat: every open proposal, folded away on request.
 import { useRef, useState } from "react";
 import { QUEUE_TEXT, type QueueEntry } from "../../model/queue";
+import { useFocusInList } from "./focus-in-list";
 import { ProposalEntry } from "./ProposalEntry";
 import { COMMON_UI } from "./strings";
 import { VirtualRows } from "./VirtualRows";
@@ -8,8 +9,10 @@ import { VirtualRows } from "./VirtualRows";
 export function QueueCard({ proposals }: { proposals: QueueEntry[] }) {
   const [open, setOpen] = useState(true);
   const list = useRef<HTMLDivElement>(null);
+  const box = useRef<HTMLElement>(null);
+  useFocusInList(box, "[data-proposal]");
   return (
-    <section className="zdx-queue-card" aria-label={QUEUE_TEXT.cardHead(proposals.length)}>
+    <section ref={box} className="zdx-queue-card" aria-label={QUEUE_TEXT.cardHead(proposals.length)}>
       {proposals.length === 0 ? (
         <p className="zdx-queue-empty">{QUEUE_TEXT.empty}</p>
       ) : (

@@ -61,7 +61,7 @@ const Card = memo(function Card({ card }: { card: CompanyCard }) {
       <header className="co-card-head">
         <span className="co-card-dot" aria-hidden="true" />
         <div className="co-card-names">
-          <h3>{card.name}</h3>
+          <h3 aria-level={2}>{card.name}</h3>
           {card.role && <span className="co-card-role">{card.role}</span>}
         </div>
         <button type="button" className={`zdx-button${card.focused ? " is-chosen" : ""}`} aria-pressed={card.focused} onClick={card.onFocus}>

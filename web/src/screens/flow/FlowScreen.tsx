@@ -44,7 +44,7 @@ function BlockCard({ flow }: { flow: FlowModel }) {
         )}
       </h2>
       <p className="fl-meta">{block.meta}</p>
-      <div className="fl-progress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={block.progress}>
+      <div className="fl-progress" role="progressbar" aria-label={FLOW_UI.progress} aria-valuemin={0} aria-valuemax={100} aria-valuenow={block.progress}>
         <span className="fl-progress-bar" />
       </div>
       <p className="fl-state">{block.state}</p>
@@ -104,6 +104,8 @@ export function FlowScreen({ vm }: { vm: ViewModel }) {
   if (!flow) return null;
   return (
     <div className="fl">
+      {/* The screen has no page head; its name still heads it for a screen reader. */}
+      <h1 className="zdx-unseen">{FLOW_UI.heading}</h1>
       <BlockCard flow={flow} />
       <aside className="fl-side">
         <Panel id="fl-upnext" title={FLOW_UI.upNext} aside={FLOW_UI.upNextLine}>
@@ -114,6 +116,7 @@ export function FlowScreen({ vm }: { vm: ViewModel }) {
           </ul>
         </Panel>
         <Panel id="fl-inplay" title={FLOW_UI.inPlay} aside={FLOW_UI.inPlayLine}>
+          {flow.inPlay.length === 0 && <p className="zdx-panel-empty">{FLOW_UI.nothingInPlay}</p>}
           {flow.inPlay.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}

@@ -12,4 +12,7 @@ export const FLOW_UI = {
   previous: "Previous block",
   next: "Next block",
   reset: "Reset",
+  progress: "Block progress",
+  heading: "Flow",
+  nothingInPlay: "No open commitment of this block's company or project.",
 } as const;

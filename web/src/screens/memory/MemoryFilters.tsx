@@ -17,7 +17,12 @@ export function MemoryFilters({ model }: { model: MemoryScreenModel }) {
           <KindToggleButton key={k.kind} label={k.label} colour={k.colour} count={k.count} on={k.on} onToggle={k.onToggle} />
         ))}
       </div>
-      <input type="search" className="mem-search" placeholder={MEMORY_TEXT.search} aria-label={MEMORY_TEXT.search} value={model.query} onChange={(e) => model.onQuery(e.target.value)} />
+      <input type="search" className="mem-search" placeholder={MEMORY_TEXT.search} aria-label={MEMORY_TEXT.search} value={model.query} onChange={(e) => model.onQuery(e.target.value)} onKeyDown={(e) => {
+        // Enter takes the first node found, as picking it would.
+        if (e.key !== "Enter") return;
+        const first = model.visible.matches?.[Symbol.iterator]().next();
+        if (first && !first.done) model.onSelect(first.value);
+      }} />
       {model.agentsAtWork && <span className="mem-working zdx-dots">{MEMORY_TEXT.agentsAtWork}</span>}
     </div>
   );

@@ -55,10 +55,15 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
     pulsing: model.pulsing,
   });
 
-  // The elements over the canvas: the nodes a keyboard reaches.
+  // The elements over the canvas: the nodes a keyboard reaches (companies, projects, the
+  // selection and what the search found).
   const reachable = useMemo(
-    () => Array.from(inView.nodes).filter((i) => visible.nodes[i]!.kind === "company" || visible.nodes[i]!.kind === "project" || visible.nodes[i]!.id === selected),
-    [inView.nodes, visible.nodes, selected],
+    () =>
+      Array.from(inView.nodes).filter((i) => {
+        const n = visible.nodes[i]!;
+        return n.kind === "company" || n.kind === "project" || n.id === selected || visible.matches?.at(i) === true;
+      }),
+    [inView.nodes, visible.nodes, visible.matches, selected],
   );
   const canvas = (layer: Layer) => layer.joined && <canvas ref={layer.ref} className="mem-draw" width={layers.size.width} height={layers.size.height} aria-hidden="true" />;
 

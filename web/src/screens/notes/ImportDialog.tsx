@@ -3,6 +3,7 @@ import { useRef, useState, type ChangeEvent } from "react";
 import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes";
 import type { NotesScreenModel } from "../../model/notes-screen";
 import { DateField } from "../common/DateField";
+import { useFocusTrap } from "../common/focus-trap";
 import { useLayer } from "../common/layers";
 import { useReadTurns } from "../common/useReadTurns";
 import { NOTES_UI } from "./strings";
@@ -31,7 +32,9 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
   const reads = useReadTurns();
   // What an earlier press stored when its run request failed: a retry keeps that note.
   const attempt = useRef<NoteAttempt>({});
+  const box = useRef<HTMLDivElement>(null);
   useLayer(onClose);
+  useFocusTrap(box);
 
   const onFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const chosen = event.target.files?.[0];
@@ -72,7 +75,7 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
   };
 
   return (
-    <div className="notes-dialog" role="dialog" aria-modal="true" aria-label={NOTES_UI.dialogTitle}>
+    <div ref={box} className="notes-dialog" role="dialog" aria-modal="true" aria-label={NOTES_UI.dialogTitle} tabIndex={-1}>
       <h2 className="notes-dialog-title">{NOTES_UI.dialogTitle}</h2>
       <p className="notes-dialog-line">{NOTES_UI.dialogLine}</p>
       <div className="notes-field">

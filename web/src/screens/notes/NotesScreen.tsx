@@ -5,6 +5,7 @@ import type { NoteItem, NotesScreenModel } from "../../model/notes-screen";
 import { VirtualRows } from "../common/VirtualRows";
 import { ImportDialog } from "./ImportDialog";
 import { NOTES_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 function OpenedNote({ item }: { item: NoteItem }) {
   const [showText, setShowText] = useState(false);
@@ -81,13 +82,14 @@ export function NotesScreen({ model, readDocument, toast }: NotesScreenProps) {
   return (
     <section className="notes" aria-label={NOTES_UI.heading}>
       <div className="notes-toolbar">
-        <div className="cal-lenses" role="radiogroup" aria-label={NOTES_UI.filter}>
+        <div className="cal-lenses" role="radiogroup" aria-label={NOTES_UI.filter} onKeyDown={onArrowKeys}>
           {model.filters.map((f) => (
             <button
               key={f.value}
               type="button"
               role="radio"
               aria-checked={f.active}
+              tabIndex={rovingTabIndex(f.active)}
               className={`cal-lens${f.active ? " is-active" : ""}`}
               onClick={() => model.onFilter(f.value)}
             >

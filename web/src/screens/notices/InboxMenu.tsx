@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
+import { onArrowKeys } from "../common/arrow-keys";
 import { useLayer } from "../common/layers";
 import { useAppServices } from "../../app/services-context";
 import { ageLabel } from "../../model/age";
@@ -24,7 +25,7 @@ function Bell() {
 
 /** The bell in the top bar with what is waiting, and the notice permission at its foot. */
 export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
-  const { workspace, setUi, now } = useAppServices();
+  const { workspace, setUi, now, toast } = useAppServices();
   // eslint-disable-next-line react-hooks/exhaustive-deps -- keyed on the collections it reads
   const items = useMemo(() => (workspace ? collectInboxItems(workspace, { quenbyOpen: true }) : []), inboxInputs(workspace));
   const [open, setOpen] = useState(false);
@@ -32,6 +33,12 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
   const [permission, setPermission] = useState<NoticePermission | null>(null);
   const asked = useRef(false);
   const box = useRef<HTMLDivElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+
+  // An opened menu puts the focus on its first item; the arrows go on from there.
+  useEffect(() => {
+    if (open) menu.current?.querySelector<HTMLElement>("[role=menuitem]")?.focus();
+  }, [open]);
 
   useEffect(() => {
     if (!open) return;
@@ -54,6 +61,7 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
     if (answer !== "granted") return;
     try {
       await (await load())?.notify(INBOX_TEXT.testTitle, INBOX_TEXT.testBody);
+      toast(INBOX_TEXT.testSent);
     } catch {
       // the foot already says what the system allows
     }
@@ -72,10 +80,15 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
         onClick={() => setOpen((o) => !o)}
       >
         <Bell />
-        {n > 0 && <span className="zdx-inbox-badge">{INBOX_TEXT.badge(n)}</span>}
       </button>
+      {/* Beside the bell rather than in it, so the bell's name is its count in words alone. */}
+      {n > 0 && (
+        <span className="zdx-inbox-badge" aria-hidden="true">
+          {INBOX_TEXT.badge(n)}
+        </span>
+      )}
       {open && (
-        <div className="zdx-inbox-menu" role="menu" aria-label={INBOX_TEXT.heading}>
+        <div ref={menu} className="zdx-inbox-menu" role="menu" aria-label={INBOX_TEXT.heading} onKeyDown={onArrowKeys}>
           <div className="zdx-inbox-head">
             <span>{INBOX_TEXT.heading}</span>
             <span className="zdx-inbox-count">{n || INBOX_TEXT.none}</span>
@@ -83,9 +96,9 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
           {n === 0 ? (
             <p className="zdx-inbox-empty">{INBOX_TEXT.empty}</p>
           ) : (
-            <ul className="zdx-inbox-list">
+            <ul className="zdx-inbox-list" role="none">
               {items.map((item) => (
-                <li key={item.id}>
+                <li key={item.id} role="none">
                   <button
                     type="button"
                     role="menuitem"
@@ -110,7 +123,7 @@ export function InboxMenu({ load = loadNotifier }: InboxMenuProps) {
           <div className="zdx-inbox-foot">
             <span>{INBOX_TEXT.foot[permission ?? "unknown"]}</span>
             {permission !== "unavailable" && (
-              <button type="button" className="zdx-button" onClick={() => void askAndTest()}>
+              <button type="button" role="menuitem" className="zdx-button" onClick={() => void askAndTest()}>
                 {permission === "granted" ? INBOX_TEXT.sendTest : INBOX_TEXT.turnOn}
               </button>
             )}

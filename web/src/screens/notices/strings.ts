@@ -5,6 +5,7 @@ export const INBOX_TEXT = {
   nothing: "Nothing waiting",
   heading: "Waiting for you",
   none: "nothing",
+  testSent: "Test notice sent. It shows as a banner while Zarn is in the background.",
   badge: (n: number) => (n > 9 ? "9+" : String(n)),
   empty:
     "Nothing is waiting. When an agent needs a decision, leaves a draft, or fails, it appears here — and on screen if Zarn is in the background.",

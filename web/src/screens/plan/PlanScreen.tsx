@@ -11,6 +11,7 @@ import { Context, DraftCard, LanguageDialog, Risks, Team } from "./ProgramViews"
 import { RoadmapBoard } from "./RoadmapBoard";
 import { PLAN_UI } from "./strings";
 import { UpdatesTab } from "./UpdatesTab";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 function TabMark({ mark, warn, color }: { mark: string; warn: boolean; color: string }) {
   const ref = useCssVars<HTMLSpanElement>({ "--mark": warn ? color : null });
@@ -65,7 +66,6 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
                 type="button"
                 className={`pl-pick${p.active ? " is-on" : ""}`}
                 aria-current={p.active ? "true" : undefined}
-                aria-label={p.company ? `${p.name} · ${p.company}` : p.name}
                 onClick={p.onPick}
               >
                 <Dot color={p.color} />
@@ -74,7 +74,7 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
                   <span className="pl-pick-name" title={p.name}>
                     {p.name}
                   </span>
-                  {p.company && <span className="zdx-unseen"> · </span>}
+                  {p.company && <>{" "}<span className="zdx-unseen">·</span>{" "}</>}
                   <span className="pl-pick-co" title={p.company}>
                     {p.company}
                   </span>
@@ -86,9 +86,9 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
         <button type="button" className="zdx-button" onClick={() => setDialog({ kind: "newProgram" })}>
           {PLAN_UI.newProgram}
         </button>
-        <div className="pl-tabs" role="tablist" aria-label={PLAN_UI.tabsLabel}>
+        <div className="pl-tabs" role="tablist" aria-label={PLAN_UI.tabsLabel} onKeyDown={onArrowKeys}>
           {plan.tabs.map((t) => (
-            <button key={t.id} type="button" role="tab" aria-selected={t.active} data-tab={t.id} className={`pl-tab${t.active ? " is-on" : ""}`} onClick={t.onPick}>
+            <button key={t.id} type="button" role="tab" aria-selected={t.active} tabIndex={rovingTabIndex(t.active)} data-tab={t.id} className={`pl-tab${t.active ? " is-on" : ""}`} onClick={t.onPick}>
               <span className="pl-grow">{t.label}</span>
               {t.mark && <TabMark mark={t.mark} warn={t.warn} color={plan.counters.riskColor} />}
             </button>

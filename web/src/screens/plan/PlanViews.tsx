@@ -5,6 +5,7 @@ import { PLAN_TEXT } from "../../model/plan-text";
 import { ArtChip, Dot, DropZone, Empty, LoadBar, TaskCard } from "./parts";
 import type { OpenDialog } from "./PlanDialogs";
 import { PLAN_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 const U = PLAN_UI;
 
@@ -15,7 +16,7 @@ export function Overview({ plan }: { plan: PlanView }) {
   return (
     <div className="pl-grid2">
       <section className="pl-card-box" aria-label={U.overview.current}>
-        <h3>{U.overview.current}</h3>
+        <h3 aria-level={2}>{U.overview.current}</h3>
         {cs && (
           <>
             <div className="pl-row">
@@ -48,7 +49,7 @@ export function Overview({ plan }: { plan: PlanView }) {
         )}
       </section>
       <section className="pl-card-box" aria-label={U.overview.nextMs}>
-        <h3>{U.overview.nextMs}</h3>
+        <h3 aria-level={2}>{U.overview.nextMs}</h3>
         <div className="pl-row">
           {core.nextMs.color && <Dot color={core.nextMs.color} />}
           <strong>{core.nextMs.title}</strong>
@@ -58,7 +59,7 @@ export function Overview({ plan }: { plan: PlanView }) {
           {core.nextMs.dimName && ` · ${core.nextMs.dimName}`}
           {core.nextMs.label && ` · ${core.nextMs.label}`}
         </p>
-        <h3>{U.overview.delivered}</h3>
+        <h3 aria-level={2}>{U.overview.delivered}</h3>
         <p>
           <b className="pl-big">{s.pts}</b> <span className="pl-muted">{U.overview.across(s.sprintsDone)}</span>
         </p>
@@ -85,7 +86,7 @@ export function Overview({ plan }: { plan: PlanView }) {
       </section>
       <section className="pl-card-box" aria-label={U.overview.milestones}>
         <div className="pl-row pl-spread">
-          <h3>{U.overview.milestones}</h3>
+          <h3 aria-level={2}>{U.overview.milestones}</h3>
           <button type="button" className="zdx-button" onClick={() => plan.setUi({ planTab: "roadmap" })}>
             {U.overview.viewRoadmap}
           </button>
@@ -106,7 +107,7 @@ export function Overview({ plan }: { plan: PlanView }) {
         </ul>
       </section>
       <section className="pl-card-box" aria-label={U.overview.attention}>
-        <h3>{U.overview.attention}</h3>
+        <h3 aria-level={2}>{U.overview.attention}</h3>
         {core.attentionItems.length === 0 ? (
           <p className="pl-muted">{U.overview.nothing}</p>
         ) : (
@@ -119,7 +120,7 @@ export function Overview({ plan }: { plan: PlanView }) {
             ))}
           </ul>
         )}
-        <h3>{U.overview.recent}</h3>
+        <h3 aria-level={2}>{U.overview.recent}</h3>
         {core.recentArtifacts.length === 0 ? (
           <p className="pl-muted">{U.overview.noArtifacts}</p>
         ) : (
@@ -273,9 +274,9 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
           {U.tasks.add}
         </button>
       </header>
-      <div className="pl-row pl-wrap" role="radiogroup" aria-label={U.tasks.title}>
+      <div className="pl-row pl-wrap" role="radiogroup" aria-label={U.tasks.title} onKeyDown={onArrowKeys}>
         {plan.filters.map((f) => (
-          <button key={f.id} type="button" role="radio" aria-checked={f.active} className={`pl-chip${f.active ? " is-on" : ""}`} onClick={f.onPick}>
+          <button key={f.id} type="button" role="radio" aria-checked={f.active} tabIndex={rovingTabIndex(f.active)} className={`pl-chip${f.active ? " is-on" : ""}`} onClick={f.onPick}>
             {f.label}
           </button>
         ))}

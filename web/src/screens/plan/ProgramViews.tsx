@@ -220,7 +220,7 @@ export function Risks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                 <span className={`pl-level is-${String(risk.impact ?? "")}`}>{U.risks.impactBadge(String(risk.impact ?? ""))}</span>
                 <span className={`pl-level is-${String(risk.likelihood ?? "")}`}>{U.risks.likelihoodBadge(String(risk.likelihood ?? ""))}</span>
                 <strong className="pl-grow">{risk.title}</strong>
-                <select aria-label={`${U.risks.status} ${risk.id}`} value={String(risk.status ?? "open")} onChange={(e) => plan.setRiskStatus(risk.id, e.target.value)}>
+                <select aria-label={`${U.risks.status} · ${String(risk.title ?? "")}`} value={String(risk.status ?? "open")} onChange={(e) => plan.setRiskStatus(risk.id, e.target.value)}>
                   {RISK_STATUSES.map((s) => (
                     <option key={s.id} value={s.id}>
                       {s.label}

@@ -7,6 +7,7 @@ import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ArtChip, Dot, DropZone, LoadBar, TaskCard } from "./parts";
 import { PLAN_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 const U = PLAN_UI.board;
 
@@ -147,9 +148,9 @@ export function RoadmapBoard({ plan }: { plan: PlanView }) {
           </div>
         </div>
         <div className="pl-row pl-wrap">
-          <div role="radiogroup" aria-label={U.views} className="pl-row">
+          <div role="radiogroup" aria-label={U.views} className="pl-row" onKeyDown={onArrowKeys}>
             {views.map(([id, label, title]) => (
-              <button key={id} type="button" role="radio" aria-checked={plan.rmView === id} title={title} className={`pl-chip${plan.rmView === id ? " is-on" : ""}`} onClick={() => plan.setUi({ rmView: id })}>
+              <button key={id} type="button" role="radio" aria-checked={plan.rmView === id} tabIndex={rovingTabIndex(plan.rmView === id)} title={title} className={`pl-chip${plan.rmView === id ? " is-on" : ""}`} onClick={() => plan.setUi({ rmView: id })}>
                 {label}
               </button>
             ))}

@@ -1,5 +1,5 @@
 // The Updates tab: drafting and editing stakeholder updates, documents from the plan, and links.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { PublishTarget } from "../../model/program-exports";
 import { hasChanges, sectionLabel, textsOf, UPDATE_SECTIONS, type UpdateTexts } from "../../model/program-updates";
 import type { UpdateCard, UpdatesView } from "../../model/updates-section";
@@ -21,6 +21,23 @@ function Card({ card, share }: { card: UpdateCard; share(t: PublishTarget): void
     setBase(storedKey);
   }
   const changed = hasChanges(card.stored, texts);
+  // A draft keeps what is typed: stored after a pause, and at once when the card goes (another
+  // tab, another screen), so neither a switch nor a restart loses it.
+  const keep = useRef<(() => void) | null>(null);
+  const keepNow = card.keep;
+  useEffect(() => {
+    if (!card.draft || !changed) {
+      keep.current = null;
+      return;
+    }
+    keep.current = () => keepNow(texts);
+    const timer = setTimeout(() => {
+      keep.current = null;
+      keepNow(texts);
+    }, 800);
+    return () => clearTimeout(timer);
+  }, [card.draft, changed, texts, keepNow]);
+  useEffect(() => () => keep.current?.(), []);
   return (
     <li className="pl-card-box pl-update" data-update={card.id}>
       <div className="pl-row pl-wrap">

@@ -1,21 +1,24 @@
 // Small pieces the Plan tabs share: dialogs, drop zones, task cards, load bars and colour dots.
-import { type DragEvent, type ReactNode, type RefObject } from "react";
+import { useRef, type DragEvent, type ReactNode, type RefObject } from "react";
 import type { DecoratedTask } from "../../model/plan";
 import type { DropTarget } from "../../model/roadmap-edit";
+import { useFocusTrap } from "../common/focus-trap";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { PLAN_UI } from "./strings";
 
 export function Dialog({ title, line, onClose, busy = false, children }: { title: string; line?: string; onClose(): void; busy?: boolean; children: ReactNode }) {
+  const box = useRef<HTMLDivElement>(null);
   useLayer(() => {
     if (!busy) onClose();
   });
+  useFocusTrap(box);
   return (
     <div className="pl-scrim" onClick={() => !busy && onClose()}>
-      <div className="pl-dialog" role="dialog" aria-modal="true" aria-label={title} onClick={(e) => e.stopPropagation()}>
+      <div ref={box} className="pl-dialog" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1} onClick={(e) => e.stopPropagation()}>
         <div className="pl-dialog-head">
           <h2>{title}</h2>
-          <button type="button" className="pl-x" aria-label={PLAN_UI.close} disabled={busy} onClick={onClose}>
+          <button type="button" className="pl-x" data-close aria-label={PLAN_UI.close} disabled={busy} onClick={onClose}>
             ×
           </button>
         </div>
@@ -147,7 +150,7 @@ export function TaskCard({ task, arrows, showArts, artColours, onOpen, compact }
           <button type="button" className="pl-arrow" aria-label={PLAN_UI.planning.prev(task.id)} disabled={!task.canPrev} onClick={() => arrows.onPrev(task.id)}>
             ←
           </button>
-          <button type="button" className="pl-arrow" aria-label={PLAN_UI.planning.next(task.id)} disabled={!task.canNext} onClick={() => arrows.onNext(task.id)}>
+          <button type="button" className="pl-arrow" aria-label={`${PLAN_UI.planning.next(task.id)} ${task.nextLabel}`} disabled={!task.canNext} onClick={() => arrows.onNext(task.id)}>
             {task.nextLabel}
           </button>
         </span>

@@ -2,9 +2,11 @@
 // decisions and people.
 import { useRef, useState, type FormEvent } from "react";
 import type { NoteAttempt } from "../../model/notes";
-import { PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
+import { bareQuote, PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
+import { useSwapFocus } from "../common/swap-focus";
 
 /** "+ Add meeting notes": a title and the pasted notes for this project. */
 export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt: NoteAttempt): Promise<boolean> }) {
@@ -14,9 +16,10 @@ export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt:
   // What an earlier press stored when its run request failed: a retry keeps that note.
   const attempt = useRef<NoteAttempt>({});
   useLayer(() => setOpen(false), open);
+  const { opener, panel } = useSwapFocus<HTMLButtonElement, HTMLFormElement>(open);
   if (!open) {
     return (
-      <button type="button" className="zdx-button" onClick={() => setOpen(true)}>
+      <button ref={opener} type="button" className="zdx-button" onClick={() => setOpen(true)}>
         {PROJECT_TEXT.addNotes}
       </button>
     );
@@ -34,7 +37,7 @@ export function NoteAdd({ onAdd }: { onAdd(title: string, text: string, attempt:
     }
   };
   return (
-    <form className="prj-note-form" onSubmit={(e) => void submit(e)}>
+    <form ref={panel} className="prj-note-form" onSubmit={(e) => void submit(e)}>
       <label className="notes-field">
         <span>{PROJECT_TEXT.title}</span>
         <input type="text" placeholder={PROJECT_TEXT.titlePlaceholder} value={title} onChange={(e) => setTitle(e.target.value)} />
@@ -63,9 +66,9 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
         <h1 className="prj-name">{model.name}</h1>
         <p className="prj-role">{model.roleLine}</p>
       </header>
-      <div className="cal-lenses prj-tabs" role="tablist">
+      <div className="cal-lenses prj-tabs" role="tablist" aria-label={model.name} onKeyDown={onArrowKeys}>
         {model.tabs.map((t) => (
-          <button key={t.id} type="button" role="tab" aria-selected={t.active} className={`cal-lens${t.active ? " is-active" : ""}`} onClick={t.onPick}>
+          <button key={t.id} type="button" role="tab" aria-selected={t.active} tabIndex={rovingTabIndex(t.active)} className={`cal-lens${t.active ? " is-active" : ""}`} onClick={t.onPick}>
             {t.label}
           </button>
         ))}
@@ -74,7 +77,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
         <div className="prj-main">
           {model.showMeetings && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.meetingsThisWeek}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.meetingsThisWeek}</h3>
               {model.meetings.length === 0 ? (
                 <p className="prj-quiet">{PROJECT_TEXT.noMeetings}</p>
               ) : (
@@ -94,12 +97,12 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
           {model.showCommitments && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.commitments}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.commitments}</h3>
               <ul className="prj-list">
                 {model.commitments.map((c) => (
                   <li key={c.id} className="prj-commitment">
                     <span className="prj-commitment-text">{c.text}</span>
-                    {typeof c.evidence === "string" && c.evidence && <q className="prj-evidence">{c.evidence}</q>}
+                    {typeof c.evidence === "string" && c.evidence && <q className="prj-evidence">{bareQuote(c.evidence)}</q>}
                     <span className="prj-commitment-meta">
                       {c.statusLabel}
                       {c.dueLabel && ` · ${c.dueLabel}`}
@@ -111,7 +114,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
           {model.showNotes && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.notes}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.notes}</h3>
               <ul className="prj-list">
                 {model.notes.map((n) => (
                   <li key={n.id} className="prj-note" data-note={n.id}>
@@ -128,13 +131,13 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
           {model.showDecisions && (
             <section className="prj-section">
-              <h3>{PROJECT_TEXT.decisions}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.decisions}</h3>
               <ul className="prj-list">
                 {model.decisions.map((d, i) => (
                   <li key={i}>{d}</li>
                 ))}
               </ul>
-              <h3>{PROJECT_TEXT.people}</h3>
+              <h3 aria-level={2}>{PROJECT_TEXT.people}</h3>
               <ul className="prj-people">
                 {model.people.map((p, i) => (
                   <li key={i}>
@@ -149,7 +152,7 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
           )}
         </div>
         <aside className="prj-switch">
-          <h3>{PROJECT_TEXT.switchingIn}</h3>
+          <h3 aria-level={2}>{PROJECT_TEXT.switchingIn}</h3>
           <dl>
             <dt>{PROJECT_TEXT.lastTouched}</dt>
             <dd>{model.lastTouched}</dd>

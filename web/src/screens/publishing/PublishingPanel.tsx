@@ -24,7 +24,7 @@ export function PublishingPanel({ api, settings }: { api: ZarnApi; settings: Set
   return (
     <section className="zdx-lock-panel pub-panel" aria-label={T.title}>
       <div className="pub-head">
-        <h3>{T.title}</h3>
+        <h3 aria-level={2}>{T.title}</h3>
         <span className="zdx-lock-about">{model.who}</span>
       </div>
       <p className="zdx-lock-about">{T.about}</p>

@@ -7,6 +7,7 @@ import { useCssVars } from "../css-vars";
 import { Dialog } from "../common/Dialog";
 import { CompanyFields } from "./CompanyFields";
 import { SETUP_UI } from "./strings";
+import { focusNewRow } from "../common/focus-in-list";
 
 // The fields are left to the page and read at the submit: a redraw from a reload that lands
 // while the user types never writes an older value back into them.
@@ -24,9 +25,10 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
       </button>
     );
   }
-  const submit = async (fields: FormData) => {
+  const submit = async (fields: FormData, step: Element) => {
     setBusy(true);
     try {
+      focusNewRow(step, ".setup-row[data-account]");
       if (await setup.onAddAiAccount(aiAccountForm(fields), attempt.current)) {
         setProvider("claude");
         setOpened(false);
@@ -41,7 +43,7 @@ function AiAccountAdd({ setup }: { setup: SetupSection }) {
       aria-label={SETUP_UI.aiAddOpen}
       onSubmit={(e) => {
         e.preventDefault();
-        void submit(new FormData(e.currentTarget));
+        void submit(new FormData(e.currentTarget), e.currentTarget.closest(".setup") ?? document.body);
       }}
     >
       <div className="setup-fields">
@@ -218,6 +220,7 @@ function SourceAdd({ setup }: { setup: SetupSection }) {
       aria-label={SETUP_UI.sourceAddOpen}
       onSubmit={async (e) => {
         e.preventDefault();
+        focusNewRow(e.currentTarget.closest(".setup") ?? document.body, ".setup-row[data-source]");
         if (await setup.onAddCompany(companyFormFrom(new FormData(e.currentTarget), shown))) {
           setForm(emptyCompany(false));
           setOpened(false);

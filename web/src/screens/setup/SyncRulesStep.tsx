@@ -65,11 +65,27 @@ function MirrorRules({ vm, setup }: { vm: ViewModel; setup: SetupSection }) {
   );
 }
 
+// What is typed stays in the field and is stored when the field is left or Enter is pressed: stored
+// on every key, each redraw put the stored value back under the typing.
 function HourInput({ label, value, onChange }: { label: string; value: unknown; onChange(value: string): Promise<void> }) {
+  const stored = typeof value === "string" ? value : "";
+  const [draft, setDraft] = useState<string | null>(null);
+  const commit = () => {
+    if (draft !== null && draft !== stored) quiet(onChange(draft));
+    setDraft(null);
+  };
   return (
     <label className="setup-field">
       <span>{label}</span>
-      <input type="time" value={typeof value === "string" ? value : ""} onChange={(e) => quiet(onChange(e.target.value))} />
+      <input
+        type="time"
+        value={draft ?? stored}
+        onChange={(e) => setDraft(e.target.value)}
+        onBlur={commit}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") commit();
+        }}
+      />
     </label>
   );
 }

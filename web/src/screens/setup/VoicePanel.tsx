@@ -63,7 +63,7 @@ export function VoicePanel({ api, settings, latestSettings, setSetting, toast, i
   return (
     <section className="zdx-voice-panel" data-panel="voiceSetup" aria-label={T.heading}>
       <div className="zdx-voice-head">
-        <h3>{T.heading}</h3>
+        <h3 aria-level={2}>{T.heading}</h3>
         <span className="zdx-voice-status">{ready ? T.ready : T.noKey}</span>
       </div>
       <p className="zdx-voice-about">{T.about}</p>

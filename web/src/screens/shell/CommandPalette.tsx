@@ -1,6 +1,7 @@
-import { useState, type KeyboardEvent } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { movePick } from "../../app/keys";
 import type { ViewModel } from "../../model/view-model";
+import { useFocusTrap } from "../common/focus-trap";
 import { useFocusReturn } from "../common/layers";
 import { SHELL_UI } from "./strings";
 
@@ -10,7 +11,9 @@ export function CommandPalette({ vm }: { vm: ViewModel }) {
 }
 
 function OpenPalette({ vm }: { vm: ViewModel }) {
+  const box = useRef<HTMLDivElement>(null);
   useFocusReturn();
+  useFocusTrap(box);
   // The highlighted entry; a new query starts again at the first.
   const [pick, setPick] = useState({ query: vm.cmdQuery, index: 0 });
   const count = vm.cmdResults.length;
@@ -34,7 +37,7 @@ function OpenPalette({ vm }: { vm: ViewModel }) {
   return (
     <div className="zdx-palette-layer">
       <div className="zdx-backdrop" onClick={vm.closeCmd} />
-      <div className="zdx-palette" role="dialog" aria-modal="true" aria-label={SHELL_UI.palette}>
+      <div ref={box} className="zdx-palette" role="dialog" aria-modal="true" aria-label={SHELL_UI.palette} tabIndex={-1}>
         <input
           className="zdx-palette-input"
           aria-label={SHELL_UI.paletteInput}
@@ -49,11 +52,13 @@ function OpenPalette({ vm }: { vm: ViewModel }) {
         <ul id="zdx-palette-list" className="zdx-palette-list" role="listbox" aria-label={SHELL_UI.palette}>
           {vm.cmdResults.map((entry, at) => (
             <li key={entry.id} id={`zdx-palette-${entry.id}`} role="option" aria-selected={at === index}>
-              <button type="button" className={`zdx-palette-entry${at === index ? " is-picked" : ""}`} onClick={entry.run}>
+              {/* Not a button: the input keeps the focus and points at the option, and a control
+                  inside an option would be a second stop for the keyboard. */}
+              <div className={`zdx-palette-entry${at === index ? " is-picked" : ""}`} onClick={entry.run}>
                 <span className="zdx-palette-kind">{entry.kind}</span>
                 <span className="zdx-palette-label" title={entry.label}>{entry.label}</span>
                 <span className="zdx-palette-hint" title={entry.hint}>{entry.hint}</span>
-              </button>
+              </div>
             </li>
           ))}
         </ul>

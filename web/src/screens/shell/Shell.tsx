@@ -44,10 +44,14 @@ function ScreenColumn({ ui, children }: { ui: UiState; children: ReactNode }) {
     if (el) {
       el.scrollTop = 0;
       el.scrollLeft = 0;
+      // A screen opened by an action whose button went with the last one: the next Tab goes
+      // into the new screen rather than to the top of the window.
+      const at = document.activeElement;
+      if (at === null || at === document.body || !at.isConnected) el.focus({ preventScroll: true });
     }
   }, [opened]);
   return (
-    <main ref={ref} className="zdx-content" data-view={String(ui.view)}>
+    <main ref={ref} className="zdx-content" data-view={String(ui.view)} tabIndex={-1}>
       {children}
     </main>
   );
@@ -98,7 +102,7 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
             {ICONS.flow}
             <span>{SHELL_UI.backToFlow}</span>
           </button>
-          <button type="button" className="zdx-button" aria-label={SHELL_UI.palette} onClick={vm.openCmd}>
+          <button type="button" className="zdx-button" aria-label={`${SHELL_UI.palette} ${SHELL_UI.paletteHint}`} aria-keyshortcuts="Control+K" onClick={vm.openCmd}>
             {ICONS.search}
             <kbd>{SHELL_UI.paletteHint}</kbd>
           </button>

@@ -3,16 +3,18 @@ import { useCssVars } from "../css-vars";
 import { ICONS } from "./icons";
 import { InboxMenu } from "../notices/InboxMenu";
 import { SHELL_UI } from "./strings";
+import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";
 
 export function ModeSwitch({ vm }: { vm: ViewModel }) {
   return (
-    <div className="zdx-mode-switch" role="radiogroup" aria-label={SHELL_UI.appearance}>
+    <div className="zdx-mode-switch" role="radiogroup" aria-label={SHELL_UI.appearance} onKeyDown={onArrowKeys}>
       {vm.modeSwitch.map((option) => (
         <button
           key={option.id}
           type="button"
           role="radio"
           aria-checked={option.active}
+          tabIndex={rovingTabIndex(option.active)}
           aria-label={option.title}
           title={option.title}
           className={`zdx-mode${option.active ? " is-active" : ""}`}
@@ -33,10 +35,10 @@ export function TopBar({ vm }: { vm: ViewModel }) {
         <span ref={dot} className="zdx-context-dot" aria-hidden="true" />
         <span className="zdx-context-label">{vm.theme.label}</span>
       </div>
-      <button type="button" className="zdx-palette-open" aria-label={SHELL_UI.palette} onClick={vm.openCmd}>
+      <button type="button" className="zdx-palette-open" aria-keyshortcuts="Control+K" onClick={vm.openCmd}>
         {ICONS.search}
         <span className="zdx-palette-open-text">{SHELL_UI.paletteInput}</span>
-        <kbd>{SHELL_UI.paletteHint}</kbd>
+        <kbd aria-hidden="true">{SHELL_UI.paletteHint}</kbd>
       </button>
       <InboxMenu />
       <ModeSwitch vm={vm} />

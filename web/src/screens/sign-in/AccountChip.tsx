@@ -8,6 +8,7 @@ import { resolveZone } from "../../model/frame";
 import { useLayer } from "../common/layers";
 import { CHIP_TEXT } from "./strings";
 import { announceAccountChange, useAccountCheck } from "./use-account-check";
+import { onArrowKeys } from "../common/arrow-keys";
 
 const NO_SETTINGS = {};
 
@@ -68,7 +69,7 @@ export function AccountChip() {
       <button
         type="button"
         className="zdx-user zdx-account-chip"
-        aria-label={chip.label}
+        title={chip.label}
         aria-haspopup={chip.signedIn ? "menu" : undefined}
         aria-expanded={chip.signedIn ? open : undefined}
         disabled={signingIn}
@@ -87,7 +88,7 @@ export function AccountChip() {
         </span>
       </button>
       {open && chip.signedIn && (
-        <div className="zdx-account-menu" role="menu" aria-label={CHIP_TEXT.menu}>
+        <div className="zdx-account-menu" role="menu" aria-label={CHIP_TEXT.menu} onKeyDown={onArrowKeys}>
           <div className="zdx-account-when">{CHIP_TEXT.signedIn(ageLabel(check?.account?.signedInAt, now(), zone))}</div>
           <button type="button" role="menuitem" className="zdx-account-item" onClick={() => void signOut()}>
             {CHIP_TEXT.signOut}

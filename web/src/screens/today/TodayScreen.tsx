@@ -117,6 +117,7 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
             </button>
           }
         >
+          {vm.priorities.length === 0 && <p className="zdx-panel-empty">{TODAY_UI.noPriorities}</p>}
           {vm.priorities.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}

@@ -11,5 +11,6 @@ export const TODAY_UI = {
   openQuenby: "Open Quenby",
   priorities: "Priorities",
   allCommitments: "All commitments",
+  noPriorities: "Nothing due today or soon. Kept commitments show here as their dates come near.",
   waiting: "Waiting on others",
 } as const;
