@@ -345,8 +345,11 @@ class RestartTest(unittest.TestCase):
                         s.execute("window.__ZARN_INTERNALS__.invoke('plugin:process|restart', {}); return 1")
                     except (OSError, WebDriverError):
                         pass  # the session may end with the old image
-                    wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
-                               "the second start")
+                    try:
+                        wait_until(lambda: app.log().count("zarn-trace: window shown") >= 2, 60,
+                                   "the second start")
+                    except AssertionError as failure:
+                        raise AssertionError(f"{failure}\nthe app's log:\n{app.log()[-4000:]}") from None
                     self.assertEqual(app.pids(), [pid, pid])
                     # Nothing the old image held stayed open: its web processes ended.
                     wait_until(lambda: not set(helpers) & set(live_children(pid)), 30,
