@@ -104,7 +104,13 @@ void name_mirror_answer_meetings(Connection& c) {
   auto decisions = rows::get_setting(c, setting_key::mirror_decisions);
   if (!decisions) return;
   json owners = rows::get_setting(c, setting_key::mirror_decision_events).value_or(json::object());
-  if (auto claimed = claimed_mirror_answers(*decisions, owners, rows::list_docs(c, kEvents)))
+  // A row no reader can parse holds no meeting; it must not keep the step from running.
+  std::vector<json> events;
+  rows::each_doc_text(c, kEvents, [&](std::string_view text) {
+    json event = parse_json_or_discarded(text);
+    if (!event.is_discarded()) events.push_back(std::move(event));
+  });
+  if (auto claimed = claimed_mirror_answers(*decisions, owners, events))
     rows::put_setting(c, setting_key::mirror_decision_events, *claimed);
 }
 

@@ -112,6 +112,7 @@ TEST(SchemaMigrations, AnswersOfTheFirstShapeNameTheirMeeting) {
       if (!c.stored_owner.is_null()) owners[keys[c.meeting].get<std::string>()] = c.stored_owner;
       for (const auto& e : c.events) file.event(e);
     }
+    ASSERT_EQ(file.exec("INSERT INTO docs VALUES ('events', 'torn', '{\"id\":', 0, 't')"), SQLITE_OK);
     file.setting("mirror_decisions", decisions);
     file.setting("mirror_decision_events", owners);
   }
