@@ -1,4 +1,5 @@
-// Start-up steps shared by every host: the former directory's move, the lock and opening the store.
+// Start-up steps shared by every host: the former directory's move, the lock, opening the store
+// and bringing its stored shapes up to this build's.
 #include "lib/startup.h"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "lib/data_dir_lock.h"
 #include "lib/paths.h"
+#include "store/schema_migrations.h"
 
 namespace zarn {
 
@@ -66,6 +68,9 @@ StartedWorkspace open_workspace_store(const StartReports& reports) {
   make_data_dir_private(parent);
   try {
     started.store = WorkspaceStore::open(db);
+    // A newer file keeps its shape and its number; this build reads it as it can.
+    SchemaOutcome schema = migrate_schema(*started.store);
+    if (schema.newer() && !started.notice) started.notice = newer_schema_notice(schema);
   } catch (const std::exception& e) {
     fail_open(reports, db, e.what());
   }

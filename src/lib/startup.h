@@ -16,13 +16,14 @@ struct StartReports {
 struct StartedWorkspace {
   StorePtr store;
   // Said once the app runs: the workspace file was there but empty, or gone
-  // while its journal was left.
+  // while its journal was left, or a newer Zarn stored its data.
   std::optional<std::string> notice;
 };
 
 // Start-up steps shared by every host: the former directory's move (only when
 // ZDX_HOME is not set as text), the data directory's lock (a second process
-// on it is refused with a sentence) and opening the store. A store that
+// on it is refused with a sentence), opening the store and running its
+// migrations (schema_migrations.h). A store that
 // cannot be opened ends the process with "open the workspace store: ...".
 StartedWorkspace open_workspace_store(const StartReports& reports = {});
 StartedWorkspace start_workspace(const StartReports& reports = {});

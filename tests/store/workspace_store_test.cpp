@@ -10,6 +10,7 @@
 #include "store/change_counts.h"
 #include "store/change_watcher.h"
 #include "store/workspace_store.h"
+#include "support/raw_sqlite.h"
 #include "support/test_support.h"
 #include "support/user_error.h"
 
@@ -19,28 +20,7 @@ namespace {
 using testing::RecordingSink;
 using testing::TempDir;
 
-// A second connection, as the tool server holds one from its own process.
-class OtherWriter {
- public:
-  explicit OtherWriter(const std::filesystem::path& db) {
-    sqlite3_open(db.c_str(), &db_);
-    sqlite3_busy_timeout(db_, 5000);
-  }
-  ~OtherWriter() { sqlite3_close(db_); }
-  int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
-  std::string text(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-    std::string out;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
-      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return out;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
+using OtherWriter = testing::RawSqlite;
 
 class StoreTest : public ::testing::Test {
  protected:
