@@ -9,16 +9,8 @@ import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
 import { eventDocId } from "../src/calendar/report.mjs";
 import { connect, inFile, makeWorkspace, openHost } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
+import { DAY, at, dayLabel, tomorrow } from "./support/days.mjs";
 
-const DAY = 86_400_000;
-const tomorrow = Math.floor(Date.now() / DAY) * DAY + DAY;
-const at = (days, hhmm) => new Date(tomorrow + days * DAY + (Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3))) * 60_000).toISOString().replace(".000Z", "+00:00");
-const SHORT_DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
-const SHORT_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
-const dayLabel = (days) => {
-  const d = new Date(tomorrow + days * DAY);
-  return `${SHORT_DAYS[d.getUTCDay()]} ${d.getUTCDate()} ${SHORT_MONTHS[d.getUTCMonth()]}`;
-};
 // Meetings stored under the ids a report gives them, so a report of the same calendar finds them.
 const EV = { a1: eventDocId("acme", "primary", "x-ev-a1"), a2: eventDocId("acme", "primary", "x-ev-a2"), a3: eventDocId("acme", "primary", "x-ev-a3"), g1: eventDocId("globex", "primary", "x-ev-g1") };
 const meeting = (id, co, title, day, from, to, extra = {}) =>

@@ -5,17 +5,8 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
+import { DAY, at, dayLabel, tomorrow } from "./support/days.mjs";
 
-// Tomorrow and the days after, in UTC (the profile's zone), so every time lies inside the window.
-const DAY = 86_400_000;
-const tomorrow = Math.floor(Date.now() / DAY) * DAY + DAY;
-const at = (days, hhmm) => new Date(tomorrow + days * DAY + (Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3))) * 60_000).toISOString().replace(".000Z", "+00:00");
-const SHORT_DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
-const SHORT_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
-const dayLabel = (days) => {
-  const d = new Date(tomorrow + days * DAY);
-  return `${SHORT_DAYS[d.getUTCDay()]} ${d.getUTCDate()} ${SHORT_MONTHS[d.getUTCMonth()]}`;
-};
 
 function snapshot() {
   const f = fixture();
