@@ -198,13 +198,15 @@ def answer_text(headless, data_dir, path):
 
 
 @contextlib.contextmanager
-def events_window(prefix):
-    """The window over the 20,200-event workspace, once its first loads are done; the
-    session knows the database file as `database`."""
+def events_window(prefix, fill=None):
+    """The window over the 20,200-event workspace (and what `fill` adds to its database),
+    once its first loads are done; the session knows the database file as `database`."""
     root = tempfile.mkdtemp(prefix=prefix)
     app = App(root=root, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
     os.makedirs(app.data_dir, exist_ok=True)
     events_workspace(app.database)
+    if fill is not None:
+        fill(app.database)
     session = app.start()
     session.database = app.database
     try:

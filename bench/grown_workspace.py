@@ -3,6 +3,7 @@ commitments, meeting notes, attention, messages, cards and agent runs with their
 the proportions a daily user with agents piles up. Deterministic for a size."""
 
 import datetime
+from collections import Counter
 import json
 import random
 import sqlite3
@@ -112,7 +113,18 @@ def grown_workspace(path, total):
     """Writes the workspace into the database at `path` (created with the store's tables);
     answers the number of documents written."""
     events_workspace(path, events=0, companies=0)
-    docs = grown_docs(total)
+    return _write(path, grown_docs(total))
+
+
+def grown_lists(path, total, kept=("events", "companies")):
+    """Adds to the workspace at `path` what a grown one of about `total` documents holds
+    beyond the collections in `kept`; answers the count of each collection written."""
+    docs = [(col, doc) for col, doc in grown_docs(total) if col not in kept]
+    _write(path, docs)
+    return dict(Counter(col for col, _ in docs))
+
+
+def _write(path, docs):
     db = sqlite3.connect(path)
     stamp = "2026-12-15T09:30:00.123+00:00"
     db.executemany("INSERT OR REPLACE INTO docs VALUES (?, ?, ?, ?, ?)",

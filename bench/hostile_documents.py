@@ -168,7 +168,7 @@ def real_xls(path, target):
 def read(path):
     out = subprocess.run([READER, path, str(ROUNDS)], check=True, capture_output=True, text=True).stdout
     first, _, sentence = out.partition("\n")
-    seconds, peak, chars = first.split()
+    seconds, peak, chars = first.split()[:3]
     return float(seconds), int(peak), int(chars), sentence.strip()
 
 

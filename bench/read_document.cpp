@@ -1,5 +1,6 @@
 // Reads one document file as read_document would, several times, and prints
-// the best time and the program's peak memory: "<seconds> <peak KiB> <chars>",
+// the best time, the program's peak memory, the characters read and the peak
+// before the file was opened: "<seconds> <peak KiB> <chars> <peak before KiB>",
 // then, when the read ends in a sentence, that sentence on a line of its own.
 #include <algorithm>
 #include <chrono>
@@ -12,11 +13,25 @@
 #include "documents/document_text.h"
 #include "support/user_error.h"
 
+namespace {
+
+// The peak of this program's own memory: the resource usage's maximum would
+// carry the peak of whatever process started it.
+long peak_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_read_document FILE [ROUNDS]\n");
     return 2;
   }
+  const long before_kib = peak_kib();
   std::ifstream in(argv[1], std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -35,13 +50,7 @@ int main(int argc, char** argv) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = std::min(best, took.count());
   }
-  // The peak of this program's own memory: the resource usage's maximum
-  // would carry the peak of whatever process started it.
-  long peak_kib = 0;
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) peak_kib = std::atol(line.c_str() + 6);
-  std::printf("%.6f %ld %zu\n", best, peak_kib, chars);
+  std::printf("%.6f %ld %zu %ld\n", best, peak_kib(), chars, before_kib);
   if (!sentence.empty()) std::printf("%s\n", sentence.c_str());
   return 0;
 }

@@ -1,5 +1,7 @@
 """Switching screens in the real window on a large workspace (20,200 events of 10
-companies, as the bridge benchmark writes them), from the click on the sidebar to the
+companies, as the bridge benchmark writes them, with the commitments, notes, messages,
+attention, cards and runs of a workspace of ZARN_BENCH_DOCS documents grown by years of use,
+21,000 unless told), from the click on the sidebar to the
 first frame painted after the new screen is in the page, per screen. The baseline,
 measured in the same run and per screen: the same screen drawn again from a changed
 workspace (another process's commit of an event and a note, from its change event to
@@ -16,8 +18,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
 sys.path.insert(0, os.path.dirname(__file__))
 from bridge_round_trip import OUTSIDE_PUT, events_window  # noqa: E402
+from grown_workspace import grown_lists  # noqa: E402
 
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "7"))
+DOCS = int(os.environ.get("ZARN_BENCH_DOCS", "21000"))
 # The sidebar's screens as the app names them, Flow last: the run starts on it.
 with open(os.path.join(os.path.dirname(__file__), "..", "contract", "views.json"), encoding="utf-8") as views:
     SIDEBAR = json.load(views)["sidebar"]
@@ -103,7 +107,9 @@ def timed(session, view):
 
 
 def main():
-    with events_window("zarn-screen-bench-") as session:
+    counts = {}
+    with events_window("zarn-screen-bench-", lambda path: counts.update(grown_lists(path, DOCS))) as session:
+        print("workspace: 20,200 events; " + ", ".join(f"{n:,} {col}" for col, n in sorted(counts.items())))
         db_path = session.database
         changes = 0
         timed(session, "flow")

@@ -1,6 +1,8 @@
 // The yardstick for the window's start-up: a bare GTK window with a WebKitGTK
 // view loading one static page from a custom scheme. Its page posts one
-// message; the answer to it marks "page answered" on standard error.
+// message; the answer to it marks "page answered" on standard error. The page
+// keeps the time of its first painted frame (ms since the epoch) as
+// window.__painted, marked as the window benchmarks mark the app's screens.
 // With --answer FILE every message is answered with the file's text, the floor
 // for carrying a large answer through WebKit's script-message reply.
 #include <gtk/gtk.h>
@@ -17,7 +19,9 @@ const char kPage[] =
     "<!doctype html><html><head><title>bare</title>"
     "<script type=\"module\" src=\"page.js\"></script></head><body><h1>bare</h1></body></html>";
 const char kScript[] =
-    "window.webkit.messageHandlers.bare.postMessage({cmd: 'ping'}).then(() => {});";
+    "window.webkit.messageHandlers.bare.postMessage({cmd: 'ping'}).then(() => {});"
+    "requestAnimationFrame(() => setTimeout(() => {"
+    " window.__painted = performance.timeOrigin + performance.now(); }, 0));";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);

@@ -1,7 +1,8 @@
-"""From process start to the first get_state answered for the page, against a
-bare WebKitGTK window whose static page (from a custom scheme) gets its first
-answer, both measured in the same run; the loads of a first start, also on the
-store benchmark's 21,000 documents. Prints figures only."""
+"""From spawning the app to its first painted screen on a workspace grown by years of use
+(bench/grown_workspace.py, ZARN_BENCH_DOCS documents, 10,000 unless told), against a bare
+WebKitGTK window whose static page (from a custom scheme) paints its first frame, both
+started through WebDriver and marked the same way in the same run; the loads of a first
+start, also on the store benchmark's 21,000 documents. Prints figures only."""
 
 import os
 import shutil
@@ -11,12 +12,82 @@ import subprocess
 import sys
 import tempfile
 import time
+from itertools import count
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
-from zarn_window import isolated_env  # noqa: E402
+sys.path.insert(0, os.path.dirname(__file__))
+from grown_workspace import grown_workspace  # noqa: E402
+from webdriver import Driver  # noqa: E402
+from zarn_window import App, DRIVER, isolated_env  # noqa: E402
 
-ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "10"))
+ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "5"))
+DOCS = int(os.environ.get("ZARN_BENCH_DOCS", "10000"))
 LIMIT_S = 120
+# Each start logs to a file of its own: the app's end reads its process id from there.
+STARTS = count()
+
+# The first frame painted with a screen in the page (ms since the epoch), and whether the
+# screen was in before this asked: then the frame is the next one, and the figure an upper bound.
+SCREEN_PAINTED = """
+    const done = arguments[0];
+    const early = !!document.querySelector('main[data-view]');
+    const drawn = () => {
+      if (!document.querySelector('main[data-view]')) { requestAnimationFrame(drawn); return; }
+      requestAnimationFrame(() => setTimeout(() => done([performance.timeOrigin + performance.now(), early]), 0));
+    };
+    drawn();"""
+
+# The bare page marks its own first frame the same way: it is painted before a session can ask.
+BARE_PAINTED = """
+    const done = arguments[0];
+    const wait = () => (window.__painted ? done([window.__painted, false]) : setTimeout(wait, 5));
+    wait();"""
+
+
+def painted_start(app, args, script):
+    """Seconds from asking WebDriver for the program to its first painted screen, and whether
+    the screen was in before the page was asked. The driver is up before the clock starts."""
+    app.log_path = os.path.join(app.root, f"driver-{next(STARTS)}.log")
+    app.driver = Driver(DRIVER, app.log_path, env=app.env)
+    spawned = time.time() * 1000
+    app.session = app.driver.new_session(app.program, args)
+    app.session.call("POST", "/timeouts", {"script": LIMIT_S * 1000})
+    painted, early = app.session.execute_async(script)
+    return (painted - spawned) / 1000, early
+
+
+def bare_painted(bare, root):
+    app = App(root=root, program=bare)
+    try:
+        return painted_start(app, ["--automation"], BARE_PAINTED)
+    finally:
+        app.cleanup()
+
+
+def zarn_painted(zarn, root):
+    app = App(root=root, program=zarn, extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+    try:
+        return painted_start(app, ["--automation"], SCREEN_PAINTED)
+    finally:
+        app.cleanup()
+
+
+def painted_starts(zarn, bare, root):
+    """Starts of the app on one grown workspace (after a first start that writes its defaults)
+    and of the bare window, one after the other: their seconds to the first painted screen."""
+    zarn_root = os.path.join(root, "zarn")
+    app = App(root=zarn_root)
+    os.makedirs(app.data_dir, exist_ok=True)
+    docs = grown_workspace(app.database, DOCS)
+    zarn_painted(zarn, zarn_root)  # warm-up: the first start's writes, the caches
+    bare_painted(bare, os.path.join(root, "bare"))
+    times, early = {"zarn": [], "bare": []}, 0
+    for _ in range(ROUNDS):
+        seconds, was_early = zarn_painted(zarn, zarn_root)
+        times["zarn"].append(seconds)
+        early += was_early
+        times["bare"].append(bare_painted(bare, os.path.join(root, "bare"))[0])
+    return docs, times, early
 
 
 def one_start(binary, env, milestone):
@@ -102,21 +173,16 @@ def first_start_on_documents(zarn, store_bench, root, starts=3):
 def main():
     zarn, bare, store_bench = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
-        runs = {
-            "zarn": (zarn, isolated_env(os.path.join(root, "zarn")), "get_state answered"),
-            "bare": (bare, isolated_env(os.path.join(root, "bare")), "page answered"),
-        }
-        times = {name: [] for name in runs}
-        for name, (binary, env, milestone) in runs.items():
-            one_start(binary, env, milestone)  # warm-up: creates the workspace, fills caches
-        for _ in range(ROUNDS):
-            for name, (binary, env, milestone) in runs.items():
-                times[name].append(one_start(binary, env, milestone))
+        docs, times, early = painted_starts(zarn, bare, root)
     med = {name: statistics.median(t) for name, t in times.items()}
-    for name, t in times.items():
-        print(f"{name:5s} start to first answer: median {med[name] * 1000:7.1f} ms, "
+    for name, label in (("zarn", f"zarn on {docs:,} documents"), ("bare", "bare window")):
+        t = times[name]
+        print(f"{label}: start to first painted screen: median {med[name] * 1000:7.1f} ms, "
               f"min {min(t) * 1000:7.1f} ms, max {max(t) * 1000:7.1f} ms over {len(t)} starts")
-    print(f"ratio zarn/bare (medians): {med['zarn'] / med['bare']:.2f} (target: at most 1.2)")
+    if early:
+        print(f"  ({early} of the app's starts had the screen in before the page was asked: those are upper bounds)")
+    print(f"ratio zarn/bare (medians): {med['zarn'] / med['bare']:.2f}, difference "
+          f"{(med['zarn'] - med['bare']) * 1000:.0f} ms (goal: within 1500 ms of the bare window)")
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
         # The page's own loads, with the scheduler held; then as a user sees it, where the
         # scheduler's next pass labels the new agents and that change is shown too.
@@ -129,12 +195,16 @@ def main():
           f"a first start with the scheduler running {full}")
     with tempfile.TemporaryDirectory(prefix="zarn-bench-") as root:
         firsts, seconds, steps = first_start_on_documents(zarn, store_bench, root)
+        # Like the loads, spawned directly and timed to its native answer.
+        bare_env = isolated_env(os.path.join(root, "bare"))
+        one_start(bare, bare_env, "page answered")  # warm-up
+        answered = statistics.median(one_start(bare, bare_env, "page answered") for _ in range(len(seconds)))
     second = statistics.median(seconds)
     print(f"first start on 21,000 documents: first load {statistics.median(firsts) * 1000:.0f} ms, "
           f"second load {second * 1000:.0f} ms after start "
           f"(max {max(seconds) * 1000:.0f} ms over {len(seconds)} starts; target: within 1500 ms, "
           f"ratio {second / 1.5:.2f}); baseline: a bare window's start to its first answer, "
-          f"median {med['bare'] * 1000:.0f} ms; ratio {second / med['bare']:.2f}")
+          f"median {answered * 1000:.0f} ms; ratio {second / answered:.2f}")
     step = [statistics.median(s[i] for s in steps) * 1000 for i in range(4)]
     print(f"first start on 21,000 documents, medians: start to the page's first ask {step[0]:.0f} ms; "
           f"first answer built and handed over {step[1]:.0f} ms; the page taking it in and writing its "

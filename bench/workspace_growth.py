@@ -3,7 +3,7 @@
 click to the painted Commitments and Meeting notes screens and the opening of the chat panel
 with its queue, against the Calendar screen's click in the same window; the Memory graph
 drawn, on a first and a later visit; the start to the first painted screen against a bare
-WebKitGTK window's start to its first answer; and get_state against the raw read of the
+WebKitGTK window's start to its first painted frame; and get_state against the raw read of the
 same texts. Prints figures only."""
 
 import os
@@ -20,8 +20,8 @@ from bridge_round_trip import wait_until_settled  # noqa: E402
 from grown_workspace import grown_workspace  # noqa: E402
 from memory_frames import DRAWN  # noqa: E402
 from screen_switch import SWITCH  # noqa: E402
-from shell_startup import one_start  # noqa: E402
-from zarn_window import App, isolated_env  # noqa: E402
+from shell_startup import SCREEN_PAINTED, bare_painted, painted_start  # noqa: E402
+from zarn_window import App  # noqa: E402
 
 SIZES = [int(s) for s in os.environ.get("ZARN_BENCH_SIZES", "1000,10000,50000,100000").split(",")]
 ROUNDS = int(os.environ.get("ZARN_BENCH_ROUNDS", "3"))
@@ -29,15 +29,6 @@ STARTS = int(os.environ.get("ZARN_BENCH_STARTS", "2"))
 GRAPH_LIMIT_S = float(os.environ.get("ZARN_BENCH_MEMORY_LIMIT_S", "120"))
 # The longest a click may keep the page frozen before the run gives up.
 FROZEN_LIMIT_S = 240
-
-# The time (ms since the epoch) of the first frame painted with a screen in the page.
-PAINTED_AT = """
-    const done = arguments[0];
-    const drawn = () => {
-      if (!document.querySelector('main[data-view]')) { requestAnimationFrame(drawn); return; }
-      requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now()), 0));
-    };
-    drawn();"""
 
 # From the click on the dock's open button to the first frame painted with the panel in the page.
 OPEN_PANEL = """
@@ -123,16 +114,13 @@ def started_window(root, database, n):
     app = App(root=os.path.join(root, f"start-{n}"), extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
     os.makedirs(app.data_dir, exist_ok=True)
     shutil.copy(database, app.database)
-    spawned = time.time() * 1000
-    session = app.start()
-    painted = run(session, PAINTED_AT)
-    return app, session, (painted - spawned) / 1000
+    seconds, _ = painted_start(app, ["--automation"], SCREEN_PAINTED)
+    return app, app.session, seconds
 
 
 def bare_starts(bare, root):
-    env = isolated_env(os.path.join(root, "bare"))
-    one_start(bare, env, "page answered")  # warm-up
-    return [one_start(bare, env, "page answered") for _ in range(STARTS + 1)]
+    bare_painted(bare, os.path.join(root, "bare"))  # warm-up
+    return [bare_painted(bare, os.path.join(root, "bare"))[0] for _ in range(STARTS + 1)]
 
 
 def state_figures(state_bench, database, root):
@@ -184,7 +172,7 @@ def one_size(size, bare, state_bench):
           f"goal 5 s at 20k events, 15 s at 100k documents")
     start = median(starts)
     print(f"  start to first painted screen: median {start * 1000:.0f} ms over {len(starts)} starts "
-          f"(spawned through WebDriver); baseline: a bare window's start to its first answer, median "
+          f"(spawned through WebDriver); baseline: a bare window's start to its first painted frame, median "
           f"{bare_s * 1000:.0f} ms; difference {(start - bare_s) * 1000:.0f} ms, ratio {start / bare_s:.2f}; goal within 1.5 s of it")
     raw = state["raw_ms"]
     print(f"  get_state: warm {state['warm_ms']:.1f} ms; the first after opening {state['first_ms']:.1f} ms, "
