@@ -1,5 +1,6 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { COLLECTIONS as WORKSPACE_COLLECTIONS } from "../src/contract.mjs";
 import { fnv1a } from "../src/hash.mjs";
 import { connect, makeWorkspace, readFile } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
@@ -50,8 +51,8 @@ function leaks(text, args) {
   return SECRETS.filter((re) => re.test(text) && !re.test(asked)).map(String);
 }
 
-const COLLECTIONS = ["companies", "projects", "events", "commitments", "proposals", "messages", "agents", "sources", "roadmaps", "program_docs",
-  "people", "risks", "program_updates", "publications", "playbooks", "attention", "notes", "requests"];
+// Every collection of the workspace, and the run requests the server may write too.
+const COLLECTIONS = [...WORKSPACE_COLLECTIONS, "requests"];
 
 function everything(db) {
   const file = readFile(db);

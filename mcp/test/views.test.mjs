@@ -2,13 +2,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { tools, VIEWS } from "../src/tools/navigation.mjs";
+import { tools } from "../src/tools/navigation.mjs";
 
 const views = JSON.parse(readFileSync(new URL("../../contract/views.json", import.meta.url), "utf8"));
 
 test("open_screen names the views of contract/views.json", () => {
   const shared = [...views.sidebar, ...views.inner, ...views.modes];
-  assert.deepEqual([...VIEWS].sort(), [...shared].sort());
   const openScreen = tools.find((t) => t.name === "open_screen");
-  assert.deepEqual(openScreen.inputSchema.properties.view.enum, VIEWS);
+  assert.deepEqual(openScreen.inputSchema.properties.view.enum, shared);
 });

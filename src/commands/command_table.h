@@ -17,7 +17,7 @@ struct CommandEntry {
   CommandBody body;           // null while its subsystem is not built
 };
 
-// The 34 commands the front end and scripts can call.
+// The commands the front end and scripts can call, as contract/commands.json lists them.
 const std::vector<CommandEntry>& command_table();
 const CommandEntry* find_command(std::string_view name);
 

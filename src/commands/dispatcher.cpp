@@ -99,7 +99,7 @@ void dispatch_entry(AppState& app, const CommandEntry& command, const json& args
     return;
   }
   if (entry->body == nullptr) return reply.fail(std::string(entry->name) + " is not available yet");
-  CommandArgs decoded(known_args(*entry, args));
+  CommandArgs decoded(entry->name, entry->args, known_args(*entry, args));
   if (!entry->waits) {
     std::string text;
     try {

@@ -55,10 +55,8 @@ inline constexpr std::string_view quenby = "quenby";
 inline constexpr std::string_view publishing = "publishing";
 inline constexpr std::string_view publishing_account = "publishing_account";
 inline constexpr std::string_view account_ever = "account_ever";
-inline constexpr std::array<std::string_view, 18> all = {
-    profile, rules,    runner, mirror_rules, mirror_decisions, mirror_decision_events,
-    calendar_cleanup, brief, notified, ui_nav, appearance, security, theme,
-    voice,   quenby,   publishing, publishing_account, account_ever};
+// Every key, as contract/settings.json lists them.
+inline constexpr const auto& all = contract::kSettingKeys;
 }  // namespace setting_key
 
 namespace run_status {
@@ -111,17 +109,14 @@ inline constexpr std::string_view commitments_change = "commitments-change";
 inline constexpr std::string_view risks_add = "risks-add";
 inline constexpr std::string_view cleanup = "cleanup";
 inline constexpr std::string_view allow_tool = "allow-tool";
-// The actions the app carries out on approval; contract/proposal-actions.json
-// names them for every side.
-inline constexpr std::array<std::string_view, 8> carried_out_by_app = {
-    mirror_ask, commitment_cover, roadmap_draft, rules_change,
-    commitments_change, risks_add, cleanup, allow_tool};
+// The actions the app carries out on approval, as contract/proposal-actions.json
+// marks them for every side.
+inline constexpr const auto& carried_out_by_app = contract::kActionsCarriedOutByApp;
 }  // namespace proposal_action
 
-// The commitment fields a "commitments-change" patch may set, in order, as
-// contract/commitment-fields.json has them.
-inline constexpr std::array<std::string_view, 8> kAllowedCommitmentFields = {
-    "status", "kind", "owner", "text", "due", "dueDate", "since", "snoozedUntil"};
+// The commitment fields a "commitments-change" patch may set, in order
+// (contract/commitment-fields.json).
+inline constexpr const auto& kAllowedCommitmentFields = contract::kCommitmentFields;
 
 inline constexpr std::string_view kClaudeProvider = "claude";
 inline constexpr std::string_view kCodexProvider = "codex";

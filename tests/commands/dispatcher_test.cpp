@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "commands/command_table.h"
+#include "records/workspace_fixture.h"
 #include "support/test_support.h"
 #include "support/user_error.h"
 
@@ -12,15 +13,16 @@ namespace {
 using testing::call;
 using testing::TestApp;
 
-TEST(Dispatcher, HasTheThirtyFourCommandsAndTheTenThatWait) {
-  EXPECT_EQ(command_table().size(), 34u);
-  std::vector<std::string> waiting;
-  for (const auto& entry : command_table())
-    if (entry.waits) waiting.push_back(entry.name);
-  EXPECT_EQ(waiting, (std::vector<std::string>{"environment", "check_account", "read_document",
-                                               "unlock", "speak", "transcribe", "account_check",
-                                               "publish_sign_in", "publish_document",
-                                               "revoke_publication"}));
+// The table holds the contract's commands in its order, and those it marks as waiting
+// run on the worker pool; the arguments are compared by the contract suite.
+TEST(Dispatcher, HoldsTheContractsCommandsAndRunsThoseThatWaitOffTheMainThread) {
+  json contract = testing::read_json_file(testing::source_file("contract/commands.json"));
+  std::vector<std::pair<std::string, bool>> table, agreed;
+  for (const auto& entry : command_table()) table.emplace_back(entry.name, entry.waits);
+  for (const auto& command : contract)
+    agreed.emplace_back(command["name"].get<std::string>(), command["waits"].get<bool>());
+  EXPECT_EQ(table, agreed);
+  EXPECT_FALSE(table.empty());
 }
 
 TEST(Dispatcher, NamesMatchExactly) {

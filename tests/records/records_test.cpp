@@ -31,14 +31,26 @@ TEST(Records, CommitmentPatchFieldsFollowTheContract) {
   EXPECT_EQ(texts(kAllowedCommitmentFields), contract["fields"].get<std::vector<std::string>>());
 }
 
-TEST(Records, CollectionAndSettingNames) {
-  std::array<std::string_view, 19> named = {
+// The names the native code uses are the contract's, whatever its lists hold.
+TEST(Records, CollectionAndSettingNamesAreTheContracts) {
+  std::vector<std::string_view> named = {
       kCompanies,    kProjects, kEvents, kCommitments,     kProposals,     kMessages, kAgents,
       kAiAccounts,   kSources,  kRoadmaps, kProgramDocs,   kPeople,        kRisks,
       kProgramUpdates, kPublications, kPlaybooks, kAttention, kNotes, kRuns};
-  EXPECT_EQ(named, kWorkspaceCollections);
-  std::set<std::string_view> keys(setting_key::all.begin(), setting_key::all.end());
-  EXPECT_EQ(keys.size(), 18u);
+  json collections = testing::read_json_file(testing::source_file("contract/collections.json"));
+  EXPECT_EQ(texts(named), collections["collections"].get<std::vector<std::string>>());
+  EXPECT_EQ(texts(kWorkspaceCollections), texts(named));
+
+  using namespace setting_key;
+  std::set<std::string_view> keys = {profile, rules, runner, mirror_rules, mirror_decisions,
+                                     mirror_decision_events, calendar_cleanup, brief, notified,
+                                     ui_nav, appearance, security, theme, voice, quenby,
+                                     publishing, publishing_account, account_ever};
+  json settings = testing::read_json_file(testing::source_file("contract/settings.json"));
+  auto agreed = settings["keys"].get<std::vector<std::string>>();
+  EXPECT_EQ(std::set<std::string>(agreed.begin(), agreed.end()).size(), agreed.size());
+  EXPECT_EQ(texts(keys), (texts(std::set<std::string>(agreed.begin(), agreed.end()))));
+  EXPECT_EQ(texts(all), agreed);
 }
 
 TEST(Records, ReadersTakeWrongTypesAsAbsent) {

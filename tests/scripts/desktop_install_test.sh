@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks what the desktop needs:
-# the entry, the icons it names in the sizes they claim, the program it starts.
+# the entry, the icons it names in the sizes they claim, the program it starts,
+# and the shared lists the tool server reads.
 set -euo pipefail
 build="${1:?usage: desktop_install_test.sh BUILD_DIR}"
 prefix="$(mktemp -d)"
@@ -23,4 +24,7 @@ for size in 32 128 256; do
 done
 [ -x "$prefix/bin/zarn" ] || fail "the program is not installed"
 [ -f "$prefix/share/polkit-1/actions/app.zarn.Zarn.policy" ] || fail "the polkit action is missing"
-echo "desktop install: entry, icons and program in place"
+# The tool server reads the shared lists from the folder installed beside its own.
+node --input-type=module -e "const c = await import('$prefix/share/zarn/mcp/src/contract.mjs'); if (!c.VIEWS.includes('flow')) process.exit(1);" \
+  || fail "the installed tool server does not find contract/"
+echo "desktop install: entry, icons, program and the tool server's lists in place"

@@ -2,7 +2,8 @@
 // written without review, else those the user approved in a plan card) and the actions of the
 // approved focus-block, calendar-move and overlap-note cards. Also what the check files: one open
 // plan card with the changes still to approve, and one "mirror-ask" per meeting a rule asks about.
-import { CALENDAR_KINDS, cardFacts, handOutCard, listLookup } from "../cards/index.mjs";
+import { cardFacts, handOutCard, listLookup } from "../cards/index.mjs";
+import { CALENDAR_CARD_KINDS } from "../contract.mjs";
 import { proposeMoves } from "./moves.mjs";
 import { actionId, orderActions, planCalendar } from "./plan.mjs";
 
@@ -64,7 +65,7 @@ export function calendarWork(input) {
     const look = listLookup(input);
     const where = { zone: frame.zone, now: input.now, writeTo: plan.writeTo };
     for (const p of mine) {
-      if (p.status !== "approved" || !CALENDAR_KINDS.includes(p.action)) continue;
+      if (p.status !== "approved" || !CALENDAR_CARD_KINDS.includes(p.action)) continue;
       const facts = { ...cardFacts(p.payload ?? {}, input.company ?? { id: target }, look, where), target, events };
       const out = handOutCard(p, facts);
       if (out.done) doneCards.push(p.id);

@@ -22,9 +22,6 @@ export const cardModule = (kind) => (typeof kind === "string" && Object.hasOwn(C
 /** The kinds `create_proposal` files. */
 export const FILED_KINDS = Object.values(CARDS).filter((m) => m.createProposal).map((m) => m.kind);
 
-/** The kinds whose approval the company's Calendar agent carries out, one action each. */
-export const CALENDAR_KINDS = Object.values(CARDS).filter((m) => m.carriedOutBy === "calendar-agent").map((m) => m.kind);
-
 /**
  * What a calendar card's plan reads, from `look` ({ event(id), commitment(id), source(co) }):
  * the company, the meeting of that company it names, its commitment, the company's calendars.

@@ -1,13 +1,10 @@
 // open_screen: asks the app to show a screen (the `ui_nav` setting).
 import { SCREENS_PER_MINUTE } from "../bounds.mjs";
 import { requireCompany, requireDoc } from "../context.mjs";
+import { VIEWS } from "../contract.mjs";
 import { isObject } from "../json-text.mjs";
 import { S } from "../schema.mjs";
 import { ToolError } from "../tool-error.mjs";
-
-// The names in contract/views.json (the server ships without that folder); test/views.test.mjs compares.
-export const VIEWS = ["flow", "today", "calendar", "commitments", "notes", "memory", "plan",
-  "companies", "project", "agents", "agent", "setup", "god"];
 
 const MINUTE_MS = 60_000;
 const RECORDS = [["projectId", "projects", "project"], ["planId", "roadmaps", "program"], ["agentId", "agents", "agent"], ["eventId", "events", "event"]];

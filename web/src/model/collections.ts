@@ -1,24 +1,5 @@
+import contract from "../../../contract/collections.json";
 import type { CollectionName } from "./records";
 
-/** The collections of `get_state`, in its order. */
-export const COLLECTIONS: readonly CollectionName[] = [
-  "companies",
-  "projects",
-  "events",
-  "commitments",
-  "proposals",
-  "messages",
-  "agents",
-  "ai_accounts",
-  "sources",
-  "roadmaps",
-  "program_docs",
-  "people",
-  "risks",
-  "program_updates",
-  "publications",
-  "playbooks",
-  "attention",
-  "notes",
-  "runs",
-];
+/** The collections of `get_state`, in its order, as contract/collections.json lists them. */
+export const COLLECTIONS = contract.collections as readonly CollectionName[];

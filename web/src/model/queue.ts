@@ -1,5 +1,6 @@
 // The queue of open proposals: their order, how each one is shown and answered, the Today
 // lines about them, and the decision cards of the chat.
+import calendarCards from "../../../contract/calendar-cards.json";
 import { FOREST, lightDarkPair } from "./colours";
 import { withDocFields } from "./doc-fields";
 import { plainOutside, visibleLines } from "./outside-text";
@@ -118,7 +119,7 @@ export function proposalEffect(p: Pick<ProposalDoc, "effect">): string[] {
 
 // Cards the Calendar agent carries out: one filed before cards carried an effect is never carried
 // out, so it is shown as one to file again rather than under the agent's own labels.
-const CALENDAR_CARDS = new Set(["focus-block", "calendar-move", "overlap-note"]);
+const CALENDAR_CARDS: ReadonlySet<string> = new Set(calendarCards.kinds);
 
 /** Whether the card can only be skipped: left undone after approval, or a calendar card without an effect. */
 export function onlySkipped(p: Pick<ProposalDoc, "status" | "action" | "effect">): boolean {

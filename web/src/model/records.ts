@@ -1,5 +1,6 @@
 // Record and settings types of the workspace. The store checks nothing beyond a text `id`,
 // so every field is optional and readers fall back field by field.
+import proposalActions from "../../../contract/proposal-actions.json";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 export type JsonObject = { [key: string]: Json };
@@ -90,23 +91,23 @@ export interface CommitmentDoc extends WorkspaceDoc {
   createdAt?: string;
 }
 
-/** Every action a card may carry, as contract/proposal-actions.json names them. */
-export const PROPOSAL_ACTIONS = [
-  "mirror-ask",
-  "commitment-cover",
-  "roadmap-draft",
-  "rules-change",
-  "commitments-change",
-  "risks-add",
-  "cleanup",
-  "allow-tool",
-  "calendar-plan",
-  "focus-block",
-  "calendar-move",
-  "overlap-note",
-  "review",
-] as const;
-export type ProposalAction = (typeof PROPOSAL_ACTIONS)[number];
+/** Every action a card may carry; tests/model/shared-lists.test.ts holds it to the contract. */
+export type ProposalAction =
+  | "mirror-ask"
+  | "commitment-cover"
+  | "roadmap-draft"
+  | "rules-change"
+  | "commitments-change"
+  | "risks-add"
+  | "cleanup"
+  | "allow-tool"
+  | "calendar-plan"
+  | "focus-block"
+  | "calendar-move"
+  | "overlap-note"
+  | "review";
+/** The actions in contract/proposal-actions.json's order. */
+export const PROPOSAL_ACTIONS = proposalActions.actions.map((a) => a.name) as readonly ProposalAction[];
 export type ProposalStatus = "open" | "approved" | "skipped" | "done" | "outdated";
 
 export interface ProposalDoc extends WorkspaceDoc {
