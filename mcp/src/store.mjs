@@ -15,12 +15,17 @@ import { canonicalJson, isObject } from "./json-text.mjs";
 import { utcText } from "./times.mjs";
 import { ToolError } from "./tool-error.mjs";
 
+// How many documents one statement of a call's write puts.
+const PUT_ROWS = 100;
+const upsertDocs = (rows) =>
+  `INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ${Array(rows).fill("(?, ?, ?, ?, ?)").join(", ")} ` +
+  "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, " +
+  "updated_at = excluded.updated_at";
+
 const SQL = {
   getDoc: "SELECT json FROM docs WHERE collection = ? AND id = ?",
-  putDoc:
-    "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?, ?, ?, ?, ?) " +
-    "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, " +
-    "updated_at = excluded.updated_at",
+  putDoc: upsertDocs(1),
+  putDocs: upsertDocs(PUT_ROWS),
   listDocs: "SELECT id, json, sort, updated_at FROM docs WHERE collection = ? ORDER BY sort, updated_at, id",
   // What a listing read, in short: it moved when any document of the collection was written or
   // removed. The app's triggers count every write of a collection; a file without them is summed up.
@@ -204,12 +209,20 @@ export function makeStore(db, writer = {}) {
 
   const writeHeld = (w) => {
     const at = utcText();
+    const puts = [];
     // In key order: neighbouring rows go to the same pages.
     for (const d of [...w.docs.values()].sort((x, y) => (x.collection < y.collection ? -1 : x.collection > y.collection ? 1 : x.id < y.id ? -1 : x.id > y.id ? 1 : 0))) {
       if (d.json === null) stmt("deleteDoc").run(d.collection, d.id);
       // A document written as it stands is left alone: a check that changed nothing writes nothing.
-      else if (w.still ? d.json !== d.before : storedJson(d.collection, d.id) !== d.json) stmt("putDoc").run(d.collection, d.id, d.json, d.sort, at);
+      else if (w.still ? d.json !== d.before : storedJson(d.collection, d.id) !== d.json) puts.push(d);
     }
+    // Many rows a statement: a report of thousands of meetings holds the lock for their rows, not
+    // for as many round trips into SQLite.
+    const full = puts.length - (puts.length % PUT_ROWS);
+    for (let i = 0; i < full; i += PUT_ROWS) {
+      stmt("putDocs").run(puts.slice(i, i + PUT_ROWS).flatMap((d) => [d.collection, d.id, d.json, d.sort, at]));
+    }
+    for (const d of puts.slice(full)) stmt("putDoc").run(d.collection, d.id, d.json, d.sort, at);
     for (const [key, json] of w.settings) stmt("putSetting").run(key, json, at);
   };
 

@@ -3,6 +3,7 @@
 // with a sentence, writing nothing, when the workspace never holds still.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import Database from "better-sqlite3";
 import { openStore, WRITE_ATTEMPTS } from "../src/store.mjs";
 import { makeWorkspace, readFile } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
@@ -49,6 +50,27 @@ describe("the store's short writes", () => {
       assert.equal(stored.find((n) => n.id === `note-sum-${what.length}`).title, `${titles.length} notes of ${app.getDoc("companies", "acme").name}`);
     });
   }
+
+  test("a call writing more documents than one statement holds: each stored as written, and only the changed ones seen as changed", () => {
+    const doc = (i, title) => ({ id: `ev-many-${String(i).padStart(3, "0")}`, co: "acme", title, sort: i });
+    app.transaction(() => { for (let i = 0; i < 40; i += 1) app.putDoc("events", doc(i, "Before")); });
+    const changes = () => {
+      const conn = new Database(ws.db, { readonly: true });
+      const counts = conn.prepare("SELECT id, writes FROM doc_changes WHERE collection = 'events'").all();
+      conn.close();
+      return new Map(counts.map((r) => [r.id, r.writes]));
+    };
+    const before = changes();
+    // 40 stored: 20 written as they stand, 20 changed; 210 new, past two full statements.
+    app.transaction(() => { for (let i = 0; i < 250; i += 1) app.putDoc("events", doc(i, i < 20 ? "Before" : "After")); });
+    const file = readFile(ws.db);
+    const stored = file.docs("events").filter((e) => e.id.startsWith("ev-many-"));
+    file.close();
+    assert.deepEqual(stored.map((e) => [e.id, e.title, e.sort]), Array.from({ length: 250 }, (_, i) => [doc(i).id, i < 20 ? "Before" : "After", i]));
+    const after = changes();
+    const changed = [...after].filter(([id, n]) => id.startsWith("ev-many-") && n !== before.get(id)).map(([id]) => id).sort();
+    assert.deepEqual(changed, Array.from({ length: 230 }, (_, i) => doc(i + 20).id));
+  });
 
   test("a workspace that never holds still: a sentence, and nothing written", () => {
     let runs = 0;

@@ -36,6 +36,9 @@ class ModelStandIn {
 
   int port() const { return port_; }
 
+  // What the next conversations play; only while no run is going, so no request reads it half written.
+  void replay(const json& script) const { std::ofstream(dir_ / "turns.json") << script.dump(); }
+
   // The model turns it was asked for (streamed messages), headers and body each.
   std::vector<json> requests() const {
     std::vector<json> model_turns;

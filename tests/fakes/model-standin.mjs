@@ -13,7 +13,9 @@
 // {"status": 401, "body": {...}} to answer with an error, or {"hang": true} to
 // open the stream and never finish it (a run that only ends when stopped).
 // Past the last turn the answer is a short text. The script is read again for
-// every request, so a test can change what comes next.
+// every request, so a test can change what comes next. A string "$result.a.0.b"
+// in a tool use's input stands for that field of the latest tool result (JSON),
+// for ids the tool server made up during the run.
 import { createServer } from "node:http";
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 
@@ -33,6 +35,30 @@ function log(entry) {
 
 function sse(res, type, data) {
   res.write(`event: ${type}\ndata: ${JSON.stringify({ type, ...data })}\n\n`);
+}
+
+// The latest tool result of the conversation, parsed; null when there is none or it is not JSON.
+function latestResult(messages) {
+  for (const m of [...messages].reverse()) {
+    const block = Array.isArray(m.content) ? m.content.findLast((b) => b && b.type === "tool_result") : null;
+    if (!block) continue;
+    const text = typeof block.content === "string" ? block.content : (block.content ?? []).map((c) => c.text ?? "").join("");
+    try {
+      return JSON.parse(text);
+    } catch {
+      return null;
+    }
+  }
+  return null;
+}
+
+function fillResults(value, result) {
+  if (typeof value === "string" && value.startsWith("$result.")) {
+    return value.slice("$result.".length).split(".").reduce((at, key) => (at == null ? undefined : at[key]), result);
+  }
+  if (Array.isArray(value)) return value.map((v) => fillResults(v, result));
+  if (value && typeof value === "object") return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, fillResults(v, result)]));
+  return value;
 }
 
 function playTurn(res, model, blocks) {
@@ -99,7 +125,9 @@ const server = createServer((req, res) => {
       res.end(JSON.stringify(turn.body ?? { type: "error", error: { type: "api_error", message: "scripted" } }));
       return;
     }
-    playTurn(res, body.model ?? "claude-standin", turn);
+    const result = latestResult(messages);
+    const filled = turn.map((b) => (b.tool_use ? { tool_use: { ...b.tool_use, input: fillResults(b.tool_use.input, result) } } : b));
+    playTurn(res, body.model ?? "claude-standin", filled);
   });
 });
 
