@@ -1,4 +1,5 @@
 #pragma once
+// The names of the workspace collections, in one place.
 #include <array>
 #include <string_view>
 
