@@ -6,6 +6,7 @@
 #include "lib/app_identity.h"
 #include "platform/gerror_slot.h"
 #include "support/user_error.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn {
 
@@ -23,13 +24,6 @@ const SecretSchema* item_schema() {
       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &schema;
 }
-
-// Small owners for the GLib objects, so every path frees them.
-struct Unref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, Unref>;
 
 struct Attributes {
   GHashTable* table;
