@@ -87,8 +87,8 @@ int poll_timeout_ms(Clock::time_point deadline) {
 // The children spawned here and not yet reaped, with their mark entries. The
 // lock is held across each fork, so a new child is listed before anything
 // can see it end.
-std::mutex& spawned_mutex() {
-  static auto* m = new std::mutex();
+RankedMutex& spawned_mutex() {
+  static auto* m = new RankedMutex(LockRank::SpawnedChildren);
   return *m;
 }
 std::map<pid_t, std::string>& spawned_children() {
@@ -290,7 +290,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   pid_t pid = -1;
   int fork_error = 0;
   on_fork_thread([&] {
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     pid = ::fork();
     if (pid == 0)
       run_child(program.c_str(), argv.data(), envp.data(), cwd.empty() ? nullptr : cwd.c_str(),
@@ -329,7 +329,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
     {
-      std::lock_guard<std::mutex> guard(spawned_mutex());
+      std::lock_guard<RankedMutex> guard(spawned_mutex());
       spawned_children().erase(pid);
     }
     close_all();
@@ -356,7 +356,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
 
 void ChildProcess::after_reaped() {
   {
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     spawned_children().erase(pid_);
   }
   if (mark_.empty()) return;
@@ -370,7 +370,7 @@ ChildProcess::~ChildProcess() {
   close_fd(err_);
   if (!try_wait()) {
     kill_group(SIGKILL);
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<RankedMutex> guard(mutex_);
     int raw = 0;
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
@@ -398,7 +398,7 @@ void ChildProcess::close_stdin() { close_fd(in_); }
 int ChildProcess::release_stdin() { return std::exchange(in_, -1); }
 
 std::optional<int> ChildProcess::try_wait() {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<RankedMutex> guard(mutex_);
   if (status_) return status_;
   int raw = 0;
   pid_t r;
@@ -431,7 +431,7 @@ std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
 }
 
 void ChildProcess::kill_group(int signal_number) {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<RankedMutex> guard(mutex_);
   // Once reaped, the pid may belong to someone else.
   if (status_) return;
   if (::kill(-pid_, signal_number) != 0) ::kill(pid_, signal_number);
@@ -492,7 +492,7 @@ void reap_adopted_children() {
   for (pid_t pid : child_process_ids(::getpid())) {
     auto stat = read_process_stat(pid);
     if (!stat || stat->state != 'Z' || stat->session == own_session) continue;
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     if (spawned_children().count(pid) != 0) continue;
     int raw = 0;
     ::waitpid(pid, &raw, WNOHANG);
@@ -502,7 +502,7 @@ void reap_adopted_children() {
 void end_spawned_children() {
   std::map<pid_t, std::string> children;
   {
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     children = spawned_children();
   }
   // Not reaped yet, so each pid and group id is still the child's own.
