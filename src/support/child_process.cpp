@@ -1,4 +1,25 @@
 // Child processes with explicit argv, environment and working directory.
+//
+// Starting one: everything the child needs (argv, environment, descriptors)
+// is built before fork, because between fork and exec the child may make only
+// async-signal-safe calls; it then leads its own session, takes a parent-death
+// signal, resets signal handlers and mask, moves its pipe ends onto 0..2 and
+// marks every other descriptor close-on-exec. Whether exec worked comes back
+// through a close-on-exec status pipe: end of file is success, a record is
+// the stage and errno that failed, so a bad program or folder is a sentence
+// rather than an exit code 127 found later.
+//
+// Every fork happens on one thread that lives as long as the process, since
+// the parent-death signal follows the thread that forked, not the process: a
+// child forked on a short-lived worker would be killed when that worker ends.
+//
+// Invariants: a child is listed among the spawned ones before anyone can see
+// it end (the list's lock is held across fork), and leaves the list only when
+// reaped; a pid is signalled only while it is not reaped (kill and reap share
+// one lock), so a kill never reaches a process that reused the pid. Orphans
+// the process adopts (as a subreaper) are collected by a thread that sleeps
+// until some child ends, and never touches a child on the list, which belongs
+// to its ChildProcess.
 #include "support/child_process.h"
 
 #include <fcntl.h>
