@@ -1,3 +1,5 @@
+// Ids the tool server makes and checks: document and request ids of the front end's form,
+// and the one pattern every id an agent passes in must match.
 import { randomInt } from "node:crypto";
 
 const BASE36 = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -1,4 +1,6 @@
 #pragma once
+// The AI accounts' folders, one configuration folder per account, and the
+// commands that add and remove an account.
 #include <filesystem>
 #include <string_view>
 

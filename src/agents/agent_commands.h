@@ -1,4 +1,5 @@
 #pragma once
+// The agent commands: the built-in agent bases the front end offers.
 #include "commands/command_args.h"
 #include "commands/command_value.h"
 #include "runtime/app_state.h"

@@ -1,4 +1,6 @@
 #pragma once
+// Closes run documents left "running" by a run that no longer lives, at
+// start-up and on the scheduler's checks.
 #include <cstdint>
 #include <optional>
 

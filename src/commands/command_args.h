@@ -1,4 +1,6 @@
 #pragma once
+// A command's arguments, decoded and checked against its table entry, so a
+// body reads them by key without checking kinds again.
 #include <initializer_list>
 #include <optional>
 #include <string>

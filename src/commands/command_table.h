@@ -1,4 +1,6 @@
 #pragma once
+// The command table: every command the front end and scripts can call, with
+// its arguments, where it runs and its body.
 #include <string_view>
 #include <vector>
 

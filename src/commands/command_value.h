@@ -1,4 +1,5 @@
 #pragma once
+// What a command answers when it succeeds.
 #include <string>
 #include <utility>
 

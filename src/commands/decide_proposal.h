@@ -1,4 +1,6 @@
 #pragma once
+// The decide_proposal command: applying or dropping what an agent proposed,
+// and the pieces of it the tests check alone.
 #include <string_view>
 #include <vector>
 

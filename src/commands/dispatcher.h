@@ -1,4 +1,6 @@
 #pragma once
+// The dispatcher: runs one call's command where its entry says and answers it
+// exactly once, on the main thread.
 #include <functional>
 #include <memory>
 #include <string>

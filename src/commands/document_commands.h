@@ -1,4 +1,6 @@
 #pragma once
+// The workspace document commands (get_state, put_doc, patch_doc,
+// delete_doc, settings) and the visitor get_state answers through.
 #include <map>
 #include <string>
 #include <string_view>

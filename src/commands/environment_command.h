@@ -1,4 +1,6 @@
 #pragma once
+// The environment command: which agent tools and Node are found, and where
+// the data lives.
 #include "commands/command_args.h"
 #include "commands/command_value.h"
 #include "runtime/app_state.h"

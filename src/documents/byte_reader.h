@@ -1,4 +1,5 @@
 #pragma once
+// Bounded little-endian reads for the binary spreadsheet readers.
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -1,4 +1,6 @@
 #pragma once
+// A compound file (OLE2 structured storage) read from memory: the container
+// of old Excel workbooks.
 #include <cstdint>
 #include <optional>
 #include <string>

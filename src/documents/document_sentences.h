@@ -1,4 +1,5 @@
 #pragma once
+// The sentences document reading answers with.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,6 @@
 #pragma once
+// A document's text, chosen by its file extension: the one entry the
+// read_document command uses.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The text of a Word document, and the scan of its XML the tests drive alone.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,6 @@
 #pragma once
+// Spreadsheet number formats: which of them show a date or time, so a serial
+// number is shown as the date it stands for.
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>

@@ -1,4 +1,5 @@
 #pragma once
+// An OpenDocument spreadsheet (ods) reader.
 #include <memory>
 
 #include "documents/workbook.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The parts of an Office Open XML package and their relationships, shared by
+// the Word and Excel readers.
 #include <map>
 #include <string>
 #include <string_view>

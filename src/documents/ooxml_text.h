@@ -1,4 +1,5 @@
 #pragma once
+// Texts of Office Open XML: its escapes and its cell references.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The read_document command: a file's text, or one sentence.
 #include "commands/command_args.h"
 #include "commands/command_value.h"
 #include "runtime/app_state.h"

@@ -1,4 +1,5 @@
 #pragma once
+// How a document reader fails: a short reason the user's sentence quotes.
 #include <stdexcept>
 #include <string>
 

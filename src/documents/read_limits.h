@@ -1,4 +1,5 @@
 #pragma once
+// The caps on reading one document, in one place so every reader holds the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>

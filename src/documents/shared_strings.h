@@ -1,4 +1,5 @@
 #pragma once
+// A workbook's table of shared texts, held compactly and capped.
 #include <cstdint>
 #include <limits>
 #include <string>

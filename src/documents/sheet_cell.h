@@ -1,4 +1,5 @@
 #pragma once
+// The kinds of value a spreadsheet cell holds and their texts.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,4 +1,6 @@
 #pragma once
+// A sheet's rows and texts as the readers fill them, bounded by what an
+// answer holds so a huge sheet stops costing once the answer is full.
 #include <algorithm>
 #include <cstdint>
 #include <map>

@@ -1,4 +1,5 @@
 #pragma once
+// Opens a spreadsheet of any supported kind, recognised from its content.
 #include <memory>
 #include <string_view>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Every readable sheet of a workbook rendered as a heading and a table.
 #include <string>
 #include <string_view>
 

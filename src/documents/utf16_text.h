@@ -1,4 +1,5 @@
 #pragma once
+// UTF-16LE and Latin-1 code units appended as UTF-8, for the binary formats.
 #include <string>
 #include <string_view>
 

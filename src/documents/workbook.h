@@ -1,4 +1,5 @@
 #pragma once
+// An opened spreadsheet, whatever its format: what spreadsheet_text reads.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// An Excel 97-2003 workbook (BIFF8 in a compound file) reader.
 #include <memory>
 #include <string_view>
 

@@ -1,4 +1,5 @@
 #pragma once
+// An Excel binary workbook (xlsb) reader.
 #include <memory>
 
 #include "documents/workbook.h"

@@ -1,4 +1,5 @@
 #pragma once
+// An Office Open XML workbook (xlsx, xlsm) reader.
 #include <memory>
 
 #include "documents/workbook.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A fast path for the plain XML that spreadsheet writers emit, in front of expat.
 #include <cstdint>
 #include <string_view>
 

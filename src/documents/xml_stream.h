@@ -1,4 +1,6 @@
 #pragma once
+// Streams an XML entry of a zip to a handler, element by element, so a large
+// part is never held whole.
 #include <cstdint>
 #include <exception>
 #include <optional>

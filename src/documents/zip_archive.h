@@ -1,4 +1,5 @@
 #pragma once
+// A zip archive read from memory, with every entry's unpacked size capped.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// The headless host: one JSON call a line in, answers and events out.
 #include <cstdio>
 #include <functional>
 #include <mutex>

@@ -17,6 +17,7 @@
 #include "lib/setup_app.h"
 #include "lib/startup.h"
 #include "runtime/thread_pool.h"
+#include "support/gobject_ptr.h"
 
 namespace {
 
@@ -76,22 +77,22 @@ void on_overlong(HeadlessHost& h) {
 void on_bytes(GObject* source, GAsyncResult* result, gpointer data) {
   auto& h = *static_cast<HeadlessHost*>(data);
   GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  zarn::GBytesPtr bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error));
   gsize size = 0;
-  const char* chunk = bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes, &size))
+  const char* chunk = bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size))
                                        : nullptr;
   auto line = [&h](std::string_view text) { handle_line(h, text.data(), text.size()); };
   auto overlong = [&h] { on_overlong(h); };
   if (bytes == nullptr || size == 0) {
     if (error != nullptr) g_error_free(error);
-    if (bytes != nullptr) g_bytes_unref(bytes);
+    bytes.reset();
     h.lines.finish(line, overlong);
     h.input_ended = true;
     finish_if_done(h);
     return;
   }
   h.lines.feed(std::string_view(chunk, size), line, overlong);
-  g_bytes_unref(bytes);
+  bytes.reset();
   read_next(h);
 }
 

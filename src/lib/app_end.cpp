@@ -18,7 +18,7 @@ namespace {
 constexpr std::chrono::seconds kRunEndWait{5};
 
 bool no_live_runs(AgentSupervisor& sup) {
-  std::lock_guard<std::mutex> guard(sup.runs_mutex);
+  std::lock_guard<RankedMutex> guard(sup.runs_mutex);
   return sup.running_runs.empty();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// The app's name, version and identifiers, in one place.
 
 namespace zarn {
 

@@ -1,4 +1,5 @@
 #pragma once
+// The data directory, the database path and the move from the former directory.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,4 +1,6 @@
 #pragma once
+// Repairs of roadmap task ids at start-up: missing or repeated ids get the
+// next free one.
 #include <string>
 #include <string_view>
 

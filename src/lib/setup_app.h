@@ -1,4 +1,6 @@
 #pragma once
+// The setup hook: the agent runtime's state, the repairs of the start and the
+// background threads.
 #include "runtime/app_state.h"
 
 namespace zarn {

@@ -1,4 +1,6 @@
 #pragma once
+// Start-up steps shared by every host: the former directory's move, the data
+// directory's lock and opening the store.
 #include <functional>
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gerror_slot.h"
+#include "support/gobject_ptr.h"
 #include "support/text.h"
 #include "support/user_error.h"
 
@@ -18,11 +19,9 @@ constexpr int kShowItemsTimeoutMs = 5000;
 std::string file_uri(const std::filesystem::path& path) {
   std::filesystem::path full = std::filesystem::absolute(path);
   ErrorSlot err;
-  gchar* uri = g_filename_to_uri(full.c_str(), nullptr, err.out());
+  GCharPtr uri(g_filename_to_uri(full.c_str(), nullptr, err.out()));
   if (uri == nullptr) throw UserError(err.text("that file cannot be opened"));
-  std::string out(uri);
-  g_free(uri);
-  return out;
+  return std::string(uri.get());
 }
 
 void launch_default(const std::string& uri) {
@@ -34,19 +33,16 @@ void launch_default(const std::string& uri) {
 // Asks the file manager to show the item selected; false when none answers.
 bool show_items(const std::string& uri) {
   ErrorSlot err;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out());
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out()));
   if (bus == nullptr) return false;
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", uri.c_str());
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+  GOwned<GVariant, g_variant_unref> reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, err.out());
-  g_object_unref(bus);
-  if (reply == nullptr) return false;
-  g_variant_unref(reply);
-  return true;
+      G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, err.out()));
+  return reply != nullptr;
 }
 
 class GioOpener : public Opener {

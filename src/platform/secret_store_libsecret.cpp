@@ -6,6 +6,7 @@
 #include "lib/app_identity.h"
 #include "platform/gerror_slot.h"
 #include "support/user_error.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn {
 
@@ -24,12 +25,7 @@ const SecretSchema* item_schema() {
   return &schema;
 }
 
-// Small owners for the GLib objects, so every path frees them.
-struct Unref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, Unref>;
+using SecretValuePtr = GOwned<SecretValue, secret_value_unref>;
 
 struct Attributes {
   GHashTable* table;
@@ -90,13 +86,11 @@ class LibsecretStore : public SecretStore {
     for (GList* l = found.items; l != nullptr; l = l->next) {
       auto* secret_item = static_cast<SecretItem*>(l->data);
       if (secret_item_get_locked(secret_item)) continue;
-      SecretValue* value = secret_item_get_secret(secret_item);
+      SecretValuePtr value(secret_item_get_secret(secret_item));
       if (value == nullptr) continue;
       gsize length = 0;
-      const gchar* bytes = secret_value_get(value, &length);
-      std::string text(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
-      secret_value_unref(value);
-      return text;
+      const gchar* bytes = secret_value_get(value.get(), &length);
+      return std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
     }
     throw UserError(kKeychainUnavailableText);
   }
@@ -106,13 +100,12 @@ class LibsecretStore : public SecretStore {
     std::string account(item);
     Attributes attributes{account};
     std::string label = std::string(kAppName) + ": " + account;
-    SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
-                                          "text/plain");
+    SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
+                                          "text/plain"));
     ErrorSlot err;
     gboolean stored = secret_service_store_sync(service.get(), item_schema(), attributes.table,
-                                                SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+                                                SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
                                                 nullptr, err.out());
-    secret_value_unref(value);
     if (!stored || err.error != nullptr) throw UserError(kKeychainWriteFailedText);
   }
 

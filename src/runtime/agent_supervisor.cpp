@@ -56,18 +56,18 @@ void record_start_failure(AgentSupervisor& sup, std::string_view agent_id,
 class StartingGuard {
  public:
   StartingGuard(AgentSupervisor& sup, std::string_view agent_id) : sup_(sup), id_(agent_id) {
-    std::lock_guard<std::mutex> guard(sup_.runs_mutex);
+    std::lock_guard<RankedMutex> guard(sup_.runs_mutex);
     if (sup_.running_runs.count(id_) != 0 || sup_.starting_runs.count(id_) != 0)
       throw UserError("that agent is already running");
     sup_.starting_runs.insert(id_);
   }
   ~StartingGuard() {
-    std::lock_guard<std::mutex> guard(sup_.runs_mutex);
+    std::lock_guard<RankedMutex> guard(sup_.runs_mutex);
     if (!promoted_) sup_.starting_runs.erase(id_);
   }
   // The run's entry takes the place over.
   void promote(std::shared_ptr<RunningRun> run) {
-    std::lock_guard<std::mutex> guard(sup_.runs_mutex);
+    std::lock_guard<RankedMutex> guard(sup_.runs_mutex);
     sup_.starting_runs.erase(id_);
     sup_.running_runs[id_] = std::move(run);
     promoted_ = true;
@@ -84,10 +84,10 @@ class StartingGuard {
 // Stops a process whose run could not be recorded, and drops its entry.
 void abandon_started_run(AgentSupervisor& sup, std::string_view agent_id, RunningRun& run) {
   {
-    std::lock_guard<std::mutex> guard(sup.runs_mutex);
+    std::lock_guard<RankedMutex> guard(sup.runs_mutex);
     sup.running_runs.erase(std::string(agent_id));
   }
-  std::lock_guard<std::mutex> guard(run.child_mutex);
+  std::lock_guard<RankedMutex> guard(run.child_mutex);
   if (!child_has_exited(*run.child)) run.child->kill_group(SIGKILL);
   run.child->close_stdin();
   run.child->wait_for(std::chrono::seconds(10));
@@ -98,12 +98,12 @@ void start_thread(std::function<void()> body) { std::thread(std::move(body)).det
 }  // namespace
 
 bool AgentSupervisor::is_agent_running(std::string_view agent_id) {
-  std::lock_guard<std::mutex> guard(runs_mutex);
+  std::lock_guard<RankedMutex> guard(runs_mutex);
   return running_runs.find(agent_id) != running_runs.end();
 }
 
 bool AgentSupervisor::is_run_end_unsaved(std::string_view run_id) {
-  std::lock_guard<std::mutex> guard(runs_mutex);
+  std::lock_guard<RankedMutex> guard(runs_mutex);
   return unsaved_run_ends.find(run_id) != unsaved_run_ends.end();
 }
 
@@ -199,7 +199,7 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
       start_thread(run_body);
     } catch (const std::system_error& e) {
       {
-        std::lock_guard<std::mutex> guard(run->stop_mutex);
+        std::lock_guard<RankedMutex> guard(run->stop_mutex);
         run->stop_reason = std::string("could not start the agent: ") + e.what();
       }
       finalise_run(sup, *run, id, run_id, RunOutcome{});
@@ -216,15 +216,15 @@ std::string start_run(const SupervisorPtr& supervisor, std::string_view agent_id
 }
 
 std::optional<std::string> stop_agent(AgentSupervisor& sup, std::string_view agent_id) {
-  std::lock_guard<std::mutex> guard(sup.runs_mutex);
+  std::lock_guard<RankedMutex> guard(sup.runs_mutex);
   auto it = sup.running_runs.find(agent_id);
   if (it == sup.running_runs.end()) return std::nullopt;
   RunningRun& run = *it->second;
   {
-    std::lock_guard<std::mutex> stop_guard(run.stop_mutex);
+    std::lock_guard<RankedMutex> stop_guard(run.stop_mutex);
     if (!run.stop_reason) run.stop_reason = kStoppedByYou;
   }
-  std::lock_guard<std::mutex> child_guard(run.child_mutex);
+  std::lock_guard<RankedMutex> child_guard(run.child_mutex);
   run.child->kill_group(SIGKILL);
   return std::nullopt;
 }

@@ -31,6 +31,7 @@
 #include "store/workspace_store.h"
 #include "support/child_process.h"
 #include "support/json.h"
+#include "support/lock_order.h"
 
 namespace zarn {
 
@@ -38,9 +39,9 @@ struct QuenbySession;  // the chief-of-staff chat session
 
 // One live run.
 struct RunningRun {
-  std::mutex child_mutex;  // guards exit checks, kills and the final wait
+  RankedMutex child_mutex{LockRank::RunChild};  // guards exit checks, kills and the final wait
   std::shared_ptr<ChildProcess> child;
-  std::mutex stop_mutex;
+  RankedMutex stop_mutex{LockRank::RunStop};
   std::optional<std::string> stop_reason;  // first writer wins
   std::atomic<std::int64_t> last_output_ms{0};  // steady_ms() of the last line read
   // Set when the run has ended, so its watchdog stops waiting at once.
@@ -63,7 +64,7 @@ class AgentSupervisor {
   // tests give their own.
   std::function<AgentToolContext()> tool_context = process_agent_tool_context;
 
-  std::mutex runs_mutex;  // taken before the store's mutex
+  RankedMutex runs_mutex{LockRank::SupervisorRuns};  // taken before the store's mutex
   std::map<std::string, std::shared_ptr<RunningRun>, std::less<>> running_runs;
   // Agents between the running check and their entry, so that two callers
   // cannot both start the same agent.
@@ -78,7 +79,7 @@ class AgentSupervisor {
   // Counts writes of the chat's typing state, so that one tried again later
   // never replaces a newer one.
   std::atomic<std::uint64_t> typing_writes{0};
-  std::mutex quenby_mutex;  // taken before the store's mutex
+  RankedMutex quenby_mutex{LockRank::Quenby};  // taken before the store's mutex
   std::shared_ptr<QuenbySession> quenby_session;  // the chat's live session; under quenby_mutex
 };
 

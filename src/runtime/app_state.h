@@ -1,4 +1,5 @@
 #pragma once
+// The state every command receives.
 #include <memory>
 
 #include "runtime/agent_supervisor.h"

@@ -1,4 +1,5 @@
 #pragma once
+// What a host gives the core: where events go and where tasks run.
 #include <functional>
 #include <string_view>
 

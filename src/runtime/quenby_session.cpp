@@ -45,7 +45,7 @@ std::string codex_refusal(const json& account) {
 }
 
 void kill_child(QuenbyChild& child) {
-  std::lock_guard<std::mutex> guard(child.mutex);
+  std::lock_guard<RankedMutex> guard(child.mutex);
   child.process->kill_group(SIGKILL);
 }
 
@@ -82,7 +82,7 @@ void put_typing_state(const SupervisorPtr& sup, const json& state) {
       [weak, state, mine] {
         auto strong = weak.lock();
         if (!strong) return;
-        std::lock_guard<std::mutex> guard(strong->quenby_mutex);
+        std::lock_guard<RankedMutex> guard(strong->quenby_mutex);
         if (strong->typing_writes.load() != mine) return;
         put_setting(*strong->store, setting_key::quenby, state);
       },
@@ -93,7 +93,7 @@ void put_typing_state(const SupervisorPtr& sup, const json& state) {
 // answer ends as one whose process was lost, unless a newer one took its place.
 void end_lost_session(const SupervisorPtr& sup, const std::shared_ptr<QuenbyChild>& child) {
   {
-    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
     if (!holds(*sup, child)) return;
     kill_child(*child);
     drop_session(sup->quenby_session);
@@ -114,11 +114,11 @@ void watch_session(const std::weak_ptr<AgentSupervisor>& weak, const std::shared
     sup = weak.lock();
     if (!sup) return;
     {
-      std::lock_guard<std::mutex> guard(child->mutex);
+      std::lock_guard<RankedMutex> guard(child->mutex);
       if (child_has_exited(*child->process)) return;
     }
     {
-      std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+      std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
       if (!holds(*sup, child)) return;
     }
     if (child->unanswered.load() > 0 &&
@@ -149,7 +149,7 @@ class QuenbyReader {
 
   void run() {
     LineReader reader(child_->process->stdout_fd(), child_->process->exit_fd(), [child = child_] {
-      std::lock_guard<std::mutex> guard(child->mutex);
+      std::lock_guard<RankedMutex> guard(child->mutex);
       return child_has_exited(*child->process);
     });
     reader_ = &reader;
@@ -173,7 +173,7 @@ class QuenbyReader {
  private:
   // Writes the typing state while the slot holds this session or none.
   void typing_state(const json& state) {
-    std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup_->quenby_mutex);
     if (sup_->quenby_session && !holds(*sup_, child_)) return;
     if (state.value("typing", false)) {
       try {
@@ -222,7 +222,7 @@ class QuenbyReader {
     } else {
       answer = control_error_response(request_id);
     }
-    std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup_->quenby_mutex);
     if (holds(*sup_, child_)) sup_->quenby_session->input->send(std::move(answer));
   }
 
@@ -245,14 +245,14 @@ class QuenbyReader {
   void end() {
     // Reap the process so a killed session leaves no zombie.
     {
-      std::lock_guard<std::mutex> guard(child_->mutex);
+      std::lock_guard<RankedMutex> guard(child_->mutex);
       if (!child_has_exited(*child_->process)) {
         child_->process->kill_group(SIGKILL);
         child_->process->wait_for(std::chrono::seconds(5));
       }
     }
     {
-      std::lock_guard<std::mutex> guard(sup_->quenby_mutex);
+      std::lock_guard<RankedMutex> guard(sup_->quenby_mutex);
       if (holds(*sup_, child_)) drop_session(sup_->quenby_session);
       if (!sup_->quenby_session) put_typing_state(sup_, quenby_state_idle());
     }
@@ -268,7 +268,7 @@ class QuenbyReader {
 
 void drain_stderr(const std::shared_ptr<QuenbyChild>& child) {
   LineReader reader(child->process->stderr_fd(), child->process->exit_fd(), [child] {
-    std::lock_guard<std::mutex> guard(child->mutex);
+    std::lock_guard<RankedMutex> guard(child->mutex);
     return child_has_exited(*child->process);
   });
   reader.skip_all();
@@ -319,7 +319,7 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
                                 },
                                 sup->timings.input_queue_limit);
   {
-    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
     auto session = std::make_shared<QuenbySession>();
     session->key = quenby_session_key(*sup);
     session->child = child;
@@ -336,7 +336,7 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
     std::thread([sup, child] { read_quenby_output(sup, child); }).detach();
   } catch (const std::system_error&) {
     std::string sentence = user_sentence("read Quenby's answers");
-    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
     kill_child(*child);
     if (holds(*sup, child)) drop_session(sup->quenby_session);
     return cannot_start_yet(sentence);
@@ -354,7 +354,7 @@ void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text)
 
   bool have_session = false;
   {
-    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
     if (sup->quenby_session && quenby_session_key(*sup) != sup->quenby_session->key) {
       kill_child(*sup->quenby_session->child);
       drop_session(sup->quenby_session);
@@ -373,7 +373,7 @@ void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text)
   bool written = false;
   std::optional<std::string> typing_error;
   {
-    std::lock_guard<std::mutex> guard(sup->quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
     if (sup->quenby_session) {
       try {
         save_typing_state(*sup, quenby_state_typing());
@@ -405,7 +405,7 @@ void read_quenby_output(const SupervisorPtr& supervisor, const std::shared_ptr<Q
 }
 
 void restart_quenby_session(AgentSupervisor& sup) {
-  std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+  std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
   if (!sup.quenby_session) return;
   kill_child(*sup.quenby_session->child);
   drop_session(sup.quenby_session);

@@ -1,4 +1,5 @@
 #pragma once
+// The run commands: start and stop an agent's runs.
 #include "commands/command_args.h"
 #include "commands/command_value.h"
 #include "runtime/app_state.h"

@@ -68,7 +68,7 @@ void wait_for_exit(RunningRun& run, const RuntimeTimings& timings) {
     if (run_child_exited(run)) break;
     std::this_thread::sleep_for(timings.exit_wait_step);
   }
-  std::lock_guard<std::mutex> guard(run.child_mutex);
+  std::lock_guard<RankedMutex> guard(run.child_mutex);
   if (!child_has_exited(*run.child)) run.child->kill_group(SIGKILL);
   run.child->close_stdin();
   run.child->wait_for(kKilledWait);
@@ -119,7 +119,7 @@ void watch_run_limits(RunningRun& run, const RuntimeTimings& timings) {
       if (run.ended_signal.wait_for(lock, timings.watchdog_interval, [&] { return run.ended; }))
         return;
     }
-    std::lock_guard<std::mutex> child_guard(run.child_mutex);
+    std::lock_guard<RankedMutex> child_guard(run.child_mutex);
     if (child_has_exited(*run.child)) return;
     std::string reason;
     if (std::chrono::steady_clock::now() - started > timings.time_limit) {
@@ -130,7 +130,7 @@ void watch_run_limits(RunningRun& run, const RuntimeTimings& timings) {
       continue;
     }
     {
-      std::lock_guard<std::mutex> stop_guard(run.stop_mutex);
+      std::lock_guard<RankedMutex> stop_guard(run.stop_mutex);
       if (!run.stop_reason) run.stop_reason = reason;
     }
     run.child->kill_group(SIGKILL);
@@ -158,12 +158,12 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
   wait_for_exit(run, sup.timings);
   std::optional<std::string> error;
   {
-    std::lock_guard<std::mutex> guard(run.stop_mutex);
+    std::lock_guard<RankedMutex> guard(run.stop_mutex);
     error = run.stop_reason ? run.stop_reason : outcome.error;
   }
   {
     // Until its end is written, the run is no interrupted one to the repair.
-    std::lock_guard<std::mutex> guard(sup.runs_mutex);
+    std::lock_guard<RankedMutex> guard(sup.runs_mutex);
     sup.unsaved_run_ends.insert(std::string(run_id));
     sup.running_runs.erase(std::string(agent_id));
   }
@@ -173,7 +173,7 @@ void finalise_run(AgentSupervisor& sup, RunningRun& run, std::string_view agent_
   }
   run.ended_signal.notify_all();
   auto saved = [&] {
-    std::lock_guard<std::mutex> guard(sup.runs_mutex);
+    std::lock_guard<RankedMutex> guard(sup.runs_mutex);
     sup.unsaved_run_ends.erase(std::string(run_id));
   };
   if (sup.closing.load()) return saved();

@@ -20,7 +20,7 @@ bool child_has_exited(ChildProcess& child) {
 }
 
 bool run_child_exited(RunningRun& run) {
-  std::lock_guard<std::mutex> guard(run.child_mutex);
+  std::lock_guard<RankedMutex> guard(run.child_mutex);
   return child_has_exited(*run.child);
 }
 

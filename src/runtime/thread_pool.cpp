@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/failure_note.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn {
 
@@ -60,12 +61,12 @@ void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(dat
 
 void GlibMainExecutor::post(std::function<void()> task) {
   // Always queued, never inline: a reply must not run inside its caller.
-  GSource* source = g_idle_source_new();
+  GOwned<GSource, g_source_unref> owned(g_idle_source_new());
+  GSource* source = owned.get();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(source, run_posted, new std::function<void()>(std::move(task)),
                         free_posted);
   g_source_attach(source, nullptr);
-  g_source_unref(source);
 }
 
 }  // namespace zarn

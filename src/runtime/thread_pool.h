@@ -1,4 +1,5 @@
 #pragma once
+// Thread pools that grow when every thread is busy.
 #include <condition_variable>
 #include <deque>
 #include <functional>

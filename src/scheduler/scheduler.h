@@ -1,4 +1,5 @@
 #pragma once
+// The scheduler's thread and the agent runtime as it uses it.
 #include <chrono>
 #include <memory>
 

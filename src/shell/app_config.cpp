@@ -10,6 +10,7 @@
 
 #include "shell/app_config_text.h"
 #include "support/user_error.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn::shell {
 
@@ -125,13 +126,13 @@ bool is_granted(const json& config, std::string_view window, std::string_view co
 bool url_in_scope(const json& config, std::string_view window, std::string_view url) {
   if (url.empty() || has_control_character(url)) return false;
   std::string text(url);
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  GOwned<GUri, g_uri_unref> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (uri == nullptr) return false;
   // Schemes compare without regard to case; the rest stays as written.
-  char* scheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
-  std::string normalized = std::string(scheme) + text.substr(std::string_view(scheme).size());
-  g_free(scheme);
-  g_uri_unref(uri);
+  GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(uri.get()), -1));
+  std::string normalized = std::string(scheme.get()) + text.substr(std::string_view(scheme.get()).size());
+  scheme.reset();
+  uri.reset();
   bool allowed = false;
   each_capability(config, window, [&](const json& cap) {
     const json* scope = opt_array(cap, "openUrlScope");

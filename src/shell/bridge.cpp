@@ -10,6 +10,7 @@
 #include "shell/shell_texts.h"
 #include "shell/test_knobs.h"
 #include "shell/web_scheme.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn::shell {
 
@@ -19,16 +20,10 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 
 // Holds what a late answer needs: WebKit's reply and the context its value is made in.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
+  GObjectPtr<JSCContext> context;
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
+      : reply(webkit_script_message_reply_ref(r)), context(share_gobject(c)) {}
 };
 
 // From this size on an answer's conversions show. Made ASCII, its string is
@@ -36,24 +31,23 @@ struct PendingReply {
 // convert it into a buffer of twice its size and then copy it back.
 constexpr size_t kLargeAnswerFrom = 64 * 1024;
 
-JSCValue* large_string(JSCContext* context, std::string&& text) {
+GObjectPtr<JSCValue> large_string(JSCContext* context, std::string&& text) {
   escape_beyond_ascii(text);
   auto* owned = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer held) { delete static_cast<std::string*>(held); }, owned);
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
-  return value;
+  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer held) { delete static_cast<std::string*>(held); }, owned));
+  return GObjectPtr<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
 }
 
 // A value travels as its JSON text and a failure as a rejection with its sentence, so
 // the megabytes of a large answer are not wrapped and copied once more.
 void send_now(const std::shared_ptr<PendingReply>& pending, bool ok, std::string&& text) {
-  if (!ok) return webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
-  JSCValue* value = text.size() >= kLargeAnswerFrom ? large_string(pending->context, std::move(text))
-                                                    : jsc_value_new_string(pending->context, text.c_str());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
+  if (!ok) return webkit_script_message_reply_return_error_message(pending->reply.get(), text.c_str());
+  JSCContext* context = pending->context.get();
+  GObjectPtr<JSCValue> value = text.size() >= kLargeAnswerFrom
+                                   ? large_string(context, std::move(text))
+                                   : GObjectPtr<JSCValue>(jsc_value_new_string(context, text.c_str()));
+  webkit_script_message_reply_return_value(pending->reply.get(), value.get());
 }
 
 ReplyToken page_reply(WebKitScriptMessageReply* reply, JSCContext* context, Executor& main,
@@ -80,14 +74,13 @@ ReplyToken page_reply(WebKitScriptMessageReply* reply, JSCContext* context, Exec
 Bridge::Bridge(std::string key, PluginContext& plugins) : key_(std::move(key)), plugins_(plugins) {}
 
 std::string bridge_script(const std::string& key) {
-  GBytes* bytes =
-      g_resources_lookup_data("/app/zarn/shell/bridge.js", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  GBytesPtr bytes(
+      g_resources_lookup_data("/app/zarn/shell/bridge.js", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   std::string script;
   if (bytes != nullptr) {
     gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     script.assign(data, size);
-    g_bytes_unref(bytes);
   }
   const std::string marker = "@ZARN_BRIDGE_KEY@";
   size_t at = script.find(marker);
@@ -103,11 +96,10 @@ void Bridge::attach(WebKitUserContentManager* content, WebKitWebView* view) {
                    this);
   std::string allow = std::string(kAppOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
+  GOwned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
       bridge_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value,
@@ -120,8 +112,8 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   Executor& main = *plugins_.host.main;
   json message;
   const char* refusal = nullptr;  // checked before anything is built from the text
-  if (char* text = jsc_value_to_json(value, 0)) {
-    std::string_view call(text);
+  if (GCharPtr text{jsc_value_to_json(value, 0)}) {
+    std::string_view call(text.get());
     if (call.size() > kCallLineMax) {
       refusal = kCallTooLongText;
     } else if (json_too_deep(call)) {
@@ -129,7 +121,6 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     } else {
       message = json::parse(call, nullptr, false);
     }
-    g_free(text);
   }
   std::optional<std::string> cmd = opt_text(message, "cmd");
   ReplyToken token = page_reply(reply, jsc_value_get_context(value), main, cmd == "get_state");

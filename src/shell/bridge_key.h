@@ -1,4 +1,5 @@
 #pragma once
+// The bridge's per-process key, and comparing a given key with it.
 #include <string>
 #include <string_view>
 

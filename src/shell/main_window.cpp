@@ -10,6 +10,7 @@
 #include "shell/media_policy.h"
 #include "shell/web_scheme.h"
 #include "shell/window_icon.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn::shell {
 
@@ -21,20 +22,19 @@ struct WindowState {
   bool allow_blank = false;
 };
 
-WebKitWebContext* new_web_context(const std::filesystem::path& data_dir) {
+GObjectPtr<WebKitWebContext> new_web_context(const std::filesystem::path& data_dir) {
   // Local storage and caches belong to the data directory, so ZDX_HOME isolates them.
   std::filesystem::path root = std::filesystem::absolute(data_dir / "webview");
   std::string data = (root / "data").string();
   std::string cache = (root / "cache").string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  return context;
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
-WebKitSettings* new_settings(const TestKnobs& knobs) {
-  WebKitSettings* settings = webkit_settings_new();
+GObjectPtr<WebKitSettings> new_settings(const TestKnobs& knobs) {
+  GObjectPtr<WebKitSettings> owned(webkit_settings_new());
+  WebKitSettings* settings = owned.get();
 #ifdef ZARN_TEST_BUILD
   // The inspector would let anyone lift the page's lock and policy: test builds only.
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -49,7 +49,7 @@ WebKitSettings* new_settings(const TestKnobs& knobs) {
   // times its plain drawing for every frame; with one, its own choice stands.
   if (!hardware_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  return settings;
+  return owned;
 }
 
 bool is_blank(const char* uri) { return g_strcmp0(uri, "about:blank") == 0; }
@@ -105,11 +105,10 @@ WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
 }
 
 void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, kAppName);
-  webkit_application_info_set_version(info, 0, 2, 0);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  GOwned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), kAppName);
+  webkit_application_info_set_version(info.get(), 0, 2, 0);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
 }
 
@@ -136,26 +135,24 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
   auto* state = new WindowState{&plugins};  // lives as long as the window
   state->allow_blank = knobs.allow_blank;
 
-  WebKitWebContext* context = new_web_context(data_dir);
+  GObjectPtr<WebKitWebContext> owned_context = new_web_context(data_dir);
+  WebKitWebContext* context = owned_context.get();
   register_app_scheme(context, content_policy(plugins.config));
   if (knobs.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), state);
   }
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitSettings* settings = new_settings(knobs);
-  WebKitWebsitePolicies* policies = new_media_policies();
+  // The view holds its own references to these from here on.
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  GObjectPtr<WebKitSettings> settings = new_settings(knobs);
+  GObjectPtr<WebKitWebsitePolicies> policies(new_media_policies());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, "settings", settings,
+                                            "user-content-manager", content.get(), "settings", settings.get(),
                                             "is-controlled-by-automation", knobs.automation ? TRUE : FALSE,
-                                            "website-policies", policies, nullptr));
-  g_object_unref(policies);
-  g_object_unref(settings);
-  g_object_unref(context);
+                                            "website-policies", policies.get(), nullptr));
   state->view = view;
-  bridge.attach(content, view);
-  g_object_unref(content);
+  bridge.attach(content.get(), view);
 
   GdkRGBA background = parse_colour(config);
   webkit_web_view_set_background_color(view, &background);
@@ -165,10 +162,7 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), opt_text(config, "title").value_or(kAppName).c_str());
-  if (GdkPixbuf* icon = window_icon()) {
-    gtk_window_set_icon(GTK_WINDOW(window), icon);
-    g_object_unref(icon);
-  }
+  if (GObjectPtr<GdkPixbuf> icon{window_icon()}) gtk_window_set_icon(GTK_WINDOW(window), icon.get());
   gtk_window_set_default_size(GTK_WINDOW(window), whole(config, "width", 1440),
                               whole(config, "height", 900));
   GdkGeometry hints{};
@@ -180,15 +174,14 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   // Ctrl+Q quits, as the default application menu's Quit would.
-  GtkAccelGroup* keys = gtk_accel_group_new();
-  gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
+  GObjectPtr<GtkAccelGroup> keys(gtk_accel_group_new());
+  gtk_accel_group_connect(keys.get(), GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
                           g_cclosure_new(G_CALLBACK(+[]() -> gboolean {
                                            gtk_main_quit();
                                            return TRUE;
                                          }),
                                          nullptr, nullptr));
-  gtk_window_add_accel_group(GTK_WINDOW(window), keys);
-  g_object_unref(keys);
+  gtk_window_add_accel_group(GTK_WINDOW(window), keys.get());
 
   std::string start = std::string(kAppOrigin) + "/" + opt_text(config, "url").value_or("index.html");
   webkit_web_view_load_uri(view, start.c_str());

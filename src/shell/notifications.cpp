@@ -13,6 +13,7 @@
 
 #include "lib/app_identity.h"
 #include "shell/shell_texts.h"
+#include "support/gobject_ptr.h"
 
 namespace zarn::shell {
 
@@ -71,15 +72,13 @@ std::string show(const std::string& title, const std::string& body) {
   // Bodies are outside text: where the server reads markup, escape it so the
   // words show as written.
   if (!body.empty() && server_takes_markup()) {
-    char* escaped = g_markup_escape_text(body.c_str(), -1);
-    shown_body = escaped;
-    g_free(escaped);
+    shown_body = GCharPtr(g_markup_escape_text(body.c_str(), -1)).get();
   }
-  NotifyNotification* n =
-      notify_notification_new(title.c_str(), shown_body.empty() ? nullptr : shown_body.c_str(), nullptr);
+  GObjectPtr<NotifyNotification> n(
+      notify_notification_new(title.c_str(), shown_body.empty() ? nullptr : shown_body.c_str(), nullptr));
   GError* error = nullptr;
-  bool ok = notify_notification_show(n, &error);
-  g_object_unref(n);
+  bool ok = notify_notification_show(n.get(), &error);
+  n.reset();
   if (ok) return "";
   if (error != nullptr) g_dbus_error_strip_remote_error(error);
   std::string why = error != nullptr ? error->message : "no notification server answered";

@@ -1,4 +1,27 @@
 // How the page's workspace loads travel: each answer names only what changed since the last.
+//
+// The answer is numbered (its generation) and is a diff against the answer the
+// page says it holds; a page holding any other one gets everything. Per part:
+// 1 when it is as in that answer, the whole list with no base, else
+// {"i": places, "d": documents}, where each place is the index of a document
+// the base already had or -(k+1) for the k-th document of d, so the page keeps
+// its unchanged objects and parses only what is new.
+//
+// Reading costs what was written, not what is stored. The write counts the
+// triggers keep (store/change_counts) are read first, in their own step: a
+// collection whose count did not move is taken from the last answer without
+// being read, and one that moved by a few writes (kMostPlaced) is the last
+// answer with only those documents read again and put in their places by a
+// binary search over the kept ones (place_written). Anything that does not fit
+// - many writes, a document the base cannot place, a kept document that moved
+// meanwhile - falls back to reading the collection whole, so a shortcut can
+// cost time but never give a wrong answer.
+//
+// Invariants: the counts kept with the last answer were read before its
+// workspace, so a write that lands while reading shows as a change next time,
+// never as none; the last answer changes only once a reply is built, so a
+// failed load leaves the page's base valid; documents are kept as their
+// canonical stored text, so comparing texts is comparing documents.
 #include "shell/state_replies.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 
 #include <glib.h>
 
+#include "support/gobject_ptr.h"
+
 namespace zarn::shell {
 
 namespace {
@@ -32,10 +34,9 @@ std::optional<std::string> web_resource_path(std::string_view uri) {
     size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     std::string_view raw = path.substr(start, end - start);
-    char* segment = g_uri_unescape_segment(raw.data(), raw.data() + raw.size(), "/");
+    GCharPtr segment(g_uri_unescape_segment(raw.data(), raw.data() + raw.size(), "/"));
     if (segment == nullptr) return std::nullopt;  // a bad escape, an escaped "/" or NUL
-    std::string plain = segment;
-    g_free(segment);
+    std::string plain = segment.get();
     if (plain.empty() || plain == "." || plain == ".." || plain.find('\\') != std::string::npos)
       return std::nullopt;
     if (start > 1) resource.push_back('/');

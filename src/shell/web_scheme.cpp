@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "support/gobject_ptr.h"
+
 namespace zarn::shell {
 
 namespace {
@@ -36,9 +38,10 @@ struct SchemeState {
 
 void answer(WebKitURISchemeRequest* request, const SchemeState& state, GBytes* body, int status,
             const char* reason, const char* type) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+  GObjectPtr<WebKitURISchemeResponse> owned(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
+  WebKitURISchemeResponse* response = owned.get();
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
   webkit_uri_scheme_response_set_content_type(response, type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -48,25 +51,20 @@ void answer(WebKitURISchemeRequest* request, const SchemeState& state, GBytes* b
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& state = *static_cast<SchemeState*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::optional<std::string> path = web_resource_path(uri != nullptr ? uri : "");
-  GBytes* body = nullptr;
-  if (path) body = g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  GBytesPtr body;
+  if (path) body.reset(g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (body == nullptr) {
     static const char kNotFound[] = "not found\n";
-    GBytes* text = g_bytes_new_static(kNotFound, sizeof kNotFound - 1);
-    answer(request, state, text, 404, "Not Found", "text/plain");
-    g_bytes_unref(text);
-    return;
+    GBytesPtr text(g_bytes_new_static(kNotFound, sizeof kNotFound - 1));
+    return answer(request, state, text.get(), 404, "Not Found", "text/plain");
   }
-  answer(request, state, body, 200, "OK", mime_type_for(*path));
-  g_bytes_unref(body);
+  answer(request, state, body.get(), 200, "OK", mime_type_for(*path));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+// Whether a stored JSON text is canonical, so it can go into an answer as it is.
 #include <optional>
 #include <string>
 #include <string_view>

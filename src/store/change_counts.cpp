@@ -1,4 +1,20 @@
 // How many writes each collection has had, counted in the database file by triggers.
+//
+// Triggers on docs keep two tables: collection_changes, one running count of
+// writes per collection, and doc_changes, each document's collection count
+// just after its last write (deletes too). Because the counting lives in the
+// file, every writer moves it - this process, the tool server, a sqlite3 shell
+// - and a reader needs no word from them: counts that did not move since it
+// last looked mean the collection is as it was, and the documents written
+// since count N are exactly those noted above N (docs_written_since).
+//
+// Invariants: counts only grow while the schema stays (rows are added when
+// missing and never removed), so comparing two readings is enough; a reading
+// also carries PRAGMA schema_version, and across a schema change (a replaced
+// or rebuilt file) two readings compare as "everything may have changed"
+// rather than as counts that happen to match. The counting statements cannot
+// conflict, so they ride inside the writer's own statement and transaction:
+// a rolled-back write leaves no count behind and a committed one always does.
 #include "store/change_counts.h"
 
 namespace zarn {

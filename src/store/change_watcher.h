@@ -1,4 +1,5 @@
 #pragma once
+// Emits the change event when another process committed to the workspace file.
 #include <chrono>
 
 #include "runtime/host.h"

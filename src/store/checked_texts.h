@@ -1,4 +1,5 @@
 #pragma once
+// Remembers stored texts found canonical, so a reload checks only new ones.
 #include <cstdint>
 #include <string_view>
 #include <vector>

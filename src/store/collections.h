@@ -1,4 +1,5 @@
 #pragma once
+// The names of the workspace collections, in one place.
 #include <string_view>
 
 #include "contract_lists.h"

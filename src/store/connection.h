@@ -1,4 +1,5 @@
 #pragma once
+// The store's SQLite connection, its statements and read snapshots.
 #include <sqlite3.h>
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Wakes on writes to a database file or its write-ahead log.
 #include <chrono>
 #include <filesystem>
 #include <string>

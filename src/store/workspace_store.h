@@ -1,4 +1,6 @@
 #pragma once
+// The SQLite workspace store: the one handle every part of the app reads and
+// writes the workspace through.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// Strict standard-alphabet base64, for outside input.
 #include <optional>
 #include <string>
 #include <string_view>

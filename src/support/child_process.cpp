@@ -1,4 +1,25 @@
 // Child processes with explicit argv, environment and working directory.
+//
+// Starting one: everything the child needs (argv, environment, descriptors)
+// is built before fork, because between fork and exec the child may make only
+// async-signal-safe calls; it then leads its own session, takes a parent-death
+// signal, resets signal handlers and mask, moves its pipe ends onto 0..2 and
+// marks every other descriptor close-on-exec. Whether exec worked comes back
+// through a close-on-exec status pipe: end of file is success, a record is
+// the stage and errno that failed, so a bad program or folder is a sentence
+// rather than an exit code 127 found later.
+//
+// Every fork happens on one thread that lives as long as the process, since
+// the parent-death signal follows the thread that forked, not the process: a
+// child forked on a short-lived worker would be killed when that worker ends.
+//
+// Invariants: a child is listed among the spawned ones before anyone can see
+// it end (the list's lock is held across fork), and leaves the list only when
+// reaped; a pid is signalled only while it is not reaped (kill and reap share
+// one lock), so a kill never reaches a process that reused the pid. Orphans
+// the process adopts (as a subreaper) are collected by a thread that sleeps
+// until some child ends, and never touches a child on the list, which belongs
+// to its ChildProcess.
 #include "support/child_process.h"
 
 #include <fcntl.h>
@@ -87,8 +108,8 @@ int poll_timeout_ms(Clock::time_point deadline) {
 // The children spawned here and not yet reaped, with their mark entries. The
 // lock is held across each fork, so a new child is listed before anything
 // can see it end.
-std::mutex& spawned_mutex() {
-  static auto* m = new std::mutex();
+RankedMutex& spawned_mutex() {
+  static auto* m = new RankedMutex(LockRank::SpawnedChildren);
   return *m;
 }
 std::map<pid_t, std::string>& spawned_children() {
@@ -290,7 +311,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
   pid_t pid = -1;
   int fork_error = 0;
   on_fork_thread([&] {
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     pid = ::fork();
     if (pid == 0)
       run_child(program.c_str(), argv.data(), envp.data(), cwd.empty() ? nullptr : cwd.c_str(),
@@ -329,7 +350,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
     {
-      std::lock_guard<std::mutex> guard(spawned_mutex());
+      std::lock_guard<RankedMutex> guard(spawned_mutex());
       spawned_children().erase(pid);
     }
     close_all();
@@ -356,7 +377,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
 
 void ChildProcess::after_reaped() {
   {
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     spawned_children().erase(pid_);
   }
   if (mark_.empty()) return;
@@ -370,7 +391,7 @@ ChildProcess::~ChildProcess() {
   close_fd(err_);
   if (!try_wait()) {
     kill_group(SIGKILL);
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<RankedMutex> guard(mutex_);
     int raw = 0;
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
@@ -398,7 +419,7 @@ void ChildProcess::close_stdin() { close_fd(in_); }
 int ChildProcess::release_stdin() { return std::exchange(in_, -1); }
 
 std::optional<int> ChildProcess::try_wait() {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<RankedMutex> guard(mutex_);
   if (status_) return status_;
   int raw = 0;
   pid_t r;
@@ -431,7 +452,7 @@ std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
 }
 
 void ChildProcess::kill_group(int signal_number) {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<RankedMutex> guard(mutex_);
   // Once reaped, the pid may belong to someone else.
   if (status_) return;
   if (::kill(-pid_, signal_number) != 0) ::kill(pid_, signal_number);
@@ -492,7 +513,7 @@ void reap_adopted_children() {
   for (pid_t pid : child_process_ids(::getpid())) {
     auto stat = read_process_stat(pid);
     if (!stat || stat->state != 'Z' || stat->session == own_session) continue;
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     if (spawned_children().count(pid) != 0) continue;
     int raw = 0;
     ::waitpid(pid, &raw, WNOHANG);
@@ -502,7 +523,7 @@ void reap_adopted_children() {
 void end_spawned_children() {
   std::map<pid_t, std::string> children;
   {
-    std::lock_guard<std::mutex> guard(spawned_mutex());
+    std::lock_guard<RankedMutex> guard(spawned_mutex());
     children = spawned_children();
   }
   // Not reaped yet, so each pid and group id is still the child's own.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/lock_order.h"
+
 namespace zarn {
 
 struct ChildLaunch {
@@ -63,7 +65,7 @@ class ChildProcess {
   int in_ = -1, out_ = -1, err_ = -1;
   int pidfd_ = -1;
   std::optional<int> status_;
-  std::mutex mutex_;  // guards reaping against a kill of a reused pid
+  RankedMutex mutex_{LockRank::ChildProcess};  // guards reaping against a kill of a reused pid
 };
 
 // Every child is started from one long-lived thread and dies with this

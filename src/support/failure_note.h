@@ -1,4 +1,5 @@
 #pragma once
+// note_failure: the one place a caught failure is written to standard error.
 #include <exception>
 #include <string>
 #include <string_view>

@@ -1,4 +1,6 @@
 #pragma once
+// user_sentence: what the page is shown of a failure, and the log of any that
+// is not the user's.
 #include <exception>
 #include <string>
 #include <string_view>

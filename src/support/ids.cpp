@@ -3,13 +3,12 @@
 
 #include <glib.h>
 
+#include "support/gobject_ptr.h"
+
 namespace zarn {
 
 std::string uuid_v4() {
-  gchar* text = g_uuid_string_random();
-  std::string out(text);
-  g_free(text);
-  return out;
+  return std::string(GCharPtr(g_uuid_string_random()).get());
 }
 
 std::string short_id(std::string_view prefix, size_t chars) {

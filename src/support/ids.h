@@ -1,4 +1,5 @@
 #pragma once
+// Random ids: UUIDs and prefixed short ids.
 #include <string>
 #include <string_view>
 

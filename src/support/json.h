@@ -1,4 +1,6 @@
 #pragma once
+// JSON text and reading optional fields: the one way the native side writes
+// and reads JSON text.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>

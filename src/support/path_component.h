@@ -1,4 +1,5 @@
 #pragma once
+// Whether an id is one plain file-name component, and the path it names.
 #include <filesystem>
 #include <string_view>
 

@@ -1,4 +1,5 @@
 #pragma once
+// UTF-8 checks and small text helpers: trimming, blanks, ASCII case.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Time texts in RFC 3339 with a numeric offset, and the clock readings behind them.
 #include <cstdint>
 #include <ctime>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// The failures whose message is meant for the user.
 #include <stdexcept>
 #include <string>
 

@@ -456,7 +456,7 @@ void end_with(RunFixture& f, const std::string& agent_id, const std::string& run
   launch.argv = {"/bin/true"};
   run->child = ChildProcess::spawn(launch);
   {
-    std::lock_guard<std::mutex> guard(f.t.app.supervisor->runs_mutex);
+    std::lock_guard<RankedMutex> guard(f.t.app.supervisor->runs_mutex);
     f.t.app.supervisor->running_runs[agent_id] = run;
   }
   if (!get_doc(*f.t.app.store, kRuns, run_id))

@@ -221,7 +221,7 @@ TEST(DocumentCommands, RunningListsAgentsWithALiveRun) {
   call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a2"}}}});
   call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a\n3"}}}});
   {
-    std::lock_guard<std::mutex> guard(t.app.supervisor->runs_mutex);
+    std::lock_guard<RankedMutex> guard(t.app.supervisor->runs_mutex);
     t.app.supervisor->running_runs["a2"] = nullptr;
     t.app.supervisor->running_runs["a\n3"] = nullptr;
     t.app.supervisor->running_runs["ghost"] = nullptr;
@@ -236,7 +236,7 @@ TEST(DocumentCommands, RunningFollowsRunsAndAgentsAcrossReloads) {
   call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a1"}, {"sort", 1}}}});
   call(t.app, "put_doc", {{"collection", "agents"}, {"doc", {{"id", "a2"}, {"sort", 2}}}});
   auto set_running = [&](std::initializer_list<const char*> ids) {
-    std::lock_guard<std::mutex> guard(t.app.supervisor->runs_mutex);
+    std::lock_guard<RankedMutex> guard(t.app.supervisor->runs_mutex);
     t.app.supervisor->running_runs.clear();
     for (const char* id : ids) t.app.supervisor->running_runs[id] = nullptr;
   };

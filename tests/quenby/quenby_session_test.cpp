@@ -356,7 +356,7 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   auto record = f.fake_home.path() / "new-session-stdin";
   auto fresh = spawn_child({"/bin/sh", "-c", "cat > '" + record.string() + "'"});
   {
-    std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
     sup.quenby_session = session_of(fresh);
   }
   put_setting(*f.t.app.store, setting_key::quenby, quenby_state_typing());
@@ -377,7 +377,7 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   EXPECT_EQ(*get_setting(*f.t.app.store, setting_key::quenby), quenby_state_typing())
       << "the newer session's typing flag stays";
   {
-    std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
     ASSERT_TRUE(sup.quenby_session);
     EXPECT_EQ(sup.quenby_session->child, fresh) << "the newer session stays installed";
   }
@@ -390,7 +390,7 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   // The same words from the installed session itself do reach it and lower the flag.
   auto own = spawn_child({"/bin/sh", "-c", "printf '%s' '" + lines + "'; cat > '" + record.string() + "'"});
   {
-    std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+    std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
     sup.quenby_session = session_of(own);
   }
   put_setting(*f.t.app.store, setting_key::quenby, quenby_state_typing());
@@ -405,7 +405,7 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
       << recorded();
   restart_quenby_session(sup);
   reader.join();
-  std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+  std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
   EXPECT_FALSE(sup.quenby_session) << "its end cleared its own slot";
 }
 

@@ -18,7 +18,7 @@ using testing::eventually;
 using testing::source_path;
 
 pid_t session_pid(AgentSupervisor& sup) {
-  std::lock_guard<std::mutex> guard(sup.quenby_mutex);
+  std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
   return sup.quenby_session ? sup.quenby_session->child->process->pid() : -1;
 }
 

@@ -1,3 +1,4 @@
+// A new agent document made from a built-in base.
 import type { AgentBase } from "./bases";
 import type { AgentDoc } from "../model/records";
 

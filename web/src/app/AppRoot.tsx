@@ -1,3 +1,5 @@
+// The app's root: loads the workspace, builds the view model and puts the shell, God's eye
+// and the prompts over it.
 import { useCallback, useMemo, useRef, type ReactNode } from "react";
 import { BASE_AGENTS, type AgentBase } from "../agents/bases";
 import { api as defaultApi } from "../bridge/api";

@@ -1,3 +1,4 @@
+// The page shown when the workspace cannot be loaded at all.
 import { STRINGS } from "../strings";
 
 export function ErrorPage({ message }: { message: string }) {

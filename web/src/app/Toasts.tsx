@@ -1,3 +1,5 @@
+// The toast and its Undo offer at the bottom of the window, moved up when they would cover
+// the form they answer.
 import { useEffect, useLayoutEffect, useRef } from "react";
 import { toastPlace, type Box } from "../model/toast-place";
 import { STRINGS } from "../strings";

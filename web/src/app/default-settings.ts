@@ -1,3 +1,4 @@
+// What a first start writes: the default settings and the service agents.
 import type { AgentBase } from "../agents/bases";
 import type { ZarnApi } from "../bridge/api-types";
 import { defaultProfile, defaultRules, defaultRunner } from "../model/defaults";

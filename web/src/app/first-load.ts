@@ -1,3 +1,4 @@
+// The page's first load, sent as early as the script runs.
 import type { ZarnApi } from "../bridge/api-types";
 import type { WorkspaceState } from "../model/records";
 

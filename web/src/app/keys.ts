@@ -1,3 +1,4 @@
+// The global key commands and what Escape closes.
 import type { UiState } from "./ui-state";
 
 export type KeyCommand = "undo" | "palette" | "panel" | "escape";

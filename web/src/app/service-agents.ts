@@ -1,3 +1,5 @@
+// The built-in service agents (the chief of staff, notes, commitments, ...) and the
+// documents that make sure each one exists.
 import { BASE_AGENTS, findBase, type AgentBase } from "../agents/bases";
 import { newAgentDoc } from "../agents/new-agent";
 import type { AgentDoc, AiAccountDoc, WorkspaceSnapshot } from "../model/records";

@@ -1,3 +1,4 @@
+// What the interface shows right now, held in memory only.
 import type { WorkspaceSnapshot } from "../model/records";
 import type { ScreenId } from "../model/screens";
 

@@ -1,3 +1,4 @@
+// The page's whole interface to the native side, as one type both apis fill.
 import type {
   AccountCheckResult,
   AiAccountDoc,

@@ -1,3 +1,4 @@
+// The api the page uses: the native one in the desktop window, the in-memory preview elsewhere.
 import { DateTime } from "luxon";
 import type { ZarnApi } from "./api-types";
 import { inDesktopShell } from "./invoke";

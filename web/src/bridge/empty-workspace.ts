@@ -1,3 +1,4 @@
+// A fresh, empty workspace.
 import { COLLECTIONS } from "../model/collections";
 import { defaultRules } from "../model/defaults";
 import type { WorkspaceSnapshot } from "../model/records";

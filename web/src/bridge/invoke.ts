@@ -1,3 +1,4 @@
+// Calls a native command by name through the shell's bridge, loaded on first use.
 import { shellInternals } from "../plugins/internals";
 
 type Invoker = typeof import("../plugins/invoker");

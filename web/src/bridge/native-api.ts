@@ -1,3 +1,4 @@
+// The api over the native commands and the change event.
 import type { ZarnApi } from "./api-types";
 import { invokeCommand as call } from "./invoke";
 import type { EnvironmentReport } from "../model/records";
