@@ -18,7 +18,14 @@ find_program(ZARN_XVFB_RUN xvfb-run REQUIRED)
 find_program(ZARN_DBUS_RUN_SESSION dbus-run-session REQUIRED)
 find_program(ZARN_WEBKIT_WEBDRIVER WebKitWebDriver REQUIRED)
 get_property(web_bundle GLOBAL PROPERTY ZARN_WEB_BUNDLE)
+# The suites' own session bus finds the desktop portal masked: started there it tried backends
+# that need a desktop for minutes, holding a starting window, and its helpers outlived the bus.
+# The user's service folder comes first in the bus's search, so this entry wins.
+set(ZARN_TEST_SESSION_DATA ${CMAKE_BINARY_DIR}/test-session)
+file(WRITE ${ZARN_TEST_SESSION_DATA}/dbus-1/services/org.freedesktop.portal.Desktop.service
+     "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n")
 set(shell_test_env
+  "XDG_DATA_HOME=${ZARN_TEST_SESSION_DATA}"
   "ZARN_BIN=$<TARGET_FILE:zarn>"
   "ZARN_WEBDRIVER=${ZARN_WEBKIT_WEBDRIVER}"
   "ZARN_FAKE_NOTIFY=$<TARGET_FILE:fake_notification_server>"
