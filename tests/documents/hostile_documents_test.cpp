@@ -203,7 +203,11 @@ struct HostileCase {
   std::size_t sheets = 0;  // for a read that succeeds: the sheets shown
 };
 
-TEST(HostileDocuments, EachEndsInItsSentenceWithinModestTimeAndMemory) {
+// Named so the zone runs (*Time*, *Zone*) leave it out: it reads nothing of times.
+TEST(HostileDocuments, EachEndsInItsSentenceWithinModestBounds) {
+  // Under the sanitizer each read takes minutes; the test build bounds them, the fuzz targets
+  // look for memory faults in the same readers.
+  if (kSanitized) GTEST_SKIP() << "the sanitizer build reads these files too slowly to bound them";
   const std::uint64_t mib = 1 << 20;
   const std::vector<HostileCase> cases = {
       {"ods of more tables than any workbook holds", "t.ods", [] { return ods_of_tables(10001, false); },
