@@ -439,13 +439,7 @@ TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
       << answer;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 // A run keeps only the steps it writes: a long answer takes no more memory
 // than a short one. (A sanitizer's allocator keeps what is freed for a while:

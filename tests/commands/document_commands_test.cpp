@@ -37,17 +37,9 @@ long minor_faults() {
   return usage.ru_minflt;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-constexpr bool kOwnAllocator = __has_feature(address_sanitizer);
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-
 // Past 32 MB an answer would be a fresh mapping each time, every page of it faulted in again.
 TEST(DocumentCommands, ALargeStateAnswerReusesThePagesOfTheLastOne) {
-  if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
   TestApp t;
   const std::string text(100'000, 'x');
   t.app.store->transaction([&](Connection& c) {

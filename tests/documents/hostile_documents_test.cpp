@@ -12,21 +12,10 @@
 #include <string>
 
 #include "documents/document_test_support.h"
+#include "support/test_support.h"
 
 namespace zarn::testing {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 long status_kib(const char* key) {
   std::ifstream in("/proc/self/status");

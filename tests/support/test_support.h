@@ -13,6 +13,19 @@
 
 namespace zarn::testing {
 
+// Under AddressSanitizer, whose allocator keeps its own pages and slows every read.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // A fresh folder under the system's temporary directory, removed afterwards.
 class TempDir {
  public:
