@@ -17,9 +17,11 @@ namespace {
 // the repair at the next start.
 constexpr std::chrono::seconds kRunEndWait{5};
 
+// A run whose thread is still between its entry and its end is live too: the
+// repair skips it, and once closing that thread leaves its end to the repair.
 bool no_live_runs(AgentSupervisor& sup) {
   std::lock_guard<RankedMutex> guard(sup.runs_mutex);
-  return sup.running_runs.empty();
+  return sup.running_runs.empty() && sup.unsaved_run_ends.empty();
 }
 
 }  // namespace
