@@ -10,7 +10,7 @@ import time
 import unittest
 
 from webdriver import WebDriverError, wait_until
-from window_case import SET_VALUE
+from window_case import SET_VALUE, shots_in_every_size
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
 
 KEY = "00112233445566778899aabbccddeeff"
@@ -568,8 +568,7 @@ class CalendarWindowTest(unittest.TestCase):
                         a["bottom"] <= b["top"] + 1 or b["bottom"] <= a["top"] + 1
                     self.assertTrue(apart, (a, b))
             self.assertLess(by_id["tax"]["left"], by_id["close"]["left"])
-            if ARTIFACTS:
-                app.screenshot(os.path.join(ARTIFACTS, "window-calendar-lanes-light.png"))
+            shots_in_every_size(app, s, "window-calendar-lanes")
             strips = s.execute("""
                 return Object.fromEntries([...document.querySelectorAll('.cal-strip')].map((u) =>
                   [u.className.includes('is-late') ? 'late-' + u.dataset.date : 'early-' + u.dataset.date, u.innerText]));""")
@@ -593,8 +592,7 @@ class CalendarWindowTest(unittest.TestCase):
             profile = app.invoke("get_state")["value"]["settings"]["profile"]
             self.assertEqual((profile["name"], profile["onboarded"]), ("Mara Lind", True))
             wait_until(lambda: "shows times in Tokyo time" in s.execute("return document.body.innerText"), 30, "the toast")
-            if ARTIFACTS:
-                app.screenshot(os.path.join(ARTIFACTS, "window-setup-profile-light.png"))
+            shots_in_every_size(app, s, "window-setup-profile")
             s.click("nav[aria-label=Navigation] button", matching="Calendar")
             wait_until(lambda: "Checks run at 15:00, 21:00 and 03:00" in note(), 30, "the check times in Tokyo")
         except BaseException:
