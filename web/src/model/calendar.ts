@@ -400,6 +400,8 @@ function layColumn<T>(
   // Per lane of the open cluster, its blocks in start order; they never intersect, so their ends
   // run in order too and a search finds the one that could meet a given span.
   const lanes: number[][] = [];
+  // The end of each lane's last block, which decides whether the next start fits in it.
+  const laneEnds: number[] = [];
   let from = 0;
   let clusterEnd = -Infinity;
   const holds = (items: readonly number[], s: number, e: number): boolean => {
@@ -423,15 +425,17 @@ function layColumn<T>(
       out.push(make(ev, lane, laneCount, span, (top - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - top) * GRID.hourPx - 3, 22)));
     }
     lanes.length = 0;
+    laneEnds.length = 0;
     from = to;
   };
   for (let i = 0; i < count; i += 1) {
     const ev = drawn[i]!;
     if (ev.s >= clusterEnd) close(i);
     let lane = 0;
-    while (lane < lanes.length && drawn[lanes[lane]!.at(-1)!]!.e > ev.s) lane += 1;
+    while (lane < laneEnds.length && laneEnds[lane]! > ev.s) lane += 1;
     if (lane === lanes.length) lanes.push([i]);
     else lanes[lane]!.push(i);
+    laneEnds[lane] = ev.e;
     laneOf[i] = lane;
     clusterEnd = Math.max(clusterEnd, ev.e);
   }
@@ -811,11 +815,12 @@ export interface CalendarMemo {
   core?: { key: readonly unknown[]; value: WeekCore };
   days?: { key: readonly unknown[]; value: CalendarDay[] };
   sync?: { key: readonly unknown[]; value: SyncChip[] };
+  checkTimes?: { key: readonly unknown[]; value: string[] };
 }
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days" | "sync", key: readonly unknown[], make: () => T): T {
+function remembered<T>(memo: CalendarMemo | undefined, slot: keyof CalendarMemo, key: readonly unknown[], make: () => T): T {
   const held = memo?.[slot] as { key: readonly unknown[]; value: T } | undefined;
   if (held && sameKey(held.key, key)) return held.value;
   const value = make();
@@ -903,7 +908,9 @@ export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, a
 
   const lensCompany = isHubLens ? undefined : companies.get(calView);
   // The runner keeps its times on the machine's clock; the note gives them in the profile's zone.
-  const times = scheduleTimes(settings.runner).map((slot) => dailySlotIn(slot, frame.nowMs, systemZone, frame.zone));
+  const times = remembered(memo, "checkTimes", [settings.runner, systemZone, frame.zone, frame.todayKey], () =>
+    scheduleTimes(settings.runner).map((slot) => dailySlotIn(slot, frame.nowMs, systemZone, frame.zone)),
+  );
   const calNote = lensCompany
     ? CALENDAR_TEXT.companyNote(companyShort(lensCompany))
     : CALENDAR_TEXT.hubNote(times.length ? joinAnd(times) : CALENDAR_TEXT.noFixedTimes);
