@@ -10,6 +10,7 @@ import time
 import unittest
 
 from webdriver import WebDriverError, wait_until
+from window_case import SET_VALUE, shots_in_every_size
 from zarn_window import ARTIFACTS, WEB_BUNDLE, App
 
 KEY = "00112233445566778899aabbccddeeff"
@@ -507,6 +508,93 @@ class CalendarWindowTest(unittest.TestCase):
             if ARTIFACTS:
                 app.screenshot(os.path.join(ARTIFACTS, "window-calendar-dark.png"))
             self.assertEqual(s.execute("return window.__errors"), [])
+        except BaseException:
+            print(app.log())
+            raise
+        finally:
+            app.cleanup()
+
+    def test_lanes_midnight_and_the_profile_zone(self):
+        """Overlapping blocks share only the lanes they need; a meeting past midnight reads to
+        its end and shows on the next day; the profile's zone set in Setup moves the note's
+        check times, which the runner keeps on the machine's clock (UTC here)."""
+        import datetime
+        today = datetime.datetime.now(datetime.timezone.utc).date()
+        # The week the calendar opens on: the next one on a weekend.
+        monday = today - datetime.timedelta(days=today.weekday())
+        if today.weekday() >= 5:
+            monday += datetime.timedelta(days=7)
+
+        def at(day, hours):
+            t = datetime.datetime.combine(monday + datetime.timedelta(days=day), datetime.time(0),
+                                          datetime.timezone.utc) + datetime.timedelta(hours=hours)
+            return t.isoformat().replace("+00:00", "Z")
+
+        events = [("tax", "Tax filing review", "co-a", 1, 9, 12), ("standup", "Standup", "co-b", 1, 9, 9.5),
+                  ("close", "Quarterly close", "co-b", 1, 10, 11), ("lunch", "Lunch with Ana", "co-a", 1, 11.5, 12.5),
+                  ("late", "Late call", "co-a", 2, 23.5, 24.5)]
+        snapshot = this_week_snapshot()
+        snapshot["events"] = [{"id": i, "title": t, "co": c, "start": at(d, a), "end": at(d, b), "kind": "meeting",
+                               "source": "local", "status": "confirmed", "response": "accepted"}
+                              for i, t, c, d, a, b in events]
+        app = App(extra_env={"TZ": "UTC"})
+        try:
+            s = app.start()
+            self.assertTrue(app.import_snapshot(snapshot)["ok"])
+            s.navigate("zarn://app/index.html")
+            wait_until(lambda: s.execute("""
+                const current = document.querySelector('nav [aria-current=page]');
+                return !!current && /Flow/.test(current.textContent);"""), 30, "the page to open")
+            s.click("nav[aria-label=Navigation] button", matching="Calendar")
+            wait_until(lambda: s.execute("return document.querySelectorAll('.cal-column')[1]?.querySelectorAll('.cal-block').length") == 4,
+                       30, "Tuesday's four blocks")
+            boxes = s.execute("""
+                const column = document.querySelectorAll('.cal-column')[1];
+                const c = column.getBoundingClientRect();
+                return [...column.querySelectorAll('.cal-block')].map((b) => {
+                  const r = b.getBoundingClientRect();
+                  const label = b.querySelector('.cal-block-label');
+                  return {id: b.dataset.block, left: r.left, right: r.right, top: r.top, bottom: r.bottom,
+                          share: r.width / c.width, cut: label.scrollWidth > label.clientWidth + 1};
+                });""")
+            by_id = {b["id"]: b for b in boxes}
+            # Two lanes at most run at once: each block takes half the column, none a quarter.
+            for b in boxes:
+                self.assertGreater(b["share"], 0.44, b)
+                self.assertFalse(b["cut"], b)
+            for i, a in enumerate(boxes):
+                for b in boxes[i + 1:]:
+                    apart = a["right"] <= b["left"] + 1 or b["right"] <= a["left"] + 1 or \
+                        a["bottom"] <= b["top"] + 1 or b["bottom"] <= a["top"] + 1
+                    self.assertTrue(apart, (a, b))
+            self.assertLess(by_id["tax"]["left"], by_id["close"]["left"])
+            shots_in_every_size(app, s, "window-calendar-lanes")
+            strips = s.execute("""
+                return Object.fromEntries([...document.querySelectorAll('.cal-strip')].map((u) =>
+                  [u.className.includes('is-late') ? 'late-' + u.dataset.date : 'early-' + u.dataset.date, u.innerText]));""")
+            wednesday = (monday + datetime.timedelta(days=2)).isoformat()
+            thursday = (monday + datetime.timedelta(days=3)).isoformat()
+            self.assertIn("23:30–00:30", strips.get("late-" + wednesday, ""), strips)
+            self.assertNotIn("24:00", strips.get("late-" + wednesday, ""))
+            self.assertIn("Late call", strips.get("early-" + thursday, ""), strips)
+            note = lambda: s.execute("return document.querySelector('.cal-note')?.innerText || ''")
+            self.assertIn("Checks run at 06:00, 12:00 and 18:00", note())
+
+            s.click("nav[aria-label=Navigation] button", matching="Setup")
+            wait_until(lambda: s.execute("return !!document.querySelector('section[aria-label=You] select[name=zone]')"),
+                       30, "the profile card")
+            for selector, value in (("section[aria-label=You] input[name=name]", "Mara Lind"),
+                                    ("section[aria-label=You] select[name=zone]", "Asia/Tokyo")):
+                self.assertTrue(s.execute(SET_VALUE, selector, value), selector)
+            s.click("section[aria-label=You] button[type=submit]")
+            wait_until(lambda: (app.invoke("get_state")["value"]["settings"].get("profile") or {}).get("timeZone") == "Asia/Tokyo",
+                       30, "the profile's new zone stored")
+            profile = app.invoke("get_state")["value"]["settings"]["profile"]
+            self.assertEqual((profile["name"], profile["onboarded"]), ("Mara Lind", True))
+            wait_until(lambda: "shows times in Tokyo time" in s.execute("return document.body.innerText"), 30, "the toast")
+            shots_in_every_size(app, s, "window-setup-profile")
+            s.click("nav[aria-label=Navigation] button", matching="Calendar")
+            wait_until(lambda: "Checks run at 15:00, 21:00 and 03:00" in note(), 30, "the check times in Tokyo")
         except BaseException:
             print(app.log())
             raise

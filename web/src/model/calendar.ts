@@ -6,8 +6,9 @@ import { defaultSchedule, effectiveRules } from "./defaults";
 import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
 import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
 import type { EventIndex } from "./event-index";
-import { placeEvents, placeIndexed, type PlacedEvent } from "./placement";
+import { MIN_HOURS, placeEvents, placeIndexed, type PlacedEvent } from "./placement";
 import type { AgentDoc, CommitmentDoc, CompanyDoc, EventDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "./records";
+import { dailySlotIn } from "./slot-label";
 import { dayNumberToIsoDate, zoneClock } from "./zone-clock";
 
 export const GRID = {
@@ -299,7 +300,8 @@ export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, 
     coName = CALENDAR_TEXT.quenby;
     colours = fixedColours(FOREST, ctx.dark);
   }
-  const dur = Math.round((placed.e - placed.s) * 60);
+  // Hours on the wall, through midnight to the end's own day.
+  const dur = Math.round(((placed.endDay - placed.day) * 24 + placed.endAt - placed.s) * 60);
   const d = durationLabel(dur);
   let meta: string;
   if (kind === "routine") meta = CALENDAR_TEXT.routineMeta(d);
@@ -312,7 +314,7 @@ export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, 
     meta = [d, people, str(ev.tool), str(ev.note)].filter((x) => x !== "").join(" · ");
   }
   const startLabel = hourLabel(placed.s);
-  const endLabel = hourLabel(placed.e);
+  const endLabel = hourLabel(placed.endAt);
   const past = placed.dateKey === ctx.frame.todayKey && placed.e <= ctx.frame.nowHours;
   let conflictWith = "";
   if (partner) {
@@ -368,72 +370,77 @@ export function findOverlaps(kept: readonly PlacedEvent[]): Map<PlacedEvent, Pla
 export interface ColumnPlacement {
   event: PlacedEvent;
   lane: number;
+  /** The lanes of its cluster: the most of its blocks that run at once. */
   lanes: number;
+  /** The lanes it covers from its own rightwards: those beside it that no block it intersects holds. */
+  span: number;
   top: number;
   height: number;
 }
 
-/** Lanes and heights of one day column: each block shares the width with every block it intersects. */
+/**
+ * Lanes and heights of one day column. Blocks that intersect, directly or through others, form
+ * a cluster; in start order (longer first on equal starts) each takes the leftmost lane whose
+ * blocks have ended, so a cluster uses as many lanes as it has blocks running at once. A block
+ * then widens over the lanes to its right until one holds a block it intersects.
+ */
 export function layoutColumn(events: readonly PlacedEvent[]): ColumnPlacement[] {
-  return layColumn(events, (event, lane, lanes, top, height) => ({ event, lane, lanes, top, height }));
+  return layColumn(events, (event, lane, lanes, span, top, height) => ({ event, lane, lanes, span, top, height }));
 }
 
-/** `layoutColumn`, each drawn event handed to `make` with its lane, lane count, top and height. */
-function layColumn<T>(events: readonly PlacedEvent[], make: (event: PlacedEvent, lane: number, lanes: number, top: number, height: number) => T): T[] {
-  const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s);
+/** `layoutColumn`, each drawn event handed to `make` with its lane, lane count, span, top and height. */
+function layColumn<T>(
+  events: readonly PlacedEvent[],
+  make: (event: PlacedEvent, lane: number, lanes: number, span: number, top: number, height: number) => T,
+): T[] {
+  const drawn = events.filter((e) => e.e > GRID.firstHour && e.s < LAST_HOUR).sort((a, b) => a.s - b.s || b.e - a.e);
   const count = drawn.length;
   const out: T[] = [];
-  // The ends of the earlier starts still running, least first: they intersect this one and sit
-  // before it in the group. Starts only grow, so an end passed once stays passed; a crowded
-  // day runs dozens at a time, and the heap finds the passed ones without looking at the rest.
-  const ends = new Float64Array(count);
-  let running = 0;
-  for (let i = 0; i < count; i += 1) {
-    const ev = drawn[i]!;
-    while (running > 0 && ends[0]! <= ev.s) running = popLeast(ends, running);
-    // The later starts before its end: up to the first start at or after it.
-    let lo = i + 1;
-    let hi = count;
+  const laneOf = new Int32Array(count);
+  // Per lane of the open cluster, its blocks in start order; they never intersect, so their ends
+  // run in order too and a search finds the one that could meet a given span.
+  const lanes: number[][] = [];
+  // The end of each lane's last block, which decides whether the next start fits in it.
+  const laneEnds: number[] = [];
+  let from = 0;
+  let clusterEnd = -Infinity;
+  const holds = (items: readonly number[], s: number, e: number): boolean => {
+    let lo = 0;
+    let hi = items.length;
     while (lo < hi) {
       const mid = (lo + hi) >>> 1;
-      if (drawn[mid]!.s < ev.e) lo = mid + 1;
-      else hi = mid;
+      if (drawn[items[mid]!]!.e > s) hi = mid;
+      else lo = mid + 1;
     }
-    const from = Math.max(ev.s, GRID.firstHour);
-    out.push(make(ev, running, running + lo - i, (from - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - from) * GRID.hourPx - 3, 22)));
-    running = pushEnd(ends, running, ev.e);
+    return lo < items.length && drawn[items[lo]!]!.s < e;
+  };
+  const close = (to: number) => {
+    const laneCount = lanes.length;
+    for (let i = from; i < to; i += 1) {
+      const ev = drawn[i]!;
+      const lane = laneOf[i]!;
+      let span = 1;
+      while (lane + span < laneCount && !holds(lanes[lane + span]!, ev.s, ev.e)) span += 1;
+      const top = Math.max(ev.s, GRID.firstHour);
+      out.push(make(ev, lane, laneCount, span, (top - GRID.firstHour) * GRID.hourPx + 1, Math.max((ev.e - top) * GRID.hourPx - 3, 22)));
+    }
+    lanes.length = 0;
+    laneEnds.length = 0;
+    from = to;
+  };
+  for (let i = 0; i < count; i += 1) {
+    const ev = drawn[i]!;
+    if (ev.s >= clusterEnd) close(i);
+    let lane = 0;
+    while (lane < laneEnds.length && laneEnds[lane]! > ev.s) lane += 1;
+    if (lane === lanes.length) lanes.push([i]);
+    else lanes[lane]!.push(i);
+    laneEnds[lane] = ev.e;
+    laneOf[i] = lane;
+    clusterEnd = Math.max(clusterEnd, ev.e);
   }
+  close(count);
   return out;
-}
-
-/** Adds an end to the least-first heap of `size` ends; gives the new size. */
-function pushEnd(heap: Float64Array, size: number, end: number): number {
-  let at = size;
-  while (at > 0) {
-    const up = (at - 1) >> 1;
-    if (heap[up]! <= end) break;
-    heap[at] = heap[up]!;
-    at = up;
-  }
-  heap[at] = end;
-  return size + 1;
-}
-
-/** Takes the least end off the heap of `size` ends; gives the new size. */
-function popLeast(heap: Float64Array, size: number): number {
-  const last = heap[size - 1]!;
-  const n = size - 1;
-  let at = 0;
-  for (;;) {
-    let child = 2 * at + 1;
-    if (child >= n) break;
-    if (child + 1 < n && heap[child + 1]! < heap[child]!) child += 1;
-    if (heap[child]! >= last) break;
-    heap[at] = heap[child]!;
-    at = child;
-  }
-  if (n > 0) heap[at] = last;
-  return n;
 }
 
 /** The events of a column that the grid cannot draw: those ending by its first hour and those
@@ -454,6 +461,8 @@ export interface CalendarInput {
   frame: Frame;
   dark: boolean;
   actions: CalendarActions;
+  /** The machine's zone, in which the runner's check times are kept. */
+  systemZone: string;
   memo?: CalendarMemo;
 }
 
@@ -630,20 +639,22 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   const isHubLens = calView === "hub";
   const timeLabels = new Map<number, string>();
   const timeLabel = (e: PlacedEvent) => {
-    // Labels show whole minutes, so the rounded minutes are the key.
-    const k = Math.round(e.s * 60) * 4096 + Math.round(e.e * 60);
+    // Labels show whole minutes, so the rounded minutes are the key. The end is read on its own
+    // day, as the drawer reads it: a meeting past midnight ends at 00:30, not 24:00.
+    const k = Math.round(e.s * 60) * 4096 + Math.round(e.endAt * 60);
     let label = timeLabels.get(k);
-    if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.e)}`));
+    if (label === undefined) timeLabels.set(k, (label = `${hourLabel(e.s)}–${hourLabel(e.endAt)}`));
     return label;
   };
-  // Each width once per lane count, each left edge once per lane of it (filed one count after
-  // another). Maps, as a crowded day's places run into the thousands and an array written that
-  // far ahead of its length turns into a slow dictionary.
+  // Each left edge once per lane of a lane count, each width once per span of it (filed one
+  // count after another). Maps, as a crowded day's places run into the thousands and an array
+  // written that far ahead of its length turns into a slow dictionary.
   const widths = new Map<number, string>();
   const lefts = new Map<number, string>();
-  const widthOf = (lanes: number) => {
-    let text = widths.get(lanes);
-    if (text === undefined) widths.set(lanes, (text = `calc(${percent(1 / lanes)}% - 4px)`));
+  const widthOf = (span: number, lanes: number) => {
+    const at = (((lanes - 1) * lanes) >> 1) + span - 1;
+    let text = widths.get(at);
+    if (text === undefined) widths.set(at, (text = `calc(${percent(span / lanes)}% - 4px)`));
     return text;
   };
   const leftOf = (lane: number, lanes: number) => {
@@ -707,7 +718,8 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   const labelOf = (ev: EventDoc, variant: BlockVariant) =>
     variant === "busy" ? CALENDAR_TEXT.busy : variant === "skipped" ? CALENDAR_TEXT.skipped(str(ev.title)) : str(ev.title);
   const opacityOf = (look: Look, variant: BlockVariant) => (look.dimmed ? 0.35 : variant === "skipped" ? 0.6 : 1);
-  const offHoursEntry = (e: PlacedEvent): OffHoursEntry => {
+  const offHoursEntry = (part: PlacedEvent): OffHoursEntry => {
+    const e = wholeOf(part);
     const ev = e.event;
     const look = lookOf(ev);
     const variant = variantOf(ev, statusOf.get(e)!);
@@ -735,12 +747,27 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
   });
 
   const columns: PlacedEvent[][] = Array.from({ length: GRID.days }, () => []);
-  for (const e of weekEvents) if (e.day >= 0 && e.day < GRID.days && shows(e)) columns[e.day]!.push(e);
+  // A meeting past midnight shows on each later day it reaches too, from 00:00: a part that
+  // stands for the whole event in everything but its place.
+  const wholes = new Map<PlacedEvent, PlacedEvent>();
+  const wholeOf = (e: PlacedEvent) => wholes.get(e) ?? e;
+  for (const e of weekEvents) {
+    if (!shows(e)) continue;
+    if (e.day >= 0 && e.day < GRID.days) columns[e.day]!.push(e);
+    const lastDay = Math.min(e.endAt > 0 ? e.endDay : e.endDay - 1, GRID.days - 1);
+    for (let day = Math.max(e.day + 1, 0); day <= lastDay; day += 1) {
+      const part: PlacedEvent = { ...e, day, s: 0, e: day === e.endDay ? Math.max(e.endAt, MIN_HOURS) : 24, dateKey: dayNumberToIsoDate(weekStartDay + day) };
+      wholes.set(part, e);
+      columns[day]!.push(part);
+    }
+  }
   return columns.map((column, day): CalendarDay => {
     const dateKey = dayNumberToIsoDate(weekStartDay + day);
-    const blocks = layColumn(column, (e, lane, lanes, top, height): CalendarBlock => {
+    const blocks = layColumn(column, (part, lane, lanes, span, top, height): CalendarBlock => {
+      const e = wholeOf(part);
       const ev = e.event;
-      const partner = partners.get(e) ?? null;
+      // Overlaps are counted on the start's date; a later day's part marks none.
+      const partner = part === e ? (partners.get(e) ?? null) : null;
       const status = statusOf.get(e)!;
       const look = lookOf(ev);
       const id = e.id;
@@ -753,7 +780,7 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
         top,
         height,
         left: leftOf(lane, lanes),
-        width: widthOf(lanes),
+        width: widthOf(span, lanes),
         opacity: opacityOf(look, variant),
         color: look.colours.color,
         tint: look.colours.tint,
@@ -788,11 +815,12 @@ export interface CalendarMemo {
   core?: { key: readonly unknown[]; value: WeekCore };
   days?: { key: readonly unknown[]; value: CalendarDay[] };
   sync?: { key: readonly unknown[]; value: SyncChip[] };
+  checkTimes?: { key: readonly unknown[]; value: string[] };
 }
 
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
-function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days" | "sync", key: readonly unknown[], make: () => T): T {
+function remembered<T>(memo: CalendarMemo | undefined, slot: keyof CalendarMemo, key: readonly unknown[], make: () => T): T {
   const held = memo?.[slot] as { key: readonly unknown[]; value: T } | undefined;
   if (held && sameKey(held.key, key)) return held.value;
   const value = make();
@@ -800,7 +828,7 @@ function remembered<T>(memo: CalendarMemo | undefined, slot: "core" | "days" | "
   return value;
 }
 
-export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, actions, memo }: CalendarInput): CalendarSection {
+export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, actions, systemZone, memo }: CalendarInput): CalendarSection {
   const settings = workspace.settings ?? {};
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const showSkipped = ui.showSkipped === true;
@@ -879,7 +907,10 @@ export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, a
   };
 
   const lensCompany = isHubLens ? undefined : companies.get(calView);
-  const times = scheduleTimes(settings.runner);
+  // The runner keeps its times on the machine's clock; the note gives them in the profile's zone.
+  const times = remembered(memo, "checkTimes", [settings.runner, systemZone, frame.zone, frame.todayKey], () =>
+    scheduleTimes(settings.runner).map((slot) => dailySlotIn(slot, frame.nowMs, systemZone, frame.zone)),
+  );
   const calNote = lensCompany
     ? CALENDAR_TEXT.companyNote(companyShort(lensCompany))
     : CALENDAR_TEXT.hubNote(times.length ? joinAnd(times) : CALENDAR_TEXT.noFixedTimes);

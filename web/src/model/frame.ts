@@ -6,7 +6,7 @@ import type { WorkspaceState } from "./records";
 export const LOCALE = "en-US";
 
 // Luxon keeps one zone object per name, so asking it is cheap after the first time.
-const knownZone = (name: unknown): name is string => typeof name === "string" && name !== "" && IANAZone.create(name).isValid;
+export const knownZone = (name: unknown): name is string => typeof name === "string" && name !== "" && IANAZone.create(name).isValid;
 
 /** The profile's zone when Luxon knows it, else the system zone, else UTC. */
 export function resolveZone(profileZone: unknown, systemZone: string): string {

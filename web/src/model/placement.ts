@@ -15,6 +15,11 @@ export interface PlacedEvent {
   e: number;
   /** The start's ISO date in the zone. */
   dateKey: string;
+  /** Calendar days from the shown week's Monday to the shown end's date: later than `day` for a
+   * meeting that runs past midnight. The shown end is the stored one, or 15 minutes after the start. */
+  endDay: number;
+  /** The shown end as fractional hours of its own day, as the drawer reads it. */
+  endAt: number;
   startMs: number;
   endMs: number;
 }
@@ -122,6 +127,8 @@ function placer(clock: ZoneClock, weekStartDay: number, window: PlaceWindow): Pl
       const endLocal = clock.localMs(endMs);
       if (Math.floor(endLocal / DAY_MS) === startDay) rawEnd = (endLocal - startDay * DAY_MS) / HOUR_MS;
     }
+    const shownEnd = clock.localMs(Math.max(endMs, startMs + MIN_HOURS * HOUR_MS));
+    const endDay = Math.floor(shownEnd / DAY_MS);
     return {
       event,
       id: event.id,
@@ -129,6 +136,8 @@ function placer(clock: ZoneClock, weekStartDay: number, window: PlaceWindow): Pl
       s,
       e: Math.max(rawEnd, s + MIN_HOURS),
       dateKey: (dateKeys[startDay - firstDay] ??= dayNumberToIsoDate(startDay)),
+      endDay: endDay - weekStartDay,
+      endAt: (shownEnd - endDay * DAY_MS) / HOUR_MS,
       startMs,
       endMs,
     };

@@ -20,6 +20,7 @@ import {
 import { addAiAccount, planEditAiAccount, removeAiAccount, removeAiAccountChoice, ACCOUNT_TEXT, type AccountApi, type AccountAttempt, type AiAccountEdit, type AiAccountForm, type RemoveAccountChoice } from "./setup-accounts";
 import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, removeCompanyText, type CompanyForm } from "./companies-editor";
 import { runPlan, type PlanActions } from "./setup-plans";
+import { planProfile, profileName, type ProfileForm } from "./setup-profile";
 import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleCountMemo, type RuleGroup, type RuleRow } from "./setup-rules";
 
 /** The plans' writes, and what the setup steps do besides. */
@@ -95,8 +96,17 @@ export interface AccountOption {
   label: string;
 }
 
+/** The profile's name and zone, with their saves. */
+export interface ProfileEntry {
+  name: string;
+  /** The zone the screens show, the stored one when Zarn knows it. */
+  zone: string;
+  onSave(form: ProfileForm): Promise<boolean>;
+}
+
 export interface SetupSection {
   steps: StepButton[];
+  profile: ProfileEntry;
   step: number;
   isFirstStep: boolean;
   isLastStep: boolean;
@@ -229,6 +239,11 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
 
   return {
     steps,
+    profile: {
+      name: profileName(workspace),
+      zone: frame.zone,
+      onSave: (form) => runPlan(planProfile(latest(), form, systemZone), actions),
+    },
     step,
     isFirstStep: step === 0,
     isLastStep: step === last,

@@ -119,7 +119,7 @@ export function buildViewModel(
   const memo = env.memo;
   const eventIndex = memo && (() => remember((memo.events ??= {}), [workspace.events], () => indexEvents(workspace.events ?? [])));
   const calendar = showsCalendar(ui.view)
-    ? buildCalendarSection({ workspace, eventIndex, ui, frame, dark: mode !== "light", actions, memo: env.memo?.calendar })
+    ? buildCalendarSection({ workspace, eventIndex, ui, frame, dark: mode !== "light", actions, systemZone: env.systemZone, memo: env.memo?.calendar })
     : NO_CALENDAR;
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
   // The queue shows in the chief-of-staff bar of every screen; the commitment lists only where drawn.

@@ -5,7 +5,7 @@ import type { CommitmentDoc, EventDoc, Settings, SourceDoc } from "../../src/mod
 import { buildViewModel, createModelMemo } from "../../src/model/view-model";
 import { layoutColumn } from "../../src/model/calendar";
 import type { PlacedEvent } from "../../src/model/placement";
-import { at, meetingOf, model, spyActions } from "../fixtures/model";
+import { at, meetingOf, model, spyActions, ZONE } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 const MON = "2026-09-14";
@@ -20,8 +20,8 @@ const sources: SourceDoc[] = [
 ];
 const hubSettings: Settings = { profile: { hubCo: "home" } };
 
-function week(events: EventDoc[], ui: Record<string, unknown> = {}, extra: { settings?: Settings; sources?: SourceDoc[] } = {}) {
-  return model(ws({ companies, sources: extra.sources ?? sources, events, settings: { ...hubSettings, ...extra.settings } }), ui, WED_NOON);
+function week(events: EventDoc[], ui: Record<string, unknown> = {}, extra: { settings?: Settings; sources?: SourceDoc[]; systemZone?: string } = {}) {
+  return model(ws({ companies, sources: extra.sources ?? sources, events, settings: { ...hubSettings, ...extra.settings } }), ui, WED_NOON, undefined, extra.systemZone);
 }
 const blocksOf = (vm: ReturnType<typeof week>["vm"], day: number) => vm.days[day]!.blocks;
 const block = (vm: ReturnType<typeof week>["vm"], id: string) => vm.days.flatMap((d) => d.blocks).find((b) => b.id === id);
@@ -61,12 +61,12 @@ describe("placement", () => {
     const ids = (day: number) => [vm.days[day]!.early.map((e) => e.id), vm.days[day]!.late.map((e) => e.id)];
     expect(ids(1)).toEqual([["tokyo-review", "dawn"], []]);
     expect(ids(2)).toEqual([[], ["at-seven", "sydney-call", "midnight"]]);
-    // Reaching into the hours, they stay blocks of the grid.
-    expect(ids(3)).toEqual([[], []]);
+    // Reaching into the hours, they stay blocks of the grid; the part past midnight is the next day's.
+    expect(ids(3)).toEqual([["midnight"], []]);
     expect(block(vm, "tail")).toBeDefined();
     expect(block(vm, "tokyo-review")).toBeUndefined();
     expect(vm.days[1]!.early[0]).toMatchObject({ variant: "event", label: "Tokyo review", time: "02:00–03:00", opacity: 1 });
-    expect(vm.days[2]!.late[2]).toMatchObject({ label: "Past midnight", time: "23:30–24:00" });
+    expect(vm.days[2]!.late[2]).toMatchObject({ label: "Past midnight", time: "23:30–00:30" });
     vm.days[2]!.late[1]!.onOpen!();
     expect(act.setUi).toHaveBeenCalledWith({ eventId: "sydney-call" });
 
@@ -74,6 +74,35 @@ describe("placement", () => {
     const lens = week([ev("tokyo-review", "acme", 1, 2, 3, { title: "Tokyo review" }), ev("own", "bolt", 1, 22, 23)], { calView: "bolt" }).vm;
     expect(lens.days[1]!.early[0]).toMatchObject({ variant: "busy", label: "Busy", time: "", onOpen: null });
     expect(lens.days[1]!.late[0]).toMatchObject({ variant: "event", label: "own" });
+  });
+
+  it("reads a meeting past midnight to its end, as the drawer does, and shows its later part on the next days", () => {
+    const events = [
+      ev("late", "acme", 1, 23.5, 23.5, { title: "Late call", end: at(MON, 2, 0.5) }),
+      ev("overnight", "bolt", 2, 22, 22, { end: at(MON, 3, 8) }),
+      ev("to-midnight", "acme", 0, 22, 22, { end: at(MON, 1, 0) }),
+      ev("offsite", "acme", 0, 9, 9, { end: at(MON, 2, 11) }),
+      ev("into-saturday", "acme", 4, 23, 23, { end: at(MON, 5, 1) }),
+      ev("morning", "acme", 3, 7, 9),
+    ];
+    const { vm } = week(events, { eventId: "late" });
+    const parts = (id: string) => vm.days.flatMap((d) => [...d.early, ...d.blocks, ...d.late].filter((x) => x.id === id).map((x) => [d.day, x.time]));
+    expect(parts("late")).toEqual([[1, "23:30–00:30"], [2, "23:30–00:30"]]);
+    expect(vm.days[2]!.early.map((e) => e.id)).toEqual(["late"]);
+    expect(vm.drawer?.rows[0]?.value).toBe("Tuesday 15 September · 23:30–00:30 (1h)");
+    expect(vm.cardFor("late")).toMatchObject({ time: "23:30–00:30", endLabel: "00:30", dur: 60, meta: "1h" });
+    // From midnight, in the hours it reaches; beside the day's own meeting, with no overlap mark.
+    expect(parts("overnight")).toEqual([[2, "22:00–08:00"], [3, "22:00–08:00"]]);
+    expect(block(vm, "morning")?.width).toBe("calc(50% - 4px)");
+    expect(blocksOf(vm, 3).find((b) => b.id === "overnight")).toMatchObject({ top: 1, height: 2 * 56 - 3, conflict: false });
+    // Ending at midnight, nothing is left for the next day.
+    expect(parts("to-midnight")).toEqual([[0, "22:00–00:00"]]);
+    // Every day it covers, the whole day on those between (the column cuts it at its foot).
+    expect(blocksOf(vm, 1).find((b) => b.id === "offsite")).toMatchObject({ top: 1, height: 18 * 56 - 3, time: "09:00–11:00" });
+    expect(parts("offsite").map(([day]) => day)).toEqual([0, 1, 2]);
+    expect(parts("into-saturday")).toEqual([[4, "23:00–01:00"]]);
+    // Counted once in the legend's week.
+    expect(vm.weekEvents.filter((e) => e.id === "late")).toHaveLength(1);
   });
 
   it("lists all-day events above the grid on every day they cover, in their company's lens", () => {
@@ -226,35 +255,89 @@ describe("overlaps and lanes", () => {
   });
 });
 
-describe("lanes against the plain rule", () => {
-  // A block's lane is the number of earlier starts (in start order) still running at its start;
-  // its lane count adds itself and the later starts before its end.
-  const plain = (events: PlacedEvent[]) => {
-    const drawn = events.filter((e) => e.e > 6 && e.s < 19).sort((a, b) => a.s - b.s);
-    return drawn.map((e, i) => {
-      const lane = drawn.slice(0, i).filter((d) => d.e > e.s).length;
-      return { id: e.id, lane, lanes: lane + 1 + drawn.slice(i + 1).filter((d) => d.s < e.e).length };
-    });
-  };
+describe("lanes", () => {
+  const placed = (id: string, s: number, e: number): PlacedEvent => ({
+    id,
+    s,
+    e,
+    day: 0,
+    dateKey: "2026-09-14",
+    endDay: 0,
+    endAt: e,
+    startMs: 0,
+    endMs: 0,
+    event: { id },
+  });
+  const laid = (events: PlacedEvent[]) => Object.fromEntries(layoutColumn(events).map((p) => [p.event.id, [p.lane, p.span, p.lanes]]));
+
+  // Each block as [lane, span, lanes].
+  it.each<[string, [string, number, number][], Record<string, [number, number, number]>]>([
+    ["one alone", [["a", 9, 10]], { a: [0, 1, 1] }],
+    ["back to back blocks share no lane", [["a", 9, 10], ["b", 10, 11]], { a: [0, 1, 1], b: [0, 1, 1] }],
+    ["three at once, in thirds", [["a", 9, 10], ["b", 9.25, 10], ["c", 9.5, 10.5]], { a: [0, 1, 3], b: [1, 1, 3], c: [2, 1, 3] }],
+    [
+      "a block that overlaps only the first of two back to back, in halves",
+      [["first", 10, 11], ["second", 11, 12], ["across", 10.5, 11]],
+      { first: [0, 1, 2], across: [1, 1, 2], second: [0, 1, 1] },
+    ],
+    [
+      "a lane freed by an end is taken again, so a long block keeps half",
+      [["tax", 9, 12], ["standup", 9, 9.5], ["review", 10, 11], ["lunch", 11.5, 12.5]],
+      { tax: [0, 1, 2], standup: [1, 1, 2], review: [1, 1, 2], lunch: [1, 1, 2] },
+    ],
+    [
+      "a block spans the lanes to its right that hold nothing it meets",
+      [["long", 9, 12], ["mid", 9, 10], ["short", 9, 9.5], ["later", 10, 11]],
+      { long: [0, 1, 3], mid: [1, 1, 3], short: [2, 1, 3], later: [1, 2, 3] },
+    ],
+    [
+      "the first of equal starts is the longer, on the left",
+      [["brief", 9, 9.5], ["board", 9, 11], ["after", 9.5, 10.5]],
+      { board: [0, 1, 2], brief: [1, 1, 2], after: [1, 1, 2] },
+    ],
+    [
+      "clusters count their own lanes",
+      [["a", 9, 10], ["b", 9, 10], ["c", 9.5, 10], ["alone", 13, 14], ["p", 15, 16], ["q", 15.5, 16.5]],
+      { a: [0, 1, 3], b: [1, 1, 3], c: [2, 1, 3], alone: [0, 1, 1], p: [0, 1, 2], q: [1, 1, 2] },
+    ],
+    ["blocks outside the hours take no lane", [["dawn", 4, 5.5], ["evening", 19, 20], ["day", 5, 7]], { day: [0, 1, 1] }],
+  ])("%s", (_name, blocks, expected) => {
+    expect(laid(blocks.map(([id, s, e]) => placed(id, s, e)))).toEqual(expected);
+  });
+
+  // The rule checked by brute force over random columns: lanes, spans and cluster sizes.
   const lcg = (seed: number) => () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
   const column = (n: number, seed: number, step: number): PlacedEvent[] => {
     const random = lcg(seed);
     return Array.from({ length: n }, (_, i) => {
-      const s = 5 + Math.floor(random() * 15 / step) * step;
-      return { id: `e${i}`, s, e: s + 0.25 + Math.floor(random() * 12) * step, day: 0, dateKey: "2026-09-14", startMs: 0, endMs: 0, event: { id: `e${i}` } };
+      const s = 5 + Math.floor((random() * 15) / step) * step;
+      return placed(`e${i}`, s, s + 0.25 + Math.floor(random() * 12) * step);
     });
   };
-
   it.each([
-    ["nothing", 0, 1, 0.25],
-    ["one", 1, 2, 0.25],
     ["a sparse day", 8, 3, 1],
     ["a crowded day on quarter hours", 400, 4, 0.25],
     ["equal starts and ends everywhere", 200, 5, 1],
     ["odd lengths", 120, 6, 0.1],
   ])("%s", (_name, n, seed, step) => {
-    const events = column(n, seed, step);
-    expect(layoutColumn(events).map((p) => ({ id: p.event.id, lane: p.lane, lanes: p.lanes }))).toEqual(plain(events));
+    const out = layoutColumn(column(n, seed, step));
+    const meet = (a: PlacedEvent, b: PlacedEvent) => a.s < b.e && b.s < a.e;
+    expect(out.length).toBe(column(n, seed, step).filter((e) => e.e > 6 && e.s < 19).length);
+    for (const p of out) {
+      const others = out.filter((q) => q !== p && meet(q.event, p.event));
+      // No block it meets shares a lane with it, and it stops at the first lane that holds one.
+      for (const q of others) expect(q.lane + q.span <= p.lane || p.lane + p.span <= q.lane).toBe(true);
+      expect(p.lane + p.span === p.lanes || others.some((q) => q.lane === p.lane + p.span)).toBe(true);
+      // A cluster has as many lanes as the most of its blocks that run at once.
+      const cluster = new Set([p]);
+      for (let grew = true; grew; ) {
+        grew = false;
+        for (const q of out) if (!cluster.has(q) && [...cluster].some((c) => meet(c.event, q.event))) grew = cluster.add(q) !== null;
+      }
+      const most = Math.max(...[...cluster].map((c) => [...cluster].filter((d) => d.event.s <= c.event.s && d.event.e > c.event.s).length));
+      expect(p.lanes).toBe(most);
+      expect([...cluster].every((c) => c.lanes === p.lanes)).toBe(true);
+    }
   });
 });
 
@@ -402,12 +485,15 @@ describe("legend, now line, sync and note", () => {
     expect(draw({ ...workspace, agents: [] })[0]!.status).toBe("no calendar agent");
   });
 
+  // The runner keeps its slots on the machine's clock; the profile here is in New York.
   it.each([
-    ["no runner setting", undefined, "06:00, 12:00 and 18:00"],
-    ["slots switched off", { schedule: { "06:00": false, "12:00": true, "On change": true } }, "12:00"],
-    ["nothing on", { schedule: { "On change": true } }, "no fixed times"],
-  ])("notes the check times with %s", (_label, runner, times) => {
-    const { vm } = week([], {}, { settings: runner ? { runner } : {} });
+    ["no runner setting", undefined, ZONE, "06:00, 12:00 and 18:00"],
+    ["slots switched off", { schedule: { "06:00": false, "12:00": true, "On change": true } }, ZONE, "12:00"],
+    ["nothing on", { schedule: { "On change": true } }, ZONE, "no fixed times"],
+    ["a machine on UTC", undefined, "UTC", "02:00, 08:00 and 14:00"],
+    ["a machine in Tokyo, a slot past midnight there", { schedule: { "06:00": true, "13:30": true } }, "Asia/Tokyo", "17:00 and 00:30"],
+  ])("notes the check times with %s", (_label, runner, systemZone, times) => {
+    const { vm } = week([], {}, { settings: runner ? { runner } : {}, systemZone });
     expect(vm.calNote).toBe(`Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this computer.`);
   });
 });

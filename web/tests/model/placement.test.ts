@@ -22,7 +22,11 @@ function plainPlacement(events: readonly EventDoc[], zone: string, monday: DateT
     const s = start.hour + start.minute / 60 + (start.second + start.millisecond / 1000) / 3600;
     const sameDate = end.toISODate() === start.toISODate();
     const rawEnd = end < start ? s : sameDate ? end.hour + end.minute / 60 + (end.second + end.millisecond / 1000) / 3600 : 24;
-    out.push({ id: event.id, day, s, e: Math.max(rawEnd, s + MIN_HOURS), dateKey: start.toISODate(), startMs: start.toMillis(), endMs: end.toMillis() });
+    // The end the drawer shows: the stored one, or the shortest span after the start.
+    const shown = DateTime.max(end, start.plus({ minutes: MIN_HOURS * 60 }));
+    const endDay = Math.round(shown.startOf("day").diff(monday, "days").days);
+    const endAt = shown.hour + shown.minute / 60 + (shown.second + shown.millisecond / 1000) / 3600;
+    out.push({ id: event.id, day, s, e: Math.max(rawEnd, s + MIN_HOURS), dateKey: start.toISODate(), endDay, endAt, startMs: start.toMillis(), endMs: end.toMillis() });
   }
   return out;
 }

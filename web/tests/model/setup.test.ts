@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { companyPalettes } from "../../src/model/colours";
 import { modelFrame } from "../../src/model/frame";
+import { planProfile, zoneChoices } from "../../src/model/setup-profile";
 import { decideMirror, isBusyTitle } from "../../src/model/mirror";
-import type { AgentDoc, EventDoc, MirrorRule, WorkspaceState } from "../../src/model/records";
+import type { AgentDoc, EventDoc, MirrorRule, ProfileSetting, WorkspaceState } from "../../src/model/records";
 import {
   aiAccountRows,
   companyShortName,
@@ -211,5 +212,35 @@ describe("rules panel", () => {
     expect(withoutMirrorRule(rules, { ...rules[1]! }).map((r) => r.id)).toEqual(["r-late", "r-1on1", "r-bolt"]);
     const bare = [{ code: "x" }, { code: "y" }, { code: "x" }];
     expect(withoutMirrorRule(bare, { code: "x" })).toEqual([{ code: "y" }, { code: "x" }]);
+  });
+});
+
+describe("the profile's zone choices", () => {
+  it("labels each zone by its city first, sorts by the label, keeps the current zone and drops unknown names", () => {
+    const choices = zoneChoices("UTC", ["Europe/London", "America/Argentina/Buenos_Aires", "Asia/Tokyo", "Mars/Olympus", "America/New_York"]);
+    expect(choices).toEqual([
+      { zone: "America/Argentina/Buenos_Aires", label: "Buenos Aires · America/Argentina" },
+      { zone: "Europe/London", label: "London · Europe" },
+      { zone: "America/New_York", label: "New York · America" },
+      { zone: "Asia/Tokyo", label: "Tokyo · Asia" },
+      { zone: "UTC", label: "UTC" },
+    ]);
+    expect(zoneChoices("Asia/Tokyo", ["Asia/Tokyo"])).toHaveLength(1);
+  });
+
+  it.each([
+    ["an empty name", { name: "  ", zone: "Asia/Tokyo" }, "Type your name first."],
+    ["an unknown zone", { name: "Mara", zone: "Mars/Olympus" }, "That time zone is not one Zarn knows."],
+  ])("refuses %s", (_what, form, refused) => {
+    expect(planProfile({ settings: { profile: { name: "You" } } }, form, "UTC")).toEqual({ refused });
+  });
+
+  it("keeps the rest of the stored profile, or starts one", () => {
+    const plan = (profile: unknown) => planProfile({ settings: { profile: profile as ProfileSetting } }, { name: " Mara ", zone: "Asia/Tokyo" }, "Europe/Oslo");
+    expect(plan({ name: "You", timeZone: "UTC", hubCo: "acme", onboarded: true })).toEqual({
+      ops: [{ op: "setSetting", key: "profile", value: { name: "Mara", timeZone: "Asia/Tokyo", hubCo: "acme", onboarded: true } }],
+      toast: "Saved. Zarn calls you Mara and shows times in Tokyo time.",
+    });
+    expect(plan(undefined)).toMatchObject({ ops: [{ value: { name: "Mara", timeZone: "Asia/Tokyo" } }] });
   });
 });

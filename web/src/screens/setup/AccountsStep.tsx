@@ -6,6 +6,7 @@ import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setu
 import { useCssVars } from "../css-vars";
 import { Dialog } from "../common/Dialog";
 import { CompanyFields } from "./CompanyFields";
+import { ProfileCard } from "./ProfileCard";
 import { SETUP_UI } from "./strings";
 import { focusNewRow } from "../common/focus-in-list";
 
@@ -307,6 +308,7 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
 export function AccountsStep({ setup }: { setup: SetupSection }) {
   return (
     <>
+      <ProfileCard setup={setup} />
       <section className="setup-card" aria-label={SETUP_UI.aiHeading}>
         <h2 className="setup-heading">{SETUP_UI.aiHeading}</h2>
         <p className="setup-text">{SETUP_UI.aiText}</p>

@@ -19,6 +19,11 @@ export const SETUP_UI = {
   close: "Close",
   cancel: "Cancel",
 
+  profileHeading: "You",
+  profileText: "Your name, and the time zone every screen shows its times in.",
+  profileName: "Your name",
+  profileZone: "Time zone",
+
   aiAddOpen: "+ Add a Claude or Codex account",
   provider: "Provider",
   claude: "Claude",
