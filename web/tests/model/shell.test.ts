@@ -217,10 +217,10 @@ describe("page heads", () => {
   it.each([
     ["flow", {}, null],
     ["plan", {}, null],
-    ["calendar", {}, ["Week of 14 September", "Every calendar, one week."]],
+    ["calendar", {}, ["Week of Sep 14", "Every calendar, one week."]],
     ["setup", {}, ["Setup", "Bring every calendar together."]],
-    ["today", {}, ["Wednesday 16 September · 09:30 · New York", "Two companies. One day, already arranged."]],
-    ["today", { focus: "acme" }, ["Wednesday 16 September · 09:30 · New York", "Just Acme, for now."]],
+    ["today", {}, ["Wednesday, September 16 · 09:30 · New York", "Two companies. One day, already arranged."]],
+    ["today", { focus: "acme" }, ["Wednesday, September 16 · 09:30 · New York", "Just Acme, for now."]],
   ])("%s %j", (view, ui, head) => {
     const { vm } = build(ws({ companies, proposals: [{ id: "p", status: "open" }] }), { view, ...ui });
     expect(vm.showHead).toBe(head !== null);
