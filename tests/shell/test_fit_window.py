@@ -1,6 +1,6 @@
 """The screens for eyes that need more: at 150 % text the Plan tasks table keeps every column in
-its row, native pickers follow the page's text size and the dock's waiting proposal is read whole
-beside its answers; in the largest window, zoomed 1.25, the shell fills it. Screenshots of the
+its row, native pickers follow the page's text size, the dock's waiting proposal is read whole
+beside its answers and the screens' names and the cards' heads are not cut; in the largest window, zoomed 1.25, the shell fills it. Screenshots of the
 screens this changes in both themes, at the smallest window, at 150 % text and at 2560×1440."""
 
 import os
@@ -105,6 +105,24 @@ class TextZoomWindowTest(FitCase):
                     for line in lines:
                         self.assertLessEqual(line["cut"], 1, (size, mode, line))
                         self.assertTrue(line["apart"], (size, mode, line))
+            finally:
+                self.resize(LARGEST)
+
+    def test_screen_names_and_card_heads_are_shown_whole(self):
+        cut = """
+            return [...document.querySelectorAll(arguments[0])].filter((el) =>
+              el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1).map((el) => el.textContent);"""
+        for size in (SMALLEST, LARGEST):
+            self.resize(size)
+            try:
+                for mode in ("light", "dark"):
+                    self.appearance(mode)
+                    self.sidebar("commitments")
+                    self.wait_view("commitments")
+                    self.wait_present(".zdx-commit-head")
+                    self.assertEqual(self.s.execute(cut, ".zdx-nav-label"), [], (size, mode))
+                    self.assertEqual(self.s.execute(cut, ".zdx-commit-head > span"), [], (size, mode))
+                    self.assertEqual(self.s.execute(cut, ".ch-dock-status .zdx-dock-line"), [], (size, mode))
             finally:
                 self.resize(LARGEST)
 
