@@ -10,7 +10,7 @@ from test_layout_window import LARGEST, SMALLEST, LayoutCase
 from webdriver import wait_until
 from zarn_window import ARTIFACTS, WEB_BUNDLE
 
-# What reaches past the screen's column in the tasks table, and pickers drawn at another text
+# What reaches past the screen's column in the tasks table, and pickers drawn in another font or
 # size than the cell around them.
 TASKS_FIT = """
 const main = document.querySelector('main.zdx-content');
@@ -20,9 +20,9 @@ for (const el of document.querySelectorAll('.pl-table [data-task-row] *')) {
   const r = el.getBoundingClientRect();
   if (r.width > 0 && r.right > edge + 0.5) out.push(el.tagName + ' ' + (el.textContent || '').trim().slice(0, 30));
 }
+const font = (el) => { const c = getComputedStyle(el); return c.fontFamily + ' ' + c.fontSize; };
 const pickers = [...document.querySelectorAll('.pl-table select')]
-  .filter((s) => getComputedStyle(s).fontSize !== getComputedStyle(s.parentElement).fontSize)
-  .map((s) => s.getAttribute('aria-label') + ' ' + getComputedStyle(s).fontSize);
+  .filter((s) => font(s) !== font(s.parentElement)).map((s) => s.getAttribute('aria-label') + ': ' + font(s));
 return {over: main.scrollWidth - main.clientWidth, out, pickers, rows: document.querySelectorAll('[data-task-row]').length};"""
 
 # The dock's waiting proposal: each of its lines shown whole, none under the answers.
@@ -86,9 +86,9 @@ class TextZoomWindowTest(FitCase):
                     self.plan_tasks()
                     fit = self.s.execute(TASKS_FIT)
                     self.assertGreater(fit["rows"], 0, fit)
+                    self.assertEqual(fit["pickers"], [], (size, mode))
                     self.assertLessEqual(fit["over"], 0, (size, mode, fit))
                     self.assertEqual(fit["out"], [], (size, mode))
-                    self.assertEqual(fit["pickers"], [], (size, mode))
                     self.back_from_plan()
             finally:
                 self.resize(LARGEST)
