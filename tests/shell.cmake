@@ -39,11 +39,14 @@ add_test(NAME shell.startup
 set_tests_properties(shell.startup PROPERTIES ENVIRONMENT "${shell_test_env}" TIMEOUT 120 SKIP_RETURN_CODE 77)
 
 # One real-window suite: `zarn_window_suite(<name> <module>[.<class>] [ENV ...] [LABELS ...]
-# [TIMEOUT s] [AGENT_TOOLS])`. AGENT_TOOLS gives the suite the installed agent tool.
+# [TIMEOUT s] [SCREEN WxH] [AGENT_TOOLS])`. AGENT_TOOLS gives the suite the installed agent tool.
 function(zarn_window_suite name module)
-  cmake_parse_arguments(arg "AGENT_TOOLS" "TIMEOUT" "ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(arg "AGENT_TOOLS" "TIMEOUT;SCREEN" "ENV;LABELS" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
+  endif()
+  if(NOT arg_SCREEN)
+    set(arg_SCREEN 1920x1080)
   endif()
   set(env ${shell_test_env} ${arg_ENV})
   set(labels gui ${arg_LABELS})
@@ -53,7 +56,7 @@ function(zarn_window_suite name module)
     set(extra FIXTURES_REQUIRED agent_tools)
   endif()
   add_test(NAME shell.window.${name}
-    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+    COMMAND ${ZARN_DBUS_RUN_SESSION} -- ${ZARN_XVFB_RUN} -a -s "-screen 0 ${arg_SCREEN}x24"
             ${ZARN_PYTHON3} run_suite.py ${module}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/shell)
   set_tests_properties(shell.window.${name} PROPERTIES ENVIRONMENT "${env}"
@@ -79,6 +82,9 @@ zarn_window_suite(TourWindowTest test_tour_window TIMEOUT 400)
 zarn_window_suite(LayoutWindowTest test_layout_window.LayoutWindowTest TIMEOUT 600)
 # Every screen at 1100×700 and at 1440×900 in both themes.
 zarn_window_suite(SmallestWindowTest test_layout_window.SmallestWindowTest TIMEOUT 900)
+# Larger text, and the largest window with the zoom it brings.
+zarn_window_suite(TextZoomWindowTest test_fit_window.TextZoomWindowTest TIMEOUT 600)
+zarn_window_suite(LargeWindowTest test_fit_window.LargeWindowTest SCREEN 2560x1440 TIMEOUT 400)
 zarn_window_suite(DocumentsWindowTest test_documents_window)
 zarn_window_suite(AccessWindowTest test_access_window.AccessWindowTest TIMEOUT 600)
 zarn_window_suite(KeyboardWindowTest test_keyboard_window.KeyboardWindowTest TIMEOUT 400)

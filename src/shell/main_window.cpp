@@ -45,6 +45,7 @@ GObjectPtr<WebKitSettings> new_settings(const TestKnobs& knobs) {
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (knobs.text_zoom != 1.0) webkit_settings_set_zoom_text_only(settings, TRUE);
   // Without a graphics processor the engine composites on the processor, which costs several
   // times its plain drawing for every frame; with one, its own choice stands.
   if (!hardware_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
@@ -153,6 +154,7 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
                                             "website-policies", policies.get(), nullptr));
   state->view = view;
   bridge.attach(content.get(), view);
+  if (knobs.text_zoom != 1.0) webkit_web_view_set_zoom_level(view, knobs.text_zoom);
 
   GdkRGBA background = parse_colour(config);
   webkit_web_view_set_background_color(view, &background);

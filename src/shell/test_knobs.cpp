@@ -27,6 +27,10 @@ TestKnobs read_test_knobs([[maybe_unused]] int argc, [[maybe_unused]] char** arg
   k.trace = on("ZDX_TEST_TRACE");
   if (const char* key = std::getenv("ZDX_TEST_BRIDGE_KEY")) k.bridge_key = key;
   k.unique = on("ZDX_TEST_UNIQUE");
+  if (const char* zoom = std::getenv("ZDX_TEST_TEXT_ZOOM")) {
+    double z = std::strtod(zoom, nullptr);
+    if (z >= 0.5 && z <= 3.0) k.text_zoom = z;
+  }
   // WebDriver needs a page of another origin to show that the bridge refuses it.
   k.allow_blank = k.automation;
 #endif

@@ -377,6 +377,33 @@ class LayoutWindowTest(LayoutCase):
             finally:
                 self.resize(LARGEST)
 
+    def test_the_undo_toast_keeps_clear_of_the_card_it_answers(self):
+        # The second of the decisions, which lies at the foot of its column.
+        card = "article[data-commitment='cm-candidate-1']"
+        for mode, size in (("light", LARGEST), ("dark", SMALLEST)):
+            self.resize(size)
+            try:
+                self.appearance(mode)
+                self.sidebar("commitments")
+                self.wait_view("commitments")
+                self.wait_present(card)
+                # The card at the foot of the column, where the toasts appear above the dock.
+                self.s.execute("document.querySelector(arguments[0]).scrollIntoView({block: 'end'})", card)
+                answered = self.box(card)
+                self.real_click(card + " .zdx-primary")
+                wait_until(lambda: self.present(".zdx-toast-undo"), 30, "the Undo toast")
+                toast, dock = self.box(".zdx-toast-undo"), self.box(".zdx-dock")
+                # Clear of where the card was, which the next card takes, and of the dock's controls.
+                self.assertTrue(toast["bottom"] <= answered["top"] or toast["top"] >= answered["bottom"], (toast, answered))
+                self.assertLessEqual(toast["bottom"], dock["top"], (toast, dock))
+                self.shot(f"{mode}-{size[0]}x{size[1]}-undo-clear-of-its-card")
+                self.real_click(".zdx-toast-undo .zdx-toast-button")
+                wait_until(lambda: next(c for c in self.app.invoke("get_state")["value"]["commitments"]
+                                        if c["id"] == "cm-candidate-1")["status"] == "candidate", 30, "the card back")
+                self.wait_present(card)
+            finally:
+                self.resize(LARGEST)
+
     def test_checkboxes_are_drawn_by_the_app_in_both_themes(self):
         boxes = """
             return [...document.querySelectorAll('input[type=checkbox]')].map((el) => {

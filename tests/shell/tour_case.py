@@ -12,6 +12,9 @@ KEYS = {"Escape": "\ue00c", "Enter": "\ue007", "Control": "\ue009"}
 
 
 class TourCase(unittest.TestCase):
+    # What else the window's process is started with.
+    window_env = {}
+
     @classmethod
     def snapshot(cls):
         """The workspace the window opens on."""
@@ -19,7 +22,7 @@ class TourCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1"})
+        cls.app = App(extra_env={"ZDX_TEST_HOLD_SCHEDULER": "1", **cls.window_env})
         try:
             cls.s = cls.app.start()
             answer = cls.app.import_snapshot(cls.snapshot())

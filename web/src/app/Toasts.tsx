@@ -2,6 +2,7 @@
 // the form they answer.
 import { useEffect, useLayoutEffect, useRef } from "react";
 import { toastPlace, type Box } from "../model/toast-place";
+import { applyCssVars } from "../screens/css-vars";
 import { STRINGS } from "../strings";
 
 export interface ToastsProps {
@@ -12,11 +13,19 @@ export interface ToastsProps {
 
 /** Where the toasts lie when moved up: under the top bar. */
 const TOP_PX = 76;
+/** The room between the toasts and the dock below them. */
+const DOCK_GAP_PX = 12;
 
-/** What the user is working on: the form or dialog of the control last pressed or focused. */
+/** What holds a control the user works in: its form or dialog, else its card or row, whose other
+ *  lines (a due date, a status) are read with it. */
+const WORK_AREA = "form, [role=dialog], article, tr, li";
+
+/** What the user is working on: the area of the control last pressed or focused, else of the focus
+ *  (an answered card may have left, handing the focus to the one in its place). */
 function areaInUse(used: Element | null): Box | null {
-  if (!used || !used.isConnected || used === document.body) return null;
-  return (used.closest("form, [role=dialog]") ?? used).getBoundingClientRect();
+  const at = used && used.isConnected && used !== document.body ? used : document.activeElement;
+  if (!at || at === document.body || at === document.documentElement) return null;
+  return (at.closest(WORK_AREA) ?? at).getBoundingClientRect();
 }
 
 /** The one-line toast and the Undo offer at the bottom of the window, moved to the top when
@@ -41,6 +50,9 @@ export function Toasts({ toast, undoLabel, onUndo }: ToastsProps) {
     if (!el) return;
     el.classList.remove("is-top");
     if (toast === "" && undoLabel === null) return;
+    // Above the chief-of-staff dock, however tall larger text or a long proposal makes it.
+    const dock = document.querySelector(".zdx-dock");
+    applyCssVars(el, { "--toasts-foot": dock ? `${Math.ceil(window.innerHeight - dock.getBoundingClientRect().top + DOCK_GAP_PX)}px` : null });
     const bottom = el.getBoundingClientRect();
     const top = { top: TOP_PX, bottom: TOP_PX + bottom.height, left: bottom.left, right: bottom.right };
     if (toastPlace(areaInUse(used.current), bottom, top) === "top") el.classList.add("is-top");

@@ -5,6 +5,7 @@ import { companyShort } from "./calendar";
 import { companyPalettes, firstHexColour } from "./colours";
 import { isSnoozed } from "./commitments";
 import { setCompanyFocus } from "./company-focus";
+import { dayName } from "./date-label";
 import { LOCALE, durationLabel, type Frame } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import { isBusyTitle } from "./mirror";
@@ -86,7 +87,7 @@ export function lastTouchedLabel(project: ProjectDoc, notes: readonly NoteDoc[],
   for (const n of notes) if (n && n.projectId === project.id && typeof n.date === "string" && n.date > newest) newest = n.date;
   if (!newest) return NOT_TOUCHED;
   const d = DateTime.fromISO(newest.slice(0, 10), { zone, locale: LOCALE });
-  return d.isValid ? d.toFormat("ccc d LLL") : NOT_TOUCHED;
+  return d.isValid ? dayName(d, "weekday") : NOT_TOUCHED;
 }
 
 export function buildProject(co: string, name: string, nowMs: number, random?: RandomSource): ProjectDoc {

@@ -2,6 +2,7 @@
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { MIN_HOURS } from "./placement";
+import { dayName } from "./date-label";
 import { countLabel, durationLabel, LOCALE, type Frame } from "./frame";
 import {
   copiesOfEvent,
@@ -106,7 +107,7 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
   const rows: DrawerRow[] = [];
   if (start.isValid) {
     const span = end.isValid ? `${start.toFormat("HH:mm")}–${end.toFormat("HH:mm")} (${durationLabel(end.diff(start, "minutes").minutes)})` : start.toFormat("HH:mm");
-    rows.push({ label: DRAWER_TEXT.when, value: `${start.toFormat("cccc d LLLL")} · ${span}` });
+    rows.push({ label: DRAWER_TEXT.when, value: `${dayName(start, "long")} · ${span}` });
   }
   // The row is the count, with the tool beside it; a tool alone is no count of people.
   if (typeof event.people === "number" && Number.isFinite(event.people)) {

@@ -5,6 +5,7 @@ import { companyShort, type CardContext, type EventCard } from "./calendar";
 import { companyPalettes, lightDarkPair } from "./colours";
 import { commitmentContext, decorateCommitment, liveCommitments, type CommitmentActions, type CommitmentCard } from "./commitments";
 import { clockLabel, companyOf, companyPrep, eventCard, minutesBetween, todayEvents, type TodayEvents } from "./day";
+import { dayName } from "./date-label";
 import { countLabel, durationLabel, hourLabel, type Frame } from "./frame";
 import type { PlacedEvent } from "./placement";
 import type { PlaybookDoc, PlaybookStep, WorkspaceState } from "./records";
@@ -396,7 +397,7 @@ export function buildFlowModel(input: FlowInput): FlowModel {
     upNext,
     inPlay,
     nowLabel: hourLabel(frame.nowHours),
-    clockDayLabel: `${frame.now.toFormat("cccc d LLL")} · ${frame.city}`,
+    clockDayLabel: `${dayName(frame.now, "long")} · ${frame.city}`,
     clockNote: clockSet ? FLOW_TEXT.previewing : FLOW_TEXT.live,
     playLabel: demo ? FLOW_TEXT.pause : FLOW_TEXT.play,
     onPlay: () => actions.setUi(demo ? { demo: false } : { demo: true, clock: clockSet ? ui.clock : now }),

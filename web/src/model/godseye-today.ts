@@ -1,6 +1,7 @@
 // The day axis of God's eye: today's meetings and due commitments along the river of time.
 import { DateTime } from "luxon";
 import { defaultRules } from "./defaults";
+import { dayName } from "./date-label";
 import { countLabel, LOCALE, resolveZone } from "./frame";
 import {
   hhmm,
@@ -171,7 +172,7 @@ export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: stri
     now: nowH,
     ticks,
     nowLabel: `now · ${hhmm(nowH)}`,
-    dayLabel: `${now.toFormat("cccc, LLLL d")} · ${hhmm(nowH)}`,
+    dayLabel: `${dayName(now, "long")} · ${hhmm(nowH)}`,
     empty: drawn.length === 0 && loose.length === 0,
   };
 }

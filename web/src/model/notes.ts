@@ -2,6 +2,7 @@
 // note, and the notes screen's list.
 import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
+import { dayName } from "./date-label";
 import { LOCALE, countLabel } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import { newestFinishedRuns } from "./notices";
@@ -128,7 +129,7 @@ export function shortDate(iso: string | undefined, zone: string): string {
   const day = isoDayNumber(iso.slice(0, 10));
   if (Number.isFinite(day)) return dayLabel(day);
   const d = DateTime.fromISO(iso.slice(0, 10), { zone, locale: LOCALE });
-  return d.isValid ? d.toFormat("LLL d") : iso;
+  return d.isValid ? dayName(d) : iso;
 }
 
 export interface NoteInput {

@@ -1,5 +1,6 @@
 // The page heads over the screens: eyebrow, title and line.
 import { companyShort } from "./calendar";
+import { dayName } from "./date-label";
 import { hourLabel, type Frame } from "./frame";
 import type { CompanyDoc } from "./records";
 
@@ -24,7 +25,7 @@ export function countInWords(n: number): string {
 }
 
 export const HEAD_TEXT = {
-  todayEyebrow: (frame: Frame) => `${frame.now.toFormat("cccc d LLLL")} · ${hourLabel(frame.nowHours)} · ${frame.city}`,
+  todayEyebrow: (frame: Frame) => `${dayName(frame.now, "long")} · ${hourLabel(frame.nowHours)} · ${frame.city}`,
   todayFocused: (short: string) => `Just ${short}, for now.`,
   todayFocusedLine: "The other companies are dimmed. Quenby holds their items until you switch back.",
   todayTitle: (n: number) => `${countInWords(n)} ${n === 1 ? "company" : "companies"}. One day, already arranged.`,
@@ -35,7 +36,7 @@ export const HEAD_TEXT = {
   todayEmpty: "Your day, once your calendars are in.",
   todayEmptyLine: "Add your companies and their accounts in Setup; the agents take it from there.",
   calendar: (frame: Frame): PageHead => ({
-    eyebrow: `Week of ${frame.weekStart.toFormat("d LLLL")}`,
+    eyebrow: `Week of ${dayName(frame.weekStart)}`,
     title: "Every calendar, one week.",
     line: "The hub holds full copies; each company only sees Busy blocks. Pick a lens to check what each side sees.",
   }),

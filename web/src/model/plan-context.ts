@@ -1,6 +1,7 @@
 // The Plan screen's Context tab: the program's context documents, the plan's language and
 // the draft the Roadmap agent proposes from them.
 import { DateTime } from "luxon";
+import { dayName } from "./date-label";
 import { LOCALE } from "./frame";
 import { randomDocId } from "./ids";
 import { detectContextLanguage, languageName } from "./language";
@@ -29,7 +30,7 @@ export function planContextPart(s: PlanScope): PlanContextPart {
           kind: kindLabel(d.kind),
           title: str(d.title),
           text: str(d.text),
-          linesLabel: `${T.plural(typeof d.lines === "number" ? d.lines : 0, "line")} · added ${added && added.isValid ? added.toFormat("LLL d") : "—"}`,
+          linesLabel: `${T.plural(typeof d.lines === "number" ? d.lines : 0, "line")} · added ${added && added.isValid ? dayName(added) : "—"}`,
         };
       })
     : [];

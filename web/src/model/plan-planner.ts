@@ -1,7 +1,8 @@
 // The automatic planner, the sprint settings and the other cadence edits, as pure transforms.
 import { DateTime } from "luxon";
 import { LOCALE } from "./frame";
-import { fmtDay, mondayOf, programCapacity, programCount, programWeeks, sprintCalendar, sprintNumber } from "./plan-sprints";
+import { dayName } from "./date-label";
+import { mondayOf, programCapacity, programCount, programWeeks, sprintCalendar, sprintNumber } from "./plan-sprints";
 import { PLAN_TEXT as T } from "./plan-text";
 import type { RoadmapDoc, RoadmapTask } from "./records";
 import { dimsOf, tasksOf, type Edit } from "./roadmap-edit";
@@ -86,7 +87,7 @@ const entered = (v: string | number): number => (typeof v === "number" ? v : v.t
 export function cadencePreview(p: RoadmapDoc, form: CadenceForm, zone: string) {
   const picked = DateTime.fromISO(form.start, { zone, locale: LOCALE });
   const start = picked.isValid ? mondayOf(picked) : String(p.start ?? "");
-  const mondayNote = picked.isValid && start !== form.start ? T.mondayNote(picked.startOf("week").toFormat("cccc, LLL d")) : null;
+  const mondayNote = picked.isValid && start !== form.start ? T.mondayNote(dayName(picked.startOf("week"), "long")) : null;
   const clampOr = (v: string | number, current: number, lo: number, hi: number) => {
     const n = Math.trunc(entered(v));
     return Number.isFinite(n) && n !== 0 ? Math.min(hi, Math.max(lo, n)) : current;
@@ -107,7 +108,7 @@ export function applyCadence(p: RoadmapDoc, form: CadenceForm, zone: string): Ed
   );
   const program = { ...p, start: c.start, weeks: c.weeks, count: c.count, capacity: c.capacity, tasks, dimensions };
   const from = DateTime.fromISO(c.start, { zone, locale: LOCALE });
-  return { program, toast: T.cadenceSaved(c.count, c.weeks, from.isValid ? fmtDay(from) : c.start, c.capacity, c.past) };
+  return { program, toast: T.cadenceSaved(c.count, c.weeks, from.isValid ? dayName(from) : c.start, c.capacity, c.past) };
 }
 
 export const addSprint = (p: RoadmapDoc): Edit => ({ program: { ...p, count: programCount(p) + 1 }, toast: T.sprintAdded });

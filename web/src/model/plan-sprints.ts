@@ -70,8 +70,6 @@ export const weekdayLabel = (day: number) => (Number.isFinite(day) ? `${WEEKDAYS
 /** A day number as "LLL d, yyyy". */
 export const yearLabel = (day: number) => (Number.isFinite(day) ? `${dayLabel(day)}, ${ymd(day)[0]}` : "—");
 
-export const fmtDay = (d: DateTime) => d.setLocale(LOCALE).toFormat("LLL d");
-
 /** The day number of a YYYY-MM-DD text, or NaN. */
 export function isoDayNumber(text: unknown): number {
   if (typeof text !== "string") return NaN;

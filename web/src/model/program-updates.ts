@@ -1,5 +1,6 @@
 // Stakeholder updates: their sections, the lines as edited, and the records written here.
 import { DateTime } from "luxon";
+import { dayName } from "./date-label";
 import { LOCALE } from "./frame";
 import { randomDocId, type RandomSource } from "./ids";
 import type { ProgramUpdateDoc, WorkspaceState } from "./records";
@@ -53,7 +54,7 @@ export function asEdited(update: ProgramUpdateDoc, texts: UpdateTexts): ProgramU
 
 /** "Week of {Monday}" for the week that holds `now`. */
 export function weekOf(now: DateTime): string {
-  return `Week of ${now.setLocale(LOCALE).startOf("week").toFormat("LLL d")}`;
+  return `Week of ${dayName(now.setLocale(LOCALE).startOf("week"))}`;
 }
 
 export function emptyUpdate(programId: string, co: string, now: DateTime, random?: RandomSource): ProgramUpdateDoc {
@@ -85,5 +86,5 @@ export function newestApproved(ws: WorkspaceState, programId: string): ProgramUp
 
 export function draftedLabel(update: ProgramUpdateDoc, zone: string): string {
   const at = typeof update.draftedAt === "string" ? DateTime.fromISO(update.draftedAt, { zone, locale: LOCALE }) : null;
-  return `drafted ${at && at.isValid ? at.toFormat("LLL d, HH:mm") : "—"}`;
+  return `drafted ${at && at.isValid ? `${dayName(at)}, ${at.toFormat("HH:mm")}` : "—"}`;
 }

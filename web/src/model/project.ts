@@ -4,6 +4,7 @@ import { DateTime } from "luxon";
 import { companyShort } from "./calendar";
 import { isLiveCandidate, lastTouchedLabel, meetingsBetween } from "./companies";
 import { setCompanyFocus } from "./company-focus";
+import { dayName } from "./date-label";
 import { LOCALE, countLabel, shownWeekStart, type Frame } from "./frame";
 import type { RandomSource } from "./ids";
 import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "./commitments";
@@ -134,7 +135,7 @@ export function nextMeetingLabel(projectId: string, workspace: Pick<WorkspaceSta
   const title = str(next.event.title);
   return at.toISODate() === frame.todayKey
     ? PROJECT_TEXT.nextToday(title, at.toFormat("HH:mm"))
-    : PROJECT_TEXT.nextLater(title, at.toFormat("ccc d"), at.toFormat("HH:mm"));
+    : PROJECT_TEXT.nextLater(title, dayName(at, "weekday"), at.toFormat("HH:mm"));
 }
 
 export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark = false, latest = () => workspace, random }: ProjectInput): ProjectScreenModel {
@@ -152,7 +153,7 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
     ? meetingsBetween(workspace.events ?? [], weekFrom, weekTo, frame.zone, (e) => e.project === id).map((m): ProjectMeetingRow => {
         const at = DateTime.fromMillis(m.startMs, { zone: frame.zone, locale: LOCALE });
         const eventId = m.event.id;
-        return { id: eventId, day: at.toFormat("ccc d"), time: at.toFormat("HH:mm"), title: str(m.event.title), onOpen: () => actions.setUi({ eventId }) };
+        return { id: eventId, day: dayName(at, "weekday"), time: at.toFormat("HH:mm"), title: str(m.event.title), onOpen: () => actions.setUi({ eventId }) };
       })
     : [];
   const live = commitments.filter((c) => isLiveCandidate(c, frame.todayKey)).length;

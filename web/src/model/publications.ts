@@ -1,6 +1,7 @@
 // Shared links: the addresses a publication is for, its record, and which links are live.
 import { PLATFORM_WORDS as W } from "../platform-words";
 import { DateTime } from "luxon";
+import { dayName } from "./date-label";
 import { countLabel, LOCALE } from "./frame";
 import { isLivePublication } from "./program-delete";
 import type { PublicationDoc, PublishReply, WorkspaceState } from "./records";
@@ -49,7 +50,7 @@ export function linkLine(pub: PublicationDoc, zone: string): string {
   const readers = plural(viewersOf(pub).length, "reader", "readers");
   if (pub.revokedAt) return `${pub.kind ?? ""} · ${readers} · withdrawn`;
   const until = typeof pub.expiresAt === "string" ? DateTime.fromISO(pub.expiresAt, { zone, locale: LOCALE }) : null;
-  return `${pub.kind ?? ""} · ${readers} · until ${until && until.isValid ? until.toFormat("LLL d") : "—"}`;
+  return `${pub.kind ?? ""} · ${readers} · until ${until && until.isValid ? dayName(until) : "—"}`;
 }
 
 export interface PublishedFor {

@@ -149,11 +149,12 @@ export function zoomedHeight(windowHeight: unknown, zoom: number): string {
 /** Below this content width the sidebar narrows, so the smallest window keeps every screen. */
 export const NARROW_SHELL_PX = 1280;
 
-/** The shell's grid columns: the sidebar beside the content, narrower in a small window. */
+/** The shell's grid columns: the sidebar beside the content, narrower in a small window, and
+ *  wider with larger text (in ems of the shell's 14 px text), so the screens' names stay whole. */
 export function shellColumns(showShell: boolean, windowWidth: unknown, zoom: number): string {
   if (!showShell) return "minmax(0, 1fr)";
   const width = typeof windowWidth === "number" && Number.isFinite(windowWidth) && windowWidth > 0 ? windowWidth : 1440;
-  return width / zoom < NARROW_SHELL_PX ? "224px minmax(0, 1fr)" : "248px minmax(0, 1fr)";
+  return width / zoom < NARROW_SHELL_PX ? "max(224px, 16em) minmax(0, 1fr)" : "max(248px, 17.7em) minmax(0, 1fr)";
 }
 
 /** Filters the palette: kind, label and hint joined by blanks contain the trimmed, lowered query. */

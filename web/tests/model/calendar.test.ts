@@ -148,7 +148,7 @@ describe("placement", () => {
     expect(week([], { weekOffset: 2 }).vm.calWeek.note).toBeNull();
     expect(week([], { weekOffset: 3 }).vm.calWeek.note).toBe("Agents read up to two weeks ahead; later weeks fill in as they get closer.");
     expect(week([], { weekOffset: 11 }).vm.calWeek.heading).toBe("30 Nov – 4 Dec");
-    expect(week([], { weekOffset: 11 }).vm.head?.eyebrow).toBe("Week of 30 November");
+    expect(week([], { weekOffset: 11 }).vm.head?.eyebrow).toBe("Week of Nov 30");
   });
 
   it("keeps wall-clock hours in weeks across a change of summer time", () => {

@@ -69,7 +69,7 @@ describe("company cards", () => {
     const model = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW });
     const [tv, du] = model.cards;
     expect(tv).toMatchObject({ meetings: 4, inRooms: "4h 15m", counts: "2 open · 1 waiting", today: "2 today · first at 08:00" });
-    expect(tv!.projects).toMatchObject([{ name: "Platform migration", line: "2 open · last touched Mon 14 Sep" }]);
+    expect(tv!.projects).toMatchObject([{ name: "Platform migration", line: "2 open · last touched Mon, Sep 14" }]);
     expect(du).toMatchObject({ meetings: 0, inRooms: "0m", counts: "0 open · 0 waiting", today: "Nothing today", short: "Dunsey" });
     expect(du!.projects[0]!.line).toBe("0 open · last touched yesterday");
     // the ring follows the stored colour, dark pairs included
@@ -89,7 +89,7 @@ describe("company cards", () => {
     ws.commitments = [...ws.commitments!, { id: "c9", co: "tv", project: "mig", ...fields }];
     const [tv] = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW }).cards;
     expect(tv!.counts).toBe(counts);
-    expect(tv!.projects[0]!.line).toBe(`${projectOpen} · last touched Mon 14 Sep`);
+    expect(tv!.projects[0]!.line).toBe(`${projectOpen} · last touched Mon, Sep 14`);
   });
 
   it("picking a swatch patches the four colours and toasts", async () => {
@@ -173,12 +173,12 @@ describe("the project screen", () => {
       name: "Platform migration",
       companyName: "Tolvane Labs",
       roleLine: "Your role here: Fractional CTO",
-      lastTouched: "Mon 14 Sep",
+      lastTouched: "Mon, Sep 14",
       sinceThen: "1 new candidate from your notes",
       next: "Review · today 14:00",
       focusLabel: "Focus on Tolvane",
     });
-    expect(model.meetings.map((m) => `${m.day} ${m.time} ${m.title}`)).toEqual(["Mon 14 09:00 Kickoff", "Wed 16 08:00 Stand-up", "Wed 16 14:00 Review", "Fri 18 10:00 Demo"]);
+    expect(model.meetings.map((m) => `${m.day} ${m.time} ${m.title}`)).toEqual(["Mon, Sep 14 09:00 Kickoff", "Wed, Sep 16 08:00 Stand-up", "Wed, Sep 16 14:00 Review", "Fri, Sep 18 10:00 Demo"]);
     expect(model.commitments.map((c) => c.id)).toEqual(["c1", "c2", "c3"]);
     expect(model.commitments[0]).toMatchObject({ evidence: "I'll send the plan", statusLabel: "needs your decision", dueLabel: "Due Fri" });
     expect(model.notes.map((n) => n.line)).toEqual(["Sep 14 · 12 lines · evidence-linked", "Sep 2 · 3 lines · evidence-linked"]);
@@ -187,7 +187,7 @@ describe("the project screen", () => {
     const late = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-18T16:00:00Z"), systemZone: "UTC" }), actions: actions(), nowMs: NOW });
     expect(late.next).toBe("no meeting left this week");
     const tomorrow = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-17T12:00:00Z"), systemZone: "UTC" }), actions: actions(), nowMs: NOW });
-    expect(tomorrow.next).toBe("Demo · Fri 18 10:00");
+    expect(tomorrow.next).toBe("Demo · Fri, Sep 18 10:00");
   });
 
   it("labels its commitments as the commitment cards do", () => {

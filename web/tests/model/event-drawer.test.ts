@@ -36,7 +36,7 @@ describe("the event drawer", () => {
     const { vm } = drawer([review, { id: "copy", kind: "hub", tag: `zdx:${key}` }], { rules: { skip: [] } });
     expect(vm.drawer).toMatchObject({ headLine: "Acme · Meeting", title: "Architecture review", color: "#3d8f7c" });
     expect(vm.drawer?.rows).toEqual([
-      { label: "When", value: "Tuesday 15 September · 10:00–11:30 (1h 30m)" },
+      { label: "When", value: "Tuesday, September 15 · 10:00–11:30 (1h 30m)" },
       { label: "People", value: "6 people · Meet" },
       { label: "Your answer", value: "Maybe" },
       { label: "Calendar", value: "Acme · Platform" },
@@ -74,9 +74,9 @@ describe("the event drawer", () => {
   it("shows an event as long as the grid draws it, and the tool only beside a count", () => {
     const when = (start: number, end: number) =>
       drawer([{ ...review, start: at(MON, 1, start), end: at(MON, 1, end) }]).vm.drawer?.rows.find((r) => r.label === "When")?.value;
-    expect(when(11, 10)).toBe("Tuesday 15 September · 11:00–11:15 (15m)");
-    expect(when(10, 10)).toBe("Tuesday 15 September · 10:00–10:15 (15m)");
-    expect(when(10, 10.5)).toBe("Tuesday 15 September · 10:00–10:30 (30m)");
+    expect(when(11, 10)).toBe("Tuesday, September 15 · 11:00–11:15 (15m)");
+    expect(when(10, 10)).toBe("Tuesday, September 15 · 10:00–10:15 (15m)");
+    expect(when(10, 10.5)).toBe("Tuesday, September 15 · 10:00–10:30 (30m)");
     const people = (fields: Partial<EventDoc>) =>
       drawer([{ ...review, people: undefined, tool: undefined, ...fields }]).vm.drawer?.rows.find((r) => r.label === "People")?.value;
     expect(people({ tool: "Meet" })).toBeUndefined();

@@ -126,7 +126,7 @@ describe("the Flow clock and ticks", () => {
     expect(preview.act.setUi).toHaveBeenLastCalledWith({ demo: false });
     preview.vm.flow!.onReset();
     expect(preview.act.setUi).toHaveBeenLastCalledWith({ clock: null, demo: false });
-    expect(preview.vm.flow!.clockDayLabel).toBe("Wednesday 16 Sep · Berlin");
+    expect(preview.vm.flow!.clockDayLabel).toBe("Wednesday, September 16 · Berlin");
   });
 
   it("ticking a step of a stored playbook patches its done; without one the ticks stay in the UI state", async () => {

@@ -58,11 +58,11 @@ describe("zoom and colours", () => {
 
   // The smallest window (1100 px) and a zoomed one narrow the sidebar; Plan has none.
   it.each([
-    [true, 1440, 1, "248px minmax(0, 1fr)"],
-    [true, 1280, 1, "248px minmax(0, 1fr)"],
-    [true, 1100, 1, "224px minmax(0, 1fr)"],
-    [true, 1440, 1.25, "224px minmax(0, 1fr)"],
-    [true, undefined, 1, "248px minmax(0, 1fr)"],
+    [true, 1440, 1, "max(248px, 17.7em) minmax(0, 1fr)"],
+    [true, 1280, 1, "max(248px, 17.7em) minmax(0, 1fr)"],
+    [true, 1100, 1, "max(224px, 16em) minmax(0, 1fr)"],
+    [true, 1440, 1.25, "max(224px, 16em) minmax(0, 1fr)"],
+    [true, undefined, 1, "max(248px, 17.7em) minmax(0, 1fr)"],
     [false, 1100, 1, "minmax(0, 1fr)"],
   ])("the shell at %s, %s px and zoom %s has the columns %s", (shown, width, zoom, cols) => {
     expect(shellColumns(shown, width, zoom)).toBe(cols);
@@ -85,7 +85,7 @@ describe("zoom and colours", () => {
 
   it("hides the shell on the Plan screen only", () => {
     expect(build(ws(), { view: "plan" }).vm).toMatchObject({ showShell: false, shellCols: "minmax(0, 1fr)", screen: "plan" });
-    expect(build(ws(), { view: "agent" }).vm).toMatchObject({ showShell: true, shellCols: "248px minmax(0, 1fr)" });
+    expect(build(ws(), { view: "agent" }).vm).toMatchObject({ showShell: true, shellCols: "max(248px, 17.7em) minmax(0, 1fr)" });
   });
 });
 
@@ -217,10 +217,10 @@ describe("page heads", () => {
   it.each([
     ["flow", {}, null],
     ["plan", {}, null],
-    ["calendar", {}, ["Week of 14 September", "Every calendar, one week."]],
+    ["calendar", {}, ["Week of Sep 14", "Every calendar, one week."]],
     ["setup", {}, ["Setup", "Bring every calendar together."]],
-    ["today", {}, ["Wednesday 16 September · 09:30 · New York", "Two companies. One day, already arranged."]],
-    ["today", { focus: "acme" }, ["Wednesday 16 September · 09:30 · New York", "Just Acme, for now."]],
+    ["today", {}, ["Wednesday, September 16 · 09:30 · New York", "Two companies. One day, already arranged."]],
+    ["today", { focus: "acme" }, ["Wednesday, September 16 · 09:30 · New York", "Just Acme, for now."]],
   ])("%s %j", (view, ui, head) => {
     const { vm } = build(ws({ companies, proposals: [{ id: "p", status: "open" }] }), { view, ...ui });
     expect(vm.showHead).toBe(head !== null);

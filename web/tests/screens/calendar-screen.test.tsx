@@ -29,7 +29,7 @@ const blockEl = (id: string) => document.querySelector(`[data-block="${id}"]`) a
 describe("the calendar screen", () => {
   it("draws the sample week from the model, with its head, lenses and sync chips", async () => {
     await openCalendar();
-    expect(screen.getByText("Week of 14 September")).toBeTruthy();
+    expect(screen.getByText("Week of Sep 14")).toBeTruthy();
     expect(screen.getByRole("heading", { name: "14–18 September" })).toBeTruthy();
     expect(screen.getAllByRole("radio", { name: /^Hub · all titles$|^As / }).map((r) => r.textContent)).toEqual([
       "Hub · all titles",
@@ -78,7 +78,7 @@ describe("the calendar screen", () => {
     fireEvent.click(blockEl("ev-du-kickoff")!);
     const drawer = await screen.findByRole("dialog", { name: "Pricing kickoff" });
     expect(within(drawer).getByText("Dunsey · Meeting")).toBeTruthy();
-    expect(within(drawer).getByText("Monday 14 September · 10:30–11:30 (1h)")).toBeTruthy();
+    expect(within(drawer).getByText("Monday, September 14 · 10:30–11:30 (1h)")).toBeTruthy();
     fireEvent.click(within(drawer).getByRole("button", { name: "Skip this meeting" }));
     const key = mirrorDecisionKey("dunsey", "ext-ev-du-kickoff");
     await waitFor(() => expect(api.ws.settings?.mirror_decisions).toEqual({ [key]: "skip" }));

@@ -264,7 +264,7 @@ export function Create({ plan, open }: { plan: PlanView; open: OpenDialog }) {
 export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
   const hasTeam = plan.team.length > 0;
   return (
-    <div className="pl-stack">
+    <div className="pl-stack pl-tasks">
       <header className="pl-row pl-spread">
         <div>
           <h2>{U.tasks.title}</h2>
