@@ -89,7 +89,7 @@ describe("placement", () => {
     const parts = (id: string) => vm.days.flatMap((d) => [...d.early, ...d.blocks, ...d.late].filter((x) => x.id === id).map((x) => [d.day, x.time]));
     expect(parts("late")).toEqual([[1, "23:30–00:30"], [2, "23:30–00:30"]]);
     expect(vm.days[2]!.early.map((e) => e.id)).toEqual(["late"]);
-    expect(vm.drawer?.rows[0]?.value).toBe("Tuesday 15 September · 23:30–00:30 (1h)");
+    expect(vm.drawer?.rows[0]?.value).toBe("Tuesday, September 15 · 23:30–00:30 (1h)");
     expect(vm.cardFor("late")).toMatchObject({ time: "23:30–00:30", endLabel: "00:30", dur: 60, meta: "1h" });
     // From midnight, in the hours it reaches; beside the day's own meeting, with no overlap mark.
     expect(parts("overnight")).toEqual([[2, "22:00–08:00"], [3, "22:00–08:00"]]);
