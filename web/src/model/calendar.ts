@@ -3,7 +3,8 @@
 import { PLATFORM_WORDS as W } from "../platform-words";
 import { FOREST, companyPalettes, lightDarkPair } from "./colours";
 import { defaultSchedule, effectiveRules } from "./defaults";
-import { countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
+import { LOCALE, countLabel, durationLabel, hourLabel, joinAnd, type Frame } from "./frame";
+import { dayName } from "./date-label";
 import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
 import type { EventIndex } from "./event-index";
 import { MIN_HOURS, placeEvents, placeIndexed, type PlacedEvent } from "./placement";
@@ -216,14 +217,14 @@ export function scheduleTimes(runner: unknown): string[] {
     .map(([slot]) => slot);
 }
 
-/** "14–18 September", or "29 Dec – 2 Jan" across months. */
+/** "September 14–18", or "Dec 29 – Jan 2" across months, in the screens' one date style. */
 export function weekHeading(frame: Frame): string {
   const monday = frame.weekStart;
   const friday = monday.plus({ days: 4 });
   if (monday.month === friday.month && monday.year === friday.year) {
-    return `${monday.toFormat("d")}–${friday.toFormat("d LLLL")}`;
+    return `${monday.setLocale(LOCALE).toFormat("LLLL d")}–${friday.day}`;
   }
-  return `${monday.toFormat("d LLL")} – ${friday.toFormat("d LLL")}`;
+  return `${dayName(monday)} – ${dayName(friday)}`;
 }
 
 /** Each company's first calendar agent, in one pass over the agents. */

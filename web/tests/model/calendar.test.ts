@@ -139,7 +139,7 @@ describe("placement", () => {
   it("opens on the next week on a Saturday and says where a week stands", () => {
     const events = [ev("next-mon", "acme", 7, 9, 10)];
     const sat = model(ws({ companies, events, settings: hubSettings }), {}, "2026-09-19T10:00");
-    expect(sat.vm.calWeek.heading).toBe("21–25 September");
+    expect(sat.vm.calWeek.heading).toBe("September 21–25");
     expect(sat.vm.days[0]!.blocks.map((b) => b.id)).toEqual(["next-mon"]);
     sat.vm.calWeek.onThisWeek();
     expect(sat.act.setUi).toHaveBeenCalledWith({ weekOffset: 0 });
@@ -147,7 +147,7 @@ describe("placement", () => {
     expect(week([], { weekOffset: -1 }).vm.calWeek.note).toBe("Past weeks show what the agents read while they were current.");
     expect(week([], { weekOffset: 2 }).vm.calWeek.note).toBeNull();
     expect(week([], { weekOffset: 3 }).vm.calWeek.note).toBe("Agents read up to two weeks ahead; later weeks fill in as they get closer.");
-    expect(week([], { weekOffset: 11 }).vm.calWeek.heading).toBe("30 Nov – 4 Dec");
+    expect(week([], { weekOffset: 11 }).vm.calWeek.heading).toBe("Nov 30 – Dec 4");
     expect(week([], { weekOffset: 11 }).vm.head?.eyebrow).toBe("Week of Nov 30");
   });
 

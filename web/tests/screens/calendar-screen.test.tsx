@@ -30,7 +30,7 @@ describe("the calendar screen", () => {
   it("draws the sample week from the model, with its head, lenses and sync chips", async () => {
     await openCalendar();
     expect(screen.getByText("Week of Sep 14")).toBeTruthy();
-    expect(screen.getByRole("heading", { name: "14–18 September" })).toBeTruthy();
+    expect(screen.getByRole("heading", { name: "September 14–18" })).toBeTruthy();
     expect(screen.getAllByRole("radio", { name: /^Hub · all titles$|^As / }).map((r) => r.textContent)).toEqual([
       "Hub · all titles",
       "As Tolvane sees it",
