@@ -3,17 +3,21 @@
 # anything else ignored stay out; so do expected outputs and sample files,
 # which are not code (golden pages, JSON cases, contract lists, corpora).
 
+zarn_present() {  # drops the paths git lists that are deleted in the working tree
+  while IFS= read -r f; do if [ -f "$f" ]; then printf '%s\n' "$f"; fi; done
+}
+
 zarn_native_files() {  # C and C++ sources, held to .clang-format
   git ls-files --cached --others --exclude-standard -- \
     'src/*.cpp' 'src/*.h' 'src/*.c' 'tests/*.cpp' 'tests/*.h' 'tests/*.c' \
-    'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h'
+    'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h' | zarn_present
 }
 
 zarn_script_files() {  # the page's and the tool server's code, held to .prettierrc.json
   git ls-files --cached --others --exclude-standard -- \
     'web/src/*.ts' 'web/src/*.tsx' 'web/src/*.mjs' \
     'web/tests/*.ts' 'web/tests/*.tsx' 'web/tests/*.mjs' \
-    'mcp/src/*.mjs' 'mcp/test/*.mjs' ':(glob)bench/*.mjs'
+    'mcp/src/*.mjs' 'mcp/test/*.mjs' ':(glob)bench/*.mjs' | zarn_present
 }
 
 # clang-format 14 is Debian 12's (scripts/packages.d/format.txt); prettier is
