@@ -13,7 +13,11 @@ zarn_node_env "$PWD"
 jobs="$(nproc)"
 stage() { printf '== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"; }
 
-# The front end first: the desktop build embeds its production build.
+# The house style first: it takes seconds and names the files that are off.
+stage "format check"
+bash scripts/check-format.sh
+
+# Then the front end: the desktop build embeds its production build.
 if [ -f web/package.json ]; then
   stage "front end build"
   (cd web && npm run build)

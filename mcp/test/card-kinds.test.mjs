@@ -9,27 +9,15 @@ import { mirrorDecisionKey } from "../src/calendar/mirror.mjs";
 import { eventDocId } from "../src/calendar/report.mjs";
 import { connect, inFile, makeWorkspace, openHost } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
+import { addCardCalendar } from "./support/meetings.mjs";
 import { DAY, at, dayLabel, tomorrow } from "./support/days.mjs";
 
 // Meetings stored under the ids a report gives them, so a report of the same calendar finds them.
-const EV = { a1: eventDocId("acme", "primary", "x-ev-a1"), a2: eventDocId("acme", "primary", "x-ev-a2"), a3: eventDocId("acme", "primary", "x-ev-a3"), g1: eventDocId("globex", "primary", "x-ev-g1") };
-const meeting = (id, co, title, day, from, to, extra = {}) =>
-  ({ id: EV[id.slice(3)], co, title, start: at(day, from), end: at(day, to), kind: "meeting", externalId: `x-${id}`, calendarId: "primary", calendarName: "Work", response: "accepted", sort: 1, ...extra });
+const docId = (co, key) => eventDocId(co, "primary", `x-${key}`);
+const EV = { a1: docId("acme", "ev-a1"), a2: docId("acme", "ev-a2"), a3: docId("acme", "ev-a3"), g1: docId("globex", "ev-g1") };
 
 function snapshot(extra = {}) {
-  const f = fixture();
-  f.events = [
-    meeting("ev-a1", "acme", "Acme board review", 0, "10:00", "11:00"),
-    meeting("ev-a2", "acme", "Acme pricing workshop", 1, "09:00", "10:30"),
-    meeting("ev-a3", "acme", "Acme standup", 2, "09:00", "09:15"),
-    meeting("ev-g1", "globex", "Globex secret merger sync", 3, "14:00", "15:00"),
-  ];
-  f.commitments.push({ id: "cm-a2", co: "acme", status: "candidate", kind: "Commitment", text: "Book the offsite venue", createdAt: "2026-12-01T09:00:00+00:00", sort: 3 });
-  f.sources = [
-    { id: "src-acme", co: "acme", label: "Acme", status: "connected", cals: [{ id: "primary", n: "Work", on: true, primary: true }], sort: 1 },
-    { id: "src-globex", co: "globex", label: "Globex", status: "connected", cals: [{ id: "primary", n: "Work", on: true, primary: true }], sort: 2 },
-  ];
-  f.agents.push({ id: "plan", name: "Plan agent", service: "Plan", co: null, base: "plan", status: "running", config: {}, sort: 7 });
+  const f = addCardCalendar(fixture(), { globexDay: 3, docId });
   f.proposals = extra.proposals ?? [];
   Object.assign(f.settings, extra.settings ?? {});
   return f;

@@ -5,25 +5,12 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
 import { fixture } from "./support/fixture.mjs";
+import { addCardCalendar } from "./support/meetings.mjs";
 import { DAY, at, dayLabel, tomorrow } from "./support/days.mjs";
 
 
 function snapshot() {
-  const f = fixture();
-  const meeting = (id, co, title, day, from, to, extra = {}) =>
-    ({ id, co, title, start: at(day, from), end: at(day, to), kind: "meeting", externalId: `x-${id}`, calendarId: "primary", calendarName: "Work", response: "accepted", sort: 1, ...extra });
-  f.events = [
-    meeting("ev-a1", "acme", "Acme board review", 0, "10:00", "11:00"),
-    meeting("ev-a2", "acme", "Acme pricing workshop", 1, "09:00", "10:30"),
-    meeting("ev-a3", "acme", "Acme standup", 2, "09:00", "09:15"),
-    meeting("ev-g1", "globex", "Globex secret merger sync", 0, "14:00", "15:00"),
-  ];
-  f.commitments.push({ id: "cm-a2", co: "acme", status: "candidate", kind: "Commitment", text: "Book the offsite venue", createdAt: "2026-12-01T09:00:00+00:00", sort: 3 });
-  f.sources = [
-    { id: "src-acme", co: "acme", label: "Acme", status: "connected", cals: [{ id: "primary", n: "Work", on: true, primary: true }, { id: "side", n: "Side", on: true }], sort: 1 },
-    { id: "src-globex", co: "globex", label: "Globex", status: "connected", cals: [{ id: "primary", n: "Work", on: true, primary: true }], sort: 2 },
-  ];
-  f.agents.push({ id: "plan", name: "Plan agent", service: "Plan", co: null, base: "plan", status: "running", config: {}, sort: 7 });
+  const f = addCardCalendar(fixture(), { acmeCalendars: [{ id: "side", n: "Side", on: true }] });
   // Cards filed before kinds were kept apart: a "review" that names a move, one that names a
   // note, and a focus block of seventy years. Approving them must not write any of it.
   f.proposals = [

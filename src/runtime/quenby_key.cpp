@@ -20,10 +20,13 @@ struct SipState {
   std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL,
                 v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
   void round() {
+    // The round as SipHash states it, in its four lines.
+    // clang-format off
     v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
     v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
     v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
     v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+    // clang-format on
   }
   void absorb(std::uint64_t m) {
     v3 ^= m;

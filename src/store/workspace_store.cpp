@@ -112,7 +112,7 @@ std::shared_ptr<WorkspaceStore> WorkspaceStore::open(const std::filesystem::path
 }
 
 void WorkspaceStore::close() {
-  std::lock_guard<std::mutex> guard(mutex_);
+  std::lock_guard<RankedMutex> guard(mutex_);
   conn_.replace(nullptr);
 }
 

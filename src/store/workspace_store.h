@@ -15,6 +15,7 @@
 #include "store/connection.h"
 #include "store/journal_watch.h"
 #include "support/json.h"
+#include "support/lock_order.h"
 
 namespace zarn {
 
@@ -33,7 +34,7 @@ class WorkspaceStore {
   // Runs fn(Connection&) under the mutex. fn must not call back into the store.
   template <class Fn>
   auto locked(Fn&& fn) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<RankedMutex> guard(mutex_);
     AfterUse after{*this};
     try {
       return fn(conn_);
@@ -46,7 +47,7 @@ class WorkspaceStore {
   // any failure rolls back and rethrows, leaving the database as it was.
   template <class Fn>
   auto transaction(Fn&& fn) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<RankedMutex> guard(mutex_);
     AfterUse after{*this};
     try {
       conn_.exec("BEGIN IMMEDIATE");
@@ -83,7 +84,7 @@ class WorkspaceStore {
   [[noreturn]] void rethrow_use_failure();
   void reopen() noexcept;
 
-  std::mutex mutex_;
+  RankedMutex mutex_{LockRank::Store};  // inside the runtime's locks, outside the children's
   Connection conn_;
   std::filesystem::path path_;
   JournalWatch journal_;

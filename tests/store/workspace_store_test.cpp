@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "store/change_counts.h"
@@ -418,6 +420,27 @@ TEST(StoreMigration, FirstTriggersAreReplacedAtOpen) {
   EXPECT_EQ(store->locked([](Connection& c) { return docs_written_since(c, "notes", 1, 8); }),
             std::vector<std::string>{"n2"});
 }
+
+#ifndef NDEBUG
+// The store's mutex has its place in the lock order: it may be taken inside the
+// runtime's locks and may hold a child process's, and a debug build stops at
+// the reverse before it can deadlock.
+using StoreLockOrderDeathTest = StoreTest;
+TEST_F(StoreLockOrderDeathTest, TheStoresMutexTakesItsRank) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RankedMutex run_stop(LockRank::RunStop), child(LockRank::ChildProcess);
+  {
+    std::lock_guard<RankedMutex> outer(run_stop);
+    store->locked([&](Connection&) { std::lock_guard<RankedMutex> inner(child); });
+  }
+  EXPECT_DEATH(
+      {
+        std::lock_guard<RankedMutex> outer(child);
+        store->locked([](Connection&) {});
+      },
+      "lock rank " + std::to_string(static_cast<int>(LockRank::Store)) + " taken out of order");
+}
+#endif
 
 }  // namespace
 }  // namespace zarn

@@ -9,7 +9,7 @@ import type { ViewModel } from "../../model/view-model";
 import { AnswerButtons } from "../common/AnswerButtons";
 import { DecisionCard } from "../common/DecisionCard";
 import { QueueCard } from "../common/QueueCard";
-import { VirtualRows } from "../common/VirtualRows";
+import { CHAT_ENTRIES, ChatRows } from "../common/ChatRows";
 import { useFocusReturn } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ChatInput } from "./ChatInput";
@@ -74,7 +74,6 @@ function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; mes
   const typing = typingEntry(ws);
   const end = useRef<HTMLDivElement>(null);
   const panel = useRef<HTMLElement>(null);
-  const list = useRef<HTMLDivElement>(null);
   useFocusReturn();
   // Opened, the cursor waits in the input.
   useEffect(() => {
@@ -93,20 +92,18 @@ function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; mes
           {CHAT_UI.close}
         </button>
       </div>
-      <div ref={list} className="ch-entries">
-        <VirtualRows
-          items={entries}
-          list={list}
-          scroller=".ch-entries"
-          estimate={90}
-          row={(entry) =>
-            entry.kind === "run" ? (
-              <RunCardView key={entry.key} card={runCard(entry.run, ws, nowMs)} onStop={onStop} />
-            ) : (
-              <Entry key={entry.key} entry={entry} />
-            )
-          }
-        />
+      <ChatRows
+        className={CHAT_ENTRIES}
+        items={entries}
+        estimate={90}
+        row={(entry) =>
+          entry.kind === "run" ? (
+            <RunCardView key={entry.key} card={runCard(entry.run, ws, nowMs)} onStop={onStop} />
+          ) : (
+            <Entry key={entry.key} entry={entry} />
+          )
+        }
+      >
         {typing && (
           <div className="ch-msg is-quenby is-typing" role="status">
             <p className="ch-typing">{typing.label}</p>
@@ -115,7 +112,7 @@ function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; mes
         )}
         <QueueCard proposals={vm.proposals} />
         <div ref={end} />
-      </div>
+      </ChatRows>
       <ChatInput vm={vm} actions={actions} placeholder={CHAT_UI.askPanel} />
     </aside>
   );

@@ -2,13 +2,12 @@
 import { useRef, useState } from "react";
 import { QUEUE_TEXT, type QueueEntry } from "../../model/queue";
 import { useFocusInList } from "./focus-in-list";
+import { ChatRows } from "./ChatRows";
 import { ProposalEntry } from "./ProposalEntry";
 import { COMMON_UI } from "./strings";
-import { VirtualRows } from "./VirtualRows";
 
 export function QueueCard({ proposals }: { proposals: QueueEntry[] }) {
   const [open, setOpen] = useState(true);
-  const list = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLElement>(null);
   useFocusInList(box, "[data-proposal]");
   return (
@@ -27,15 +26,12 @@ export function QueueCard({ proposals }: { proposals: QueueEntry[] }) {
             {QUEUE_TEXT.cardHead(proposals.length)}
           </button>
           {open && (
-            <div ref={list} className="zdx-queue-list">
-              <VirtualRows
-                items={proposals}
-                list={list}
-                scroller=".ch-entries"
-                estimate={120}
-                row={(entry) => <ProposalEntry key={entry.id} entry={entry} />}
-              />
-            </div>
+            <ChatRows
+              className="zdx-queue-list"
+              items={proposals}
+              estimate={120}
+              row={(entry) => <ProposalEntry key={entry.id} entry={entry} />}
+            />
           )}
         </>
       )}
