@@ -21,6 +21,8 @@ export interface ForceInput {
   /** Strengths of the x and y forces toward 0. */
   towardX: number;
   towardY: number;
+  /** How much alpha falls each tick; d3's default (to 0.001 in 300 ticks) when not given. */
+  alphaDecay?: number;
 }
 
 export interface ForceRun {
@@ -555,8 +557,9 @@ export function startForces(input: ForceInput): ForceSteps {
   };
 
   let alpha = input.alpha;
+  const decay = input.alphaDecay ?? ALPHA_DECAY;
   const before = () => {
-    alpha += (0 - alpha) * ALPHA_DECAY;
+    alpha += (0 - alpha) * decay;
     link(alpha);
     return alpha;
   };
