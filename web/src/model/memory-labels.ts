@@ -1,6 +1,6 @@
 // Where the memory graph's labels go on the screen. A label is drawn at the page's small text
-// size whatever the zoom, to the right of its node; one that would overlap a label already
-// placed is left out, so at any zoom what shows can be read. The selection goes first, then
+// size whatever the zoom, beside its node (to the right, else the left, below or above); one
+// that would overlap a label already placed on every side is left out, so at any zoom what shows can be read. The selection goes first, then
 // what stands out over what is faded, then larger nodes over smaller ones.
 
 /** The page's small text size, in CSS pixels. */
@@ -29,6 +29,17 @@ export interface PlacedLabel {
   y: number;
 }
 
+/** Where a label may go: its text's start and its middle line, beside, then below and above its node. */
+const SIDES: ((a: LabelAsk, w: number, half: number) => [number, number])[] = [
+  (a) => [a.x + a.r + LABEL_GAP, a.y],
+  (a, w) => [a.x - a.r - LABEL_GAP - w, a.y],
+  (a, w, half) => [a.x - w / 2, a.y + clear(a, half)],
+  (a, w, half) => [a.x - w / 2, a.y - clear(a, half)],
+];
+
+/** How far below or above its node a label's middle goes: clear of the node and of labels beside it. */
+const clear = (a: LabelAsk, half: number) => Math.max(LABEL_PX + 2 * LABEL_PAD, a.r + half + LABEL_PAD);
+
 /** The labels that fit, in the order they were placed; `width` measures a text at `LABEL_PX`. */
 export function placeLabels(asks: readonly LabelAsk[], width: (text: string) => number): PlacedLabel[] {
   const order = asks.map((_, i) => i);
@@ -41,23 +52,27 @@ export function placeLabels(asks: readonly LabelAsk[], width: (text: string) => 
   const cells = new Map<string, number[]>();
   const boxes: number[][] = [];
   const placed: PlacedLabel[] = [];
+  const fits = (x0: number, y0: number, x1: number, y1: number, keys: string[]) => {
+    keys.length = 0;
+    for (let cx = Math.floor(x0 / CELL); cx <= Math.floor(x1 / CELL); cx++) for (let cy = Math.floor(y0 / CELL); cy <= Math.floor(y1 / CELL); cy++) keys.push(`${cx},${cy}`);
+    return !keys.some((k) => (cells.get(k) ?? []).some((b) => x0 < boxes[b]![2]! && boxes[b]![0]! < x1 && y0 < boxes[b]![3]! && boxes[b]![1]! < y1));
+  };
+  const keys: string[] = [];
   for (const i of order) {
     const a = asks[i]!;
-    const x = a.x + a.r + LABEL_GAP;
-    const y = a.y + LABEL_PX / 3;
-    const box = [x - LABEL_PAD, a.y - LABEL_PX / 2 - LABEL_PAD, x + width(a.text) + LABEL_PAD, a.y + LABEL_PX / 2 + LABEL_PAD];
-    const [x0, y0, x1, y1] = box as [number, number, number, number];
-    const keys: string[] = [];
-    for (let cx = Math.floor(x0 / CELL); cx <= Math.floor(x1 / CELL); cx++) for (let cy = Math.floor(y0 / CELL); cy <= Math.floor(y1 / CELL); cy++) keys.push(`${cx},${cy}`);
-    const hits = keys.some((k) => (cells.get(k) ?? []).some((b) => x0 < boxes[b]![2]! && boxes[b]![0]! < x1 && y0 < boxes[b]![3]! && boxes[b]![1]! < y1));
-    if (hits) continue;
-    const b = boxes.push(box) - 1;
+    const w = width(a.text);
+    const half = LABEL_PX / 2;
+    // To the right of the node, else to its left, below it, above it.
+    const spot = SIDES.map((side) => side(a, w, half)).find(([x, y]) => fits(x - LABEL_PAD, y - half - LABEL_PAD, x + w + LABEL_PAD, y + half + LABEL_PAD, keys));
+    if (!spot) continue;
+    const [x, mid] = spot;
+    const b = boxes.push([x - LABEL_PAD, mid - half - LABEL_PAD, x + w + LABEL_PAD, mid + half + LABEL_PAD]) - 1;
     for (const k of keys) {
       const list = cells.get(k);
       if (list) list.push(b);
       else cells.set(k, [b]);
     }
-    placed.push({ ask: i, x, y });
+    placed.push({ ask: i, x, y: mid + LABEL_PX / 3 });
   }
   return placed;
 }
