@@ -33,7 +33,8 @@ export interface ForceRun {
 
 const INITIAL_RADIUS = 10;
 const INITIAL_ANGLE = Math.PI * (3 - Math.sqrt(5));
-const ALPHA_DECAY = 1 - Math.pow(0.001, 1 / 300);
+/** d3's default: alpha falls to 0.001 in 300 ticks. */
+export const ALPHA_DECAY = 1 - Math.pow(0.001, 1 / 300);
 const VELOCITY_DECAY = 0.6;
 const THETA2 = 0.81;
 

@@ -2,7 +2,7 @@
 // bounded number of times, so a settled picture costs nothing. The ticks run over flat arrays
 // (memory-forces.ts), which a worker can take over whole.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "./memory-graph";
-import { startForces, type ForceInput } from "./memory-forces";
+import { ALPHA_DECAY, startForces, type ForceInput } from "./memory-forces";
 import { bloom, flowersOf, FLOWERS_FROM, type Flowers } from "./memory-leaves";
 import { idsHash } from "./ids-hash";
 
@@ -253,13 +253,13 @@ export function jobFromWire(w: JobWire): LayoutJob {
   let known = 0;
   for (const i of core) if (!Number.isNaN(w.x[i]!)) known += 1;
   const { ticks, alpha, alphaDecay } = fewerTicks(layoutTicks(core.length, known), core.length);
-  const start = spreadStart(Float64Array.from(core, (i) => w.x[i]!), Float64Array.from(core, (i) => w.y[i]!), flowers.reach);
   return {
     ...base,
     ticks,
     flowers,
     input: {
-      ...start,
+      x: Float64Array.from(core, (i) => w.x[i]!),
+      y: Float64Array.from(core, (i) => w.y[i]!),
       charge: Float64Array.from(core, (i) => charge[i]!),
       radius: flowers.reach,
       source: Int32Array.from(inCore, (k) => coreAt[all.source[k]!]!),
@@ -274,37 +274,16 @@ export function jobFromWire(w: JobWire): LayoutJob {
 
 /** A core larger than this takes proportionally fewer ticks, so its layout's work stays about the same. */
 export const TICKED_CORE = 2000;
-const D3_ALPHA_DECAY = 1 - Math.pow(0.001, 1 / 300);
 
 /**
  * The ticks of a core of `n` nodes: past `TICKED_CORE`, fewer in proportion, with alpha
  * falling faster so it ends where the full count would have left it.
  */
 export function fewerTicks(plan: { ticks: number; alpha: number }, n: number): { ticks: number; alpha: number; alphaDecay: number } {
-  if (n <= TICKED_CORE) return { ...plan, alphaDecay: D3_ALPHA_DECAY };
+  if (n <= TICKED_CORE) return { ...plan, alphaDecay: ALPHA_DECAY };
   const ticks = Math.max(1, Math.round((plan.ticks * TICKED_CORE) / n));
-  return { ticks, alpha: plan.alpha, alphaDecay: 1 - Math.pow(1 - D3_ALPHA_DECAY, plan.ticks / ticks) };
+  return { ticks, alpha: plan.alpha, alphaDecay: 1 - Math.pow(1 - ALPHA_DECAY, plan.ticks / ticks) };
 }
-
-/**
- * New core nodes start on d3's spiral, spaced for the room their flowers take: on the plain
- * spiral a large core starts many times denser than it ends, and its first ticks, every flower
- * overlapping hundreds, took most of the layout's time.
- */
-function spreadStart(x: Float64Array, y: Float64Array, reach: Float64Array) {
-  let room = 0;
-  for (let i = 0; i < x.length; i++) {
-    if (!Number.isNaN(x[i]!)) continue;
-    room += 4 * reach[i]! * reach[i]!;
-    const radius = Math.sqrt(room / Math.PI);
-    const angle = i * SPIRAL_ANGLE;
-    x[i] = radius * Math.cos(angle);
-    y[i] = radius * Math.sin(angle);
-  }
-  return { x, y };
-}
-
-const SPIRAL_ANGLE = Math.PI * (3 - Math.sqrt(5));
 
 export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutJob {
   return jobFromWire(jobWire(nodes, edges, remembered));
