@@ -9,8 +9,12 @@
 export const FLOWERS_FROM = 3000;
 
 const GOLDEN_ANGLE = Math.PI * (3 - Math.sqrt(5));
-/** The room each leaf takes beyond the square of its collide diameter: leaves never touch. */
-const ROOM = 1.15;
+/**
+ * The room each leaf takes, in squares of its collide diameter: about as far apart as the
+ * many-body force spreads a node's leaves, so a flower is as dense as the forces' picture
+ * and a view of it holds as many nodes.
+ */
+const ROOM = 4;
 
 /** The core of a graph and where each leaf sits round its core node. */
 export interface Flowers {
@@ -31,8 +35,7 @@ export interface Flowers {
  * The leaves of a graph of `n` nodes with these links (ends by place, rest distances) and
  * collide radii: the nodes with one link to a node that is no leaf, or of two nodes linked
  * only to each other, the later. The first leaf of a node sits at the link's rest distance;
- * each further one further out, at the rank's golden angle, each taking the room of its collide
- * diameter squared.
+ * each further one further out, at the rank's golden angle, each taking its `ROOM`.
  */
 export function flowersOf(n: number, source: Int32Array, target: Int32Array, distance: Float64Array, radius: Float64Array): Flowers {
   const degree = new Int32Array(n);

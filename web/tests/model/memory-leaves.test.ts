@@ -35,7 +35,7 @@ describe("the leaves of a graph", () => {
   it("puts a node's first leaf at its link's rest distance, the next further out, and grows the node's room to hold them", () => {
     const at = (leaf: number) => Array.from(f.leaf).indexOf(leaf);
     const d = (l: number) => Math.hypot(f.dx[l]!, f.dy[l]!);
-    expect(d(at(1))).toBeCloseTo(Math.sqrt(64 * 64 + (1.15 * 34 * 34) / 2 / Math.PI), 9);
+    expect(d(at(1))).toBeCloseTo(Math.sqrt(64 * 64 + (4 * 34 * 34) / 2 / Math.PI), 9);
     expect(d(at(2))).toBeGreaterThan(120);
     expect(f.reach[0]).toBeCloseTo(d(at(2)) + 17, 9);
     // A node without leaves keeps its own radius.
