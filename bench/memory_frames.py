@@ -2,9 +2,10 @@
 (the longest main-thread task shows as the longest gap between frames) on a first visit to
 the screen, while its graph is laid out and drawn, while typing in the search field and on a
 return to the finished graph; how long until the laid-out graph is drawn; the switch to the
-screen and each typed key to its painted frame. Two workspaces: 20,200 events of 10
-companies (about 20,000 nodes), and the tour workspace with 400 more meetings, 300 notes and
-200 commitments (about 1,000 nodes). The baselines, measured in the same run: the longest gap
+screen and each typed key to its painted frame. Three workspaces: 20,200 events of 10
+companies (about 20,000 nodes), the tour workspace with 400 more meetings, 300 notes and
+200 commitments (about 1,000 nodes), and 100,000 documents grown by years of use
+(ZARN_BENCH_MEMORY_DOCS; about 66,000 nodes, its graph's goal 15 s). The baselines, measured in the same run: the longest gap
 while the Flow screen stands idle (for frame gaps and keys) and the switch to Flow (for the
 switch); the time until the graph is drawn is set against its goal of a few seconds. Frame
 gaps follow the machine's load; beside them, the CPU time of the page's main thread, which
@@ -21,11 +22,15 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "shell"))
 sys.path.insert(0, os.path.dirname(__file__))
 from bridge_round_trip import events_workspace, page_processes, wait_until_settled  # noqa: E402
+from grown_workspace import grown_workspace  # noqa: E402
 from tour_workspace import tour_snapshot  # noqa: E402
 from zarn_window import App  # noqa: E402
 
 SETTLE_LIMIT_S = float(os.environ.get("ZARN_BENCH_MEMORY_LIMIT_S", "300"))
 SETTLE_GOAL_S = 5.0
+# The workspace grown by years of use, and its graph's own goal.
+GROWN_DOCS = int(os.environ.get("ZARN_BENCH_MEMORY_DOCS", "100000"))
+GROWN_GOAL_S = 15.0
 TYPED = "oren pas"
 # At rest: a half second with the main thread busy at most this many ms a second (one clock tick).
 REST_WINDOW_S = 0.5
@@ -186,7 +191,7 @@ def at_rest(session, cpu):
     return rested, idle_cpu
 
 
-def measure(label, session, cpu):
+def measure(label, session, cpu, goal_s=SETTLE_GOAL_S):
     session.execute_async(SWITCH, "flow")
     rested, idle_cpu = at_rest(session, cpu)
     session.execute(WATCH)
@@ -206,7 +211,7 @@ def measure(label, session, cpu):
         time.sleep(0.1)
     time.sleep(1)
     first_gap, first_long = gap(session)
-    drawn_text = (f"{drawn:.1f} s (goal: {SETTLE_GOAL_S:.0f} s; ratio to the goal {drawn / SETTLE_GOAL_S:.1f})"
+    drawn_text = (f"{drawn:.1f} s (goal: {goal_s:.0f} s; ratio to the goal {drawn / goal_s:.1f})"
                   if drawn is not None else f"not within {SETTLE_LIMIT_S:.0f} s")
     long_text = f", longest task {first_long:.0f} ms" if first_long >= 0 else ""
     print(f"{label}: first visit: painted frame {painted:.0f} ms after the click (target: under 100 ms), graph drawn after {drawn_text}; "
@@ -249,7 +254,7 @@ def measure(label, session, cpu):
           f"longest frame gap {back_gap:.0f} ms (ratio to the baseline {back_gap / idle:.1f})")
 
 
-def run_on(label, before_start=None, after_start=None):
+def run_on(label, before_start=None, after_start=None, goal_s=SETTLE_GOAL_S):
     """Measures a window of its own whose workspace `before_start` writes into the database
     file, or `after_start` loads through the running window."""
     root = tempfile.mkdtemp(prefix="zarn-memory-bench-")
@@ -262,7 +267,7 @@ def run_on(label, before_start=None, after_start=None):
         if after_start:
             after_start(app, session)
         wait_until_settled(app)
-        measure(label, session, MainThread(app))
+        measure(label, session, MainThread(app), goal_s)
     finally:
         app.cleanup()
         shutil.rmtree(root, ignore_errors=True)
@@ -275,11 +280,14 @@ def load_tour(app, session):
 
 
 def main():
-    only = sys.argv[1:] or ["events", "tour"]
+    only = sys.argv[1:] or ["events", "tour", "grown"]
     if "events" in only:
         run_on("20,200 events", before_start=events_workspace)
     if "tour" in only:
         run_on("tour workspace and 900 more", after_start=load_tour)
+    if "grown" in only:
+        run_on(f"{GROWN_DOCS:,} documents grown by years of use", before_start=lambda path: grown_workspace(path, GROWN_DOCS),
+               goal_s=GROWN_GOAL_S)
 
 
 if __name__ == "__main__":

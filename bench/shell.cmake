@@ -40,8 +40,8 @@ zarn_window_bench(bench-bridge bridge_round_trip.py
 # From a click on the sidebar to the painted screen, per screen, on a large workspace: `--target bench-screens`.
 zarn_window_bench(bench-screens screen_switch.py)
 
-# The Memory screen's longest frame gap, graph drawing and search typing on the 20,200-event
-# and the tour-sized workspaces: `--target bench-memory`.
+# The Memory screen's longest frame gap, graph drawing and search typing on the 20,200-event,
+# the tour-sized and a grown 100,000-document workspace: `--target bench-memory`.
 zarn_window_bench(bench-memory memory_frames.py)
 
 # Every row of the growth table on a workspace of years of use, at 1k to 100k documents:

@@ -9,7 +9,7 @@ import { startForces } from "../src/model/memory-forces";
 import { layoutJob } from "../src/model/memory-layout";
 import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
 import { d3MemorySimulation, type D3Node } from "../tests/fixtures/d3-memory-layout";
-import { layOutWhole } from "../tests/fixtures/memory-layout";
+import { forcedNodes, layOutWhole } from "../tests/fixtures/memory-layout";
 import { bigWorkspace } from "./big-workspace";
 
 const workspace = JSON.parse(JSON.stringify(bigWorkspace({ zone: "Europe/Berlin" })));
@@ -39,15 +39,16 @@ describe("memory graph", () => {
   });
 });
 
-// Both from the same positions, some way into a first layout.
+// Both from the same positions, some way into a first layout, over the nodes the forces move.
 const bigJob = layoutJob(built.nodes, built.edges, new Map());
+const forced = forcedNodes(bigJob, built.nodes);
 const flat = startForces(bigJob.input);
 for (let t = 0; t < 5; t += 1) flat.tick();
-const d3Nodes: D3Node[] = built.nodes.map((node, i) => ({ node, x: flat.x[i]!, y: flat.y[i]! }));
+const d3Nodes: D3Node[] = forced.map((node, i) => ({ node, x: flat.x[i]!, y: flat.y[i]! }));
 const d3Links = Array.from(bigJob.input.source, (s, i) => ({ source: d3Nodes[s]!, target: d3Nodes[bigJob.input.target[i]!]! }));
 const d3Simulation = d3MemorySimulation(d3Nodes, d3Links, 0.9);
 
-describe(`one layout tick over the large workspace's ${built.nodes.length} nodes`, () => {
+describe(`one layout tick over the ${forced.length} of the large workspace's ${built.nodes.length} nodes that the forces move`, () => {
   bench("d3-force's simulation (baseline)", () => {
     d3Simulation.tick();
   }, { iterations: 5 });

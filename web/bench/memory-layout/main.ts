@@ -4,6 +4,7 @@
 import { startForces } from "../../src/model/memory-forces";
 import { jobWire, layoutJob, wireTransfer } from "../../src/model/memory-layout";
 import { d3MemorySimulation, type D3Node } from "../../tests/fixtures/d3-memory-layout";
+import { forcedNodes } from "../../tests/fixtures/memory-layout";
 import { meetingsGraph } from "../meetings-graph";
 
 const D3_TICKS = 5;
@@ -27,7 +28,7 @@ const oneThread = () => new Worker(new URL("./one-thread-worker.ts", import.meta
 function d3PerTick(): number {
   const job = layoutJob(graph.nodes, graph.edges, new Map());
   const start = startForces(job.input);
-  const laid: D3Node[] = graph.nodes.map((node, i) => ({ node, x: start.x[i]!, y: start.y[i]! }));
+  const laid: D3Node[] = forcedNodes(job, graph.nodes).map((node, i) => ({ node, x: start.x[i]!, y: start.y[i]! }));
   const simulation = d3MemorySimulation(laid, Array.from(job.input.source, (s, i) => ({ source: laid[s]!, target: laid[job.input.target[i]!]! })), job.input.alpha);
   const began = performance.now();
   for (let t = 0; t < D3_TICKS; t += 1) simulation.tick();

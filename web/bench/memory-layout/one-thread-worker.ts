@@ -1,9 +1,10 @@
 // The layout in one worker thread, with no helpers: the baseline of the shared-out layout.
 import { runForces } from "../../src/model/memory-forces";
-import { jobFromWire, type JobWire } from "../../src/model/memory-layout";
+import { jobFromWire, jobPositions, type JobWire } from "../../src/model/memory-layout";
 
 self.onmessage = (event: MessageEvent<JobWire>) => {
-  const { input, ticks } = jobFromWire(event.data);
-  const { x, y } = runForces(input, ticks);
+  const job = jobFromWire(event.data);
+  const forces = runForces(job.input, job.ticks);
+  const { x, y } = jobPositions(job, forces.x, forces.y);
   self.postMessage({ x, y }, { transfer: [x.buffer, y.buffer] });
 };

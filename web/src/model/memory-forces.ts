@@ -21,6 +21,8 @@ export interface ForceInput {
   /** Strengths of the x and y forces toward 0. */
   towardX: number;
   towardY: number;
+  /** How much alpha falls each tick; d3's default (to 0.001 in 300 ticks) when not given. */
+  alphaDecay?: number;
 }
 
 export interface ForceRun {
@@ -31,7 +33,8 @@ export interface ForceRun {
 
 const INITIAL_RADIUS = 10;
 const INITIAL_ANGLE = Math.PI * (3 - Math.sqrt(5));
-const ALPHA_DECAY = 1 - Math.pow(0.001, 1 / 300);
+/** d3's default: alpha falls to 0.001 in 300 ticks. */
+export const ALPHA_DECAY = 1 - Math.pow(0.001, 1 / 300);
 const VELOCITY_DECAY = 0.6;
 const THETA2 = 0.81;
 
@@ -555,8 +558,9 @@ export function startForces(input: ForceInput): ForceSteps {
   };
 
   let alpha = input.alpha;
+  const decay = input.alphaDecay ?? ALPHA_DECAY;
   const before = () => {
-    alpha += (0 - alpha) * ALPHA_DECAY;
+    alpha += (0 - alpha) * decay;
     link(alpha);
     return alpha;
   };

@@ -2,7 +2,8 @@
 // bounded number of times, so a settled picture costs nothing. The ticks run over flat arrays
 // (memory-forces.ts), which a worker can take over whole.
 import { nodeRadius, type MemoryEdge, type MemoryNode } from "./memory-graph";
-import { startForces, type ForceInput } from "./memory-forces";
+import { ALPHA_DECAY, startForces, type ForceInput } from "./memory-forces";
+import { bloom, flowersOf, FLOWERS_FROM, type Flowers } from "./memory-leaves";
 import { idsHash } from "./ids-hash";
 
 export interface Point {
@@ -46,14 +47,21 @@ export function hashOfIds(nodes: readonly MemoryNode[]): string {
   return hash.value();
 }
 
-/** A layout's whole input as flat arrays, with the edges it kept and its number of ticks. */
+/**
+ * A layout's whole input as flat arrays, with the edges it kept and its number of ticks. The
+ * forces run over every node, or on a large graph over its core, its leaves placed after.
+ */
 export interface LayoutJob {
   input: ForceInput;
   ticks: number;
-  /** The index of each kept edge in the edges given. */
+  /** The index of each kept edge in the edges given, and its ends by place among all nodes. */
   edgeAt: Int32Array;
+  source: Int32Array;
+  target: Int32Array;
   /** The number of edges given. */
   edgeCount: number;
+  /** The leaves placed round their nodes, on a large graph. */
+  flowers?: Flowers;
 }
 
 /** Each given edge's ends by their place among the nodes, -1 for an edge the job did not keep. */
@@ -61,10 +69,15 @@ export function edgeEnds(job: LayoutJob): { from: Int32Array; to: Int32Array } {
   const from = new Int32Array(job.edgeCount).fill(-1);
   const to = new Int32Array(job.edgeCount).fill(-1);
   job.edgeAt.forEach((k, i) => {
-    from[k] = job.input.source[i]!;
-    to[k] = job.input.target[i]!;
+    from[k] = job.source[i]!;
+    to[k] = job.target[i]!;
   });
   return { from, to };
+}
+
+/** Every node's position from the positions the forces ended at. */
+export function jobPositions(job: LayoutJob, x: Float64Array, y: Float64Array): { x: Float64Array; y: Float64Array } {
+  return job.flowers ? bloom(job.flowers, x, y, job.flowers.coreAt.length) : { x, y };
 }
 
 /**
@@ -221,25 +234,55 @@ export function jobFromWire(w: JobWire): LayoutJob {
     distance.push(w.company[s] || w.company[t] ? 120 : 64);
     kept.push(k);
   }
-  const { ticks, alpha } = layoutTicks(n, w.known);
-  return {
-    input: {
-      x: w.x,
-      y: w.y,
-      charge,
-      radius: w.r.map((r) => r + 12),
-      source: Int32Array.from(source),
-      target: Int32Array.from(target),
-      distance: Float64Array.from(distance),
-      strength: 0.5,
-      alpha,
-      towardX: 0.04,
-      towardY: 0.06,
-    },
-    ticks,
-    edgeAt: Int32Array.from(kept),
-    edgeCount: from.length,
+  const all = {
+    source: Int32Array.from(source),
+    target: Int32Array.from(target),
+    distance: Float64Array.from(distance),
+    radius: w.r.map((r) => r + 12),
   };
+  const base = { edgeAt: Int32Array.from(kept), source: all.source, target: all.target, edgeCount: from.length };
+  const forces = { strength: 0.5, towardX: 0.04, towardY: 0.06 };
+  if (n < FLOWERS_FROM) {
+    const { ticks, alpha } = layoutTicks(n, w.known);
+    return { ...base, ticks, input: { x: w.x, y: w.y, charge, radius: all.radius, source: all.source, target: all.target, distance: all.distance, alpha, ...forces } };
+  }
+  const flowers = flowersOf(n, all.source, all.target, all.distance, all.radius);
+  const { core, coreAt } = flowers;
+  const inCore: number[] = [];
+  for (let k = 0; k < all.source.length; k++) if (coreAt[all.source[k]!]! >= 0 && coreAt[all.target[k]!]! >= 0) inCore.push(k);
+  let known = 0;
+  for (const i of core) if (!Number.isNaN(w.x[i]!)) known += 1;
+  const { ticks, alpha, alphaDecay } = fewerTicks(layoutTicks(core.length, known), core.length);
+  return {
+    ...base,
+    ticks,
+    flowers,
+    input: {
+      x: Float64Array.from(core, (i) => w.x[i]!),
+      y: Float64Array.from(core, (i) => w.y[i]!),
+      charge: Float64Array.from(core, (i) => charge[i]!),
+      radius: flowers.reach,
+      source: Int32Array.from(inCore, (k) => coreAt[all.source[k]!]!),
+      target: Int32Array.from(inCore, (k) => coreAt[all.target[k]!]!),
+      distance: Float64Array.from(inCore, (k) => all.distance[k]!),
+      alpha,
+      alphaDecay,
+      ...forces,
+    },
+  };
+}
+
+/** A core larger than this takes proportionally fewer ticks, so its layout's work stays about the same. */
+export const TICKED_CORE = 2000;
+
+/**
+ * The ticks of a core of `n` nodes: past `TICKED_CORE`, fewer in proportion, with alpha
+ * falling faster so it ends where the full count would have left it.
+ */
+export function fewerTicks(plan: { ticks: number; alpha: number }, n: number): { ticks: number; alpha: number; alphaDecay: number } {
+  if (n <= TICKED_CORE) return { ...plan, alphaDecay: ALPHA_DECAY };
+  const ticks = Math.max(1, Math.round((plan.ticks * TICKED_CORE) / n));
+  return { ticks, alpha: plan.alpha, alphaDecay: 1 - Math.pow(1 - ALPHA_DECAY, plan.ticks / ticks) };
 }
 
 export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutJob {
@@ -247,9 +290,10 @@ export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEd
 }
 
 /** The positioned nodes and links of a job from its nodes, edges and finished positions. */
-export function laidOut(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], job: LayoutJob, x: Float64Array, y: Float64Array): MemoryLayout {
+export function laidOut(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], job: LayoutJob, forcesX: Float64Array, forcesY: Float64Array): MemoryLayout {
+  const { x, y } = jobPositions(job, forcesX, forcesY);
   const laid: LaidNode[] = nodes.map((node, i) => ({ node, r: nodeRadius(node), x: x[i]!, y: y[i]! }));
-  const links = Array.from(job.edgeAt, (k, i) => ({ source: laid[job.input.source[i]!]!, target: laid[job.input.target[i]!]!, edge: edges[k]! }));
+  const links = Array.from(job.edgeAt, (k, i) => ({ source: laid[job.source[i]!]!, target: laid[job.target[i]!]!, edge: edges[k]! }));
   return { nodes: laid, links, ticks: job.ticks };
 }
 

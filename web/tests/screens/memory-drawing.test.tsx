@@ -18,8 +18,8 @@ const nowMs = Date.parse("2026-09-16T09:00:00Z");
 // often each layer was painted.
 // Each layer's calls in order, with the strength and colours each fill and stroke used: two
 // layers with the same calls hold the same picture.
-const painted = { arcs: 0, labels: [] as string[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[], calls: new Map<HTMLCanvasElement, string[]>() };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], paints: new Map(), fills: new Map(), images: [], calls: new Map() }));
+const painted = { arcs: 0, labels: [] as string[], texts: [] as { text: string; x: number; y: number; font: string; transform: string }[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[], calls: new Map<HTMLCanvasElement, string[]>() };
+beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], texts: [], paints: new Map(), fills: new Map(), images: [], calls: new Map() }));
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   const calls = painted.calls.get(canvas) ?? [];
@@ -45,11 +45,13 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     stroke: () => void calls.push(`stroke ${ctx.globalAlpha} ${String(ctx.strokeStyle)} ${ctx.lineWidth}`),
     setLineDash: (dash) => void calls.push(`dash ${[...dash].join(",")}`),
     strokeText: nothing,
+    measureText: (text: string) => ({ width: text.length * 6 }) as TextMetrics,
     drawImage: (image: CanvasImageSource) => {
       painted.images.push(image);
     },
     fillText: (text: string, x: number, y: number) => {
       painted.labels.push(text);
+      painted.texts.push({ text, x, y, font: String(ctx.font), transform: [...calls].reverse().find((c) => c.startsWith("transform")) ?? "" });
       calls.push(`text ${text} ${x} ${y} ${ctx.globalAlpha}`);
     },
   };
@@ -453,5 +455,27 @@ describe("drawing a large memory graph", () => {
     expect(painted.arcs).toBe(302);
     // A fill for each look of disc and one for the diamonds, not one a diamond.
     expect(painted.fills.get(nodesLayer)).toBeLessThan(6);
+  });
+
+  it("paints labels at the page's small text size whatever the zoom, leaving out those that would overlap", () => {
+    const projects = Array.from({ length: 8 }, (_, i) => ({ id: `p${i}`, co: "tv", name: `Project number ${i}` }));
+    const ws = { companies: [{ id: "tv", name: "Tolvane" }], projects, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const { model, first } = screenOf(ws);
+    // Projects a line of 30 px apart in the graph's plane, the company above them.
+    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, n.kind === "company" ? { x: 105, y: -80, r: 20 } : { x: (i - 1) * 30, y: 0, r: 12 }]));
+    first.layout!.laid = laidAt(first.visible, positions);
+    render(<MemoryScreen model={model()} />);
+    joinLayers();
+    const shown = painted.texts.map((t) => t.text);
+    expect(shown).toContain("Tolvane");
+    expect(shown.length).toBeGreaterThan(2);
+    expect(shown.length).toBeLessThan(9);
+    for (const t of painted.texts) {
+      expect(t.font.startsWith("12px ")).toBe(true);
+      // On the screen's own scale, not the graph's zoomed one.
+      expect(t.transform).toBe("transform 1 0 0 1 0 0");
+    }
+    const boxes = painted.texts.map((t) => [t.x, t.y - 12, t.x + t.text.length * 6, t.y] as const);
+    boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => expect(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]).toBe(false)));
   });
 });

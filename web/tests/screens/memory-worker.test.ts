@@ -79,9 +79,13 @@ function fakeWorkers(broken: (made: number) => boolean) {
 }
 
 describe("the layout worker on a large graph", () => {
-  // Over 3,000 nodes, all remembered: a short relayout, still shared out with helpers.
+  // Over 3,000 nodes, all remembered, each tied to two companies so none is a leaf placed
+  // round its node: a short relayout of them all, still shared out with helpers.
   const nodes: MemoryNode[] = Array.from({ length: 3200 }, (_, i) => (i < 4 ? { id: `co:${i}`, kind: "company", label: `${i}`, co: `${i}`, weight: 3 } : { id: `n${i}`, kind: "series", label: `${i}`, co: `${i % 4}`, weight: 1 }));
-  const edges: MemoryEdge[] = nodes.slice(4).map((n, i) => ({ from: n.id, to: `co:${i % 4}`, verb: "held at" }));
+  const edges: MemoryEdge[] = nodes.slice(4).flatMap((n, i) => [
+    { from: n.id, to: `co:${i % 4}`, verb: "held at" },
+    { from: n.id, to: `co:${(i + 1) % 4}`, verb: "about" },
+  ]);
   const remembered = new Map(nodes.map((n, i) => [n.id, { x: ((i * 37) % 900) - 450, y: ((i * 53) % 700) - 350 }]));
 
   it.each([

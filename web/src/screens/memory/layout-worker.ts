@@ -2,7 +2,7 @@
 // page sends the graph with its ids as text; resolving them to indices happens here too. A
 // large graph's many-body force, most of a tick, is shared out with helper workers.
 import { runForces, runForcesShared, shareTransfer, type ManyBodyHelper, type ShareDone } from "../../model/memory-forces";
-import { edgeEnds, jobFromWire, type JobWire } from "../../model/memory-layout";
+import { edgeEnds, jobFromWire, jobPositions, type JobWire } from "../../model/memory-layout";
 
 /** Below this many nodes a tick is too short to be worth sharing out. */
 const SHARED_FROM = 3000;
@@ -79,7 +79,8 @@ self.onmessage = (event: MessageEvent<JobWire>) => {
   const wire = event.data;
   const job = jobFromWire(wire);
   const { input, ticks } = job;
-  const reply = (x: Float64Array, y: Float64Array) => {
+  const reply = (forcesX: Float64Array, forcesY: Float64Array) => {
+    const { x, y } = jobPositions(job, forcesX, forcesY);
     const { from, to } = edgeEnds(job);
     const answer: LayoutAnswer = { x, y, r: wire.r, from, to };
     self.postMessage(answer, { transfer: [x.buffer, y.buffer, wire.r.buffer, from.buffer, to.buffer] });

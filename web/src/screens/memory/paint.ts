@@ -4,6 +4,7 @@
 // few frames rather than in one long one; its steps and their calls are the same however the
 // frames share them out.
 import type { ViewTransform } from "../../model/memory-graph";
+import { LABEL_PX, placeLabels, type PlacedLabel } from "../../model/memory-labels";
 import type { Placement } from "./placement";
 
 /** The theme's colours, resolved, and the label font. */
@@ -287,30 +288,47 @@ const byOpacity = <K,>(groups: Map<K, NodeLook[]>) => [...groups.values()].sort(
 
 /**
  * The scene's labels, a run of them each time it is called. Text costs far more than discs,
- * so many labels take a few frames rather than one long one.
+ * so many labels take a few frames rather than one long one. They are painted on the screen's
+ * own scale, at the page's small text size at any zoom, and only those that do not overlap.
  */
 function labelStep(ctx: CanvasRenderingContext2D, scene: Scene): Step {
-  const labelled = scene.labels;
+  let placed: PlacedLabel[] | undefined;
   let at = 0;
   return () => {
-    const { palette } = scene;
-    toPlane(ctx, scene);
+    const { palette, view, ratio } = scene;
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     // Each on a band of the surface colour, so it reads across lines.
-    ctx.font = `11px ${palette.font}`;
+    ctx.font = `${LABEL_PX}px ${palette.font}`;
     ctx.textBaseline = "alphabetic";
     ctx.lineJoin = "round";
     ctx.lineWidth = 3;
     ctx.strokeStyle = palette.surface;
     ctx.fillStyle = palette.ink;
-    const end = Math.min(labelled.length, at + LABEL_RUN);
+    const labelled = scene.labels;
+    placed ??= placeLabels(
+      labelled.map((n) => ({ text: n.label!, x: n.x * view.k + view.x, y: n.y * view.k + view.y, r: n.r * view.k, first: n.selected, opacity: n.opacity })),
+      textWidth(ctx),
+    );
+    const end = Math.min(placed.length, at + LABEL_RUN);
     for (; at < end; at++) {
-      const n = labelled[at]!;
+      const { ask, x, y } = placed[at]!;
+      const n = labelled[ask]!;
       ctx.globalAlpha = n.opacity;
-      ctx.strokeText(n.label!, n.x + n.r + 4, n.y + 4);
-      ctx.fillText(n.label!, n.x + n.r + 4, n.y + 4);
+      ctx.strokeText(n.label!, x, y);
+      ctx.fillText(n.label!, x, y);
     }
     ctx.globalAlpha = 1;
-    return at >= labelled.length;
+    return at >= placed.length;
+  };
+}
+
+/** A text's width in the context's font, each text measured once. */
+function textWidth(ctx: CanvasRenderingContext2D): (text: string) => number {
+  const known = new Map<string, number>();
+  return (text) => {
+    let w = known.get(text);
+    if (w === undefined) known.set(text, (w = ctx.measureText(text).width));
+    return w;
   };
 }
 
