@@ -8,6 +8,13 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/zarn-bench-session-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/.local/share" "$work/home/.config" "$work/home/.cache" "$work/run"
 chmod 700 "$work/run"
+# The desktop portals stay masked on this bus, as in the window suites: the
+# document portal would mount run/doc and outlive the session.
+mkdir -p "$work/home/.local/share/dbus-1/services"
+for portal in Desktop Documents; do
+  printf '[D-BUS Service]\nName=org.freedesktop.portal.%s\nExec=/bin/false\n' "$portal" \
+    >"$work/home/.local/share/dbus-1/services/org.freedesktop.portal.$portal.service"
+done
 # The caller's values, set again for the benchmark inside the session.
 unset_names=() kept=()
 for name in HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do

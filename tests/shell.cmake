@@ -22,8 +22,11 @@ get_property(web_bundle GLOBAL PROPERTY ZARN_WEB_BUNDLE)
 # that need a desktop for minutes, holding a starting window, and its helpers outlived the bus.
 # The user's service folder comes first in the bus's search, so this entry wins.
 set(ZARN_TEST_SESSION_DATA ${CMAKE_BINARY_DIR}/test-session)
-file(WRITE ${ZARN_TEST_SESSION_DATA}/dbus-1/services/org.freedesktop.portal.Desktop.service
-     "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n")
+# The document portal too: it mounts a folder in the runtime folder that outlives the suite.
+foreach(portal Desktop Documents)
+  file(WRITE ${ZARN_TEST_SESSION_DATA}/dbus-1/services/org.freedesktop.portal.${portal}.service
+       "[D-BUS Service]\nName=org.freedesktop.portal.${portal}\nExec=/bin/false\n")
+endforeach()
 set(shell_test_env
   "XDG_DATA_HOME=${ZARN_TEST_SESSION_DATA}"
   "ZARN_BIN=$<TARGET_FILE:zarn>"
