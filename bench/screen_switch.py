@@ -5,7 +5,8 @@ attention, cards and runs of a workspace of ZARN_BENCH_DOCS documents grown by y
 first frame painted after the new screen is in the page, per screen. The baseline,
 measured in the same run and per screen: the same screen drawn again from a changed
 workspace (another process's commit of an event and a note, from its change event to
-the first frame painted with the change shown). Prints figures only."""
+the first frame painted with the change shown). Then the frame times while scrolling the long
+lists, against the same lists standing still. Prints figures only."""
 
 import json
 import os
@@ -67,6 +68,80 @@ REDRAW = """
     observer.observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});
     // A screen that shows neither (the plan has no sidebar) gives no figure.
     const timer = setTimeout(() => { observer.disconnect(); stop(); done(null); }, 5000);"""
+
+
+# Frame times while a long list scrolls: every frame moves the scroller by `step` pixels (back
+# up at the end), and the gaps between frames are the figures; step 0 is the screen standing still.
+SCROLL = """
+    const [selector, step, frames, done] = arguments;
+    const el = document.querySelector(selector);
+    if (!el) { done(null); return; }
+    el.scrollTop = 0;
+    const gaps = [];
+    let last = null, n = 0, dir = 1;
+    const frame = (t) => {
+      // A page that fails drops the list: the frames say nothing then.
+      if (!el.isConnected) { done({lostAfter: n}); return; }
+      if (last !== null) gaps.push(t - last);
+      last = t;
+      if (n++ >= frames) { el.scrollTop = 0; done(gaps); return; }
+      if (dir > 0 && el.scrollTop + el.clientHeight + step > el.scrollHeight) dir = -1;
+      else if (dir < 0 && el.scrollTop - step < 0) dir = 1;
+      el.scrollTop += dir * step;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(() => requestAnimationFrame(frame));"""
+
+OPEN_CHAT = """
+    const done = arguments[0];
+    const button = document.querySelector('.zdx-dock-open');
+    if (button) button.click();
+    const start = performance.now();
+    const shown = () => document.querySelector('.ch-entries') || performance.now() - start > 5000
+      ? setTimeout(() => done(!!document.querySelector('.ch-entries')), 200) : requestAnimationFrame(shown);
+    shown();"""
+
+CLOSE_CHAT = """
+    const done = arguments[0];
+    const button = document.querySelector('.ch-panel .zdx-dock-panel-head button');
+    if (button) button.click();
+    setTimeout(() => done(true), 100);"""
+
+# The lists scrolled: the screen to show (None: the chat panel over Flow) and the scroller.
+SCROLLED = (("commitments", "main"), ("notes", "main"), ("today", "main"), (None, ".ch-entries"))
+# A fast wheel, and a dragged scrollbar that draws a new set of rows every frame.
+STEPS = ((240, 240), (4000, 60))
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * share))]
+
+
+def scroll_figures(session):
+    """Per list, the frames standing still and while scrolling at each step."""
+    for view, scroller in SCROLLED:
+        if view is None:
+            timed(session, "flow")
+            if not session.execute_async(OPEN_CHAT):
+                raise RuntimeError("the chat panel did not open")
+            name = "the chat panel with the queue"
+        else:
+            timed(session, view)
+            name = view
+        still = session.execute_async(SCROLL, scroller, 0, 120)
+        parts = []
+        for step, frames in STEPS:
+            gaps = session.execute_async(SCROLL, scroller, step, frames)
+            if isinstance(gaps, dict):
+                parts.append(f"{step} px a frame: the page failed after {gaps['lostAfter']} frames")
+                break
+            parts.append(f"{step} px a frame: 95th percentile {percentile(gaps, 0.95):.1f} ms, worst {max(gaps):.1f} ms "
+                         f"over {len(gaps)} frames")
+        if view is None:
+            session.execute_async(CLOSE_CHAT)
+        print(f"scrolling {name}: " + "; ".join(parts) + " (goal: under 50 ms a frame); baseline: the same list "
+              f"standing still, 95th percentile {percentile(still, 0.95):.1f} ms, worst {max(still):.1f} ms")
 
 
 def commit_change(db_path, n, delay_s=0.2):
@@ -134,6 +209,7 @@ def main():
                      f"ratio {med / floor:.2f}; " if floor else
                      "baseline: none, the screen shows nothing of a changed event or note; ")
                   + f"elements in the first frame {times[-1][2]} of {settled}")
+        scroll_figures(session)
 
 
 if __name__ == "__main__":

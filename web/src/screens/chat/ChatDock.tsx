@@ -1,9 +1,10 @@
 // The chief-of-staff dock at the bottom of the shell. Closed: the status line, what is running,
 // the first open proposal and the input. Open: the conversation with run and decision cards,
 // the typing state, and the queue of open proposals.
-import { Fragment, useEffect, useMemo, useRef } from "react";
+import { Fragment, useEffect, useRef } from "react";
 import type { Actions } from "../../app/actions";
 import { chatEntries, quenbyActivity, runCard, typingEntry, type ChatEntry, type MessageMemo, type ReplyToken } from "../../model/chat";
+import { remember, type MemoSlot } from "../../model/memo-slot";
 import { decisionCards } from "../../model/queue";
 import type { ViewModel } from "../../model/view-model";
 import { AnswerButtons } from "../common/AnswerButtons";
@@ -61,13 +62,19 @@ function Dot({ color }: { color: string }) {
   return <span ref={ref} className="ch-dot" />;
 }
 
-function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; messages: MessageMemo }) {
+interface PanelMemo {
+  messages: MessageMemo;
+  entries: MemoSlot<ChatEntry[]>;
+}
+
+function Panel({ vm, actions, memo }: { vm: ViewModel; actions: Actions; memo: PanelMemo }) {
   const ws = vm.ws;
   const dark = vm.mode !== "light";
-  const entries = useMemo(
-    () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act), messages),
+  const entries = remember(
+    memo.entries,
     // The shown time moves every redraw; the list only needs the minute.
     [ws, dark, Math.floor(vm.frame.nowMs / 60000)],
+    () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act), memo.messages),
   );
   const anyRunning = entries.some((e) => e.kind === "run" && e.run.status === "running");
   const nowMs = useSecondTick(anyRunning);
@@ -119,9 +126,10 @@ function Panel({ vm, actions, messages }: { vm: ViewModel; actions: Actions; mes
 }
 
 export function ChatDock({ vm, actions }: { vm: ViewModel; actions: Actions }) {
-  // Kept while the dock stays, so opening the panel again formats only the messages new since.
-  const messages = useRef<MessageMemo>(new WeakMap());
-  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} messages={messages.current} />;
+  // Kept while the dock stays, so opening the panel again over the same workspace builds nothing,
+  // and over a changed one formats only the messages new since.
+  const memo = useRef<PanelMemo>({ messages: new WeakMap(), entries: {} });
+  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} memo={memo.current} />;
   const top = vm.topProposal;
   return (
     <div className="zdx-dock" role="region" aria-label={CHAT_UI.panel}>

@@ -17,6 +17,9 @@ interface ListProps {
   empty?: ReactNode;
 }
 
+/** A card's height as drawn, for the rows not measured yet: their actions and lines differ. */
+const ESTIMATE: Record<CommitmentVariant, number> = { candidate: 218, confirmed: 152, waiting: 190, done: 112, summary: 120 };
+
 function List({ id, title, line, cards, variant, empty }: ListProps) {
   const list = useRef<HTMLElement>(null);
   return (
@@ -31,7 +34,7 @@ function List({ id, title, line, cards, variant, empty }: ListProps) {
         items={cards}
         list={list}
         scroller="main"
-        estimate={175}
+        estimate={ESTIMATE[variant]}
         lead={1}
         row={(card) => <CommitmentCard key={card.id} card={card} variant={variant} />}
       />

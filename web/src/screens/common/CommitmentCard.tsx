@@ -1,6 +1,6 @@
 // A commitment as each list shows it: a candidate to keep or drop, an item on your list, a
 // follow-up someone owes, a done one, or a plain summary line (priorities, a project's list).
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { COMMITMENT_TEXT, type CommitmentCard as Card } from "../../model/commitments";
 import { useCssVars } from "../css-vars";
 import { COMMON_UI } from "./strings";
@@ -19,7 +19,8 @@ function Actions({ children }: { children: ReactNode }) {
   return <div className="zdx-commit-actions">{children}</div>;
 }
 
-export function CommitmentCard({ card, variant, evidence = false }: CommitmentCardProps) {
+// A card is the same object while its commitment is: a scrolled list redraws only the cards it adds.
+export const CommitmentCard = memo(function CommitmentCard({ card, variant, evidence = false }: CommitmentCardProps) {
   const ref = useCssVars<HTMLElement>({ "--co": card.color || null, "--co-tint": card.tint || null, "--co-deep": card.deep || null });
   const { busy, run } = useInFlight();
   const act = (label: string, work: () => Promise<void>, primary = false) => (
@@ -112,4 +113,4 @@ export function CommitmentCard({ card, variant, evidence = false }: CommitmentCa
       {actions}
     </article>
   );
-}
+});

@@ -5,6 +5,7 @@ import type { TimelineEvent, TimelineHandoff } from "../../model/today";
 import type { ViewModel } from "../../model/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
+import { VirtualRows } from "../common/VirtualRows";
 import { useFirstFrameCount } from "../common/first-frame";
 import { useInFlight } from "../common/useInFlight";
 import { useCssVars } from "../css-vars";
@@ -55,6 +56,7 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
   const today = vm.today;
   const { busy, run } = useInFlight();
   const timeline = useRef<HTMLDivElement>(null);
+  const waiting = useRef<HTMLElement>(null);
   // A long day draws what the view shows first; the rest follows once that is on screen.
   const drawn = useFirstFrameCount(timeline, today ? today.timeline.length : 0);
   if (!today) return null;
@@ -122,10 +124,15 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}
         </Panel>
-        <Panel id="td-waiting" title={TODAY_UI.waiting} list="waiting">
-          {vm.cWaiting.map((c) => (
-            <CommitmentCard key={c.id} card={c} variant="waiting" />
-          ))}
+        <Panel id="td-waiting" title={TODAY_UI.waiting} list="waiting" ref={waiting}>
+          <VirtualRows
+            items={vm.cWaiting}
+            list={waiting}
+            scroller="main"
+            estimate={190}
+            lead={1}
+            row={(c) => <CommitmentCard key={c.id} card={c} variant="waiting" />}
+          />
         </Panel>
       </aside>
     </div>
