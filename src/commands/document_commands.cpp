@@ -12,6 +12,7 @@
 #include "store/change_counts.h"
 #include "store/checked_texts.h"
 #include "store/collections.h"
+#include "store/records.h"
 #include "support/user_error.h"
 
 namespace zarn::commands {
@@ -32,7 +33,7 @@ void keep_answer_pages() {
 
 }  // namespace
 
-void visit_state(AppState& app, StateVisitor& visit) {
+void visit_state(AppState& app, StateVisitor& visit, const StatePart* part) {
   keep_answer_pages();
   // The memo lives on the thread that answers (the main thread).
   thread_local CheckedTexts checked;
@@ -65,7 +66,16 @@ void visit_state(AppState& app, StateVisitor& visit) {
     }
     visit.collection(key);
     bool agents = key == "agents";
+    if (!agents && part != nullptr && part->left_out.count(key) != 0) continue;
     if (!agents && !visit.wants(key)) continue;
+    if (part != nullptr && key == kEvents && !part->events_from.empty()) {
+      // Some of the events: checked one by one, and no mark kept for the collection.
+      app.store->locked([&](Connection& c) {
+        rows::each_doc_text_starting_within(c, key, part->events_from, part->events_to,
+                                            [&](std::string_view stored) { visit.doc(answer_text(stored)); });
+      });
+      continue;
+    }
     std::vector<std::string> agent_ids;
     app.store->locked([&](Connection& c) {
       // A collection whose mark stayed since all its texts were found canonical
