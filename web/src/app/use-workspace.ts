@@ -124,10 +124,15 @@ export function useWorkspace({ api, now, bases, toast, setUiState, afterLoad }: 
       firstLoad?.stop();
       // A first load of a part is painted before the rest is asked for, which then fills in the screens.
       const partial = (first.pending?.length ?? 0) > 0;
+      // Until it is sent, the writes' change events stay marks: it reads what they wrote.
+      const sendSecond = () => {
+        starting = false;
+        return load();
+      };
       const secondLoad =
-        partial ? afterPaint().then(() => (alive ? load() : null))
-        : writes === null || writes.wrote || changedWhileStarting || changedEarly ? load() : null;
-      starting = false;
+        partial ? afterPaint().then(() => (alive ? sendSecond() : null))
+        : writes === null || writes.wrote || changedWhileStarting || changedEarly ? sendSecond() : null;
+      if (!secondLoad) starting = false;
       try {
         await writes?.done;
       } catch (failure) {

@@ -4,9 +4,10 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { openingPart } from "../../src/app/first-load";
 import type { StatePart } from "../../src/bridge/api-types";
+import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import type { WorkspaceState } from "../../src/model/records";
+import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
@@ -15,15 +16,15 @@ afterEach(cleanup);
 
 /** A workspace whose loads of a part leave its `later` collections empty, as the window's
  * bridge answers them, and whose whole loads wait until the test lets them through. */
-function gated() {
-  const ws = sampleWorkspace(NOW);
-  ws.notes = [{ id: "n-waiting", title: "Waiting note", analyzed: false, sort: 0 } as never];
+function gated(ws: WorkspaceSnapshot = sampleWorkspace(NOW)) {
   const inner = memoryApi(ws, { now: () => NOW });
   const asked: (StatePart | undefined)[] = [];
   let open: () => void = () => {};
   const gate = new Promise<void>((resolve) => (open = resolve));
   const api: MemoryApi = {
     ...inner,
+    // Announced a moment after the write, as the window's events arrive.
+    onChange: (handler) => inner.onChange(() => void setTimeout(handler, 5)),
     async getState(part) {
       asked.push(part);
       const state = await inner.getState();
@@ -44,7 +45,9 @@ const badges = () => document.querySelectorAll(".zdx-nav-badge").length;
 
 describe("the first load of a part", () => {
   it("paints the opening screen from the part, then asks for the rest, which fills it in", async () => {
-    const { api, asked, open } = gated();
+    const ws = sampleWorkspace(NOW);
+    ws.notes = [{ id: "n-waiting", title: "Waiting note", analyzed: false, sort: 0 } as never];
+    const { api, asked, open } = gated(ws);
     render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
     await waitFor(() => expect(view()).toBe("flow"));
     expect(asked[0]?.later).toEqual(expect.arrayContaining(["notes", "runs"]));
@@ -55,6 +58,16 @@ describe("the first load of a part", () => {
     open();
     await waitFor(() => expect(badges()).toBe(before + 1));
     expect(view()).toBe("flow");
+  });
+
+  it("on a first start, reads what the defaults wrote in the one load after the part", async () => {
+    const { api, asked, open } = gated(emptyWorkspace());
+    open();
+    render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
+    await waitFor(() => expect(view()).toBe("setup"));
+    await waitFor(() => expect(api.ws.agents?.length).toBe(7));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(asked.length).toBe(2);
   });
 
   it("keeps the events of the weeks around now, in every zone", () => {
