@@ -122,16 +122,18 @@ export function useWorkspace({ api, now, bases, toast, setUiState, afterLoad }: 
       again = false;
       const changedEarly = firstLoad?.changed() ?? false;
       firstLoad?.stop();
-      // A first load of a part is painted before the rest is asked for, which then fills in the screens.
+      // A first load of a part is painted before the rest is asked for, which then fills in the
+      // screens; on a first start the rest goes right behind the defaults, reading them too.
       const partial = (first.pending?.length ?? 0) > 0;
+      const wroteDefaults = writes?.wrote ?? false;
       // Until it is sent, the writes' change events stay marks: it reads what they wrote.
       const sendSecond = () => {
         starting = false;
         return load();
       };
       const secondLoad =
-        partial ? afterPaint().then(() => (alive ? sendSecond() : null))
-        : writes === null || writes.wrote || changedWhileStarting || changedEarly ? sendSecond() : null;
+        partial && !wroteDefaults ? afterPaint().then(() => (alive ? sendSecond() : null))
+        : partial || writes === null || writes.wrote || changedWhileStarting || changedEarly ? sendSecond() : null;
       if (!secondLoad) starting = false;
       try {
         await writes?.done;

@@ -585,6 +585,7 @@ export interface WorkspaceState extends Collections {
 export type WorkspaceSnapshot = Partial<Collections> & {
   settings?: Settings;
   running?: string[];
+  pending?: readonly CollectionName[];
 };
 
 // ---------------------------------------------------------------- command results

@@ -2,7 +2,9 @@
 import { cleanup, render, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
+import { startDefaultWrites } from "../../src/app/default-settings";
 import { openingPart } from "../../src/app/first-load";
+import { collectInboxItems } from "../../src/model/notices";
 import type { StatePart } from "../../src/bridge/api-types";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
@@ -23,8 +25,6 @@ function gated(ws: WorkspaceSnapshot = sampleWorkspace(NOW)) {
   const gate = new Promise<void>((resolve) => (open = resolve));
   const api: MemoryApi = {
     ...inner,
-    // Announced a moment after the write, as the window's events arrive.
-    onChange: (handler) => inner.onChange(() => void setTimeout(handler, 5)),
     async getState(part) {
       asked.push(part);
       const state = await inner.getState();
@@ -60,7 +60,7 @@ describe("the first load of a part", () => {
     expect(view()).toBe("flow");
   });
 
-  it("on a first start, reads what the defaults wrote in the one load after the part", async () => {
+  it("on a first start, asks for the rest right behind the defaults, which it reads too", async () => {
     const { api, asked, open } = gated(emptyWorkspace());
     open();
     render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
@@ -68,6 +68,23 @@ describe("the first load of a part", () => {
     await waitFor(() => expect(api.ws.agents?.length).toBe(7));
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(asked.length).toBe(2);
+  });
+
+  it("leaves recording the inbox to the notices step when the first start's load is a part", async () => {
+    const whole = await memoryApi(sampleWorkspace(NOW), { now: () => NOW }).getState();
+    const part: WorkspaceState = { ...whole, pending: openingPart(NOW).later };
+    for (const name of openingPart(NOW).later) part[name] = [] as never;
+    // The part's inbox lacks items the whole one has, so it cannot be what was already seen.
+    expect(collectInboxItems(part).length).toBeLessThan(collectInboxItems(whole).length);
+    const written = (state: WorkspaceState) => {
+      const keys: string[] = [];
+      const api = { setSetting: async (key: string) => void keys.push(key), put: async () => undefined };
+      startDefaultWrites(api, { ...state, settings: {} }, { zone: "UTC", nowMs: NOW, bases: TEST_BASES });
+      return keys;
+    };
+    expect(written(whole)).toContain("notified");
+    expect(written(part)).not.toContain("notified");
+    expect(written(part)).toEqual(expect.arrayContaining(["profile", "rules", "runner"]));
   });
 
   it("keeps the events of the weeks around now, in every zone", () => {
