@@ -378,7 +378,12 @@ void StateReplies::read_ahead(AppState& app) {
 
 std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
                                  const commands::StatePart* part) {
-  if (part != nullptr) return answer_part(app, *part, seen);
+  // A workspace whose inbox the page never recorded is opening for the first time: its
+  // first start records the whole inbox at once, so it gets the whole workspace.
+  bool recorded = part != nullptr && app.store->locked([](Connection& c) {
+    return rows::get_setting(c, setting_key::notified).has_value();
+  });
+  if (recorded) return answer_part(app, *part, seen);
   std::lock_guard lock(mutex_);
   // Collections nobody wrote since the last answer (or the read-ahead) - in
   // this process or any other - are taken from it rather than read again, and

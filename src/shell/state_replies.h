@@ -24,7 +24,8 @@ class StateReplies {
   // fresh page). `seen` is the newest change announcement made before the
   // workspace was read. With a part, the answer is that part, whole, naming the
   // collections it holds only some or none of as pending; its generation is
-  // kPartGeneration, which no answer takes as its base. Throws as get_state
+  // kPartGeneration, which no answer takes as its base. A workspace opening for
+  // the first time (no recorded inbox) is answered whole. Throws as get_state
   // does; the held answer then stays. Any thread.
   std::string answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
                      const commands::StatePart* part = nullptr);

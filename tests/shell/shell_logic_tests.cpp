@@ -413,7 +413,16 @@ TEST(ShellStateReplies, AFirstLoadsPartHoldsItsScreenAndNamesTheRestPending) {
   std::optional<commands::StatePart> part = state_part_of(json::parse(
       R"({"later":["notes","agents","no such"],"events_from":"2027-02-24","events_to":"2027-03-10"})"));
   ASSERT_TRUE(part);
-  json reply = json::parse(replies.answer(app, std::nullopt, 3, &*part));
+  // Opening for the first time, with no inbox recorded: the whole workspace, its first start records it all.
+  json opening = json::parse(replies.answer(app, std::nullopt, 3, &*part));
+  EXPECT_FALSE(opening.contains("pending"));
+  EXPECT_EQ(opening["parts"]["notes"], json::parse(R"([{"id":"n1"}])"));
+  app.store->transaction([](Connection& c) { rows::put_setting(c, "notified", json::array()); });
+
+  part = state_part_of(json::parse(
+      R"({"later":["notes","agents","no such"],"events_from":"2027-02-24","events_to":"2027-03-10"})"));
+  ASSERT_TRUE(part);
+  json reply = json::parse(replies.answer(app, opening["gen"].get<std::uint64_t>(), 3, &*part));
   EXPECT_EQ(reply["gen"], StateReplies::kPartGeneration);
   EXPECT_EQ(reply["base"], nullptr);
   EXPECT_EQ(reply["pending"], json::parse(R"(["events","notes"])"));
