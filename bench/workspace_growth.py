@@ -129,7 +129,8 @@ def state_figures(state_bench, database, root):
     shutil.copy(database, copy)
     out = subprocess.run([state_bench, copy], check=True, capture_output=True, text=True, timeout=600).stdout
     figures = json.loads(out.strip().splitlines()[-1])
-    figures.setdefault("after_ahead_ms", float("nan"))  # a build from before it was measured
+    for key in ("after_ahead_ms", "page_first_ms", "page_after_ahead_ms", "page_warm_ms"):
+        figures.setdefault(key, float("nan"))  # a build from before it was measured
     return figures
 
 
@@ -179,6 +180,9 @@ def one_size(size, bare, state_bench):
           f"{state['after_ahead_ms']:.1f} ms once the app's read-ahead is done; baseline: raw read {raw:.1f} ms; "
           f"ratio warm {state['warm_ms'] / raw:.2f}, first {state['first_ms'] / raw:.2f}, "
           f"first after the read-ahead {state['after_ahead_ms'] / raw:.2f}; goal 1.3")
+    print(f"  the window's whole load: a later one {state['page_warm_ms']:.1f} ms; the first of a process "
+          f"{state['page_first_ms']:.1f} ms, {state['page_after_ahead_ms']:.1f} ms after the read-ahead; "
+          f"ratio first after the read-ahead / later {state['page_after_ahead_ms'] / state['page_warm_ms']:.2f}; goal 1.0")
     sys.stdout.flush()
 
 
