@@ -151,8 +151,7 @@ void read_state_ahead(AppState& app) {
   SizingVisitor sizing;
   try {
     visit_state(app, sizing);
-    size_t known = 0;
-    answer_size_hint.compare_exchange_strong(known, sizing.size() + sizing.size() / 16);
+    answer_size_hint.store(sizing.size() + sizing.size() / 16);
   } catch (...) {
     // Only a warm-up: the page's own load meets the same failure and answers it.
   }
