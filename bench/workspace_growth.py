@@ -2,8 +2,9 @@
 50,000 and 100,000 documents (ZARN_BENCH_SIZES to choose): per size, in the real window, the
 click to the painted Commitments and Meeting notes screens and the opening of the chat panel
 with its queue, against the Calendar screen's click in the same window; the Memory graph
-drawn, on a first and a later visit; the start to the first painted screen against a bare
-WebKitGTK window's start to its first painted frame; and get_state against the raw read of the
+drawn, on a first and a later visit; the start to the first painted screen (after a first start
+that wrote the defaults, and that first start) against a bare WebKitGTK window's start to its
+first painted frame; and get_state against the raw read of the
 same texts. Prints figures only."""
 
 import os
@@ -118,6 +119,23 @@ def started_window(root, database, n):
     return app, app.session, seconds
 
 
+def opened_once(root, database):
+    """The workspace as a first start leaves it (defaults, service agents), written back into
+    `database`, so the timed starts are ordinary ones, as bench-shell times them; and that first
+    start's seconds to its first painted screen."""
+    import sqlite3
+    app, _, seconds = started_window(root, database, "first")
+    try:
+        wait_until_settled(app)
+    finally:
+        app.cleanup()
+    db = sqlite3.connect(app.database)
+    db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    db.close()
+    shutil.copy(app.database, database)
+    return seconds
+
+
 def bare_starts(bare, root):
     bare_painted(bare, os.path.join(root, "bare"))  # warm-up
     return [bare_painted(bare, os.path.join(root, "bare"))[0] for _ in range(STARTS + 1)]
@@ -129,7 +147,8 @@ def state_figures(state_bench, database, root):
     shutil.copy(database, copy)
     out = subprocess.run([state_bench, copy], check=True, capture_output=True, text=True, timeout=600).stdout
     figures = json.loads(out.strip().splitlines()[-1])
-    figures.setdefault("after_ahead_ms", float("nan"))  # a build from before it was measured
+    for key in ("after_ahead_ms", "page_first_ms", "page_after_ahead_ms", "page_warm_ms"):
+        figures.setdefault(key, float("nan"))  # a build from before it was measured
     return figures
 
 
@@ -140,6 +159,7 @@ def one_size(size, bare, state_bench):
         docs = grown_workspace(database, size)
         state = state_figures(state_bench, database, root)
         bare_s = median(bare_starts(bare, root))
+        first_start = opened_once(root, database)
         starts, app = [], None
         for n in range(STARTS):
             if app is not None:
@@ -173,12 +193,16 @@ def one_size(size, bare, state_bench):
     start = median(starts)
     print(f"  start to first painted screen: median {start * 1000:.0f} ms over {len(starts)} starts "
           f"(spawned through WebDriver); baseline: a bare window's start to its first painted frame, median "
-          f"{bare_s * 1000:.0f} ms; difference {(start - bare_s) * 1000:.0f} ms, ratio {start / bare_s:.2f}; goal within 1.5 s of it")
+          f"{bare_s * 1000:.0f} ms; difference {(start - bare_s) * 1000:.0f} ms, ratio {start / bare_s:.2f}; goal within 1.5 s of it; "
+          f"the first start, which writes the defaults, {first_start * 1000:.0f} ms")
     raw = state["raw_ms"]
     print(f"  get_state: warm {state['warm_ms']:.1f} ms; the first after opening {state['first_ms']:.1f} ms, "
           f"{state['after_ahead_ms']:.1f} ms once the app's read-ahead is done; baseline: raw read {raw:.1f} ms; "
           f"ratio warm {state['warm_ms'] / raw:.2f}, first {state['first_ms'] / raw:.2f}, "
           f"first after the read-ahead {state['after_ahead_ms'] / raw:.2f}; goal 1.3")
+    print(f"  the window's whole load: a later one {state['page_warm_ms']:.1f} ms; the first of a process "
+          f"{state['page_first_ms']:.1f} ms, {state['page_after_ahead_ms']:.1f} ms after the read-ahead; "
+          f"ratio first after the read-ahead / later {state['page_after_ahead_ms'] / state['page_warm_ms']:.2f}; goal 1.0")
     sys.stdout.flush()
 
 

@@ -15,6 +15,9 @@
 #include "runtime/thread_pool.h"
 #include "store/collections.h"
 #include "store/workspace_store.h"
+#ifdef ZARN_BENCH_WINDOW_LOADS
+#include "shell/state_replies.h"
+#endif
 
 namespace {
 
@@ -52,8 +55,34 @@ int main(int argc, char** argv) {
     best = std::min(best, time_get_state(app, &answer));
     floor = std::min(floor, time_raw_read(raw, &read));
   }
+  // The window's loads: a fresh page's whole load, the first of a process with and without the
+  // read-ahead it starts at opening, and a later one (a page that lost its answer).
+  double page_first = -1, page_after_ahead = -1, page_warm = -1;
+#ifdef ZARN_BENCH_WINDOW_LOADS
+  auto page_load = [&](AppState& on, shell::StateReplies& replies) {
+    auto start = Clock::now();
+    answer = replies.answer(on, std::nullopt, 0).size();
+    return seconds_since(start);
+  };
+  {
+    AppState page_app = open_app(WorkspaceStore::open(argv[1]));
+    shell::StateReplies replies;
+    std::thread reading([&] { replies.read_ahead(page_app); });
+    reading.join();
+    page_after_ahead = page_load(page_app, replies);
+    page_warm = 1e9;
+    for (int round = 0; round < 5; ++round) page_warm = std::min(page_warm, page_load(page_app, replies));
+  }
+  {
+    AppState page_app = open_app(WorkspaceStore::open(argv[1]));
+    shell::StateReplies replies;
+    page_first = page_load(page_app, replies);
+  }
+#endif
   sqlite3_close(raw);
-  std::printf("{\"first_ms\":%.1f,\"after_ahead_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%.1f}\n",
-              first * 1e3, after_ahead * 1e3, best * 1e3, floor * 1e3, answer / 1e6);
+  std::printf("{\"first_ms\":%.1f,\"after_ahead_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%.1f,"
+              "\"page_first_ms\":%.1f,\"page_after_ahead_ms\":%.1f,\"page_warm_ms\":%.1f}\n",
+              first * 1e3, after_ahead * 1e3, best * 1e3, floor * 1e3, answer / 1e6, page_first * 1e3,
+              page_after_ahead * 1e3, page_warm * 1e3);
   return 0;
 }

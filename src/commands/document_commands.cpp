@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "store/change_counts.h"
 #include "store/checked_texts.h"
 #include "store/collections.h"
+#include "store/records.h"
 #include "support/user_error.h"
 
 namespace zarn::commands {
@@ -32,7 +34,7 @@ void keep_answer_pages() {
 
 }  // namespace
 
-void visit_state(AppState& app, StateVisitor& visit) {
+void visit_state(AppState& app, StateVisitor& visit, const StatePart* part) {
   keep_answer_pages();
   // The memo lives on the thread that answers (the main thread).
   thread_local CheckedTexts checked;
@@ -65,7 +67,16 @@ void visit_state(AppState& app, StateVisitor& visit) {
     }
     visit.collection(key);
     bool agents = key == "agents";
+    if (!agents && part != nullptr && part->left_out.count(key) != 0) continue;
     if (!agents && !visit.wants(key)) continue;
+    if (part != nullptr && key == kEvents && !part->events_from.empty()) {
+      // Some of the events: checked one by one, and no mark kept for the collection.
+      app.store->locked([&](Connection& c) {
+        rows::each_doc_text_starting_within(c, key, part->events_from, part->events_to,
+                                            [&](std::string_view stored) { visit.doc(answer_text(stored)); });
+      });
+      continue;
+    }
     std::vector<std::string> agent_ids;
     app.store->locked([&](Connection& c) {
       // A collection whose mark stayed since all its texts were found canonical
@@ -115,20 +126,32 @@ void visit_state(AppState& app, StateVisitor& visit) {
 
 namespace {
 
-class DiscardingVisitor : public StateVisitor {
+// Keeps nothing but the answer's size.
+class SizingVisitor : public StateVisitor {
  public:
-  void collection(std::string_view) override {}
-  void doc(std::string_view) override {}
-  void running(const json&) override {}
-  void settings(const std::map<std::string, std::string>&) override {}
+  void collection(std::string_view name) override { size_ += name.size() + 8; }
+  void doc(std::string_view text) override { size_ += text.size() + 1; }
+  void running(const json&) override { size_ += 256; }
+  void settings(const std::map<std::string, std::string>& values) override {
+    for (const auto& [name, value] : values) size_ += 2 * name.size() + value.size() + 8;
+  }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_ = 0;
 };
+
+// The room the next answer is given at once, from the last answer or the read-ahead:
+// grown by doubling, a first answer of megabytes faults in twice its pages.
+std::atomic<size_t> answer_size_hint{0};
 
 }  // namespace
 
 void read_state_ahead(AppState& app) {
-  DiscardingVisitor discard;
+  SizingVisitor sizing;
   try {
-    visit_state(app, discard);
+    visit_state(app, sizing);
+    answer_size_hint.store(sizing.size() + sizing.size() / 16);
   } catch (...) {
     // Only a warm-up: the page's own load meets the same failure and answers it.
   }
@@ -196,12 +219,10 @@ class StateWriter : public StateVisitor {
 
 
 CommandValue get_state(AppState& app, const CommandArgs&) {
-  // The last answer's size saves the buffer's regrowth.
-  thread_local size_t size_hint = 0;
-  StateWriter writer(size_hint);
+  StateWriter writer(answer_size_hint.load());
   visit_state(app, writer);
   std::string out = std::move(writer).finish();
-  size_hint = out.size() + out.size() / 16;
+  answer_size_hint.store(out.size() + out.size() / 16);
   return CommandValue::from_text(std::move(out));
 }
 

@@ -2,6 +2,7 @@
 // The workspace document commands (get_state, put_doc, patch_doc,
 // delete_doc, settings) and the visitor get_state answers through.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,16 @@ class StateVisitor {
   virtual void running(const json& agent_ids) = 0;
   virtual void settings(const std::map<std::string, std::string>& values) = 0;
 };
-// Throws the store's or the reader's failure, as get_state answers it.
-void visit_state(AppState& app, StateVisitor& visit);
+// A part of the workspace: the collections it leaves out (visited with no
+// documents; never the agents, read for the live runs), and the days whose
+// events it keeps (every event when empty).
+struct StatePart {
+  std::set<std::string, std::less<>> left_out;
+  std::string events_from, events_to;  // "YYYY-MM-DD", both or neither
+};
+// Throws the store's or the reader's failure, as get_state answers it. With a
+// part, only that part is visited.
+void visit_state(AppState& app, StateVisitor& visit, const StatePart* part = nullptr);
 // Reads the workspace once as get_state does and answers nothing, so that the
 // page's first load finds it in the store's page cache and its texts checked.
 // Any thread; a failure is left for that load to meet.

@@ -145,6 +145,14 @@ void Bridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     token.fail(command_not_found_text(*cmd));
 }
 
+void Bridge::read_state_ahead() {
+  try {
+    states_.read_ahead(*app_);
+  } catch (...) {
+    // Only a warm-up: the page's own load meets the same failure and answers it.
+  }
+}
+
 // A load of the workspace answers with what changed since the answer the page
 // holds (`held`), and with the newest change announcement it covers.
 void Bridge::answer_state(const json& message, ReplyToken token) {
@@ -152,8 +160,10 @@ void Bridge::answer_state(const json& message, ReplyToken token) {
   if (auto it = message.find("held"); it != message.end() && it->is_number_unsigned())
     held = it->get<std::uint64_t>();
   std::uint64_t seen = events_ != nullptr ? events_->announced() : 0;
-  trace("get_state asked");
-  answer_load(states_, *app_, held, seen, std::move(token));
+  std::optional<commands::StatePart> part;
+  if (auto it = message.find("part"); it != message.end()) part = state_part_of(*it);
+  trace(part ? "get_state asked for a part" : "get_state asked");
+  answer_load(states_, *app_, held, seen, std::move(token), part ? &*part : nullptr);
 }
 
 }  // namespace zarn::shell

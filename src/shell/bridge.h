@@ -26,6 +26,9 @@ class Bridge {
   void serve(AppState& app) { app_ = &app; }
   // The events the page is sent, whose numbers the workspace loads report.
   void follow(const PageEvents& events) { events_ = &events; }
+  // Reads the workspace for the page's first whole load, which then costs no
+  // more than a later one (see StateReplies::read_ahead). Any thread, after serve().
+  void read_state_ahead();
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,

@@ -72,11 +72,13 @@
   // sent, so a load sent beside another would come back whole.
   let queue = Promise.resolve();
 
-  function queueLoad() {
+  // A part ({later, events_from, events_to}) is a first load's: what its first screen
+  // needs, answered whole, with the collections still to come named as pending.
+  function queueLoad(part) {
     loading += 1; // a waiting load covers announcements as one under way does
     const run = queue.then(() => {
       loading -= 1;
-      return loadState(false);
+      return loadState(false, part);
     });
     queue = run.then(
       () => {},
@@ -109,12 +111,15 @@
         state[name] = part.i.map((n) => (n >= 0 ? kept[n] : part.d[-n - 1]));
       }
     }
+    if (Array.isArray(reply.pending)) state.pending = freeze(reply.pending.slice());
     return state;
   }
 
-  function loadState(retried) {
+  function loadState(retried, part) {
     loading += 1;
-    return send({ key, cmd: "get_state", args: {}, held: held ? held.gen : null }).then(
+    const message = { key, cmd: "get_state", args: {}, held: held ? held.gen : null };
+    if (part) message.part = part;
+    return send(message).then(
       (reply) => {
         loading -= 1;
         let base = null;
@@ -124,7 +129,7 @@
             held = null;
             if (retried) throw noAnswer;
             release();
-            return loadState(true);
+            return loadState(true, part);
           }
           base = held.state;
         }
@@ -151,7 +156,7 @@
 
   function invoke(cmd, args) {
     const name = String(cmd);
-    if (name === "get_state") return queueLoad();
+    if (name === "get_state") return queueLoad(args && typeof args === "object" ? args.part : undefined);
     const message = { key, cmd: name, args: args === undefined ? {} : args };
     if (nestsTooDeep(message.args, 1)) return Promise.reject(tooDeep);
     return send(message);

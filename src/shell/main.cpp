@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "commands/document_commands.h"
 #include "lib/app_end.h"
 #include "lib/app_identity.h"
 #include "lib/paths.h"
@@ -112,7 +111,7 @@ int main(int argc, char** argv) {
   bridge->serve(app);
   zarn::shell::end_with_the_session(app);
   // While the page's scripts load, its first load is read ahead on a worker.
-  workers->post([&app] { zarn::commands::read_state_ahead(app); });
+  workers->post([bridge] { bridge->read_state_ahead(); });
   zarn::shell::trace("window shown");
   if (started.notice) zarn::shell::show_start_notice(window.window, *started.notice);
 

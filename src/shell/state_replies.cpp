@@ -30,6 +30,7 @@
 
 #include "commands/document_commands.h"
 #include "store/canonical_json.h"
+#include "store/records.h"
 #include "support/failure_sentence.h"
 
 namespace zarn::shell {
@@ -307,7 +308,18 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
       write_collection(out, docs, docs_of(base, size_t(at), key));
     }
   }
-  out += "},\"seen\":" + std::to_string(seen) + "}";
+  out += "}";
+  if (!next.pending.empty()) {
+    out += ",\"pending\":[";
+    bool first_pending = true;
+    for (const auto& name : next.pending) {
+      if (!first_pending) out.push_back(',');
+      first_pending = false;
+      out += "\"" + name + "\"";  // collection names, nothing to escape
+    }
+    out.push_back(']');
+  }
+  out += ",\"seen\":" + std::to_string(seen) + "}";
   return out;
 }
 
@@ -342,15 +354,45 @@ void StateReplies::place_written_docs(AppState& app, const ChangeCounts& counts,
   });
 }
 
-std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen) {
-  // Collections nobody wrote since the last answer - in this process or any
-  // other - are taken from it rather than read again, and of those written
-  // only the documents written are read, while they are few. The counts are
-  // read first, so a write that lands during the reading shows as a change next time.
+std::string StateReplies::answer_part(AppState& app, const commands::StatePart& part, std::uint64_t seen) {
+  // Read whole, without the last answer: it is no base for the next one either.
+  Snapshot next;
+  SnapshotReader reader(next, {});
+  commands::visit_state(app, reader, &part);
+  for (const auto& [name, docs] : next.collections)
+    if (name != "agents" && (part.left_out.count(name) != 0 || (name == kEvents && !part.events_from.empty())))
+      next.pending.insert(name);
+  return encode_state_reply(next, nullptr, kPartGeneration, std::nullopt, seen);
+}
+
+void StateReplies::read_ahead(AppState& app) {
+  std::lock_guard lock(mutex_);
+  if (counts_) return;  // a load came first
+  ChangeCounts counts = app.store->locked([](Connection& c) { return read_change_counts(c); });
+  Snapshot next;
+  SnapshotReader reader(next, {});
+  commands::visit_state(app, reader);
+  last_ = std::move(next);
+  counts_ = std::move(counts);
+}
+
+std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
+                                 const commands::StatePart* part) {
+  // A workspace whose inbox the page never recorded is opening for the first time: its
+  // first start records the whole inbox at once, so it gets the whole workspace.
+  bool recorded = part != nullptr && app.store->locked([](Connection& c) {
+    return rows::get_setting(c, setting_key::notified).has_value();
+  });
+  if (recorded) return answer_part(app, *part, seen);
+  std::lock_guard lock(mutex_);
+  // Collections nobody wrote since the last answer (or the read-ahead) - in
+  // this process or any other - are taken from it rather than read again, and
+  // of those written only the documents written are read, while they are few.
+  // The counts are read first, so a write that lands during the reading shows as a change next time.
   ChangeCounts counts = app.store->locked([](Connection& c) { return read_change_counts(c); });
   std::set<std::string> kept;
   Snapshot next;
-  if (counts_ && generation_ != 0)
+  if (counts_)
     if (std::optional<std::set<std::string>> written = collections_changed(*counts_, counts)) {
       for (const auto& [name, docs] : last_.collections)
         if (written->count(name) == 0) kept.insert(name);
@@ -393,11 +435,38 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
   return reply;
 }
 
+namespace {
+
+bool is_day(const json& value) {
+  if (!value.is_string()) return false;
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.size() != 10) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i == 4 || i == 7 ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<commands::StatePart> state_part_of(const json& asked) {
+  if (!asked.is_object()) return std::nullopt;
+  commands::StatePart part;
+  if (auto later = asked.find("later"); later != asked.end() && later->is_array())
+    for (const auto& name : *later)
+      if (name.is_string()) part.left_out.insert(name.get<std::string>());
+  auto from = asked.find("events_from"), to = asked.find("events_to");
+  if (from != asked.end() && to != asked.end() && is_day(*from) && is_day(*to)) {
+    part.events_from = from->get<std::string>();
+    part.events_to = to->get<std::string>();
+  }
+  return part;
+}
+
 void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
-                 ReplyToken&& reply) {
+                 ReplyToken&& reply, const commands::StatePart* part) {
   std::string text;
   try {
-    text = replies.answer(app, held, seen);
+    text = replies.answer(app, held, seen, part);
   } catch (...) {
     return reply.fail(user_sentence("load the workspace"));
   }

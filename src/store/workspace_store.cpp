@@ -42,6 +42,11 @@ constexpr const char* kPutDoc =
     "updated_at = excluded.updated_at";
 constexpr const char* kListDocs =
     "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id";
+// A text that is not JSON, or whose start is not a text, is kept: the window only leaves out.
+constexpr const char* kListDocsStartingWithin =
+    "SELECT json FROM docs WHERE collection = ?1 AND NOT (json_valid(json) AND "
+    "json_type(json, '$.start') IS 'text' AND substr(json_extract(json, '$.start'), 1, 10) NOT BETWEEN ?2 AND ?3) "
+    "ORDER BY sort, updated_at, id";
 constexpr const char* kListDocRows =
     "SELECT id, json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id";
 constexpr const char* kDeleteDoc = "DELETE FROM docs WHERE collection = ?1 AND id = ?2";
@@ -169,6 +174,15 @@ void each_doc_text(Connection& c, std::string_view collection,
                    const std::function<void(std::string_view)>& visit) {
   auto q = c.prepare(kListDocs);
   q.bind_text(1, collection);
+  while (q.step()) visit(q.column_text(0));
+}
+
+void each_doc_text_starting_within(Connection& c, std::string_view collection, std::string_view first_day,
+                                   std::string_view last_day, const std::function<void(std::string_view)>& visit) {
+  auto q = c.prepare(kListDocsStartingWithin);
+  q.bind_text(1, collection);
+  q.bind_text(2, first_day);
+  q.bind_text(3, last_day);
   while (q.step()) visit(q.column_text(0));
 }
 

@@ -112,6 +112,10 @@ void put_setting(Connection& c, std::string_view key, const json& value);
 // Visits every stored JSON text of a collection in store order, unparsed.
 void each_doc_text(Connection& c, std::string_view collection,
                    const std::function<void(std::string_view)>& visit);
+// The same, leaving out the documents whose `start` falls on a day (its first ten
+// characters) outside first_day..last_day.
+void each_doc_text_starting_within(Connection& c, std::string_view collection, std::string_view first_day,
+                                   std::string_view last_day, const std::function<void(std::string_view)>& visit);
 void each_setting_text(Connection& c,
                        const std::function<void(std::string_view, std::string_view)>& visit);
 }  // namespace rows

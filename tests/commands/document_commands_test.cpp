@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "commands/dispatcher.h"
+#include "commands/document_commands.h"
 #include "store/collections.h"
 #include "store/workspace_store.h"
 #include "support/test_support.h"
@@ -61,6 +63,28 @@ TEST(DocumentCommands, ALargeStateAnswerReusesThePagesOfTheLastOne) {
   long faults = minor_faults() - before;
   ASSERT_GT(bytes, size_t{40'000'000});
   EXPECT_LT(faults, static_cast<long>(bytes / 4096 / 4)) << "of " << bytes / 4096 << " pages";
+}
+
+// The read-ahead the app starts at opening leaves the first answer its room, which
+// is then faulted in once rather than grown into and copied.
+TEST(DocumentCommands, TheFirstAnswerAfterTheReadAheadIsGivenItsRoomAtOnce) {
+  if (testing::kSanitized) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+  TestApp t;
+  const std::string text(100'000, 'y');
+  t.app.store->transaction([&](Connection& c) {
+    for (int i = 0; i < 700; ++i) rows::put_doc(c, "runs", {{"id", "r" + std::to_string(i)}, {"text", text}});
+  });
+  std::thread([&] { commands::read_state_ahead(t.app); }).join();
+  size_t bytes = 0;
+  long before = minor_faults();
+  ReplyToken reply([&](bool ok, std::string value) {
+    EXPECT_TRUE(ok);
+    bytes = value.size();
+  });
+  dispatch_command(t.app, "get_state", json::object(), std::move(reply));
+  long faults = minor_faults() - before;
+  ASSERT_GT(bytes, size_t{60'000'000});
+  EXPECT_LT(faults, static_cast<long>(bytes / 4096 * 5 / 4)) << "of " << bytes / 4096 << " pages";
 }
 
 TEST(DocumentCommands, WritesAnnounceOnlyWhenTheySucceed) {

@@ -392,6 +392,123 @@ TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
   std::filesystem::remove_all(dir);
 }
 
+// A first load's part: every collection but those left for later, which come
+// empty and named pending, and of the events those starting on the days asked
+// for (or with no start text). It is no base: the next load gets everything.
+TEST(ShellStateReplies, AFirstLoadsPartHoldsItsScreenAndNamesTheRestPending) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-part-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  AppState app{WorkspaceStore::open(dir / "zdx.sqlite3"), nullptr, Host{}};
+  for (json doc : {json{{"id", "now"}, {"start", "2027-03-03T10:00:00+01:00"}, {"sort", 0}},
+                   json{{"id", "edge"}, {"start", "2027-03-10T23:30:00-05:00"}, {"sort", 1}},
+                   json{{"id", "old"}, {"start", "2026-03-03T10:00:00+00:00"}, {"sort", 2}},
+                   json{{"id", "later"}, {"start", "2027-03-11T00:00:00+00:00"}, {"sort", 3}},
+                   json{{"id", "undated"}, {"sort", 4}}, json{{"id", "odd"}, {"start", 7}, {"sort", 5}}})
+    put_doc_row(*app.store, "events", doc);
+  put_doc_row(*app.store, "notes", {{"id", "n1"}});
+  put_doc_row(*app.store, "companies", {{"id", "c1"}});
+  put_doc_row(*app.store, "agents", {{"id", "a1"}});
+  StateReplies replies;
+  std::optional<commands::StatePart> part = state_part_of(json::parse(
+      R"({"later":["notes","agents","no such"],"events_from":"2027-02-24","events_to":"2027-03-10"})"));
+  ASSERT_TRUE(part);
+  // Opening for the first time, with no inbox recorded: the whole workspace, its first start records it all.
+  json opening = json::parse(replies.answer(app, std::nullopt, 3, &*part));
+  EXPECT_FALSE(opening.contains("pending"));
+  EXPECT_EQ(opening["parts"]["notes"], json::parse(R"([{"id":"n1"}])"));
+  app.store->transaction([](Connection& c) { rows::put_setting(c, "notified", json::array()); });
+
+  part = state_part_of(json::parse(
+      R"({"later":["notes","agents","no such"],"events_from":"2027-02-24","events_to":"2027-03-10"})"));
+  ASSERT_TRUE(part);
+  json reply = json::parse(replies.answer(app, opening["gen"].get<std::uint64_t>(), 3, &*part));
+  EXPECT_EQ(reply["gen"], StateReplies::kPartGeneration);
+  EXPECT_EQ(reply["base"], nullptr);
+  EXPECT_EQ(reply["pending"], json::parse(R"(["events","notes"])"));
+  json parts = reply["parts"];
+  EXPECT_EQ(parts["notes"], json::array());
+  EXPECT_EQ(parts["agents"], json::parse(R"([{"id":"a1"}])"));  // read for the live runs
+  EXPECT_EQ(parts["companies"], json::parse(R"([{"id":"c1"}])"));
+  std::vector<std::string> events;
+  for (const auto& e : parts["events"]) events.push_back(e["id"]);
+  EXPECT_EQ(events, (std::vector<std::string>{"now", "edge", "undated", "odd"}));
+
+  // The page holds the part's generation: the next load is whole, and the one after that a diff.
+  json whole = json::parse(replies.answer(app, StateReplies::kPartGeneration, 3));
+  EXPECT_EQ(whole["base"], nullptr);
+  EXPECT_FALSE(whole.contains("pending"));
+  EXPECT_EQ(whole["parts"]["events"].size(), 6u);
+  EXPECT_EQ(whole["parts"]["notes"], json::parse(R"([{"id":"n1"}])"));
+  json next = json::parse(replies.answer(app, whole["gen"].get<std::uint64_t>(), 3));
+  EXPECT_EQ(next["parts"]["notes"], 1);
+
+  // What a load may ask, and what is ignored of it.
+  struct Case {
+    const char* asked;
+    bool part;
+    std::set<std::string, std::less<>> left_out;
+    std::string from;
+  };
+  for (const Case& c : {Case{"null", false, {}, ""}, Case{R"({})", true, {}, ""},
+                        Case{R"({"later":"notes"})", true, {}, ""},
+                        Case{R"({"later":["notes",1]})", true, {"notes"}, ""},
+                        Case{R"({"events_from":"2027-02-24"})", true, {}, ""},
+                        Case{R"({"events_from":"2027-2-24","events_to":"2027-03-10"})", true, {}, ""},
+                        Case{R"({"events_from":"2027-02-24","events_to":"2027-03-10'"})", true, {}, ""},
+                        Case{R"({"events_from":"2027-02-24","events_to":"2027-03-10"})", true, {}, "2027-02-24"}}) {
+    std::optional<commands::StatePart> got = state_part_of(json::parse(c.asked));
+    ASSERT_EQ(got.has_value(), c.part) << c.asked;
+    if (!got) continue;
+    EXPECT_EQ(got->left_out, c.left_out) << c.asked;
+    EXPECT_EQ(got->events_from, c.from) << c.asked;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// After the read-ahead, the first whole load reads again only what was written
+// since (and the agents, for the live runs): no stored text is read or checked
+// at the load, and what was written meanwhile, by any connection, shows.
+TEST(ShellStateReplies, TheFirstWholeLoadAfterTheReadAheadReadsOnlyWhatWasWritten) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-ahead-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto path = dir / "zdx.sqlite3";
+  AppState app{WorkspaceStore::open(path), nullptr, Host{}};
+  for (int i = 0; i < 20; ++i) put_doc_row(*app.store, "events", {{"id", "e" + std::to_string(i)}, {"sort", i}});
+  put_doc_row(*app.store, "notes", {{"id", "n1"}});
+  put_doc_row(*app.store, "agents", {{"id", "a1"}});
+  StateReplies replies;
+  replies.read_ahead(app);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE docs SET json = '{\"id\": \"n1\", \"x\": 1}' WHERE id = 'n1'", nullptr,
+                         nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  // Every whole read of a collection's texts at the load, by the statement's text.
+  std::vector<std::string> read;
+  auto traced = [](unsigned, void* into, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql != nullptr && std::string_view(sql).rfind("SELECT json FROM docs WHERE collection = ?1 ORDER BY", 0) == 0) {
+      char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+      static_cast<std::vector<std::string>*>(into)->push_back(expanded ? expanded : sql);
+      sqlite3_free(expanded);
+    }
+    return 0;
+  };
+  app.store->locked([&](Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, traced, &read); });
+  json first = json::parse(replies.answer(app, std::nullopt, 0));
+  app.store->locked([&](Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+  for (const auto& sql : read) EXPECT_EQ(sql.find("'events'"), std::string::npos) << sql;
+  EXPECT_EQ(first["base"], nullptr);
+  EXPECT_EQ(first["parts"]["events"].size(), 20u);
+  EXPECT_EQ(first["parts"]["notes"], json::parse(R"([{"id":"n1","x":1}])"));  // written meanwhile, made canonical
+  StateReplies fresh;
+  EXPECT_EQ(first["parts"], json::parse(fresh.answer(app, std::nullopt, 0))["parts"]);
+  std::filesystem::remove_all(dir);
+}
+
 // A render node is what the engine would draw through with a graphics processor; without one,
 // or with software GL asked for, the window draws plainly.
 TEST(ShellRendering, HardwareRenderingNeedsARenderNodeAndNoSoftwareRequest) {

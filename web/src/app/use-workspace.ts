@@ -28,6 +28,12 @@ export interface LoadedWorkspace {
   firstLoadDone: RefObject<boolean>;
 }
 
+/** Resolves once the page has painted what is rendered now. */
+function afterPaint(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 export function useWorkspace({ api, now, bases, toast, setUiState, afterLoad }: WorkspaceLoading): LoadedWorkspace {
   const [workspace, setWorkspace] = useState<WorkspaceState | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
@@ -116,8 +122,19 @@ export function useWorkspace({ api, now, bases, toast, setUiState, afterLoad }: 
       again = false;
       const changedEarly = firstLoad?.changed() ?? false;
       firstLoad?.stop();
-      const secondLoad = writes === null || writes.wrote || changedWhileStarting || changedEarly ? load() : null;
-      starting = false;
+      // A first load of a part is painted before the rest is asked for, which then fills in the
+      // screens; on a first start the rest goes right behind the defaults, reading them too.
+      const partial = (first.pending?.length ?? 0) > 0;
+      const wroteDefaults = writes?.wrote ?? false;
+      // Until it is sent, the writes' change events stay marks: it reads what they wrote.
+      const sendSecond = () => {
+        starting = false;
+        return load();
+      };
+      const secondLoad =
+        partial && !wroteDefaults ? afterPaint().then(() => (alive ? sendSecond() : null))
+        : partial || writes === null || writes.wrote || changedWhileStarting || changedEarly ? sendSecond() : null;
+      if (!secondLoad) starting = false;
       try {
         await writes?.done;
       } catch (failure) {

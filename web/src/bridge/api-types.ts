@@ -2,6 +2,7 @@
 import type {
   AccountCheckResult,
   AiAccountDoc,
+  CollectionName,
   EnvironmentReport,
   PublishingCheck,
   PublishingStatus,
@@ -15,9 +16,18 @@ import type {
   WorkspaceState,
 } from "../model/records";
 
+/** A first load's part of the workspace: every collection but those `later`, and of the events
+ * those starting on the days `events_from` to `events_to` (YYYY-MM-DD). */
+export interface StatePart {
+  later: CollectionName[];
+  events_from: string;
+  events_to: string;
+}
+
 /** The one object through which every screen reaches the workspace and the native services. */
 export interface ZarnApi {
-  getState(): Promise<WorkspaceState>;
+  /** The workspace; with a part, that part (an api may answer it whole), naming the rest as pending. */
+  getState(part?: StatePart): Promise<WorkspaceState>;
   put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
   patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<void>;
   remove(collection: StoredCollection, id: string): Promise<unknown>;

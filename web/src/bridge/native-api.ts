@@ -9,7 +9,7 @@ const CHANGE_EVENT = "zdx:changed";
 const nothing = (): void => undefined;
 
 export const nativeApi: ZarnApi = {
-  getState: () => call("get_state"),
+  getState: (part) => call("get_state", part ? { part } : {}),
   put: (collection, doc) => call("put_doc", { collection, doc }),
   patch: (collection, id, patch) => call("patch_doc", { collection, id, patch }).then(nothing),
   remove: (collection, id) => call("delete_doc", { collection, id }),

@@ -577,12 +577,15 @@ export type StoredCollection = CollectionName | "requests";
 export interface WorkspaceState extends Collections {
   settings: Settings;
   running: string[];
+  /** The collections a first load holds only in part, or empty; the next load brings them whole. */
+  pending?: readonly CollectionName[];
 }
 
 /** What `import_snapshot` takes, and what the preview holds in memory. */
 export type WorkspaceSnapshot = Partial<Collections> & {
   settings?: Settings;
   running?: string[];
+  pending?: readonly CollectionName[];
 };
 
 // ---------------------------------------------------------------- command results
