@@ -6,7 +6,7 @@ import { decideMirror, findSkipWord, isBusyTitle, mirrorDecisionKey } from "../s
 
 const repo = new URL("../../", import.meta.url);
 const cases = JSON.parse(readFileSync(new URL("tests/cases/mirror_decisions.json", repo), "utf8"));
-const vectors = JSON.parse(readFileSync(new URL("web/src/model/mirror-key-vectors.json", repo), "utf8"));
+const vectors = JSON.parse(readFileSync(new URL("web/src/model/calendar/mirror-key-vectors.json", repo), "utf8"));
 
 describe("mirror decisions agree with the front end", () => {
   test("decision keys", () => {

@@ -1,10 +1,10 @@
 // A large, deterministic workspace for the benchmarks: ten companies, a year of events, and
 // one crowded week (the week of `monday`) with a chosen number of its own.
 import { DateTime } from "luxon";
-import { companyPalettes } from "../src/model/colours";
-import { mirrorDecisionKey } from "../src/model/mirror";
-import type { CommitmentDoc, EventDoc, NoteDoc, ProjectDoc, WorkspaceState } from "../src/model/records";
-import { COLLECTIONS } from "../src/model/collections";
+import { companyPalettes } from "../src/model/core/colours";
+import { mirrorDecisionKey } from "../src/model/calendar/mirror";
+import type { CommitmentDoc, EventDoc, NoteDoc, ProjectDoc, WorkspaceState } from "../src/model/core/records";
+import { COLLECTIONS } from "../src/model/core/collections";
 
 export interface BigOptions {
   companies?: number;

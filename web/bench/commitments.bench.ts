@@ -4,7 +4,7 @@
 import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/shell/view-model";
 import { bigWorkspace } from "./big-workspace";
 import { manyCommitments } from "./model-extras";
 

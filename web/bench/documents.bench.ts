@@ -11,7 +11,7 @@ import {
   updateDeck,
   updateOnePager,
 } from "../src/documents";
-import type { RoadmapDoc, RoadmapTask } from "../src/model/records";
+import type { RoadmapDoc, RoadmapTask } from "../src/model/core/records";
 import { bigWorkspace } from "./big-workspace";
 
 const STATUSES = ["planned", "active", "done", "risk", "proposed"];

@@ -1,7 +1,7 @@
 // The Flow and Today screens over the large workspace: built from nothing, and redrawn over
 // the same workspace (a clock tick, a demo step). The calendar's hub lens is the baseline.
 import { bench, describe } from "vitest";
-import { buildViewModel, createModelMemo } from "../src/model/view-model";
+import { buildViewModel, createModelMemo } from "../src/model/shell/view-model";
 import { actions, env, nowMs, workspace } from "./model-bench-env";
 const ui = (view: string) => ({ view, calView: "hub", weekOffset: 0, vw: 1440, stepsDone: {} });
 

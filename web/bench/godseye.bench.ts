@@ -1,10 +1,10 @@
 // God's eye scene models over the large workspace: built from nothing on each axis, and the
 // memo path of a redraw within the same minute. The calendar's first build is the baseline.
 import { bench, describe } from "vitest";
-import { createSceneMemo } from "../src/model/godseye-memo";
-import { godsEyeProgram } from "../src/model/godseye-program";
-import { godsEyeToday } from "../src/model/godseye-today";
-import { buildViewModel } from "../src/model/view-model";
+import { createSceneMemo } from "../src/model/godseye/godseye-memo";
+import { godsEyeProgram } from "../src/model/godseye/godseye-program";
+import { godsEyeToday } from "../src/model/godseye/godseye-today";
+import { buildViewModel } from "../src/model/shell/view-model";
 import { actions, env, nowMs, workspace } from "./model-bench-env";
 
 describe("God's eye scene model", () => {

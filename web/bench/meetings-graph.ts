@@ -1,6 +1,6 @@
 // The memory graph of the window benchmark's events workspace: 20,200 meetings of ten
 // companies, each of its own title, so each is a series node held at its company.
-import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
+import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory/memory-graph";
 import { bigWorkspace } from "./big-workspace";
 
 export function meetingsGraph(events = 20_200, companies = 10): { nodes: MemoryNode[]; edges: MemoryEdge[] } {

@@ -3,8 +3,8 @@
 // after a frame (the graph, then its search), and the build again once the graph is whole.
 // The page never builds a large graph in one go, so a single build without a memo is not
 // what anyone waits for.
-import { buildViewModel, createModelMemo, type ModelActions, type ModelEnv } from "../src/model/view-model";
-import type { WorkspaceState } from "../src/model/records";
+import { buildViewModel, createModelMemo, type ModelActions, type ModelEnv } from "../src/model/shell/view-model";
+import type { WorkspaceState } from "../src/model/core/records";
 
 /** The time of each step, in the order the page runs them. */
 export function memorySteps(workspace: WorkspaceState, ui: Record<string, unknown>, actions: ModelActions, env: ModelEnv): number[] {

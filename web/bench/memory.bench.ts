@@ -4,10 +4,10 @@
 // flat arrays the layout runs on.
 import { stubActions } from "./stub-actions";
 import { bench, describe } from "vitest";
-import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory-graph";
-import { startForces } from "../src/model/memory-forces";
-import { layoutJob } from "../src/model/memory-layout";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { memoryGraph, type MemoryEdge, type MemoryNode } from "../src/model/memory/memory-graph";
+import { startForces } from "../src/model/memory/memory-forces";
+import { layoutJob } from "../src/model/memory/memory-layout";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/shell/view-model";
 import { d3MemorySimulation, type D3Node } from "../tests/fixtures/d3-memory-layout";
 import { forcedNodes, layOutWhole } from "../tests/fixtures/memory-layout";
 import { bigWorkspace } from "./big-workspace";

@@ -1,7 +1,7 @@
 // What the view-model benchmarks share: the large workspace read back from JSON (as every
 // workspace the page holds is), a Wednesday morning in its zone, and actions that do nothing.
 import { DateTime } from "luxon";
-import type { ModelActions } from "../src/model/view-model";
+import type { ModelActions } from "../src/model/shell/view-model";
 import { bigWorkspace } from "./big-workspace";
 import { stubActions } from "./stub-actions";
 

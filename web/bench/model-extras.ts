@@ -1,6 +1,6 @@
 // What the Commitments and Setup benchmarks add to the large workspace: 5,000 commitments and
 // 1,000 proposals, and a dozen mirror rules to count.
-import type { CommitmentDoc, MirrorRule, ProposalDoc } from "../src/model/records";
+import type { CommitmentDoc, MirrorRule, ProposalDoc } from "../src/model/core/records";
 
 const STATUSES = ["candidate", "confirmed", "waiting", "completed", "dismissed"];
 const ACTIONS = ["mirror-ask", "rules-change", "focus-block", "allow-tool", "overlap-note", "calendar-move", "review"];

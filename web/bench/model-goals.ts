@@ -4,8 +4,8 @@
 // the goal and to Flow's, timed alike in the same run. Memory's is built as the page builds it
 // (memory-steps): its figure is the longest step, what a frame waits on, with every step
 // together beside it.
-import type { WorkspaceState } from "../src/model/records";
-import { buildViewModel, createModelMemo } from "../src/model/view-model";
+import type { WorkspaceState } from "../src/model/core/records";
+import { buildViewModel, createModelMemo } from "../src/model/shell/view-model";
 import { memorySteps } from "./memory-steps";
 import { actions as eventActions, env as eventEnv, workspace as eventsWorkspace } from "./model-bench-env";
 import { dozenRules, manyCommitments } from "./model-extras";

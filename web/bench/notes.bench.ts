@@ -4,9 +4,9 @@
 import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
-import { modelFrame } from "../src/model/frame";
-import { buildNotesScreen, type NotesMemo } from "../src/model/notes-screen";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { modelFrame } from "../src/model/core/frame";
+import { buildNotesScreen, type NotesMemo } from "../src/model/notes/notes-screen";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/shell/view-model";
 import { bigWorkspace, notesAndCommitments } from "./big-workspace";
 
 const ZONE = "Europe/Berlin";

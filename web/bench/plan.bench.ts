@@ -4,10 +4,10 @@
 import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
-import type { RoadmapDoc, RoadmapTask } from "../src/model/records";
-import { modelFrame } from "../src/model/frame";
-import { buildPlanSection, type PlanMemo } from "../src/model/plan-section";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import type { RoadmapDoc, RoadmapTask } from "../src/model/core/records";
+import { modelFrame } from "../src/model/core/frame";
+import { buildPlanSection, type PlanMemo } from "../src/model/plans/plan-section";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/shell/view-model";
 import { bigWorkspace } from "./big-workspace";
 
 const ZONE = "Europe/Berlin";

@@ -5,7 +5,7 @@ import { stubActions } from "./stub-actions";
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
 import { memoryApi } from "../src/bridge/memory-api";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/shell/view-model";
 import { bigWorkspace } from "./big-workspace";
 import { dozenRules } from "./model-extras";
 

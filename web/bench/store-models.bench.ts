@@ -5,8 +5,8 @@
 // minute later over the same workspace (the clock's redraw); the Flow view is the baseline.
 // The models with a goal are timed as the page's code runs, bundled: bench/model-goals.mjs.
 import { bench, describe } from "vitest";
-import type { WorkspaceState } from "../src/model/records";
-import { buildViewModel, createModelMemo } from "../src/model/view-model";
+import type { WorkspaceState } from "../src/model/core/records";
+import { buildViewModel, createModelMemo } from "../src/model/shell/view-model";
 import { env as eventEnv, workspace as eventsWorkspace } from "./model-bench-env";
 import { label, setupEnv, ui } from "./model-views";
 import { stubActions } from "./stub-actions";

@@ -2,8 +2,8 @@
 // generic shape in every collection but runs, 300 runs of 80 steps and 30 large settings.
 // Every collection is crowded, so a model that walks one collection per item of another
 // shows here what the ten-company workspace hides.
-import { COLLECTIONS } from "../src/model/collections";
-import type { WorkspaceState } from "../src/model/records";
+import { COLLECTIONS } from "../src/model/core/collections";
+import type { WorkspaceState } from "../src/model/core/records";
 
 const SORT_FROM = 1765785600000;
 const AT = "2026-12-15T09:30:00.123+01:00";

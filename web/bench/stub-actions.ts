@@ -1,5 +1,5 @@
 // Actions that do nothing, for building screen models in benchmarks.
-import type { ModelActions } from "../src/model/view-model";
+import type { ModelActions } from "../src/model/shell/view-model";
 
 const noop = async () => null;
 

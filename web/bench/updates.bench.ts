@@ -3,8 +3,8 @@
 // which skips the updates: the difference is what the tab costs. Printed, not asserted.
 import { DateTime } from "luxon";
 import { bench, describe } from "vitest";
-import type { ProgramUpdateDoc, PublicationDoc, RoadmapDoc } from "../src/model/records";
-import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/view-model";
+import type { ProgramUpdateDoc, PublicationDoc, RoadmapDoc } from "../src/model/core/records";
+import { buildViewModel, createModelMemo, type ModelActions } from "../src/model/shell/view-model";
 import { bigWorkspace } from "./big-workspace";
 import { stubActions } from "./stub-actions";
 

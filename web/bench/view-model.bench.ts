@@ -1,7 +1,7 @@
 // buildViewModel over a crowded week: 2,000 events of ten companies in a workspace of 20,000.
 // One frame is 16 ms; the figures are printed, not asserted.
 import { bench, describe } from "vitest";
-import { buildViewModel, createModelMemo } from "../src/model/view-model";
+import { buildViewModel, createModelMemo } from "../src/model/shell/view-model";
 import { actions, env, nowMs, workspace } from "./model-bench-env";
 const ui = (extra: Record<string, unknown>) => ({ view: "calendar", calView: "hub", weekOffset: 0, vw: 1440, ...extra });
 

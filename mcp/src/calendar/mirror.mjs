@@ -1,5 +1,5 @@
 // Whether one meeting is copied to the other calendars: keep, skip or ask. The front end shows
-// the same decision before anything is written (web/src/model/mirror.ts); both run the case
+// the same decision before anything is written (web/src/model/calendar/mirror.ts); both run the case
 // table in tests/cases/mirror_decisions.json, so the order of the tests and the reason texts
 // must stay as they are.
 import { mirrorKey } from "../hash.mjs";

@@ -18,7 +18,7 @@ import { makeActions } from "../../src/app/actions";
 import { loadFaces } from "../../src/app/fonts";
 import { openingUiState } from "../../src/app/ui-state";
 import { memoryApi } from "../../src/bridge/memory-api";
-import { buildViewModel, createModelMemo } from "../../src/model/view-model";
+import { buildViewModel, createModelMemo } from "../../src/model/shell/view-model";
 import { Shell } from "../../src/screens/shell/Shell";
 import { bigWorkspace } from "../big-workspace";
 

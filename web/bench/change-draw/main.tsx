@@ -8,7 +8,7 @@ import "../../src/styles/flow.css";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
-import type { WorkspaceState } from "../../src/model/records";
+import type { WorkspaceState } from "../../src/model/core/records";
 import { bigDocuments, bigEvents } from "./workspaces";
 
 declare global {

@@ -1,8 +1,8 @@
 // The two large workspaces of the window's benchmark (bench/bridge_round_trip.py), as the page
 // receives them: 1,150 documents in each collection with 300 long runs, and 20,200 events of
 // ten companies over a year.
-import { COLLECTIONS } from "../../src/model/collections";
-import type { WorkspaceSnapshot } from "../../src/model/records";
+import { COLLECTIONS } from "../../src/model/core/collections";
+import type { WorkspaceSnapshot } from "../../src/model/core/records";
 
 const profile = { name: "Bench", onboarded: true, timeZone: "UTC", hubCo: null };
 

@@ -1,8 +1,8 @@
 // The first layout of the window benchmark's 20,210-node memory graph in workers, as the page
 // runs it: the layout worker with its helpers, against one worker thread alone and against a
 // few ticks of d3-force itself. Every run must end at the same positions.
-import { startForces } from "../../src/model/memory-forces";
-import { jobWire, layoutJob, wireTransfer } from "../../src/model/memory-layout";
+import { startForces } from "../../src/model/memory/memory-forces";
+import { jobWire, layoutJob, wireTransfer } from "../../src/model/memory/memory-layout";
 import { d3MemorySimulation, type D3Node } from "../../tests/fixtures/d3-memory-layout";
 import { forcedNodes } from "../../tests/fixtures/memory-layout";
 import { meetingsGraph } from "../meetings-graph";

@@ -1,6 +1,6 @@
 // The layout in one worker thread, with no helpers: the baseline of the shared-out layout.
-import { runForces } from "../../src/model/memory-forces";
-import { jobFromWire, jobPositions, type JobWire } from "../../src/model/memory-layout";
+import { runForces } from "../../src/model/memory/memory-forces";
+import { jobFromWire, jobPositions, type JobWire } from "../../src/model/memory/memory-layout";
 
 self.onmessage = (event: MessageEvent<JobWire>) => {
   const job = jobFromWire(event.data);

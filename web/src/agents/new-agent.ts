@@ -1,6 +1,6 @@
 // A new agent document made from a built-in base.
 import type { AgentBase } from "./bases";
-import type { AgentDoc } from "../model/records";
+import type { AgentDoc } from "../model/core/records";
 
 export interface NewAgentFields {
   id: string;

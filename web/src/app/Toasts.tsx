@@ -1,7 +1,7 @@
 // The toast and its Undo offer at the bottom of the window, moved up when they would cover
 // the form they answer.
 import { useEffect, useLayoutEffect, useRef } from "react";
-import { toastPlace, type Box } from "../model/toast-place";
+import { toastPlace, type Box } from "../model/shell/toast-place";
 import { applyCssVars } from "../screens/css-vars";
 import { STRINGS } from "../strings";
 

@@ -1,10 +1,10 @@
 // The actions every screen uses. Writes are guarded: a failure shows its sentence as a toast
 // and is passed on to the caller.
 import type { ZarnApi } from "../bridge/api-types";
-import { requestId, type RandomSource } from "../model/ids";
-import type { PublishReply, PublishRequest, StoredCollection, WorkbookSpec, WorkspaceDoc } from "../model/records";
+import { requestId, type RandomSource } from "../model/core/ids";
+import type { PublishReply, PublishRequest, StoredCollection, WorkbookSpec, WorkspaceDoc } from "../model/core/records";
 import { STRINGS } from "../strings";
-import { stripLightDark } from "../model/colours";
+import { stripLightDark } from "../model/core/colours";
 import { errorSentence } from "./errors";
 import type { UiState } from "./ui-state";
 

@@ -1,9 +1,9 @@
 // What a first start writes: the default settings and the service agents.
 import type { AgentBase } from "../agents/bases";
 import type { ZarnApi } from "../bridge/api-types";
-import { defaultProfile, defaultRules, defaultRunner } from "../model/defaults";
-import { collectInboxItems, diffNotified } from "../model/notices";
-import type { WorkspaceSnapshot, WorkspaceState } from "../model/records";
+import { defaultProfile, defaultRules, defaultRunner } from "../model/core/defaults";
+import { collectInboxItems, diffNotified } from "../model/commitments/notices";
+import type { WorkspaceSnapshot, WorkspaceState } from "../model/core/records";
 import { ensureServiceAgents } from "./service-agents";
 
 export interface FirstStartContext {

@@ -1,6 +1,6 @@
 // The page's first load, sent as early as the script runs.
 import type { StatePart, ZarnApi } from "../bridge/api-types";
-import type { WorkspaceState } from "../model/records";
+import type { WorkspaceState } from "../model/core/records";
 
 const DAY_MS = 86_400_000;
 

@@ -1,7 +1,7 @@
 // Navigation requests that agents write into the `ui_nav` setting.
 import { DateTime } from "luxon";
-import { shownWeekStart } from "../model/frame";
-import type { AppearanceSetting, NavRequest } from "../model/records";
+import { shownWeekStart } from "../model/core/frame";
+import type { AppearanceSetting, NavRequest } from "../model/core/records";
 import type { UiState } from "./ui-state";
 
 /** Weeks from the week the calendar opens on (next week on Saturday and Sunday) to the week of `date`. */

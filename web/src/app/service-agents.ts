@@ -2,8 +2,8 @@
 // documents that make sure each one exists.
 import { BASE_AGENTS, findBase, type AgentBase } from "../agents/bases";
 import { newAgentDoc } from "../agents/new-agent";
-import type { AgentDoc, AiAccountDoc, WorkspaceSnapshot } from "../model/records";
-import { runnableAccountId } from "../model/setup";
+import type { AgentDoc, AiAccountDoc, WorkspaceSnapshot } from "../model/core/records";
+import { runnableAccountId } from "../model/setup/setup";
 
 /** The built-in services: fixed agent id and the base it is made from. */
 export const SERVICE_AGENTS: readonly { id: string; base: string }[] = [

@@ -3,7 +3,7 @@
 import { createContext, useContext } from "react";
 import { api as defaultApi } from "../bridge/api";
 import type { ZarnApi } from "../bridge/api-types";
-import type { Settings, WorkspaceState } from "../model/records";
+import type { Settings, WorkspaceState } from "../model/core/records";
 import type { UiPatch } from "./actions";
 
 export interface AppServices {

@@ -1,6 +1,6 @@
 // What the interface shows right now, held in memory only.
-import type { WorkspaceSnapshot } from "../model/records";
-import type { ScreenId } from "../model/screens";
+import type { WorkspaceSnapshot } from "../model/core/records";
+import type { ScreenId } from "../model/shell/screens";
 
 /** What the interface shows right now; held in memory only, never stored. */
 export interface UiState {

@@ -1,8 +1,8 @@
 // The appearance mode the page shows, applied to the document once a workspace is loaded,
 // and the workspace as the screens draw it in that mode.
 import { useEffect, useMemo, useRef } from "react";
-import { darkenWorkspaceColours, type DarkColourMemo } from "../model/colours";
-import type { WorkspaceState } from "../model/records";
+import { darkenWorkspaceColours, type DarkColourMemo } from "../model/core/colours";
+import type { WorkspaceState } from "../model/core/records";
 import { applyThemeMode } from "../theme/mode";
 
 export interface Appearance {

@@ -1,7 +1,7 @@
 // The page's keys: Undo, the palette, the side panel, and Escape closing the topmost layer
 // or else stepping back in the UI state.
 import { useEffect, type RefObject } from "react";
-import type { WorkspaceState } from "../model/records";
+import type { WorkspaceState } from "../model/core/records";
 import type { LayerStack } from "../screens/common/layers";
 import type { UiPatch } from "./actions";
 import { escapePatch, keyCommand } from "./keys";

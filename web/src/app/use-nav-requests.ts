@@ -2,9 +2,9 @@
 // request than the last one followed moves the page, and may switch the appearance. While the
 // user is in a dialog or the palette (`held`) a request is passed over, not kept for later.
 import { useCallback, useRef } from "react";
-import { systemZone } from "../model/defaults";
-import { resolveZone } from "../model/frame";
-import type { WorkspaceState } from "../model/records";
+import { systemZone } from "../model/core/defaults";
+import { resolveZone } from "../model/core/frame";
+import type { WorkspaceState } from "../model/core/records";
 import type { Actions, UiPatch } from "./actions";
 import { followNav } from "./nav";
 

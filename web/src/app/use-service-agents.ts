@@ -2,7 +2,7 @@
 import { useCallback, useRef, type RefObject } from "react";
 import type { AgentBase } from "../agents/bases";
 import type { ZarnApi } from "../bridge/api-types";
-import type { WorkspaceState } from "../model/records";
+import type { WorkspaceState } from "../model/core/records";
 import { errorSentence } from "./errors";
 import { ensureServiceAgents } from "./service-agents";
 

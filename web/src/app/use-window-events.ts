@@ -2,7 +2,7 @@
 // coming back to the window checks again every AI account that is not connected.
 import { useEffect, useRef, type RefObject } from "react";
 import type { ZarnApi } from "../bridge/api-types";
-import type { WorkspaceState } from "../model/records";
+import type { WorkspaceState } from "../model/core/records";
 import type { UiPatch } from "./actions";
 import { windowHeight, windowWidth } from "./ui-state";
 

@@ -2,8 +2,8 @@
 import { useEffect, useRef, useState, type Dispatch, type RefObject, type SetStateAction } from "react";
 import type { AgentBase } from "../agents/bases";
 import type { ZarnApi } from "../bridge/api-types";
-import { systemZone } from "../model/defaults";
-import type { WorkspaceState } from "../model/records";
+import { systemZone } from "../model/core/defaults";
+import type { WorkspaceState } from "../model/core/records";
 import { startDefaultWrites, type DefaultWrites } from "./default-settings";
 import { errorSentence } from "./errors";
 import { takeFirstLoad, type FirstLoad } from "./first-load";

@@ -14,7 +14,7 @@ import type {
   WorkspaceDoc,
   WorkspaceSnapshot,
   WorkspaceState,
-} from "../model/records";
+} from "../model/core/records";
 
 /** A first load's part of the workspace: every collection but those `later`, and of the events
  * those starting on the days `events_from` to `events_to` (YYYY-MM-DD). */

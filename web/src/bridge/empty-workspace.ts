@@ -1,7 +1,7 @@
 // A fresh, empty workspace.
-import { COLLECTIONS } from "../model/collections";
-import { defaultRules } from "../model/defaults";
-import type { WorkspaceSnapshot } from "../model/records";
+import { COLLECTIONS } from "../model/core/collections";
+import { defaultRules } from "../model/core/defaults";
+import type { WorkspaceSnapshot } from "../model/core/records";
 
 /** A fresh workspace: the 19 collections empty, and only the default rules. */
 export function emptyWorkspace(): WorkspaceSnapshot {

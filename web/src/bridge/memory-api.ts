@@ -2,15 +2,15 @@
 // wherever the desktop app would reach the machine.
 import type { ZarnApi } from "./api-types";
 import { emptyWorkspace } from "./empty-workspace";
-import { COLLECTIONS } from "../model/collections";
-import { messageId, randomBase36, type RandomSource } from "../model/ids";
+import { COLLECTIONS } from "../model/core/collections";
+import { messageId, randomBase36, type RandomSource } from "../model/core/ids";
 import type {
   AiAccountDoc,
   Settings,
   WorkspaceDoc,
   WorkspaceSnapshot,
   WorkspaceState,
-} from "../model/records";
+} from "../model/core/records";
 import { STRINGS } from "../strings";
 
 export interface MemoryApi extends ZarnApi {

@@ -1,7 +1,7 @@
 // The api over the native commands and the change event.
 import type { ZarnApi } from "./api-types";
 import { invokeCommand as call } from "./invoke";
-import type { EnvironmentReport } from "../model/records";
+import type { EnvironmentReport } from "../model/core/records";
 
 const CHANGE_EVENT = "zdx:changed";
 

@@ -1,7 +1,7 @@
 // The browser preview's sample tables. They are written for the week whose Friday is
 // 2026-09-18; sampleWorkspace moves them into the current week. Every name is invented.
 
-import { defaultRules } from "../model/defaults";
+import { defaultRules } from "../model/core/defaults";
 
 export const SAMPLE_FRIDAY = "2026-09-18";
 export const SAMPLE_YEAR = 2026;

@@ -1,7 +1,7 @@
 // The preview's stakeholder updates and shared links for one program: a draft, an approved
 // update, a live link and a withdrawn one.
 import type { DateTime } from "luxon";
-import type { ProgramUpdateDoc, PublicationDoc, RoadmapDoc } from "../model/records";
+import type { ProgramUpdateDoc, PublicationDoc, RoadmapDoc } from "../model/core/records";
 
 export function sampleUpdates(program: RoadmapDoc, now: DateTime): { updates: ProgramUpdateDoc[]; publications: PublicationDoc[] } {
   const monday = now.startOf("week");

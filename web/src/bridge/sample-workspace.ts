@@ -22,8 +22,8 @@ import {
   SAMPLE_USER,
   SAMPLE_YEAR,
 } from "./sample-data";
-import { defaultRules, defaultSchedule, systemZone } from "../model/defaults";
-import { mirrorDecisionKey } from "../model/mirror-key";
+import { defaultRules, defaultSchedule, systemZone } from "../model/core/defaults";
+import { mirrorDecisionKey } from "../model/calendar/mirror-key";
 import type {
   AgentDoc,
   CommitmentDoc,
@@ -37,7 +37,7 @@ import type {
   RoadmapTask,
   SourceDoc,
   WorkspaceSnapshot,
-} from "../model/records";
+} from "../model/core/records";
 
 const LOCALE = "en-US";
 

@@ -1,12 +1,12 @@
 // What every document is built from, and the program's status as the documents report it.
-import { stripLightDark } from "../model/colours";
-import { resolveZone } from "../model/frame";
-import { milestoneLabel } from "../model/plan";
-import { isoDayNumber, programCount, programWeeks } from "../model/plan-sprints";
-import { PLAN_TEXT } from "../model/plan-text";
-import { isOpenRisk, programTeam, risksOf } from "../model/program-team";
-import type { CompanyDoc, PersonDoc, ProgramUpdateDoc, RiskDoc, RoadmapDimension, RoadmapDoc, RoadmapTask, WorkspaceState } from "../model/records";
-import { dimsOf, tasksOf } from "../model/roadmap-edit";
+import { stripLightDark } from "../model/core/colours";
+import { resolveZone } from "../model/core/frame";
+import { milestoneLabel } from "../model/plans/plan";
+import { isoDayNumber, programCount, programWeeks } from "../model/plans/plan-sprints";
+import { PLAN_TEXT } from "../model/plans/plan-text";
+import { isOpenRisk, programTeam, risksOf } from "../model/plans/program-team";
+import type { CompanyDoc, PersonDoc, ProgramUpdateDoc, RiskDoc, RoadmapDimension, RoadmapDoc, RoadmapTask, WorkspaceState } from "../model/core/records";
+import { dimsOf, tasksOf } from "../model/plans/roadmap-edit";
 
 export interface DocumentContext {
   roadmap: RoadmapDoc;

@@ -1,7 +1,7 @@
 // Dates as the documents write them, in both languages, from ISO dates alone: our own month
 // names, so every engine prints the same text.
-import { isoDayNumber } from "../model/plan-sprints";
-import { dayNumberToIsoDate } from "../model/zone-clock";
+import { isoDayNumber } from "../model/plans/plan-sprints";
+import { dayNumberToIsoDate } from "../model/core/zone-clock";
 
 const MONTHS_EN = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
 const MONTHS_ES = ["enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre", "noviembre", "diciembre"];

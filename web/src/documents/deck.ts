@@ -1,5 +1,5 @@
 // The stakeholder update as a slide deck: one slide at a time, full window.
-import { dimsOf } from "../model/roadmap-edit";
+import { dimsOf } from "../model/plans/roadmap-edit";
 import { ownerName, programStatus, text, updateLists, type DocumentContext } from "./context";
 import { escapeHtml } from "./escape";
 import { composed, i18n, i18nText, joinText, label } from "./labels";

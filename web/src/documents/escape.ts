@@ -1,5 +1,5 @@
 // Making workspace text and colours safe for the place they land in a document.
-import { stripLightDark } from "../model/colours";
+import { stripLightDark } from "../model/core/colours";
 
 const HTML_ENTITIES: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
 

@@ -1,7 +1,7 @@
 // The stakeholder update as Markdown text.
 import { escapeMarkdown as md } from "./escape";
 import { programStatus, text, updateLists, type DocumentContext } from "./context";
-import { companyShort } from "../model/calendar";
+import { companyShort } from "../model/calendar/calendar";
 import { riskLine } from "./parts";
 
 const list = (items: readonly string[]) => (items.length > 0 ? items.map((i) => `- ${md(i)}`) : ["- Nothing to report."]);

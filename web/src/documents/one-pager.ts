@@ -1,5 +1,5 @@
 // The stakeholder update as a one-page HTML document.
-import { companyShort } from "../model/calendar";
+import { companyShort } from "../model/calendar/calendar";
 import { programStatus, text, updateLists, type DocumentContext } from "./context";
 import { longDate } from "./dates";
 import { escapeHtml } from "./escape";

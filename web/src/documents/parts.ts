@@ -3,7 +3,7 @@ import { escapeHtml } from "./escape";
 import { i18n, i18nText, label, type LabelKey } from "./labels";
 import { text, type ProgramStatus } from "./context";
 import type { BilingualText } from "./dates";
-import type { RiskDoc } from "../model/records";
+import type { RiskDoc } from "../model/core/records";
 
 export const figure = (value: string, caption: BilingualText | string) =>
   `<div class="figure"><b>${escapeHtml(value)}</b><span>${typeof caption === "string" ? escapeHtml(caption) : i18nText(caption)}</span></div>`;

@@ -1,6 +1,6 @@
 // The program page: where it stands, every dimension with its tasks, the open risks.
-import { companyShort } from "../model/calendar";
-import { dimsOf, tasksOf } from "../model/roadmap-edit";
+import { companyShort } from "../model/calendar/calendar";
+import { dimsOf, tasksOf } from "../model/plans/roadmap-edit";
 import { isLive, ownerName, programStatus, text, type DocumentContext } from "./context";
 import { longDate } from "./dates";
 import { escapeHtml } from "./escape";

@@ -1,12 +1,12 @@
 // The interactive roadmap page: grid, bars and columns views of the sprints, and a dock with
 // a panel for every task and artifact. Panels are written out as escaped HTML; the script
 // only shows and hides them.
-import { companyShort } from "../model/calendar";
-import { artifactKinds } from "../model/colours";
-import { statusKey } from "../model/plan";
-import { isoDayNumber, programCapacity, programCount } from "../model/plan-sprints";
-import type { RoadmapDimension, RoadmapTask } from "../model/records";
-import { dimsOf } from "../model/roadmap-edit";
+import { companyShort } from "../model/calendar/calendar";
+import { artifactKinds } from "../model/core/colours";
+import { statusKey } from "../model/plans/plan";
+import { isoDayNumber, programCapacity, programCount } from "../model/plans/plan-sprints";
+import type { RoadmapDimension, RoadmapTask } from "../model/core/records";
+import { dimsOf } from "../model/plans/roadmap-edit";
 import { dimensionState, ownerName, points, programStatus, text, type DocumentContext } from "./context";
 import { longDate, sprintDate, type BilingualText } from "./dates";
 import { escapeHtml, safeColour } from "./escape";

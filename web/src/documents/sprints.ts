@@ -1,7 +1,7 @@
 // Sprint dates of a program counted in whole days from its ISO start date, so neither the
 // zone nor a clock change moves a sprint.
-import { isoDayNumber, programWeeks, sprintNumber } from "../model/plan-sprints";
-import type { RoadmapDoc } from "../model/records";
+import { isoDayNumber, programWeeks, sprintNumber } from "../model/plans/plan-sprints";
+import type { RoadmapDoc } from "../model/core/records";
 
 export type DocSprintStatus = "closed" | "current" | "next";
 

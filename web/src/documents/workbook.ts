@@ -1,12 +1,12 @@
 // The program as a seven-sheet workbook, in the shape `export_workbook` writes.
-import { artifactKinds } from "../model/colours";
-import { languageName } from "../model/language";
-import { isoDayNumber, programCapacity, programCount, programWeeks, sprintNumber } from "../model/plan-sprints";
-import { PLAN_TEXT } from "../model/plan-text";
-import { programTeam, risksOf } from "../model/program-team";
-import type { RoadmapDoc, RoadmapTask, WorkspaceState } from "../model/records";
-import { dimsOf, tasksOf } from "../model/roadmap-edit";
-import { dayNumberToIsoDate } from "../model/zone-clock";
+import { artifactKinds } from "../model/core/colours";
+import { languageName } from "../model/plans/language";
+import { isoDayNumber, programCapacity, programCount, programWeeks, sprintNumber } from "../model/plans/plan-sprints";
+import { PLAN_TEXT } from "../model/plans/plan-text";
+import { programTeam, risksOf } from "../model/plans/program-team";
+import type { RoadmapDoc, RoadmapTask, WorkspaceState } from "../model/core/records";
+import { dimsOf, tasksOf } from "../model/plans/roadmap-edit";
+import { dayNumberToIsoDate } from "../model/core/zone-clock";
 import { dimensionState, isLive, points, text } from "./context";
 import { utcDate } from "./names";
 import { sprintDays } from "./sprints";

@@ -1,7 +1,7 @@
 // Desktop notices for what is waiting, through the shell's notification plugin.
 import { inDesktopShell } from "../bridge/invoke";
-import { inQuietHours, noticeBatch, type InboxItem } from "../model/notices";
-import type { RulesSetting } from "../model/records";
+import { inQuietHours, noticeBatch, type InboxItem } from "../model/commitments/notices";
+import type { RulesSetting } from "../model/core/records";
 
 export type NoticePermission = "granted" | "denied" | "unavailable";
 

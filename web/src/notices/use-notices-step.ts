@@ -1,9 +1,9 @@
 // The notices step AppRoot runs after each new workspace and panel change.
 import { useEffect, useRef } from "react";
 import type { ZarnApi } from "../bridge/api-types";
-import { effectiveRules } from "../model/defaults";
-import { collectInboxItems, diffNotified, inboxInputs, sameIds, type InboxItem } from "../model/notices";
-import type { WorkspaceState } from "../model/records";
+import { effectiveRules } from "../model/core/defaults";
+import { collectInboxItems, diffNotified, inboxInputs, sameIds, type InboxItem } from "../model/commitments/notices";
+import type { WorkspaceState } from "../model/core/records";
 import { postNotices } from "./post-notices";
 
 /**

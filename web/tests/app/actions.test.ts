@@ -3,7 +3,7 @@ import { makeActions } from "../../src/app/actions";
 import type { ZarnApi } from "../../src/bridge/api-types";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
-import { stripLightDark } from "../../src/model/colours";
+import { stripLightDark } from "../../src/model/core/colours";
 
 function setup(api: ZarnApi = memoryApi(emptyWorkspace())) {
   const toast = vi.fn();

@@ -8,7 +8,7 @@ import type { ZarnApi } from "../../src/bridge/api-types";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import type { WorkspaceSnapshot } from "../../src/model/records";
+import type { WorkspaceSnapshot } from "../../src/model/core/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);

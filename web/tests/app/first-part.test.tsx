@@ -4,12 +4,12 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { startDefaultWrites } from "../../src/app/default-settings";
 import { openingPart } from "../../src/app/first-load";
-import { collectInboxItems } from "../../src/model/notices";
+import { collectInboxItems } from "../../src/model/commitments/notices";
 import type { StatePart } from "../../src/bridge/api-types";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
+import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/core/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { InboxItem } from "../../src/model/notices";
+import type { InboxItem } from "../../src/model/commitments/notices";
 import { noticePermission, postNotices, type Notifier } from "../../src/notices/post-notices";
 
 const item = (id: string): InboxItem => ({ id, kind: "error", from: `from ${id}`, text: `text ${id}`, at: "", co: null, go: {} });

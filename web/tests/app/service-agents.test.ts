@@ -3,9 +3,9 @@ import { ensureServiceAgents } from "../../src/app/service-agents";
 import { startDefaultWrites } from "../../src/app/default-settings";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
-import { defaultRules } from "../../src/model/defaults";
-import { collectInboxItems, diffNotified } from "../../src/model/notices";
-import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
+import { defaultRules } from "../../src/model/core/defaults";
+import { collectInboxItems, diffNotified } from "../../src/model/commitments/notices";
+import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/core/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 const NOW = Date.UTC(2027, 2, 3, 9, 0, 0);

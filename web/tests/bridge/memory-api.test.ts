@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
-import { COLLECTIONS } from "../../src/model/collections";
-import { defaultRules } from "../../src/model/defaults";
-import type { WorkspaceSnapshot } from "../../src/model/records";
+import { COLLECTIONS } from "../../src/model/core/collections";
+import { defaultRules } from "../../src/model/core/defaults";
+import type { WorkspaceSnapshot } from "../../src/model/core/records";
 
 function seeded(): WorkspaceSnapshot {
   const ws = emptyWorkspace();

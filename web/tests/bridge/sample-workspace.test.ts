@@ -1,9 +1,9 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { sampleClock, sampleWorkspace, shiftSampleDate } from "../../src/bridge/sample-workspace";
-import { COLLECTIONS } from "../../src/model/collections";
-import { defaultRules } from "../../src/model/defaults";
-import { mirrorDecisionKey } from "../../src/model/mirror-key";
+import { COLLECTIONS } from "../../src/model/core/collections";
+import { defaultRules } from "../../src/model/core/defaults";
+import { mirrorDecisionKey } from "../../src/model/calendar/mirror-key";
 
 const ZONES = ["UTC", "Pacific/Kiritimati", "America/Los_Angeles", "Europe/Berlin"];
 // Monday 2027-03-01 to Sunday 2027-03-07, at a late hour that crosses the date line in some zones.

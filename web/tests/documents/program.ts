@@ -1,5 +1,5 @@
 // A small program in each plan language, with hostile texts where a document could break.
-import type { ProgramUpdateDoc, WorkspaceState } from "../../src/model/records";
+import type { ProgramUpdateDoc, WorkspaceState } from "../../src/model/core/records";
 import { ws } from "../fixtures/workspace";
 
 export const HOSTILE_TITLE = "Ship </script><img src=x onerror=alert(1)> *now*";

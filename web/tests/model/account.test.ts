@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { chipModel, graceDays, signInRequired } from "../../src/model/account";
-import type { PublishingCheck } from "../../src/model/records";
+import { chipModel, graceDays, signInRequired } from "../../src/model/setup/account";
+import type { PublishingCheck } from "../../src/model/core/records";
 import { CHIP_TEXT } from "../../src/screens/sign-in/strings";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);

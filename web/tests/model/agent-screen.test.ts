@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { BASE_AGENTS } from "../../src/agents/bases";
-import { buildAgentScreen, type AgentScreenActions } from "../../src/model/agent-screen";
-import { modelFrame } from "../../src/model/frame";
-import type { AgentDoc, WorkspaceState } from "../../src/model/records";
+import { buildAgentScreen, type AgentScreenActions } from "../../src/model/agents/agent-screen";
+import { modelFrame } from "../../src/model/core/frame";
+import type { AgentDoc, WorkspaceState } from "../../src/model/core/records";
 
 const frame = modelFrame({ settings: {} } as Pick<WorkspaceState, "settings">, {}, { nowMs: Date.UTC(2026, 2, 3, 9), systemZone: "UTC" });
 const agent = (id: string, config: AgentDoc["config"] = {}): AgentDoc => ({ id, name: id, base: "blank", config }) as AgentDoc;

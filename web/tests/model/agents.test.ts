@@ -14,8 +14,8 @@ import {
   serverKind,
   upgradeOffer,
   withModel,
-} from "../../src/model/agents";
-import type { AgentDoc } from "../../src/model/records";
+} from "../../src/model/agents/agents";
+import type { AgentDoc } from "../../src/model/core/records";
 import shared from "../../../tests/cases/effective_agent.json";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

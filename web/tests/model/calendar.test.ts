@@ -1,10 +1,10 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { mirrorDecisionKey } from "../../src/model/mirror";
-import type { CommitmentDoc, EventDoc, Settings, SourceDoc } from "../../src/model/records";
-import { buildViewModel, createModelMemo } from "../../src/model/view-model";
-import { layoutColumn } from "../../src/model/calendar";
-import type { PlacedEvent } from "../../src/model/placement";
+import { mirrorDecisionKey } from "../../src/model/calendar/mirror";
+import type { CommitmentDoc, EventDoc, Settings, SourceDoc } from "../../src/model/core/records";
+import { buildViewModel, createModelMemo } from "../../src/model/shell/view-model";
+import { layoutColumn } from "../../src/model/calendar/calendar";
+import type { PlacedEvent } from "../../src/model/calendar/placement";
 import { at, meetingOf, model, spyActions, ZONE } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

@@ -12,9 +12,9 @@ import {
   runCard,
   type ChatEntry,
   type MessageMemo,
-} from "../../src/model/chat";
-import type { DecisionCard } from "../../src/model/queue";
-import type { AgentDoc } from "../../src/model/records";
+} from "../../src/model/agents/chat";
+import type { DecisionCard } from "../../src/model/commitments/queue";
+import type { AgentDoc } from "../../src/model/core/records";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 const ACME = { ...COMPANIES.acme, short: "ACME" };

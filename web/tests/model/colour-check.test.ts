@@ -5,9 +5,9 @@ import { join } from "node:path";
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { pageColour, safeColour } from "../../src/documents/escape";
-import { darkenWorkspaceColours } from "../../src/model/colours";
-import { buildPlanCore } from "../../src/model/plan";
-import type { RoadmapDoc } from "../../src/model/records";
+import { darkenWorkspaceColours } from "../../src/model/core/colours";
+import { buildPlanCore } from "../../src/model/plans/plan";
+import type { RoadmapDoc } from "../../src/model/core/records";
 
 type Case = { name: string; value: unknown; fallback: string; colour: string };
 const cases = JSON.parse(readFileSync(join(__dirname, "../../../tests/cases/colour_check.json"), "utf8")) as Case[];

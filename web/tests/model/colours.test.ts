@@ -8,7 +8,7 @@ import {
   lightDarkPair,
   nextAppearance,
   stripLightDark,
-} from "../../src/model/colours";
+} from "../../src/model/core/colours";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 describe("darkVariant", () => {

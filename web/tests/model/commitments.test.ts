@@ -10,11 +10,11 @@ import {
   statusLabel,
   type CommitmentContext,
   type CommitmentLive,
-} from "../../src/model/commitments";
-import { FOREST } from "../../src/model/colours";
-import { modelFrame } from "../../src/model/frame";
-import { companyMap } from "../../src/model/queue";
-import type { CommitmentDoc, WorkspaceState } from "../../src/model/records";
+} from "../../src/model/commitments/commitments";
+import { FOREST } from "../../src/model/core/colours";
+import { modelFrame } from "../../src/model/core/frame";
+import { companyMap } from "../../src/model/commitments/queue";
+import type { CommitmentDoc, WorkspaceState } from "../../src/model/core/records";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 // Tuesday 15 September 2026, 08:30 in Auckland: still Monday the 14th in UTC.

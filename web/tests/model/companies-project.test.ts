@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
-import { buildCompaniesScreen, lastTouchedLabel, type CompaniesMemo } from "../../src/model/companies";
-import { bareQuote } from "../../src/model/project";
-import { modelFrame } from "../../src/model/frame";
-import { buildProjectScreen, initials } from "../../src/model/project";
-import type { WorkspaceState } from "../../src/model/records";
+import { buildCompaniesScreen, lastTouchedLabel, type CompaniesMemo } from "../../src/model/companies/companies";
+import { bareQuote } from "../../src/model/companies/project";
+import { modelFrame } from "../../src/model/core/frame";
+import { buildProjectScreen, initials } from "../../src/model/companies/project";
+import type { WorkspaceState } from "../../src/model/core/records";
 
 const ZONE = "America/New_York";
 

@@ -2,7 +2,7 @@
 // the offset they were written with.
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { buildViewModel, createModelMemo } from "../../src/model/view-model";
+import { buildViewModel, createModelMemo } from "../../src/model/shell/view-model";
 import { spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

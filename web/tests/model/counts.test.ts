@@ -1,12 +1,12 @@
 // Counts of one read in the singular, and a list of names names each once.
 import { describe, expect, it } from "vitest";
-import { modelFrame } from "../../src/model/frame";
-import { noteMetaLine } from "../../src/model/notes";
-import { PLAN_TEXT } from "../../src/model/plan-text";
-import { deleteSummary } from "../../src/model/program-delete";
-import { okTexts } from "../../src/model/queue";
-import { SETUP_ROW_TEXT } from "../../src/model/setup";
-import { zoneLabel } from "../../src/model/today";
+import { modelFrame } from "../../src/model/core/frame";
+import { noteMetaLine } from "../../src/model/notes/notes";
+import { PLAN_TEXT } from "../../src/model/plans/plan-text";
+import { deleteSummary } from "../../src/model/plans/program-delete";
+import { okTexts } from "../../src/model/commitments/queue";
+import { SETUP_ROW_TEXT } from "../../src/model/setup/setup";
+import { zoneLabel } from "../../src/model/calendar/today";
 import { NOTES_UI } from "../../src/screens/notes/strings";
 import { PLAN_UI } from "../../src/screens/plan/strings";
 import { ws } from "../fixtures/workspace";

@@ -1,12 +1,12 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { lastTouchedLabel } from "../../src/model/companies";
-import { dateLabel, dayName, type DayForm } from "../../src/model/date-label";
-import { modelFrame } from "../../src/model/frame";
-import { godsEyeToday } from "../../src/model/godseye-today";
-import { HEAD_TEXT } from "../../src/model/page-heads";
-import type { WorkspaceState } from "../../src/model/records";
-import { weekOf } from "../../src/model/program-updates";
+import { lastTouchedLabel } from "../../src/model/companies/companies";
+import { dateLabel, dayName, type DayForm } from "../../src/model/core/date-label";
+import { modelFrame } from "../../src/model/core/frame";
+import { godsEyeToday } from "../../src/model/godseye/godseye-today";
+import { HEAD_TEXT } from "../../src/model/shell/page-heads";
+import type { WorkspaceState } from "../../src/model/core/records";
+import { weekOf } from "../../src/model/plans/program-updates";
 
 // Thursday 17 December 2026, 07:30 in UTC: still Wednesday in New York, already Thursday in Tokyo.
 const NOW = Date.UTC(2026, 11, 17, 3, 30);

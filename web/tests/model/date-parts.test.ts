@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { datePartsOf, isoOfParts, yearChoices } from "../../src/model/date-parts";
+import { datePartsOf, isoOfParts, yearChoices } from "../../src/model/core/date-parts";
 
 describe("date field parts", () => {
   it.each([

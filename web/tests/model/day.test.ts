@@ -2,9 +2,9 @@
 // today, on every day of a crowded week, with overlaps, rules and a zone of its own.
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { buildWeekCore } from "../../src/model/calendar";
-import { todayEvents } from "../../src/model/day";
-import { modelFrame } from "../../src/model/frame";
+import { buildWeekCore } from "../../src/model/calendar/calendar";
+import { todayEvents } from "../../src/model/calendar/day";
+import { modelFrame } from "../../src/model/core/frame";
 import { bigWorkspace } from "../../bench/big-workspace";
 
 describe("today's events", () => {

@@ -1,6 +1,6 @@
 // A decorated record reads exactly as the document merged under its own fields.
 import { describe, expect, it } from "vitest";
-import { withDocFields } from "../../src/model/doc-fields";
+import { withDocFields } from "../../src/model/core/doc-fields";
 
 describe("a record over its document", () => {
   const inherited = Object.assign(Object.create({ fromProto: 1 }), { own: 2 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { mirrorDecisionKey } from "../../src/model/mirror";
-import type { EventDoc, Settings } from "../../src/model/records";
+import { mirrorDecisionKey } from "../../src/model/calendar/mirror";
+import type { EventDoc, Settings } from "../../src/model/core/records";
 import { at, meetingOf, model } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

@@ -1,6 +1,6 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { defaultPlaybooks, FLOW_TEXT, stepWindows } from "../../src/model/flow";
+import { defaultPlaybooks, FLOW_TEXT, stepWindows } from "../../src/model/calendar/flow";
 import { DAY, dayWorkspace } from "../fixtures/day";
 import { model } from "../fixtures/model";
 

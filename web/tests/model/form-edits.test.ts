@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { changedFields, withChanges, withEdits } from "../../src/model/form-edits";
+import { changedFields, withChanges, withEdits } from "../../src/model/core/form-edits";
 
 describe("what an edit form saves", () => {
   it("names only the fields that differ from the form as it opened", () => {

@@ -1,7 +1,7 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { countLabel, durationLabel, hourLabel, joinAnd, modelFrame, resolveZone, shownWeekStart, zoneCity } from "../../src/model/frame";
-import { civilDayNumber, dayNumberToIsoDate, dayNumberWeekday, parseInstant, wallClockInZone, zoneClock } from "../../src/model/zone-clock";
+import { countLabel, durationLabel, hourLabel, joinAnd, modelFrame, resolveZone, shownWeekStart, zoneCity } from "../../src/model/core/frame";
+import { civilDayNumber, dayNumberToIsoDate, dayNumberWeekday, parseInstant, wallClockInZone, zoneClock } from "../../src/model/core/zone-clock";
 
 describe("labels", () => {
   it.each([

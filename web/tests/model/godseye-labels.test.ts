@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { shapeLabelLine, type SceneShape } from "../../src/model/godseye";
-import { fitText, layoutLabels, orbitLabelAnchor, type LabelRequest, type MeasureText, type ShapeLabel } from "../../src/model/godseye-geometry";
+import { shapeLabelLine, type SceneShape } from "../../src/model/godseye/godseye";
+import { fitText, layoutLabels, orbitLabelAnchor, type LabelRequest, type MeasureText, type ShapeLabel } from "../../src/model/godseye/godseye-geometry";
 
 // A fixed width per character: 7 px in the title face, 5 px in the line face.
 const measure: MeasureText = (text, face) => Array.from(text).length * (face === "title" ? 7 : 5);

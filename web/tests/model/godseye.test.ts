@@ -1,13 +1,13 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { censusKey, pickAgentFor, sceneCaption, type SceneAgent } from "../../src/model/godseye";
-import { fillPolygon, insidePolygon, shapePolygon } from "../../src/model/godseye-geometry";
-import { godFooterHint, godKeyAction, leavingAppearance, nextFocusForKey2, voiceBarSpecs } from "../../src/model/godseye-keys";
-import { createSceneMemo } from "../../src/model/godseye-memo";
-import { godsEyeProgram } from "../../src/model/godseye-program";
-import { godsEyeToday } from "../../src/model/godseye-today";
-import { mulberry32 } from "../../src/model/godseye";
-import type { EventDoc, WorkspaceState } from "../../src/model/records";
+import { censusKey, pickAgentFor, sceneCaption, type SceneAgent } from "../../src/model/godseye/godseye";
+import { fillPolygon, insidePolygon, shapePolygon } from "../../src/model/godseye/godseye-geometry";
+import { godFooterHint, godKeyAction, leavingAppearance, nextFocusForKey2, voiceBarSpecs } from "../../src/model/godseye/godseye-keys";
+import { createSceneMemo } from "../../src/model/godseye/godseye-memo";
+import { godsEyeProgram } from "../../src/model/godseye/godseye-program";
+import { godsEyeToday } from "../../src/model/godseye/godseye-today";
+import { mulberry32 } from "../../src/model/godseye/godseye";
+import type { EventDoc, WorkspaceState } from "../../src/model/core/records";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 const ZONE = "Europe/Berlin";

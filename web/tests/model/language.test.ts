@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { detectContextLanguage, detectLanguage, languageName } from "../../src/model/language";
+import { detectContextLanguage, detectLanguage, languageName } from "../../src/model/plans/language";
 
 describe("detectLanguage", () => {
   it.each([

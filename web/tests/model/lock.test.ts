@@ -8,7 +8,7 @@ import {
   UNLOCKED,
   type LockEvent,
   type LockState,
-} from "../../src/model/lock";
+} from "../../src/model/shell/lock";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
 const MIN = 60_000;

@@ -2,9 +2,9 @@
 // bit, after every tick, for a first layout, a relayout from remembered positions, and points
 // that start on top of each other (d3's random jiggle and its chains of coincident points).
 import { describe, expect, it } from "vitest";
-import type { MemoryEdge, MemoryKind, MemoryNode } from "../../src/model/memory-graph";
-import { layoutJob, type Point } from "../../src/model/memory-layout";
-import { manyBodyShares, runForces, runForcesShared, startForces, type ManyBodyHelper } from "../../src/model/memory-forces";
+import type { MemoryEdge, MemoryKind, MemoryNode } from "../../src/model/memory/memory-graph";
+import { layoutJob, type Point } from "../../src/model/memory/memory-layout";
+import { manyBodyShares, runForces, runForcesShared, startForces, type ManyBodyHelper } from "../../src/model/memory/memory-forces";
 import { d3MemorySimulation, type D3Node } from "../fixtures/d3-memory-layout";
 
 function crowd(total: number): { nodes: MemoryNode[]; edges: MemoryEdge[] } {

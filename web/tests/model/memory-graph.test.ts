@@ -16,12 +16,12 @@ import {
   searchTexts,
   wheelZoom,
   type MemoryGraph,
-} from "../../src/model/memory-graph";
-import { layoutTicks, startMemoryLayout } from "../../src/model/memory-layout";
+} from "../../src/model/memory/memory-graph";
+import { layoutTicks, startMemoryLayout } from "../../src/model/memory/memory-layout";
 import { layOutWhole } from "../fixtures/memory-layout";
-import { modelFrame } from "../../src/model/frame";
-import { buildMemoryScreen } from "../../src/model/memory-screen";
-import type { WorkspaceState } from "../../src/model/records";
+import { modelFrame } from "../../src/model/core/frame";
+import { buildMemoryScreen } from "../../src/model/memory/memory-screen";
+import type { WorkspaceState } from "../../src/model/core/records";
 
 const small: Partial<WorkspaceState> = {
   companies: [

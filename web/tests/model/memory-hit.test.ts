@@ -1,6 +1,6 @@
 // Which node a pointer on the canvas takes.
 import { describe, expect, it } from "vitest";
-import { hitIndex, hitTest, toGraph, type HitPoint } from "../../src/model/memory-hit";
+import { hitIndex, hitTest, toGraph, type HitPoint } from "../../src/model/memory/memory-hit";
 
 const points = new Map<string, HitPoint>([
   ["a", { x: 0, y: 0, r: 10 }],

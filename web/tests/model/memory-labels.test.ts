@@ -1,7 +1,7 @@
 // Labels of the memory graph: placed beside their node at the page's small text size, never
 // over one another; the selection first, then what stands out, then larger nodes.
 import { describe, expect, it } from "vitest";
-import { LABEL_PX, placeLabels, type LabelAsk } from "../../src/model/memory-labels";
+import { LABEL_PX, placeLabels, type LabelAsk } from "../../src/model/memory/memory-labels";
 
 // Every character 6 px wide: "Tolvane" takes 42 px.
 const width = (text: string) => text.length * 6;

@@ -2,9 +2,9 @@
 // which nodes are leaves, where they sit, and that a graph of tens of thousands of nodes asks
 // the forces for about the work of a small one.
 import { describe, expect, it } from "vitest";
-import { nodeRadius, type MemoryEdge, type MemoryNode } from "../../src/model/memory-graph";
-import { flowersOf } from "../../src/model/memory-leaves";
-import { fewerTicks, jobPositions, layoutJob, TICKED_CORE } from "../../src/model/memory-layout";
+import { nodeRadius, type MemoryEdge, type MemoryNode } from "../../src/model/memory/memory-graph";
+import { flowersOf } from "../../src/model/memory/memory-leaves";
+import { fewerTicks, jobPositions, layoutJob, TICKED_CORE } from "../../src/model/memory/memory-layout";
 import { layOutWhole } from "../fixtures/memory-layout";
 import { meetingsGraph } from "../../bench/meetings-graph";
 

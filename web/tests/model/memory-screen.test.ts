@@ -1,10 +1,10 @@
 // The memory screen's model on a redraw: what it reuses, and what it builds again.
 import { describe, expect, it } from "vitest";
-import { modelFrame } from "../../src/model/frame";
-import { memoryGraph, memoryGraphBuild } from "../../src/model/memory-graph";
-import { layoutKey } from "../../src/model/memory-layout";
-import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
-import type { WorkspaceState } from "../../src/model/records";
+import { modelFrame } from "../../src/model/core/frame";
+import { memoryGraph, memoryGraphBuild } from "../../src/model/memory/memory-graph";
+import { layoutKey } from "../../src/model/memory/memory-layout";
+import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory/memory-screen";
+import type { WorkspaceState } from "../../src/model/core/records";
 
 const nowMs = Date.parse("2026-09-16T09:00:00Z");
 const actions = { setUi: () => undefined, sendToQuenby: async () => undefined };

@@ -1,8 +1,8 @@
 // The memory search runs along the shown nodes' texts joined: it finds what a look at each
 // node's own text finds, however the index was made, and nothing that runs across two nodes.
 import { describe, expect, it } from "vitest";
-import { normalizeName } from "../../src/model/memory-graph";
-import { findMatches, searchIndexBuild } from "../../src/model/memory-search";
+import { normalizeName } from "../../src/model/memory/memory-graph";
+import { findMatches, searchIndexBuild } from "../../src/model/memory/memory-search";
 
 const texts = [
   "weekly sync 4 people",

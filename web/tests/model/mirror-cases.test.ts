@@ -1,8 +1,8 @@
 // The mirror decision against the case table the tool server runs too.
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { decideMirror, findSkipWord, isBusyTitle, type MirrorContext } from "../../src/model/mirror";
-import type { EventDoc } from "../../src/model/records";
+import { decideMirror, findSkipWord, isBusyTitle, type MirrorContext } from "../../src/model/calendar/mirror";
+import type { EventDoc } from "../../src/model/core/records";
 
 interface DecisionCase {
   name: string;

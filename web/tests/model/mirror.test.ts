@@ -14,9 +14,9 @@ import {
   mirrorDecisionKey,
   recordMirrorAnswer,
   type MirrorContext,
-} from "../../src/model/mirror";
-import vectors from "../../src/model/mirror-key-vectors.json";
-import type { EventDoc, MirrorRule } from "../../src/model/records";
+} from "../../src/model/calendar/mirror";
+import vectors from "../../src/model/calendar/mirror-key-vectors.json";
+import type { EventDoc, MirrorRule } from "../../src/model/core/records";
 
 const meeting = (fields: Partial<EventDoc> = {}): EventDoc => ({
   id: "e1",

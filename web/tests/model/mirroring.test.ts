@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { defaultRules } from "../../src/model/defaults";
-import type { WorkspaceState } from "../../src/model/records";
-import { buildViewModel } from "../../src/model/view-model";
+import { defaultRules } from "../../src/model/core/defaults";
+import type { WorkspaceState } from "../../src/model/core/records";
+import { buildViewModel } from "../../src/model/shell/view-model";
 import { spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

@@ -13,12 +13,12 @@ import {
   titleFromFileName,
   type NoteAttempt,
   type ReadableFile,
-} from "../../src/model/notes";
-import { modelFrame } from "../../src/model/frame";
+} from "../../src/model/notes/notes";
+import { modelFrame } from "../../src/model/core/frame";
 import { spyActions } from "../fixtures/model";
-import { buildNotesScreen, type NoteItem, type NotesMemo } from "../../src/model/notes-screen";
-import { buildProjectScreen } from "../../src/model/project";
-import type { NoteDoc, WorkspaceState } from "../../src/model/records";
+import { buildNotesScreen, type NoteItem, type NotesMemo } from "../../src/model/notes/notes-screen";
+import { buildProjectScreen } from "../../src/model/companies/project";
+import type { NoteDoc, WorkspaceState } from "../../src/model/core/records";
 
 function fakeFile(name: string, content: string | Uint8Array, size?: number): ReadableFile & { reads: number } {
   const bytes = typeof content === "string" ? new TextEncoder().encode(content) : content;

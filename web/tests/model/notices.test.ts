@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { collectInboxItems, diffNotified, inQuietHours, noticeBatch, shortenText, type InboxItem } from "../../src/model/notices";
-import type { WorkspaceState } from "../../src/model/records";
+import { collectInboxItems, diffNotified, inQuietHours, noticeBatch, shortenText, type InboxItem } from "../../src/model/commitments/notices";
+import type { WorkspaceState } from "../../src/model/core/records";
 
 const ws = (parts: Partial<WorkspaceState>): WorkspaceState => ({ settings: {}, running: [], ...parts }) as WorkspaceState;
 const item = (id: string, at = ""): InboxItem => ({ id, kind: "decision", from: id, text: id, at, co: null, go: {} });

@@ -2,10 +2,10 @@
 // placing every event with Luxon, over workspaces whose starts and zones make that shortcut risky.
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { indexEvents } from "../../src/model/event-index";
-import { isPlaceable, MIN_HOURS, placeEvents, placeIndexed, type PlaceWindow } from "../../src/model/placement";
-import type { EventDoc } from "../../src/model/records";
-import { dayNumberToIsoDate, zoneClock } from "../../src/model/zone-clock";
+import { indexEvents } from "../../src/model/calendar/event-index";
+import { isPlaceable, MIN_HOURS, placeEvents, placeIndexed, type PlaceWindow } from "../../src/model/calendar/placement";
+import type { EventDoc } from "../../src/model/core/records";
+import { dayNumberToIsoDate, zoneClock } from "../../src/model/core/zone-clock";
 
 const DAY_MS = 86_400_000;
 

@@ -1,12 +1,12 @@
 import { DateTime } from "luxon";
 import { describe, expect, it, vi } from "vitest";
-import { darkenWorkspaceColours } from "../../src/model/colours";
-import { modelFrame } from "../../src/model/frame";
-import { syncRow } from "../../src/model/plan";
-import { buildPlanSection, type PlanActions } from "../../src/model/plan-section";
-import { fileTitle, languageChoices, personLoad } from "../../src/model/program-team";
-import { createProgramWriter } from "../../src/model/program-writer";
-import type { RoadmapDoc, WorkspaceState } from "../../src/model/records";
+import { darkenWorkspaceColours } from "../../src/model/core/colours";
+import { modelFrame } from "../../src/model/core/frame";
+import { syncRow } from "../../src/model/plans/plan";
+import { buildPlanSection, type PlanActions } from "../../src/model/plans/plan-section";
+import { fileTitle, languageChoices, personLoad } from "../../src/model/plans/program-team";
+import { createProgramWriter } from "../../src/model/plans/program-writer";
+import type { RoadmapDoc, WorkspaceState } from "../../src/model/core/records";
 import { ws } from "../fixtures/workspace";
 
 const ZONE = "America/New_York";

@@ -1,10 +1,10 @@
 import { DateTime } from "luxon";
 import { describe, expect, it, vi } from "vitest";
-import { buildPlanCore, milestoneLabel } from "../../src/model/plan";
-import { applyCadence, autoPlanSprints } from "../../src/model/plan-planner";
-import { sprintCalendar } from "../../src/model/plan-sprints";
-import { deleteProgramCascade, deleteSummary } from "../../src/model/program-delete";
-import type { RoadmapDoc, RoadmapTask } from "../../src/model/records";
+import { buildPlanCore, milestoneLabel } from "../../src/model/plans/plan";
+import { applyCadence, autoPlanSprints } from "../../src/model/plans/plan-planner";
+import { sprintCalendar } from "../../src/model/plans/plan-sprints";
+import { deleteProgramCascade, deleteSummary } from "../../src/model/plans/program-delete";
+import type { RoadmapDoc, RoadmapTask } from "../../src/model/core/records";
 import { ws } from "../fixtures/workspace";
 
 const at = (iso: string, zone = "America/New_York") => DateTime.fromISO(iso, { zone, locale: "en-US" });

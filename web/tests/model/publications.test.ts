@@ -1,10 +1,10 @@
 import { DateTime } from "luxon";
 import { describe, expect, it, vi } from "vitest";
-import { exportProgramWorkbook, lastTwoSegments, publishDocument, type PublishDeps } from "../../src/model/program-exports";
-import { editedLines, hasChanges, weekOf } from "../../src/model/program-updates";
-import { countLine, earlierViewers, isLivePublication, linkDays, linkLine, liveLabel, parseAddresses } from "../../src/model/publications";
-import { publishingPanel } from "../../src/model/publishing-panel";
-import type { PublicationDoc, RoadmapDoc, WorkspaceState } from "../../src/model/records";
+import { exportProgramWorkbook, lastTwoSegments, publishDocument, type PublishDeps } from "../../src/model/plans/program-exports";
+import { editedLines, hasChanges, weekOf } from "../../src/model/plans/program-updates";
+import { countLine, earlierViewers, isLivePublication, linkDays, linkLine, liveLabel, parseAddresses } from "../../src/model/plans/publications";
+import { publishingPanel } from "../../src/model/setup/publishing-panel";
+import type { PublicationDoc, RoadmapDoc, WorkspaceState } from "../../src/model/core/records";
 
 const NOW = Date.parse("2026-01-05T12:00:00Z");
 const pub = (over: Partial<PublicationDoc>): PublicationDoc => ({

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { pickRecordingMime, PushToTalk, recordingMime, shownVoiceState, type Recording, type VoiceState } from "../../src/model/push-to-talk";
-import { VoicePlayer, VoiceRecorder, type PlayerPlatform, type RecorderPlatform } from "../../src/model/push-to-talk-media";
+import { pickRecordingMime, PushToTalk, recordingMime, shownVoiceState, type Recording, type VoiceState } from "../../src/model/godseye/push-to-talk";
+import { VoicePlayer, VoiceRecorder, type PlayerPlatform, type RecorderPlatform } from "../../src/model/godseye/push-to-talk-media";
 
 function deferred<T>() {
   let resolve!: (v: T) => void;

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { FOREST, lightDarkPair } from "../../src/model/colours";
+import { FOREST, lightDarkPair } from "../../src/model/core/colours";
 import {
   buildQueueSection,
   decideProposal,
@@ -10,8 +10,8 @@ import {
   queueEntries,
   splitProposalText,
   type QueueMemo,
-} from "../../src/model/queue";
-import type { ProposalDoc } from "../../src/model/records";
+} from "../../src/model/commitments/queue";
+import type { ProposalDoc } from "../../src/model/core/records";
 import { COMPANIES, ws } from "../fixtures/workspace";
 
 const actions = () => ({ setUi: vi.fn(), decide: vi.fn(async () => undefined) });

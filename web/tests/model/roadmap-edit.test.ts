@@ -1,11 +1,11 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import type { RoadmapDoc, RoadmapTask } from "../../src/model/records";
+import type { RoadmapDoc, RoadmapTask } from "../../src/model/core/records";
 import {
   acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, discardTask, dropTask, keepSplitTask, moveToSprint, nextSequentialId,
   nextTaskId, removeDimension, setPoints, stepMove,
-} from "../../src/model/roadmap-edit";
+} from "../../src/model/plans/roadmap-edit";
 
 // The task-id rule every side shares, from one case table.
 const taskIdCases = JSON.parse(readFileSync(join(__dirname, "../../../tests/cases/next_task_id.json"), "utf8")) as {

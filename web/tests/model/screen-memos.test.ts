@@ -3,8 +3,8 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
 import { memoryApi } from "../../src/bridge/memory-api";
-import type { WorkspaceState } from "../../src/model/records";
-import { buildViewModel, createModelMemo, type ModelEnv, type ViewModel } from "../../src/model/view-model";
+import type { WorkspaceState } from "../../src/model/core/records";
+import { buildViewModel, createModelMemo, type ModelEnv, type ViewModel } from "../../src/model/shell/view-model";
 import { spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

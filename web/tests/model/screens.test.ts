@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { SCREENS } from "../../src/model/screens";
+import { SCREENS } from "../../src/model/shell/screens";
 import { ICONS } from "../../src/screens/shell/icons";
 import { SCREEN_VIEWS } from "../../src/screens/shell/screen-views";
 

@@ -2,10 +2,10 @@ import { describe, expect, it, vi } from "vitest";
 import { makeActions } from "../../src/app/actions";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
-import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, type CompanyForm } from "../../src/model/companies-editor";
-import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/records";
-import { addAiAccount, removeAiAccount, type AccountAttempt } from "../../src/model/setup-accounts";
-import { runPlan } from "../../src/model/setup-plans";
+import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, type CompanyForm } from "../../src/model/setup/companies-editor";
+import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/core/records";
+import { addAiAccount, removeAiAccount, type AccountAttempt } from "../../src/model/setup/setup-accounts";
+import { runPlan } from "../../src/model/setup/setup-plans";
 import { TEST_BASES } from "../fixtures/bases";
 import { COMPANIES } from "../fixtures/workspace";
 

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { companyPalettes } from "../../src/model/colours";
-import { modelFrame } from "../../src/model/frame";
-import { planProfile, zoneChoices } from "../../src/model/setup-profile";
-import { decideMirror, isBusyTitle } from "../../src/model/mirror";
-import type { AgentDoc, EventDoc, MirrorRule, ProfileSetting, WorkspaceState } from "../../src/model/records";
+import { companyPalettes } from "../../src/model/core/colours";
+import { modelFrame } from "../../src/model/core/frame";
+import { planProfile, zoneChoices } from "../../src/model/setup/setup-profile";
+import { decideMirror, isBusyTitle } from "../../src/model/calendar/mirror";
+import type { AgentDoc, EventDoc, MirrorRule, ProfileSetting, WorkspaceState } from "../../src/model/core/records";
 import {
   aiAccountRows,
   companyShortName,
@@ -12,8 +12,8 @@ import {
   setupSteps,
   slugifyCompanyId,
   sourceRows,
-} from "../../src/model/setup";
-import { mirrorRuleGroups, withoutMirrorRule } from "../../src/model/setup-rules";
+} from "../../src/model/setup/setup";
+import { mirrorRuleGroups, withoutMirrorRule } from "../../src/model/setup/setup-rules";
 import { DateTime } from "luxon";
 import { bigWorkspace } from "../../bench/big-workspace";
 import { COMPANIES, ws } from "../fixtures/workspace";

@@ -5,20 +5,20 @@ import { fileURLToPath } from "node:url";
 import { DateTime } from "luxon";
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
-import { isSnoozed, todayShortLabel } from "../../src/model/commitments";
-import { dateLabel } from "../../src/model/date-label";
-import { quoteOutside } from "../../src/model/outside-text";
-import { dayLabel, isoDayNumber } from "../../src/model/plan-sprints";
-import { COLLECTIONS } from "../../src/model/collections";
-import { onlySkipped } from "../../src/model/queue";
-import { PROPOSAL_ACTIONS, type CommitmentDoc } from "../../src/model/records";
+import { isSnoozed, todayShortLabel } from "../../src/model/commitments/commitments";
+import { dateLabel } from "../../src/model/core/date-label";
+import { quoteOutside } from "../../src/model/core/outside-text";
+import { dayLabel, isoDayNumber } from "../../src/model/plans/plan-sprints";
+import { COLLECTIONS } from "../../src/model/core/collections";
+import { onlySkipped } from "../../src/model/commitments/queue";
+import { PROPOSAL_ACTIONS, type CommitmentDoc } from "../../src/model/core/records";
 
 const read = <T>(path: string): T => JSON.parse(readFileSync(new URL(`../../../${path}`, import.meta.url), "utf8")) as T;
 
 // The names a type of records.ts declares: an interface's keys, or a union's texts. The types
 // cannot come from the JSON (its texts type as string), so they are held to it here.
 function declaredNames(): (name: string) => string[] {
-  const file = fileURLToPath(new URL("../../src/model/records.ts", import.meta.url));
+  const file = fileURLToPath(new URL("../../src/model/core/records.ts", import.meta.url));
   const program = ts.createProgram([file], { strict: true, noEmit: true, resolveJsonModule: true, types: [] });
   const checker = program.getTypeChecker();
   const exports = checker.getExportsOfModule(checker.getSymbolAtLocation(program.getSourceFile(file)!)!);

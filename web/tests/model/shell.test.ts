@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import type { WorkspaceState } from "../../src/model/records";
-import { shellColumns, shellZoom, zoomedHeight } from "../../src/model/shell";
-import { slotLabelIn } from "../../src/model/slot-label";
-import { buildViewModel, type ViewModel } from "../../src/model/view-model";
+import type { WorkspaceState } from "../../src/model/core/records";
+import { shellColumns, shellZoom, zoomedHeight } from "../../src/model/shell/shell";
+import { slotLabelIn } from "../../src/model/agents/slot-label";
+import { buildViewModel, type ViewModel } from "../../src/model/shell/view-model";
 import { spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

@@ -1,8 +1,8 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { rememberedDay, type DayMemo } from "../../src/model/day";
-import { modelFrame } from "../../src/model/frame";
-import { buildViewModel, createModelMemo } from "../../src/model/view-model";
+import { rememberedDay, type DayMemo } from "../../src/model/calendar/day";
+import { modelFrame } from "../../src/model/core/frame";
+import { buildViewModel, createModelMemo } from "../../src/model/shell/view-model";
 import { meetingOf, spyActions, ZONE } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

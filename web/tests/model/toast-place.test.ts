@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { toastPlace, type Box } from "../../src/model/toast-place";
+import { toastPlace, type Box } from "../../src/model/shell/toast-place";
 
 const box = (top: number, bottom: number, left = 300, right = 900): Box => ({ top, bottom, left, right });
 // A 700 px window: the toast's slot at the foot (above the dock) and the one under the top bar.

@@ -1,6 +1,6 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import type { TimelineEntry } from "../../src/model/today";
+import type { TimelineEntry } from "../../src/model/calendar/today";
 import { DAY, dayWorkspace } from "../fixtures/day";
 import { model } from "../fixtures/model";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { buildUpdatesView, type UpdatesActions } from "../../src/model/updates-section";
-import type { ProgramUpdateDoc, PublicationDoc, WorkspaceState } from "../../src/model/records";
+import { buildUpdatesView, type UpdatesActions } from "../../src/model/plans/updates-section";
+import type { ProgramUpdateDoc, PublicationDoc, WorkspaceState } from "../../src/model/core/records";
 
 const NOW = Date.parse("2026-01-05T12:00:00Z");
 const update: ProgramUpdateDoc = {

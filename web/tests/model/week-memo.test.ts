@@ -3,9 +3,9 @@
 // events' index is made once per list of events and shared by every week and day placed.
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { mirrorDecisionKey } from "../../src/model/mirror";
-import type { EventDoc, WorkspaceState } from "../../src/model/records";
-import { buildViewModel, createModelMemo, type ModelMemo, type ViewModel } from "../../src/model/view-model";
+import { mirrorDecisionKey } from "../../src/model/calendar/mirror";
+import type { EventDoc, WorkspaceState } from "../../src/model/core/records";
+import { buildViewModel, createModelMemo, type ModelMemo, type ViewModel } from "../../src/model/shell/view-model";
 import { meetingOf, spyActions } from "../fixtures/model";
 import { COMPANIES, ws } from "../fixtures/workspace";
 

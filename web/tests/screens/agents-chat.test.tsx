@@ -6,8 +6,8 @@ import { BASE_AGENTS } from "../../src/agents/bases";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import { systemZone } from "../../src/model/defaults";
-import { slotLabelIn } from "../../src/model/slot-label";
+import { systemZone } from "../../src/model/core/defaults";
+import { slotLabelIn } from "../../src/model/agents/slot-label";
 
 const NOW = DateTime.fromISO("2026-09-16T11:00", { zone: "Europe/Berlin" });
 const HOSTILE = `<img src=x onerror="window.__hit=1">`;

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import { mirrorDecisionKey } from "../../src/model/mirror";
+import { mirrorDecisionKey } from "../../src/model/calendar/mirror";
 import { TEST_BASES } from "../fixtures/bases";
 
 // Wednesday of a sample week, in the sample's zone.

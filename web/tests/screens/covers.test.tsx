@@ -5,8 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import { UNLOCKED_KEY } from "../../src/model/lock";
-import type { PublishingCheck } from "../../src/model/records";
+import { UNLOCKED_KEY } from "../../src/model/shell/lock";
+import type { PublishingCheck } from "../../src/model/core/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import type { RequestDoc } from "../../src/model/records";
+import type { RequestDoc } from "../../src/model/core/records";
 import { TEST_BASES } from "../fixtures/bases";
 
 // Tuesday of a sample week, inside the architecture review, which has a stored playbook.

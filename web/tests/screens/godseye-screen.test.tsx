@@ -6,7 +6,7 @@ import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { openingUiState, type UiState } from "../../src/app/ui-state";
 import type { UiPatch } from "../../src/app/actions";
-import type { WorkspaceState } from "../../src/model/records";
+import type { WorkspaceState } from "../../src/model/core/records";
 import { GodsEyeMode } from "../../src/screens/godseye/GodsEyeMode";
 import { VoicePanel } from "../../src/screens/setup/VoicePanel";
 import { COMPANIES, ws } from "../fixtures/workspace";

@@ -6,7 +6,7 @@ import { AppRoot } from "../../src/app/AppRoot";
 import { AppServicesContext } from "../../src/app/services-context";
 import { memoryApi } from "../../src/bridge/memory-api";
 import { sampleWorkspace } from "../../src/bridge/sample-workspace";
-import type { WorkspaceState } from "../../src/model/records";
+import type { WorkspaceState } from "../../src/model/core/records";
 import type { Notifier } from "../../src/notices/post-notices";
 import { InboxMenu } from "../../src/screens/notices/InboxMenu";
 import { TEST_BASES } from "../fixtures/bases";

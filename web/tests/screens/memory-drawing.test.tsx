@@ -3,10 +3,10 @@
 // a click on the canvas still takes the node under the pointer.
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { modelFrame } from "../../src/model/frame";
-import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/memory-graph";
-import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory-screen";
-import type { WorkspaceState } from "../../src/model/records";
+import { modelFrame } from "../../src/model/core/frame";
+import { DIMMED, fitTransform, pointInView, viewBounds } from "../../src/model/memory/memory-graph";
+import { buildMemoryScreen, type MemoryMemo } from "../../src/model/memory/memory-screen";
+import type { WorkspaceState } from "../../src/model/core/records";
 import { FADED_AHEAD_MS } from "../../src/screens/memory/kept-picture";
 import { MemoryScreen } from "../../src/screens/memory/MemoryScreen";
 import { PULSE_FRAME_MS, PULSE_RUN_MS } from "../../src/screens/memory/paint";

@@ -2,8 +2,8 @@
 // other nodes, still showing while the new layout runs, places those it holds and no line to
 // one it does not.
 import { describe, expect, it } from "vitest";
-import type { MemoryEdge, MemoryNode } from "../../src/model/memory-graph";
-import { layoutKey } from "../../src/model/memory-layout";
+import type { MemoryEdge, MemoryNode } from "../../src/model/memory/memory-graph";
+import { layoutKey } from "../../src/model/memory/memory-layout";
 import { corners, placementOf } from "../../src/screens/memory/placement";
 import { laidAt } from "../fixtures/memory-layout";
 

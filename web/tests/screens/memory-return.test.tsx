@@ -8,8 +8,8 @@ import { sampleWorkspace } from "../../src/bridge/sample-workspace";
 import { TEST_BASES } from "../fixtures/bases";
 
 const layouts = vi.hoisted(() => ({ count: 0 }));
-vi.mock("../../src/model/memory-layout", async (original) => {
-  const real = await original<typeof import("../../src/model/memory-layout")>();
+vi.mock("../../src/model/memory/memory-layout", async (original) => {
+  const real = await original<typeof import("../../src/model/memory/memory-layout")>();
   return {
     ...real,
     startMemoryLayout: (...args: Parameters<typeof real.startMemoryLayout>) => {

@@ -1,9 +1,9 @@
 // The layout worker's protocol: what the page posts, cloned and its buffers handed over as a
 // real postMessage does, lays out to the very positions of the layout run in the page.
 import { describe, expect, it, vi } from "vitest";
-import { manyBodyShares, type ShareDone, type ShareJob } from "../../src/model/memory-forces";
-import { memoryGraph, type MemoryEdge, type MemoryNode } from "../../src/model/memory-graph";
-import { jobWire, jobWireBuild, wireTransfer } from "../../src/model/memory-layout";
+import { manyBodyShares, type ShareDone, type ShareJob } from "../../src/model/memory/memory-forces";
+import { memoryGraph, type MemoryEdge, type MemoryNode } from "../../src/model/memory/memory-graph";
+import { jobWire, jobWireBuild, wireTransfer } from "../../src/model/memory/memory-layout";
 import { layOutWhole } from "../fixtures/memory-layout";
 
 describe("the layout worker", () => {

@@ -7,7 +7,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
-import { systemZone } from "../../src/model/defaults";
+import { systemZone } from "../../src/model/core/defaults";
 import { TEST_BASES } from "../fixtures/bases";
 import { COMPANIES } from "../fixtures/workspace";
 

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../../src/app/AppRoot";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi } from "../../src/bridge/memory-api";
-import type { WorkspaceSnapshot } from "../../src/model/records";
+import type { WorkspaceSnapshot } from "../../src/model/core/records";
 import { TEST_BASES } from "../fixtures/bases";
 import { COMPANIES } from "../fixtures/workspace";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { checkForUpdate, type UpdateOffer, type UpdatePlugins } from "../../src/model/update";
+import { checkForUpdate, type UpdateOffer, type UpdatePlugins } from "../../src/model/shell/update";
 import { UpdatePrompt } from "../../src/screens/update/UpdatePrompt";
 import { useUpdateOffer } from "../../src/screens/update/use-update-offer";
 

@@ -2,9 +2,9 @@
 // Save changes, and the agent's recent runs with their steps.
 import { useState } from "react";
 import type { Actions } from "../../app/actions";
-import { AGENT_TEXT } from "../../model/agents";
-import type { AgentScreenModel } from "../../model/agent-screen";
-import type { ViewModel } from "../../model/view-model";
+import { AGENT_TEXT } from "../../model/agents/agents";
+import type { AgentScreenModel } from "../../model/agents/agent-screen";
+import type { ViewModel } from "../../model/shell/view-model";
 import { StepsList } from "../chat/StepsList";
 import { useLayer } from "../common/layers";
 import { StateCheckbox } from "../common/StateCheckbox";

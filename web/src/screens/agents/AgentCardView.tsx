@@ -1,5 +1,5 @@
 // One agent on the agents screen: status, name, account, base, reach, edits, last and next run.
-import type { AgentCard } from "../../model/agents";
+import type { AgentCard } from "../../model/agents/agents";
 import { useCssVars } from "../css-vars";
 import { AGENTS_UI } from "./strings";
 

@@ -1,7 +1,7 @@
 // The calendar week: navigation, lenses, sync chips, the five-day grid and the note under it.
 import { useRef, type RefObject } from "react";
-import type { CalendarBlock, CalendarDay, OffHoursEntry } from "../../model/calendar";
-import type { ViewModel } from "../../model/view-model";
+import type { CalendarBlock, CalendarDay, OffHoursEntry } from "../../model/calendar/calendar";
+import type { ViewModel } from "../../model/shell/view-model";
 import { useFirstFrameReach } from "../common/first-frame";
 import { useCssVars } from "../css-vars";
 import { CALENDAR_UI } from "./strings";

@@ -1,6 +1,6 @@
 // The drawer over any screen while the UI state names an event.
-import type { EventDrawerModel } from "../../model/event-drawer";
-import { DRAWER_TEXT } from "../../model/event-drawer";
+import type { EventDrawerModel } from "../../model/calendar/event-drawer";
+import { DRAWER_TEXT } from "../../model/calendar/event-drawer";
 import { useRef } from "react";
 import { useFocusTrap } from "../common/focus-trap";
 import { useFocusReturn } from "../common/layers";

@@ -3,10 +3,10 @@
 // the typing state, and the queue of open proposals.
 import { Fragment, useEffect, useRef } from "react";
 import type { Actions } from "../../app/actions";
-import { chatEntries, quenbyActivity, runCard, typingEntry, type ChatEntry, type MessageMemo, type ReplyToken } from "../../model/chat";
-import { remember, type MemoSlot } from "../../model/memo-slot";
-import { decisionCards } from "../../model/queue";
-import type { ViewModel } from "../../model/view-model";
+import { chatEntries, quenbyActivity, runCard, typingEntry, type ChatEntry, type MessageMemo, type ReplyToken } from "../../model/agents/chat";
+import { remember, type MemoSlot } from "../../model/core/memo-slot";
+import { decisionCards } from "../../model/commitments/queue";
+import type { ViewModel } from "../../model/shell/view-model";
 import { AnswerButtons } from "../common/AnswerButtons";
 import { DecisionCard } from "../common/DecisionCard";
 import { QueueCard } from "../common/QueueCard";

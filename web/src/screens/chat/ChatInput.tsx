@@ -1,7 +1,7 @@
 // The chat's input with the @-address hint under it.
 import type { Actions } from "../../app/actions";
-import { chatAddress } from "../../model/chat";
-import type { ViewModel } from "../../model/view-model";
+import { chatAddress } from "../../model/agents/chat";
+import type { ViewModel } from "../../model/shell/view-model";
 import { sendChatLine } from "./send-line";
 import { CHAT_UI } from "./strings";
 

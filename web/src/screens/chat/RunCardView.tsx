@@ -1,6 +1,6 @@
 // One agent run in the chat and on the agents screen: who, how long, its steps, and Stop.
-import type { RunCard } from "../../model/chat";
-import { CHAT_TEXT } from "../../model/chat";
+import type { RunCard } from "../../model/agents/chat";
+import { CHAT_TEXT } from "../../model/agents/chat";
 import { useCssVars } from "../css-vars";
 import { StepsList } from "./StepsList";
 

@@ -1,6 +1,6 @@
 // A run's or the chief of staff's tool steps, behind a toggle; open while the work goes on.
 import { useState } from "react";
-import { CHAT_TEXT, type StepLine } from "../../model/chat";
+import { CHAT_TEXT, type StepLine } from "../../model/agents/chat";
 
 export function StepsList({ steps, live }: { steps: StepLine[]; live: boolean }) {
   const [shown, setShown] = useState<boolean | null>(null);

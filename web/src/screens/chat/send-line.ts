@@ -1,7 +1,7 @@
 // Enter in the chat input: to the chief of staff, or a new run of one agent with the line as its brief.
 import type { Actions } from "../../app/actions";
-import { chatSendPlan } from "../../model/chat";
-import type { WorkspaceState } from "../../model/records";
+import { chatSendPlan } from "../../model/agents/chat";
+import type { WorkspaceState } from "../../model/core/records";
 
 export type ChatLineActions = Pick<Actions, "sendToQuenby" | "toast" | "put" | "runAgent" | "setUi">;
 

@@ -1,8 +1,8 @@
 // The Commitments screen: the review with Quenby, then candidates, your list, what others owe
 // and what was done this week.
 import { useRef, type ReactNode } from "react";
-import type { CommitmentCard as Card } from "../../model/commitments";
-import type { ViewModel } from "../../model/view-model";
+import type { CommitmentCard as Card } from "../../model/commitments/commitments";
+import type { ViewModel } from "../../model/shell/view-model";
 import { CommitmentCard, type CommitmentVariant } from "../common/CommitmentCard";
 import { VirtualRows } from "../common/VirtualRows";
 import { useFocusInList } from "../common/focus-in-list";

@@ -1,7 +1,7 @@
 // A commitment as each list shows it: a candidate to keep or drop, an item on your list, a
 // follow-up someone owes, a done one, or a plain summary line (priorities, a project's list).
 import { memo, type ReactNode } from "react";
-import { COMMITMENT_TEXT, type CommitmentCard as Card } from "../../model/commitments";
+import { COMMITMENT_TEXT, type CommitmentCard as Card } from "../../model/commitments/commitments";
 import { useCssVars } from "../css-vars";
 import { COMMON_UI } from "./strings";
 import { useInFlight } from "./useInFlight";

@@ -1,6 +1,6 @@
 // A date picked as day, month and year, shown the way the app writes dates ("16 December
 // 2026") instead of the platform's numeric date box.
-import { datePartsOf, isoOfParts, MONTH_NAMES, yearChoices, type DateParts } from "../../model/date-parts";
+import { datePartsOf, isoOfParts, MONTH_NAMES, yearChoices, type DateParts } from "../../model/core/date-parts";
 
 export interface DateFieldProps {
   /** ISO date text; anything else shows `fallback`. */

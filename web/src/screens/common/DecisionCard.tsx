@@ -1,5 +1,5 @@
 // A proposal inside the chat history: answered ones show their answer instead of the buttons.
-import type { DecisionCard as DecisionCardModel } from "../../model/queue";
+import type { DecisionCard as DecisionCardModel } from "../../model/commitments/queue";
 import { useCssVars } from "../css-vars";
 import { AnswerButtons } from "./AnswerButtons";
 import { ProposalEffect } from "./ProposalEffect";

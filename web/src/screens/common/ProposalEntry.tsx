@@ -1,6 +1,6 @@
 // One open proposal: a dot in its colour, the agent, the text, what approving does and the answers. The queue card,
 // the chief-of-staff bar and the Today screen all draw entries with it.
-import type { QueueEntry } from "../../model/queue";
+import type { QueueEntry } from "../../model/commitments/queue";
 import { useCssVars } from "../css-vars";
 import { AnswerButtons } from "./AnswerButtons";
 import { COMMON_UI } from "./strings";

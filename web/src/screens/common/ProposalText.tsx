@@ -1,6 +1,6 @@
 // A proposal's text: its first line, with the other lines folded behind a link.
 import { useMemo, useState, type MouseEvent } from "react";
-import { splitProposalText } from "../../model/queue";
+import { splitProposalText } from "../../model/commitments/queue";
 import { COMMON_UI } from "./strings";
 
 export function ProposalText({ text }: { text: string }) {

@@ -1,6 +1,6 @@
 // "Needs your OK" at the end of the chat: every open proposal, folded away on request.
 import { useRef, useState } from "react";
-import { QUEUE_TEXT, type QueueEntry } from "../../model/queue";
+import { QUEUE_TEXT, type QueueEntry } from "../../model/commitments/queue";
 import { useFocusInList } from "./focus-in-list";
 import { ChatRows } from "./ChatRows";
 import { ProposalEntry } from "./ProposalEntry";

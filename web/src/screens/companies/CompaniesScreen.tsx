@@ -1,6 +1,6 @@
 // One card per company: colours, focus, the week, open items, today and its projects.
 import { memo, useState, type FormEvent } from "react";
-import { COMPANIES_TEXT, type CompaniesScreenModel, type CompanyCard, type Swatch } from "../../model/companies";
+import { COMPANIES_TEXT, type CompaniesScreenModel, type CompanyCard, type Swatch } from "../../model/companies/companies";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 

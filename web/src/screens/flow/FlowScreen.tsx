@@ -1,7 +1,7 @@
 // The Flow screen: the block the user is in with its steps, what comes next, the commitments
 // it serves, and the clock that previews the day.
-import type { FlowModel, FlowStep } from "../../model/flow";
-import type { ViewModel } from "../../model/view-model";
+import type { FlowModel, FlowStep } from "../../model/calendar/flow";
+import type { ViewModel } from "../../model/shell/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
 import { StateCheckbox } from "../common/StateCheckbox";

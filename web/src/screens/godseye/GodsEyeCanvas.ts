@@ -1,7 +1,7 @@
 // The God's eye renderer: measures its canvas, rebuilds the particles when the census changes,
 // and draws one frame per display refresh.
-import { censusKey, GOD_COLOURS, shapeLabelLine, type SceneModel, type SceneName } from "../../model/godseye";
-import { axisT, fitText, layoutLabels, LINE_GAP, orbitLabelAnchor, riverPoint, type CanvasSize, type ShapeLabel, type ShapeOutline } from "../../model/godseye-geometry";
+import { censusKey, GOD_COLOURS, shapeLabelLine, type SceneModel, type SceneName } from "../../model/godseye/godseye";
+import { axisT, fitText, layoutLabels, LINE_GAP, orbitLabelAnchor, riverPoint, type CanvasSize, type ShapeLabel, type ShapeOutline } from "../../model/godseye/godseye-geometry";
 import { buildParticles, emptyField, layoutField, stepField, type ParticleField } from "./particles";
 
 export interface CanvasHost {

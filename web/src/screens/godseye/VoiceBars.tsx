@@ -1,5 +1,5 @@
-import { voiceBarSpecs, type VoiceBar } from "../../model/godseye-keys";
-import { VOICE_STATES, type VoiceState } from "../../model/push-to-talk";
+import { voiceBarSpecs, type VoiceBar } from "../../model/godseye/godseye-keys";
+import { VOICE_STATES, type VoiceState } from "../../model/godseye/push-to-talk";
 import { useCssVars } from "../css-vars";
 
 const BARS = voiceBarSpecs();

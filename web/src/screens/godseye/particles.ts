@@ -1,6 +1,6 @@
 // The particles of God's eye: one per piece of work, built when the census changes, given a
 // target by the scene each frame and eased towards it. Nothing here allocates per frame.
-import { mulberry32, UNSORTED, type SceneModel, type SceneName } from "../../model/godseye";
+import { mulberry32, UNSORTED, type SceneModel, type SceneName } from "../../model/godseye/godseye";
 import {
   layoutLayers,
   layoutOrbit,
@@ -12,7 +12,7 @@ import {
   type PlacedShape,
   type Point,
   type ShapeOutline,
-} from "../../model/godseye-geometry";
+} from "../../model/godseye/godseye-geometry";
 
 export interface Particle {
   x: number;

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
-import { IDLE_CHOICES, securitySetting } from "../../model/lock";
-import type { Settings } from "../../model/records";
+import { IDLE_CHOICES, securitySetting } from "../../model/shell/lock";
+import type { Settings } from "../../model/core/records";
 import { StateCheckbox } from "../common/StateCheckbox";
 import { PANEL_TEXT } from "./strings";
 

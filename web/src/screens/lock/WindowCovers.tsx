@@ -1,9 +1,9 @@
 // What covers the window before the shell: the lock, then the sign-in screen.
 import type { ReactNode } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
-import { signInRequired } from "../../model/account";
-import { securitySetting } from "../../model/lock";
-import type { WorkspaceState } from "../../model/records";
+import { signInRequired } from "../../model/setup/account";
+import { securitySetting } from "../../model/shell/lock";
+import type { WorkspaceState } from "../../model/core/records";
 import { SignInScreen } from "../sign-in/SignInScreen";
 import { useAccountCheck } from "../sign-in/use-account-check";
 import { LockPending, LockScreen } from "./LockScreen";

@@ -10,7 +10,7 @@ import {
   UNLOCKED,
   UNLOCKED_KEY,
   type Security,
-} from "../../model/lock";
+} from "../../model/shell/lock";
 
 const IDLE_EVENTS = ["pointerdown", "keydown", "wheel"] as const;
 

@@ -1,5 +1,5 @@
 // The selected node's panel: its kind, company and line, what it opens, and its neighbours by kind.
-import { MEMORY_TEXT, type MemoryDetail } from "../../model/memory-screen";
+import { MEMORY_TEXT, type MemoryDetail } from "../../model/memory/memory-screen";
 
 export function DetailPanel({ detail }: { detail: MemoryDetail }) {
   return (

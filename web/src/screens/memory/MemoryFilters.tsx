@@ -1,6 +1,6 @@
 // The filters over the graph: the company, the kinds (the legend, with their counts) and the search.
 import { useCssVars } from "../css-vars";
-import { MEMORY_TEXT, type MemoryScreenModel } from "../../model/memory-screen";
+import { MEMORY_TEXT, type MemoryScreenModel } from "../../model/memory/memory-screen";
 
 export function MemoryFilters({ model }: { model: MemoryScreenModel }) {
   return (

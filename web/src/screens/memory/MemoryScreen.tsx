@@ -3,7 +3,7 @@
 // hover, search and selection change emphasis alone. What the view shows is painted on
 // canvases (use-layers), a few paths in all, so a large picture costs the page no element per node.
 import { useCallback, useMemo, useRef } from "react";
-import { MEMORY_TEXT, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory-screen";
+import { MEMORY_TEXT, type MemoryLayoutMemo, type MemoryScreenModel } from "../../model/memory/memory-screen";
 import { DetailPanel } from "./DetailPanel";
 import { MemoryFilters } from "./MemoryFilters";
 import { NodeMark } from "./NodeMark";

@@ -1,8 +1,8 @@
 // Companies, projects and the selection stand in the page as elements too: they are reached by
 // the keyboard and by assistive technology, which a canvas alone offers nothing to.
 import { memo } from "react";
-import type { MemoryNode } from "../../model/memory-graph";
-import type { Point } from "../../model/memory-layout";
+import type { MemoryNode } from "../../model/memory/memory-graph";
+import type { Point } from "../../model/memory/memory-layout";
 
 interface NodeMarkProps {
   node: MemoryNode;

@@ -1,7 +1,7 @@
 // What every layer does to paint: in the next frame, its canvas and context and the frame it
 // paints in, handed to its own painting, which says how to call off what it started.
 import type { RefObject } from "react";
-import type { ViewTransform } from "../../model/memory-graph";
+import type { ViewTransform } from "../../model/memory/memory-graph";
 import { nextFrame } from "./frames";
 import { paletteOf, type Frame } from "./paint";
 

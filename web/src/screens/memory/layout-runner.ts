@@ -2,9 +2,9 @@
 // What the page does for it runs a slice after each frame, never in tasks back to back, which
 // would hold the page's frames back. A run outlives the screen: a return to it while the
 // layout is still under way waits for the same run instead of starting again.
-import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
-import { edgeEnds, jobWireBuild, startMemoryLayout, wireTransfer, type JobWire, type Point } from "../../model/memory-layout";
-import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory-screen";
+import type { MemoryEdge, MemoryNode } from "../../model/memory/memory-graph";
+import { edgeEnds, jobWireBuild, startMemoryLayout, wireTransfer, type JobWire, type Point } from "../../model/memory/memory-layout";
+import type { LaidPositions, MemoryLayoutMemo } from "../../model/memory/memory-screen";
 import { afterFrame, afterFrames } from "./frames";
 import type { LayoutAnswer } from "./layout-worker";
 

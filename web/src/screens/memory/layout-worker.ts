@@ -1,8 +1,8 @@
 // Lays the memory graph out away from the page, so drawing and typing never wait on it. The
 // page sends the graph with its ids as text; resolving them to indices happens here too. A
 // large graph's many-body force, most of a tick, is shared out with helper workers.
-import { runForces, runForcesShared, shareTransfer, type ManyBodyHelper, type ShareDone } from "../../model/memory-forces";
-import { edgeEnds, jobFromWire, jobPositions, type JobWire } from "../../model/memory-layout";
+import { runForces, runForcesShared, shareTransfer, type ManyBodyHelper, type ShareDone } from "../../model/memory/memory-forces";
+import { edgeEnds, jobFromWire, jobPositions, type JobWire } from "../../model/memory/memory-layout";
 
 /** Below this many nodes a tick is too short to be worth sharing out. */
 const SHARED_FROM = 3000;

@@ -1,8 +1,8 @@
 // How each node in view is drawn: its plain look, made when the view or the layout changes,
 // and the emphasis over it, made on every hover and keystroke from the plain looks, touching
 // only the nodes that stand out and those labelled.
-import { KIND_INFO, nodeLabel, nodeOpacity, type MemoryNode } from "../../model/memory-graph";
-import type { MemoryMatches } from "../../model/memory-search";
+import { KIND_INFO, nodeLabel, nodeOpacity, type MemoryNode } from "../../model/memory/memory-graph";
+import type { MemoryMatches } from "../../model/memory/memory-search";
 import type { NodeLook } from "./paint";
 import type { Placement } from "./placement";
 

@@ -1,6 +1,6 @@
 // A helper of the layout worker: works out its share of each tick's many-body force. The first
 // message gives the graph's charges; each one after it is a share to work out.
-import { manyBodyShares, shareTransfer, type ShareDone, type ShareJob } from "../../model/memory-forces";
+import { manyBodyShares, shareTransfer, type ShareDone, type ShareJob } from "../../model/memory/memory-forces";
 
 let share: ((job: ShareJob) => ShareDone) | undefined;
 

@@ -3,8 +3,8 @@
 // each. A painting goes on in steps of a bounded size, so a large picture is painted over a
 // few frames rather than in one long one; its steps and their calls are the same however the
 // frames share them out.
-import type { ViewTransform } from "../../model/memory-graph";
-import { LABEL_PX, placeLabels, type PlacedLabel } from "../../model/memory-labels";
+import type { ViewTransform } from "../../model/memory/memory-graph";
+import { LABEL_PX, placeLabels, type PlacedLabel } from "../../model/memory/memory-labels";
 import type { Placement } from "./placement";
 
 /** The theme's colours, resolved, and the label font. */

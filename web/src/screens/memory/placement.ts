@@ -2,7 +2,7 @@
 // arrays the drawing runs along, so a pass over the view looks nothing up by id. A layout of
 // the same nodes gives them as they are; one of other nodes (still showing while the new
 // one runs) is read through its ids.
-import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
+import type { MemoryEdge, MemoryNode } from "../../model/memory/memory-graph";
 import type { Laid } from "./layout-runner";
 
 export interface Placement {

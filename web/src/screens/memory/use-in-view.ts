@@ -2,7 +2,7 @@
 // into it. Typing and hovering leave these alone; they are found again only when the view
 // moves or the layout lands, in one pass along the placement's arrays.
 import { useMemo } from "react";
-import { lineInView, pointInView, viewBounds, type ViewBounds, type ViewTransform } from "../../model/memory-graph";
+import { lineInView, pointInView, viewBounds, type ViewBounds, type ViewTransform } from "../../model/memory/memory-graph";
 import type { Placement } from "./placement";
 
 export interface InView {

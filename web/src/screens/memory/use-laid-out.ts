@@ -2,8 +2,8 @@
 // in a worker where the page has one; kept in the model's memo, so a return to the screen
 // shows them at once.
 import { useEffect, useRef, useState } from "react";
-import type { MemoryEdge, MemoryNode } from "../../model/memory-graph";
-import type { MemoryLayoutMemo } from "../../model/memory-screen";
+import type { MemoryEdge, MemoryNode } from "../../model/memory/memory-graph";
+import type { MemoryLayoutMemo } from "../../model/memory/memory-screen";
 import { layoutFor, type Laid } from "./layout-runner";
 
 export function useLaidOut(store: MemoryLayoutMemo, key: string, graph: { nodes: readonly MemoryNode[]; edges: readonly MemoryEdge[] }): Laid | null {

@@ -4,8 +4,8 @@
 // switch has painted the screen, and a canvas's first clear makes its buffer, which costs as
 // much as a paint.
 import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { edgeStyle, focusSet, nodeOpacity, plainEdgeStyle, type MemoryEdge, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
-import type { MemoryMatches } from "../../model/memory-search";
+import { edgeStyle, focusSet, nodeOpacity, plainEdgeStyle, type MemoryEdge, type MemoryNode, type ViewTransform } from "../../model/memory/memory-graph";
+import type { MemoryMatches } from "../../model/memory/memory-search";
 import { nextFrame } from "./frames";
 import type { InView } from "./use-in-view";
 import { plainLooks, type Emphasis } from "./looks";

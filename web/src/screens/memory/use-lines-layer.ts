@@ -3,7 +3,7 @@
 // as a picture too, made ahead like the faded nodes, so the first keystroke copies them rather
 // than drawing every line again.
 import { useEffect, useRef, type RefObject } from "react";
-import { plainEdgeStyle, type ViewTransform } from "../../model/memory-graph";
+import { plainEdgeStyle, type ViewTransform } from "../../model/memory/memory-graph";
 import { paintFrom } from "./frames";
 import { FADED_AHEAD_MS, isFresh, keepPicture, type Kept } from "./kept-picture";
 import { inLayerFrame } from "./layer-frame";

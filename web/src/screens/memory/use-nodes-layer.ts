@@ -4,7 +4,7 @@
 // and only those that stand out are painted over it: it depends on neither the search nor the
 // focus, so it is made ahead, and the first keystroke of a search paints only what matches.
 import { useEffect, useRef, type RefObject } from "react";
-import { DIMMED, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
+import { DIMMED, type MemoryNode, type ViewTransform } from "../../model/memory/memory-graph";
 import { paintFrom } from "./frames";
 import { FADED_AHEAD_MS, isFresh, keepPicture, type Kept } from "./kept-picture";
 import { emphasised, type Emphasis } from "./looks";

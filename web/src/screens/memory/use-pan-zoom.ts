@@ -2,9 +2,9 @@
 // background pans, a click takes the node under the pointer (or clears the selection), and
 // the view fits the picture when the filters or the drawing's size change.
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
-import { centreOn, fitTransform, wheelZoom, zoomAround, type MemoryNode, type ViewTransform } from "../../model/memory-graph";
-import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory-hit";
-import type { Point } from "../../model/memory-layout";
+import { centreOn, fitTransform, wheelZoom, zoomAround, type MemoryNode, type ViewTransform } from "../../model/memory/memory-graph";
+import { hitIndex, hitTest, toGraph, type HitIndex } from "../../model/memory/memory-hit";
+import type { Point } from "../../model/memory/memory-layout";
 import { corners, placeOf, type Placement } from "./placement";
 
 // How far past its disc a pointer still takes a node, in pixels of the drawing.

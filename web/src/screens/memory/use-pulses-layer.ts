@@ -3,7 +3,7 @@
 // pulse's own pace for a few beats; after that the picture stands still and nothing more is
 // scheduled.
 import { useEffect, useRef, type RefObject } from "react";
-import type { ViewTransform } from "../../model/memory-graph";
+import type { ViewTransform } from "../../model/memory/memory-graph";
 import { frameAfter, nextFrame } from "./frames";
 import { PULSE_FRAME_MS, PULSE_RUN_MS, paintPulses, paletteOf, type NodeLook, type Palette } from "./paint";
 

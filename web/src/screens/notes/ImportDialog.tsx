@@ -1,7 +1,7 @@
 // "+ Import notes": a file or pasted text, the meeting's title, date, company and project.
 import { useRef, useState, type ChangeEvent } from "react";
-import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes";
-import type { NotesScreenModel } from "../../model/notes-screen";
+import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes/notes";
+import type { NotesScreenModel } from "../../model/notes/notes-screen";
 import { DateField } from "../common/DateField";
 import { useFocusTrap } from "../common/focus-trap";
 import { useLayer } from "../common/layers";

@@ -1,7 +1,7 @@
 // The meeting notes: a company filter, the list, an opened note's findings and its text.
 import { useRef, useState } from "react";
-import type { DocumentReader } from "../../model/notes";
-import type { NoteItem, NotesScreenModel } from "../../model/notes-screen";
+import type { DocumentReader } from "../../model/notes/notes";
+import type { NoteItem, NotesScreenModel } from "../../model/notes/notes-screen";
 import { VirtualRows } from "../common/VirtualRows";
 import { ImportDialog } from "./ImportDialog";
 import { NOTES_UI } from "./strings";

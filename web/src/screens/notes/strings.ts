@@ -1,5 +1,5 @@
 // Labels of the notes screen and its import dialog.
-import { countLabel } from "../../model/frame";
+import { countLabel } from "../../model/core/frame";
 export const NOTES_UI = {
   heading: "Meeting notes",
   headingLine: "Original text kept · every line citable",

@@ -2,10 +2,10 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { onArrowKeys } from "../common/arrow-keys";
 import { useLayer } from "../common/layers";
 import { useAppServices } from "../../app/services-context";
-import { ageLabel } from "../../model/age";
-import { systemZone } from "../../model/defaults";
-import { resolveZone } from "../../model/frame";
-import { collectInboxItems, inboxInputs } from "../../model/notices";
+import { ageLabel } from "../../model/core/age";
+import { systemZone } from "../../model/core/defaults";
+import { resolveZone } from "../../model/core/frame";
+import { collectInboxItems, inboxInputs } from "../../model/commitments/notices";
 import { loadNotifier, noticePermission, type NoticePermission, type Notifier } from "../../notices/post-notices";
 import { INBOX_TEXT } from "./strings";
 

@@ -1,13 +1,13 @@
 // The Plan screen's dialogs: each keeps its own fields and calls one handler of the model.
 import { useRef, useState } from "react";
-import { artifactKinds } from "../../model/colours";
-import type { PlanView } from "../../model/plan-section";
-import { CONTEXT_FILE_TYPES, CONTEXT_KINDS, fileTitle, lineCount, RISK_LEVELS } from "../../model/program-team";
-import { PROGRAM_TEXT } from "../../model/plan-text";
-import { cadenceFormOf } from "../../model/plan-planner";
-import { DIMENSION_COLOURS, sprintIds } from "../../model/roadmap-edit";
+import { artifactKinds } from "../../model/core/colours";
+import type { PlanView } from "../../model/plans/plan-section";
+import { CONTEXT_FILE_TYPES, CONTEXT_KINDS, fileTitle, lineCount, RISK_LEVELS } from "../../model/plans/program-team";
+import { PROGRAM_TEXT } from "../../model/plans/plan-text";
+import { cadenceFormOf } from "../../model/plans/plan-planner";
+import { DIMENSION_COLOURS, sprintIds } from "../../model/plans/roadmap-edit";
 import { Dialog, Field } from "./parts";
-import { readFileText } from "../../model/notes";
+import { readFileText } from "../../model/notes/notes";
 import { DateField } from "../common/DateField";
 import { useReadTurns } from "../common/useReadTurns";
 import { PLAN_UI } from "./strings";

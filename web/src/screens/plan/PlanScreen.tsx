@@ -1,7 +1,7 @@
 // The Plan screen: the program column with its tabs, the shown tab, the draft card and dialogs.
 import { useCallback, useState } from "react";
-import type { PlanView } from "../../model/plan-section";
-import { PLAN_TEXT } from "../../model/plan-text";
+import type { PlanView } from "../../model/plans/plan-section";
+import { PLAN_TEXT } from "../../model/plans/plan-text";
 import "../../styles/plan.css";
 import { useCssVars } from "../css-vars";
 import { Dot } from "./parts";

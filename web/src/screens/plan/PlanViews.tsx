@@ -1,7 +1,7 @@
 // The Overview, Create, Tasks, Planning, Sprint and Artifacts tabs.
 import { useEffect, useState } from "react";
-import type { PlanView } from "../../model/plan-section";
-import { PLAN_TEXT } from "../../model/plan-text";
+import type { PlanView } from "../../model/plans/plan-section";
+import { PLAN_TEXT } from "../../model/plans/plan-text";
 import { ArtChip, Dot, DropZone, Empty, LoadBar, TaskCard } from "./parts";
 import type { OpenDialog } from "./PlanDialogs";
 import { PLAN_UI } from "./strings";

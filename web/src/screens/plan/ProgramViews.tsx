@@ -1,8 +1,8 @@
 // The Context, Team and Risks tabs, the draft approval card and the language dialog.
 import { useState } from "react";
-import { countLabel } from "../../model/frame";
-import type { PlanView } from "../../model/plan-section";
-import { RISK_STATUSES } from "../../model/program-team";
+import { countLabel } from "../../model/core/frame";
+import type { PlanView } from "../../model/plans/plan-section";
+import { RISK_STATUSES } from "../../model/plans/program-team";
 import { Dialog, Dot, Empty, LoadBar } from "./parts";
 import type { OpenDialog } from "./PlanDialogs";
 import { PLAN_UI } from "./strings";

@@ -1,8 +1,8 @@
 // The Roadmap tab: the plan as a grid, bars or columns, with the task detail panel.
 import { useMemo, type RefObject } from "react";
-import { countLabel } from "../../model/frame";
-import type { DimRow } from "../../model/plan";
-import type { PlanView } from "../../model/plan-section";
+import { countLabel } from "../../model/core/frame";
+import type { DimRow } from "../../model/plans/plan";
+import type { PlanView } from "../../model/plans/plan-section";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { ArtChip, Dot, DropZone, LoadBar, TaskCard } from "./parts";

@@ -1,8 +1,8 @@
 // The Updates tab: drafting and editing stakeholder updates, documents from the plan, and links.
 import { useEffect, useRef, useState } from "react";
-import type { PublishTarget } from "../../model/program-exports";
-import { hasChanges, sectionLabel, textsOf, UPDATE_SECTIONS, type UpdateTexts } from "../../model/program-updates";
-import type { UpdateCard, UpdatesView } from "../../model/updates-section";
+import type { PublishTarget } from "../../model/plans/program-exports";
+import { hasChanges, sectionLabel, textsOf, UPDATE_SECTIONS, type UpdateTexts } from "../../model/plans/program-updates";
+import type { UpdateCard, UpdatesView } from "../../model/plans/updates-section";
 import { PublishDialog } from "../publishing/PublishDialog";
 import { SharedLinks } from "../publishing/SharedLinks";
 import { Empty } from "./parts";

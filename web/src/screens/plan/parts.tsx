@@ -1,7 +1,7 @@
 // Small pieces the Plan tabs share: dialogs, drop zones, task cards, load bars and colour dots.
 import { useRef, type DragEvent, type ReactNode, type RefObject } from "react";
-import type { DecoratedTask } from "../../model/plan";
-import type { DropTarget } from "../../model/roadmap-edit";
+import type { DecoratedTask } from "../../model/plans/plan";
+import type { DropTarget } from "../../model/plans/roadmap-edit";
 import { useFocusTrap } from "../common/focus-trap";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";

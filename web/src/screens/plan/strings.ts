@@ -1,5 +1,5 @@
 // The Plan screen's own texts.
-import { countLabel } from "../../model/frame";
+import { countLabel } from "../../model/core/frame";
 export const PLAN_UI = {
   column: "programs · dimensions · sprints · artifacts",
   programs: "Programs",

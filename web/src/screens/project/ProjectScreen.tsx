@@ -1,8 +1,8 @@
 // One project: head, tabs, what to know when switching in, meetings, commitments, notes,
 // decisions and people.
 import { useRef, useState, type FormEvent } from "react";
-import type { NoteAttempt } from "../../model/notes";
-import { bareQuote, PROJECT_TEXT, type ProjectScreenModel } from "../../model/project";
+import type { NoteAttempt } from "../../model/notes/notes";
+import { bareQuote, PROJECT_TEXT, type ProjectScreenModel } from "../../model/companies/project";
 import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { onArrowKeys, rovingTabIndex } from "../common/arrow-keys";

@@ -1,7 +1,7 @@
 // "Who may read this?": the addresses, how long the link lasts, and the publish call.
 import { useState } from "react";
-import { countLine, LINK_DAYS, DEFAULT_LINK_DAYS, parseAddresses, PUBLISH_TEXT as T } from "../../model/publications";
-import type { PublishForm, PublishTarget } from "../../model/program-exports";
+import { countLine, LINK_DAYS, DEFAULT_LINK_DAYS, parseAddresses, PUBLISH_TEXT as T } from "../../model/plans/publications";
+import type { PublishForm, PublishTarget } from "../../model/plans/program-exports";
 import { Dialog } from "../common/Dialog";
 import "../../styles/publishing.css";
 

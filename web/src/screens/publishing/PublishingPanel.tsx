@@ -1,8 +1,8 @@
 // The publishing panel of Setup: who publishes, and whether this build can.
 import { useEffect, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
-import { publishingPanel, PUBLISHING_PANEL_TEXT as T } from "../../model/publishing-panel";
-import type { PublishingStatus, Settings } from "../../model/records";
+import { publishingPanel, PUBLISHING_PANEL_TEXT as T } from "../../model/setup/publishing-panel";
+import type { PublishingStatus, Settings } from "../../model/core/records";
 import "../../styles/publishing.css";
 
 export function PublishingPanel({ api, settings }: { api: ZarnApi; settings: Settings | undefined }) {

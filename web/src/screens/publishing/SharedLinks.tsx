@@ -1,6 +1,6 @@
 // The program's shared links, with copy and withdraw on the live ones.
-import type { UpdatesView } from "../../model/updates-section";
-import { PUBLISH_TEXT as T } from "../../model/publications";
+import type { UpdatesView } from "../../model/plans/updates-section";
+import { PUBLISH_TEXT as T } from "../../model/plans/publications";
 
 export function SharedLinks({ links }: { links: NonNullable<UpdatesView["links"]> }) {
   return (

@@ -1,8 +1,8 @@
 // Step 1: the AI accounts the agents run as, and one Google account per company.
 import { useRef, useState } from "react";
-import { companyFormFrom, type CompanyForm } from "../../model/companies-editor";
-import { aiAccountForm, type AccountAttempt, type AiAccountForm } from "../../model/setup-accounts";
-import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setup-section";
+import { companyFormFrom, type CompanyForm } from "../../model/setup/companies-editor";
+import { aiAccountForm, type AccountAttempt, type AiAccountForm } from "../../model/setup/setup-accounts";
+import type { AiAccountEntry, SetupSection, SourceEntry } from "../../model/setup/setup-section";
 import { useCssVars } from "../css-vars";
 import { Dialog } from "../common/Dialog";
 import { CompanyFields } from "./CompanyFields";

@@ -1,5 +1,5 @@
 // Step 2: the calendars of each connected company, ticked when they are read.
-import type { ConnectedSource, SetupSection } from "../../model/setup-section";
+import type { ConnectedSource, SetupSection } from "../../model/setup/setup-section";
 import { useCssVars } from "../css-vars";
 import { SETUP_UI } from "./strings";
 

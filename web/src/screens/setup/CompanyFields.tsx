@@ -1,6 +1,6 @@
 // The fields of a company as the add form and the edit dialog show them.
-import type { CompanyForm } from "../../model/companies-editor";
-import type { AccountOption } from "../../model/setup-section";
+import type { CompanyForm } from "../../model/setup/companies-editor";
+import type { AccountOption } from "../../model/setup/setup-section";
 import { StateCheckbox } from "../common/StateCheckbox";
 import { SETUP_UI } from "./strings";
 

@@ -1,7 +1,7 @@
 // The profile's name and time zone, saved together.
 import { useMemo } from "react";
-import type { SetupSection } from "../../model/setup-section";
-import { zoneChoices } from "../../model/setup-profile";
+import type { SetupSection } from "../../model/setup/setup-section";
+import { zoneChoices } from "../../model/setup/setup-profile";
 import { SETUP_UI } from "./strings";
 
 // The zones the engine knows; an engine without the list offers the current zone alone.

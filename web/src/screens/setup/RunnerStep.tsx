@@ -1,6 +1,6 @@
 // Step 4: the runner on this machine, its time slots and the data folder.
-import type { SetupSection } from "../../model/setup-section";
-import type { ViewModel } from "../../model/view-model";
+import type { SetupSection } from "../../model/setup/setup-section";
+import type { ViewModel } from "../../model/shell/view-model";
 import { Switch } from "../common/Switch";
 import { SETUP_UI } from "./strings";
 

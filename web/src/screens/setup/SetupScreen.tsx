@@ -1,15 +1,15 @@
 // The Setup screen: the four steps with their navigation, and the panels under every step.
 import type { Actions } from "../../app/actions";
 import type { ZarnApi } from "../../bridge/api-types";
-import type { SetupSection } from "../../model/setup-section";
-import type { ViewModel } from "../../model/view-model";
+import type { SetupSection } from "../../model/setup/setup-section";
+import type { ViewModel } from "../../model/shell/view-model";
 import { AccountsStep } from "./AccountsStep";
 import { CalendarsStep } from "./CalendarsStep";
 import { SetupPanels } from "./panels";
 import { RunnerStep } from "./RunnerStep";
 import { SETUP_UI } from "./strings";
 import { SyncRulesStep } from "./SyncRulesStep";
-import { SETUP_TEXT } from "../../model/setup-section";
+import { SETUP_TEXT } from "../../model/setup/setup-section";
 
 export interface SetupScreenProps {
   vm: ViewModel;

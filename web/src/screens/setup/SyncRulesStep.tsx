@@ -1,8 +1,8 @@
 // Step 3: how calendars sync: the rule switches, which calendars get Busy blocks, the skip
 // words, the rules panel and the working and quiet hours.
 import { useState } from "react";
-import type { SetupSection } from "../../model/setup-section";
-import type { ViewModel } from "../../model/view-model";
+import type { SetupSection } from "../../model/setup/setup-section";
+import type { ViewModel } from "../../model/shell/view-model";
 import { Dialog } from "../common/Dialog";
 import { Switch } from "../common/Switch";
 import { SETUP_UI } from "./strings";

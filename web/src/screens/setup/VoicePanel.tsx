@@ -2,9 +2,9 @@ import { useCallback, useEffect, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
 import { inDesktopShell } from "../../bridge/invoke";
 import { errorSentence } from "../../app/errors";
-import type { Settings, VoiceStatus } from "../../model/records";
-import { withChanges } from "../../model/form-edits";
-import { modelNote, shownVoice, VOICE_MODELS, VOICE_SETUP_TEXT as T, voiceKeyButton } from "../../model/voice-setup";
+import type { Settings, VoiceStatus } from "../../model/core/records";
+import { withChanges } from "../../model/core/form-edits";
+import { modelNote, shownVoice, VOICE_MODELS, VOICE_SETUP_TEXT as T, voiceKeyButton } from "../../model/setup/voice-setup";
 
 export interface VoicePanelProps {
   api: ZarnApi;

@@ -4,7 +4,7 @@
 import type { ComponentType } from "react";
 import type { Actions } from "../../app/actions";
 import type { ZarnApi } from "../../bridge/api-types";
-import type { ViewModel } from "../../model/view-model";
+import type { ViewModel } from "../../model/shell/view-model";
 import { LockPanel } from "../lock/LockPanel";
 import { PublishingPanel } from "../publishing/PublishingPanel";
 import { VoicePanel } from "./VoicePanel";

@@ -1,6 +1,6 @@
 import { useRef, useState, type KeyboardEvent } from "react";
 import { movePick } from "../../app/keys";
-import type { ViewModel } from "../../model/view-model";
+import type { ViewModel } from "../../model/shell/view-model";
 import { useFocusTrap } from "../common/focus-trap";
 import { useFocusReturn } from "../common/layers";
 import { SHELL_UI } from "./strings";

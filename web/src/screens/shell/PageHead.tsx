@@ -1,4 +1,4 @@
-import type { PageHead as PageHeadFields } from "../../model/shell";
+import type { PageHead as PageHeadFields } from "../../model/shell/shell";
 
 export function PageHead({ head }: { head: PageHeadFields }) {
   return (

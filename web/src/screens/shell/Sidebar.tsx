@@ -1,10 +1,10 @@
 import { memo } from "react";
-import type { ViewModel } from "../../model/view-model";
-import type { NavItem } from "../../model/shell";
+import type { ViewModel } from "../../model/shell/view-model";
+import type { NavItem } from "../../model/shell/shell";
 import { useCssVars } from "../css-vars";
 import { ICONS, Mark } from "./icons";
 import { SHELL_UI } from "./strings";
-import { SHELL_TEXT } from "../../model/shell";
+import { SHELL_TEXT } from "../../model/shell/shell";
 import { AccountChip } from "../sign-in/AccountChip";
 
 function NavButton({ item }: { item: NavItem }) {

@@ -1,4 +1,4 @@
-import type { ViewModel } from "../../model/view-model";
+import type { ViewModel } from "../../model/shell/view-model";
 import { useCssVars } from "../css-vars";
 import { ICONS } from "./icons";
 import { InboxMenu } from "../notices/InboxMenu";

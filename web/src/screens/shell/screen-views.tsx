@@ -1,11 +1,11 @@
-// Each screen's view, under its id in model/screens.ts. A view draws nothing while the model
+// Each screen's view, under its id in model/shell/screens.ts. A view draws nothing while the model
 // it needs is missing (Setup without the bridge).
 import type { ReactNode } from "react";
 import type { Actions } from "../../app/actions";
 import type { UiState } from "../../app/ui-state";
 import type { ZarnApi } from "../../bridge/api-types";
-import type { ScreenId } from "../../model/screens";
-import type { ViewModel } from "../../model/view-model";
+import type { ScreenId } from "../../model/shell/screens";
+import type { ViewModel } from "../../model/shell/view-model";
 import { AgentScreen } from "../agent/AgentScreen";
 import { AgentsScreen } from "../agents/AgentsScreen";
 import { CalendarScreen } from "../calendar/CalendarScreen";

@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from "react";
 import { errorSentence } from "../../app/errors";
 import { useAppServices } from "../../app/services-context";
-import { chipModel } from "../../model/account";
-import { ageLabel } from "../../model/age";
-import { systemZone } from "../../model/defaults";
-import { resolveZone } from "../../model/frame";
+import { chipModel } from "../../model/setup/account";
+import { ageLabel } from "../../model/core/age";
+import { systemZone } from "../../model/core/defaults";
+import { resolveZone } from "../../model/core/frame";
 import { useLayer } from "../common/layers";
 import { CHIP_TEXT } from "./strings";
 import { announceAccountChange, useAccountCheck } from "./use-account-check";

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorSentence } from "../../app/errors";
 import type { ZarnApi } from "../../bridge/api-types";
-import type { PublishingCheck } from "../../model/records";
+import type { PublishingCheck } from "../../model/core/records";
 import { GoogleMark } from "./GoogleMark";
 import { SIGN_IN_TEXT } from "./strings";
 import { announceAccountChange } from "./use-account-check";

@@ -1,8 +1,8 @@
 // The publishing-account check that decides the sign-in screen.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
-import { NO_CHECK } from "../../model/account";
-import type { PublishingCheck } from "../../model/records";
+import { NO_CHECK } from "../../model/setup/account";
+import type { PublishingCheck } from "../../model/core/records";
 
 /** Sent on the window whenever the page has signed in or out. */
 export const ACCOUNT_EVENT = "zarn:account";

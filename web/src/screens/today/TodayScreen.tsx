@@ -1,8 +1,8 @@
 // The Today screen: the day's timeline with its handoffs, the headlines and figures, what
 // needs an OK, the priorities and what others owe.
 import { useRef } from "react";
-import type { TimelineEvent, TimelineHandoff } from "../../model/today";
-import type { ViewModel } from "../../model/view-model";
+import type { TimelineEvent, TimelineHandoff } from "../../model/calendar/today";
+import type { ViewModel } from "../../model/shell/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
 import { VirtualRows } from "../common/VirtualRows";

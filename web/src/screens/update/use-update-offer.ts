@@ -1,6 +1,6 @@
 // The update check, once per page, and what the prompt does with its answer.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { checkForUpdate, updateFailureText, type UpdateOffer, type UpdatePhase } from "../../model/update";
+import { checkForUpdate, updateFailureText, type UpdateOffer, type UpdatePhase } from "../../model/shell/update";
 
 export interface UpdateOfferState {
   phase: UpdatePhase;
