@@ -1,3 +1,4 @@
+// The workspace's collection names, read from the contract every side shares.
 import contract from "../../../../contract/collections.json";
 import type { CollectionName } from "./records";
 

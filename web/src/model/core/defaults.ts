@@ -1,3 +1,4 @@
+// What a setting means while the user has stored none, and the machine's zone as the page reads it.
 import type {
   ProfileSetting,
   RulesSetting,

@@ -1,3 +1,4 @@
+// Ids of new documents, run requests and chat messages, with the randomness handed in for tests.
 const BASE36 = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 export type RandomSource = () => number;

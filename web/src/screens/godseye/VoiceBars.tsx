@@ -1,3 +1,4 @@
+// The push-to-talk meter of God's eye; the bars' shapes and the states' looks come from the model.
 import { voiceBarSpecs, type VoiceBar } from "../../model/godseye/godseye-keys";
 import { VOICE_STATES, type VoiceState } from "../../model/godseye/push-to-talk";
 import { useCssVars } from "../css-vars";

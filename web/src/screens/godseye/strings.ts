@@ -1,3 +1,4 @@
+// The words God's eye shows around its scenes.
 export const GOD_TEXT = {
   mode: "God’s eye",
   back: "Back to work",

@@ -1,3 +1,4 @@
+// Setup's app lock panel; it asks the native side whether the system can confirm the owner.
 import { useEffect, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
 import { IDLE_CHOICES, securitySetting } from "../../model/shell/lock";

@@ -1,3 +1,4 @@
+// The app lock over the window, and the plain cover shown while the start asks whether it can lock.
 import { useEffect, useRef } from "react";
 import { LOCK_TEXT } from "./strings";
 

@@ -1,3 +1,4 @@
+// The inbox of the top bar: what waits for the user, and whether desktop notices may be shown.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { onArrowKeys } from "../common/arrow-keys";
 import { useLayer } from "../common/layers";

@@ -1,3 +1,4 @@
+// Setup's voice panel: the speech service's key goes to the native side, held here only while typed.
 import { useCallback, useEffect, useState } from "react";
 import type { ZarnApi } from "../../bridge/api-types";
 import { inDesktopShell } from "../../bridge/invoke";

@@ -1,3 +1,4 @@
+// The command palette (Ctrl+K): a query over the model's results, picked with the arrows.
 import { useRef, useState, type KeyboardEvent } from "react";
 import { movePick } from "../../app/keys";
 import type { ViewModel } from "../../model/shell/view-model";

@@ -1,3 +1,4 @@
+// The eyebrow, title and line over a screen, as the shell's model words them.
 import type { PageHead as PageHeadFields } from "../../model/shell/shell";
 
 export function PageHead({ head }: { head: PageHeadFields }) {

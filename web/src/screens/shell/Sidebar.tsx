@@ -1,3 +1,4 @@
+// The sidebar: the brand, the screens with their counts and the companies to focus.
 import { memo } from "react";
 import type { ViewModel } from "../../model/shell/view-model";
 import type { NavItem } from "../../model/shell/shell";

@@ -1,3 +1,4 @@
+// The top bar: the focused company, the palette's button, the inbox and the appearance switch.
 import type { ViewModel } from "../../model/shell/view-model";
 import { useCssVars } from "../css-vars";
 import { ICONS } from "./icons";

@@ -1,3 +1,4 @@
+// The publishing account's chip in the sidebar and its menu; the words come from the account model.
 import { useEffect, useRef, useState } from "react";
 import { errorSentence } from "../../app/errors";
 import { useAppServices } from "../../app/services-context";

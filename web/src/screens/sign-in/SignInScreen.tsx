@@ -1,3 +1,4 @@
+// The cover that asks the user to sign the app's own account in again.
 import { useEffect, useRef, useState } from "react";
 import { errorSentence } from "../../app/errors";
 import type { ZarnApi } from "../../bridge/api-types";
