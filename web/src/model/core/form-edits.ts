@@ -1,7 +1,7 @@
 // What an edit form saves: only what the user changed between opening it and saving, laid
 // over the document (or setting) as it stands at the save. Another writer's change to any
 // field the user left alone stays.
-import { canonical } from "../plans/program-writer";
+import { canonical } from "./canonical-json";
 
 type Fields = Record<string, unknown>;
 

@@ -6,7 +6,7 @@ import { LOCALE } from "../core/frame";
 import { randomDocId } from "../core/ids";
 import { detectContextLanguage, languageName } from "./language";
 import { roadmapAgent } from "./plan";
-import type { PlanView } from "./plan-section";
+import type { PlanView } from "./plan-view";
 import { missing, str, type PlanScope } from "./plan-scope";
 import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
 import { buildContextDoc, contextDocsOf, draftFigures, kindLabel, languageChoices } from "./program-team";

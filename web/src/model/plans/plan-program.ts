@@ -4,7 +4,7 @@
 import { DateTime } from "luxon";
 import { changedFields, withChanges } from "../core/form-edits";
 import { randomDocId } from "../core/ids";
-import type { PlanView } from "./plan-section";
+import type { PlanView } from "./plan-view";
 import { missing, type PlanScope } from "./plan-scope";
 import { addSprint, applyCadence, autoPlanSprints, cadenceFormOf, cadencePreview, capDown, capUp, newProgram, setOutcome } from "./plan-planner";
 import { PLAN_TEXT as T } from "./plan-text";

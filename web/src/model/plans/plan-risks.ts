@@ -1,7 +1,7 @@
 // The Plan screen's Risks tab: the program's risk register, logging a risk and asking the
 // Roadmap agent for more.
 import { randomDocId } from "../core/ids";
-import type { PlanView } from "./plan-section";
+import type { PlanView } from "./plan-view";
 import type { PlanScope } from "./plan-scope";
 import { PROGRAM_TEXT as P } from "./plan-text";
 import { riskList } from "./program-team";

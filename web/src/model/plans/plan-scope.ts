@@ -1,18 +1,11 @@
 // What every tab's part of the Plan screen model works from: the shown program, its plan
 // core and lists, and the edit helpers that write through the program writer.
-import type { PlanCore, PlanCounters } from "./plan";
-import type { PlanInput } from "./plan-section";
+import type { PlanCore } from "./plan";
+import type { PlanInput, ProgramLists } from "./plan-view";
 import type { ProgramWriter } from "./program-writer";
-import type { AgentDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc } from "../core/records";
+import type { AgentDoc, RoadmapDoc, StoredCollection, WorkspaceDoc } from "../core/records";
 import type { Edit } from "./roadmap-edit";
 
-/** What the shown program reads of the context, people and risk collections. */
-export interface ProgramLists {
-  counters: PlanCounters;
-  team: PersonDoc[];
-  docs: ProgramContextDoc[];
-  risks: RiskDoc[];
-}
 
 export interface PlanScope extends Omit<PlanInput, "dark" | "memo" | "clock"> {
   /** The real time when a handler runs. */

@@ -2,7 +2,7 @@
 // opened in the drawer, the sync rows, and every edit of a task on the list or the board.
 import { DateTime } from "luxon";
 import { filterTasks, syncRow, TASK_FILTERS } from "./plan";
-import type { PlanView } from "./plan-section";
+import type { PlanView, TaskRowActions } from "./plan-view";
 import { str, type PlanScope } from "./plan-scope";
 import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
 import { autoPlanSprints } from "./plan-planner";
@@ -10,16 +10,6 @@ import {
   acceptAllPieces, acceptTask, addTask, deleteTask, deleteTaskText, discardTask, dropTask, keepSplitTask, moveToSprint, setPoints, stepMove, withOwner,
 } from "./roadmap-edit";
 
-export interface TaskRowActions {
-  canBreakDown: boolean;
-  piecesLabel: string | null;
-  keepLabel: string;
-  onBreakDown(): void;
-  onAcceptAll(): void;
-  onKeep(): void;
-  deleteText: { title: string; text: string };
-  onDelete(): void;
-}
 
 export type PlanTasksPart = Pick<
   PlanView,

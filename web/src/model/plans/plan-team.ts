@@ -2,7 +2,7 @@
 // and adding, editing and removing a person.
 import { changedFields } from "../core/form-edits";
 import { randomDocId } from "../core/ids";
-import type { PlanView } from "./plan-section";
+import type { PersonForm, PlanView } from "./plan-view";
 import { str, type PlanScope } from "./plan-scope";
 import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
 import { capacityEntered, personLoad, unownedTasks } from "./program-team";
@@ -10,11 +10,6 @@ import type { PersonDoc } from "../core/records";
 import { withoutOwner } from "./roadmap-edit";
 import { TEXT_LIMITS, tooLong } from "../core/text-limits";
 
-export interface PersonForm {
-  name: string;
-  role: string;
-  capacity: string;
-}
 
 const personRefusal = (form: Partial<PersonForm>) =>
   tooLong([

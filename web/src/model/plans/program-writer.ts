@@ -2,6 +2,7 @@
 // holds it; until a reload shows a write, the next edit of that program builds on what was
 // written, so two edits in a row never lose the first. A reload that shows anything else (the
 // tool server wrote in between) wins over what this page wrote.
+import { canonical } from "../core/canonical-json";
 import type { RoadmapDoc, WorkspaceState } from "../core/records";
 import type { Edit } from "./roadmap-edit";
 
@@ -23,13 +24,6 @@ export interface WriterDeps {
   latest(): WorkspaceState;
   put(doc: RoadmapDoc): Promise<unknown>;
   toast(text: string): void;
-}
-
-/** JSON text with keys sorted, as the store keeps documents. */
-export function canonical(value: unknown): string {
-  return JSON.stringify(value, (_key, v) =>
-    v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, v[k]])) : v,
-  );
 }
 
 export function createProgramWriter(deps: WriterDeps): ProgramWriter {

@@ -17,7 +17,7 @@ import type { QueueSection } from "../commitments/queue";
 import type { WorkspaceState } from "../core/records";
 import { buildSetupSection, type SetupSection } from "../setup/setup-section";
 import { buildTodayModel, type TodayModel } from "../calendar/today";
-import type { ModelActions, ModelEnv } from "./view-model";
+import type { ModelActions, ModelEnv } from "./model-inputs";
 
 /** What the sidebar counts, for a screen's badge and mark. */
 export interface NavCounts {

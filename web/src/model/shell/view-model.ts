@@ -2,81 +2,25 @@
 // actions and the moment. Building it reads no clock, no document and no randomness; the
 // handlers it holds only call the actions when used.
 import type { AgentBase } from "../../agents/bases";
-import { buildCalendarSection, type CalendarMemo, type CalendarSection } from "../calendar/calendar";
-import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsMemo, type CommitmentsSection } from "../commitments/commitments";
+import { buildCalendarSection, type CalendarSection } from "../calendar/calendar";
+import { buildCommitmentsSection, NO_COMMITMENTS, type CommitmentsSection } from "../commitments/commitments";
 import { nextAppearance, appearanceModes } from "../core/colours";
-import { rememberedDay, type DayMemo } from "../calendar/day";
+import { rememberedDay } from "../calendar/day";
 import { buildEventDrawer, type EventDrawerModel } from "../calendar/event-drawer";
-import { indexEvents, type EventIndex } from "../calendar/event-index";
+import { indexEvents } from "../calendar/event-index";
 import { modelFrame, type Frame } from "../core/frame";
-import { remember, type MemoSlot } from "../core/memo-slot";
+import { remember } from "../core/memo-slot";
 import { slotLabelIn } from "../agents/slot-label";
 import { buildMirroringSection, type MirroringSection } from "../calendar/mirroring";
-import { buildQueueSection, type QueueMemo, type QueueSection } from "../commitments/queue";
-import type { StoredCollection, WorkspaceDoc, WorkspaceState } from "../core/records";
-import type { RuleCountMemo } from "../setup/setup-rules";
-import type { CompaniesMemo } from "../companies/companies";
-import type { MemoryMemo } from "../memory/memory-screen";
-import type { NotesMemo } from "../notes/notes-screen";
-import type { PlanActions, PlanMemo } from "../plans/plan-section";
+import { buildQueueSection, type QueueSection } from "../commitments/queue";
+import type { WorkspaceState } from "../core/records";
+import type { ModelActions, ModelEnv } from "./model-inputs";
 import { NO_SCREEN_MODELS, screenOf, type ScreenModels } from "./screens";
-import type { SetupServices } from "../setup/setup-section";
 import { buildShellSection, type ShellSection } from "./shell";
 import { NO_CALENDAR, showsCalendar } from "./shown-sections";
 import { zoneName as zoneNameAt } from "../calendar/today";
 
-/** What the model may ask of the actions object. */
-export interface ModelActions {
-  setUi(patch: Record<string, unknown>): void;
-  toast(text: string): void;
-  setSetting(key: string, value: unknown): Promise<unknown>;
-  patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
-  offerUndo(label: string, reversal: () => unknown): void;
-  decide(id: string, approve: boolean): Promise<void>;
-  request(fields: { service?: string; agentId?: string; reason: string }): Promise<unknown>;
-  revokePublication?: PlanActions["revokePublication"];
-  readDocument?: PlanActions["readDocument"];
-  exportFile?: PlanActions["exportFile"];
-  exportWorkbook?: PlanActions["exportWorkbook"];
-  publishDocument?: PlanActions["publishDocument"];
-  copyText?: PlanActions["copyText"];
-  sendToQuenby(text: string): Promise<unknown>;
-  put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
-  remove(collection: StoredCollection, id: string): Promise<unknown>;
-  runAgent?(id: string, reason?: string | null): Promise<unknown>;
-}
-
-export interface ModelEnv {
-  /** The real time in milliseconds. */
-  nowMs: number;
-  /** The machine's IANA zone. */
-  systemZone: string;
-  /** The workspace as held when a control is used; defaults to the one the model was built from. */
-  latest?: () => WorkspaceState;
-  bases?: readonly AgentBase[];
-  /** Kept by the caller between builds: parts of the last model that the next one may reuse. */
-  memo?: ModelMemo;
-  /** The actions and bridge calls of the Setup screen; without them its section is not built. */
-  setup?: SetupServices;
-}
-
-export interface ModelMemo {
-  calendar: CalendarMemo;
-  events?: MemoSlot<EventIndex>;
-  zoneName?: MemoSlot<string>;
-  queue?: QueueMemo;
-  commitments?: CommitmentsMemo;
-  setupRules?: RuleCountMemo;
-  plan?: PlanMemo;
-  memory?: MemoryMemo;
-  companies?: CompaniesMemo;
-  notes?: NotesMemo;
-  day?: DayMemo;
-}
-
-export function createModelMemo(): ModelMemo {
-  return { calendar: {}, plan: {} };
-}
+export { createModelMemo, type ModelActions, type ModelEnv, type ModelMemo } from "./model-inputs";
 
 export interface AppearanceOption {
   id: string;
