@@ -1,42 +1,8 @@
-// What the interface shows right now, held in memory only.
+// The UI state a start opens with, and the window size it holds; its keys are declared with the models.
 import type { WorkspaceSnapshot } from "../model/core/records";
-import type { ScreenId } from "../model/shell/screens";
+import type { UiState } from "../model/core/ui-state";
 
-/** What the interface shows right now; held in memory only, never stored. */
-export interface UiState {
-  view: ScreenId | string;
-  focus: string | null;
-  quenbyOpen: boolean;
-  cmdOpen: boolean;
-  cmdQuery: string;
-  chatInput: string;
-  toast: string;
-  clock: number | null;
-  demo: boolean;
-  planId: string | null;
-  planTab: string;
-  planFilter: string;
-  calView: string;
-  weekOffset: number;
-  godScene: string;
-  godAxis: string;
-  projectId: string | null;
-  projectTab: string;
-  agentId: string | null;
-  setupStep: number;
-  mcpInput: string;
-  skipInput: string;
-  vw: number;
-  /** The window's height in CSS pixels, for the zoomed shell's own height. */
-  vh: number;
-  drafts: Record<string, Record<string, unknown>>;
-  /** Per agent, each draft key's value before the user first changed it. */
-  draftStarts?: Record<string, Record<string, unknown>>;
-  /** Ticked step indexes by block id. */
-  stepsDone: Record<string, number[]>;
-  eventId?: string | null;
-  [key: string]: unknown;
-}
+export type { UiState, UiFields } from "../model/core/ui-state";
 
 export function windowWidth(): number {
   return typeof window !== "undefined" && typeof window.innerWidth === "number" ? window.innerWidth : 1440;

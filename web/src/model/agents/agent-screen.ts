@@ -12,9 +12,10 @@ import { shownSteps, type StepLine } from "./chat";
 import type { Frame } from "../core/frame";
 import type { AgentDoc, StoredCollection, WorkspaceState } from "../core/records";
 import { TEXT_LIMITS, tooLong } from "../core/text-limits";
+import type { UiFields } from "../core/ui-state";
 
 export interface AgentScreenActions {
-  setUi(patch: Record<string, unknown> | ((ui: Record<string, unknown>) => Record<string, unknown>)): void;
+  setUi(patch: UiFields | ((ui: UiFields) => UiFields)): void;
   toast(text: string): void;
   patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;
   remove(collection: StoredCollection, id: string): Promise<unknown>;
@@ -23,7 +24,7 @@ export interface AgentScreenActions {
 
 export interface AgentScreenInput {
   workspace: WorkspaceState;
-  ui: Record<string, unknown>;
+  ui: UiFields;
   frame: Frame;
   actions: AgentScreenActions;
   latest: () => WorkspaceState;

@@ -11,6 +11,7 @@ import { MIN_HOURS, placeEvents, placeIndexed, type PlacedEvent } from "./placem
 import type { AgentDoc, CommitmentDoc, CompanyDoc, EventDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "../core/records";
 import { dailySlotIn } from "../agents/slot-label";
 import { dayNumberToIsoDate, zoneClock } from "../core/zone-clock";
+import type { UiFields } from "../core/ui-state";
 
 export const GRID = {
   days: 5,
@@ -24,7 +25,7 @@ const WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"];
 const DAY_MS = 86_400_000;
 
 export interface CalendarActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
 }
 
 export interface MirrorStatus {

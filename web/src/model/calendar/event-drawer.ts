@@ -15,9 +15,10 @@ import {
   type MirrorContext,
 } from "./mirror";
 import type { EventDoc, MirrorDecisions, MirrorRule, WorkspaceState } from "../core/records";
+import type { UiFields } from "../core/ui-state";
 
 export interface DrawerActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   setSetting(key: string, value: unknown): Promise<unknown>;
   request(fields: { service: string; reason: string }): Promise<unknown>;

@@ -9,6 +9,7 @@ import { dayName } from "../core/date-label";
 import { countLabel, durationLabel, hourLabel, type Frame } from "../core/frame";
 import type { PlacedEvent } from "./placement";
 import type { PlaybookDoc, PlaybookStep, WorkspaceState } from "../core/records";
+import type { UiFields } from "../core/ui-state";
 
 const MINUTE_MS = 60_000;
 const HOUR_MS = 3_600_000;
@@ -131,7 +132,7 @@ export interface FlowModel {
 }
 
 export interface FlowActions extends CommitmentActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   patch(collection: "playbooks" | "commitments", id: string, patch: Record<string, unknown>): Promise<unknown>;
 }
 
@@ -329,7 +330,7 @@ export function buildFlowModel(input: FlowInput): FlowModel {
   const windows = stepWindows(shape.steps, shape.startMs, shape.endMs);
   const firstOpen = shape.steps.findIndex((_, i) => !done.includes(i));
   const setDone = async (list: number[]) => {
-    const held = ui.stepsDone && typeof ui.stepsDone === "object" ? (ui.stepsDone as Record<string, unknown>) : {};
+    const held = ui.stepsDone && typeof ui.stepsDone === "object" ? (ui.stepsDone as Record<string, number[]>) : {};
     actions.setUi({ stepsDone: { ...held, [block.id]: list } });
     if (findPlaybook(latest(), block.id)) await actions.patch("playbooks", block.id, { done: list }).catch(() => undefined);
   };
@@ -400,7 +401,7 @@ export function buildFlowModel(input: FlowInput): FlowModel {
     clockDayLabel: `${dayName(frame.now, "long")} · ${frame.city}`,
     clockNote: clockSet ? FLOW_TEXT.previewing : FLOW_TEXT.live,
     playLabel: demo ? FLOW_TEXT.pause : FLOW_TEXT.play,
-    onPlay: () => actions.setUi(demo ? { demo: false } : { demo: true, clock: clockSet ? ui.clock : now }),
+    onPlay: () => actions.setUi(demo ? { demo: false } : { demo: true, clock: clockSet ? (ui.clock as number) : now }),
     onNextBlock: () => {
       const after = events.find((e) => e.startMs > now);
       jump(after ? after.startMs + MINUTE_MS : Math.max(now, todayAt(18, 12)));

@@ -8,9 +8,10 @@ import { withChanges } from "../core/form-edits";
 import type { Frame } from "../core/frame";
 import type { AgentDoc, CompanyDoc, RulesSetting, RunnerSetting, WorkspaceState } from "../core/records";
 import { TEXT_LIMITS, tooLong } from "../core/text-limits";
+import type { UiFields } from "../core/ui-state";
 
 export interface MirroringActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   setSetting(key: string, value: unknown): Promise<unknown>;
   patch(collection: "sources" | "agents", id: string, patch: Record<string, unknown>): Promise<unknown>;

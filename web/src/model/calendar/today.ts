@@ -8,6 +8,7 @@ import { countLabel, durationLabel, hourLabel, LOCALE, type Frame } from "../cor
 import type { PlacedEvent } from "./placement";
 import type { AttentionDoc, CompanyDoc, WorkspaceState } from "../core/records";
 import { setCompanyFocus } from "../companies/company-focus";
+import type { UiFields } from "../core/ui-state";
 
 export const TODAY_TEXT = {
   gap: (min: number) => `${min} min`,
@@ -98,7 +99,7 @@ export interface TodayModel {
 }
 
 export interface TodayActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   request(fields: { service: string; reason: string }): Promise<unknown>;
 }

@@ -8,9 +8,10 @@ import { withDocFields } from "../core/doc-fields";
 import { LOCALE, type Frame } from "../core/frame";
 import { companyMap } from "./queue";
 import type { CommitmentDoc, CompanyDoc, StoredCollection, WorkspaceState } from "../core/records";
+import type { UiFields } from "../core/ui-state";
 
 export interface CommitmentActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   offerUndo(label: string, reversal: () => unknown): void;
   patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;

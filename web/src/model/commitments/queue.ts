@@ -5,9 +5,10 @@ import { FOREST, lightDarkPair } from "../core/colours";
 import { withDocFields } from "../core/doc-fields";
 import { plainOutside, visibleLines } from "../core/outside-text";
 import type { CompanyDoc, ProposalAction, ProposalDoc, WorkspaceState } from "../core/records";
+import type { UiFields } from "../core/ui-state";
 
 export interface QueueActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   decide(id: string, approve: boolean): Promise<void>;
 }
 

@@ -13,9 +13,10 @@ import { TEXT_LIMITS, tooLong } from "../core/text-limits";
 import type { CommitmentDoc, CompanyDoc, EventDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "../core/records";
 import { parseInstant } from "../core/zone-clock";
 import { groupBy, remember, type MemoSlot } from "../core/memo-slot";
+import type { UiFields } from "../core/ui-state";
 
 export interface CompaniesActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   put(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
   patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;

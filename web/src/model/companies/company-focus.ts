@@ -1,6 +1,7 @@
 // Focusing a company, from the sidebar, a Companies card or a switch card: one action and one toast.
 import { companyShort } from "../calendar/calendar";
 import type { CompanyDoc } from "../core/records";
+import type { UiFields } from "../core/ui-state";
 
 export const FOCUS_TEXT = {
   focused: (short: string) => `Focused on ${short}`,
@@ -8,7 +9,7 @@ export const FOCUS_TEXT = {
 };
 
 export interface FocusActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
 }
 

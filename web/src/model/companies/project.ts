@@ -10,9 +10,10 @@ import type { RandomSource } from "../core/ids";
 import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "../commitments/commitments";
 import { NOTES_TEXT, analyseAgain, buildPastedNote, noteTooLong, notesAgentState, saveNote, savedNoteToast, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "../notes/notes";
 import type { CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "../core/records";
+import type { UiFields } from "../core/ui-state";
 
 export interface ProjectActions extends NoteWriteActions, CommitmentActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
 }
 
 export const PROJECT_TEXT = {

@@ -24,9 +24,10 @@ import { layoutKey } from "./memory-layout";
 import { shortDate } from "../notes/notes";
 import type { CompanyDoc, WorkspaceState } from "../core/records";
 import { parseInstant } from "../core/zone-clock";
+import type { UiFields } from "../core/ui-state";
 
 export interface MemoryActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   sendToQuenby(text: string): Promise<unknown>;
 }
 

@@ -26,9 +26,10 @@ import {
 } from "./notes";
 import type { CommitmentDoc, CompanyDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceState } from "../core/records";
 import { groupBy, remember, type MemoSlot } from "../core/memo-slot";
+import type { UiFields } from "../core/ui-state";
 
 export interface NotesActions extends NoteWriteActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   remove(collection: StoredCollection, id: string): Promise<unknown>;
   sendToQuenby(text: string): Promise<unknown>;
 }

@@ -12,9 +12,10 @@ import type { DeleteSummary } from "./program-delete";
 import type { ProgramWriter } from "./program-writer";
 import type { DimensionForm, DropTarget, NewTask } from "./roadmap-edit";
 import type { UpdatesActions, UpdatesView } from "./updates-section";
+import type { UiFields } from "../core/ui-state";
 
 export interface PlanActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   request(fields: { agentId?: string; service?: string; reason: string }): Promise<unknown>;
   put?(collection: StoredCollection, doc: WorkspaceDoc): Promise<unknown>;
@@ -48,7 +49,7 @@ export interface CompanyIndex {
 
 export interface PlanInput {
   workspace: WorkspaceState;
-  ui: Record<string, unknown>;
+  ui: UiFields;
   frame: Frame;
   actions: PlanActions;
   latest: () => WorkspaceState;
@@ -119,7 +120,7 @@ export interface PlanView {
   rowActions(id: string): TaskRowActions | null;
   addTask(form: NewTask): Promise<boolean>;
   // board
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   onReplan(): void;
   // program and cadence
   onOutcome(text: string): void;

@@ -22,10 +22,11 @@ import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, rem
 import { runPlan, type PlanActions } from "./setup-plans";
 import { planProfile, profileName, type ProfileForm } from "./setup-profile";
 import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleCountMemo, type RuleGroup, type RuleRow } from "./setup-rules";
+import type { UiFields } from "../core/ui-state";
 
 /** The plans' writes, and what the setup steps do besides. */
 export interface SetupActions extends PlanActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   signIn(id: string): Promise<unknown>;
   runAgent(id: string, reason?: string | null): Promise<string | undefined>;
   sendToQuenby(text: string): Promise<unknown>;

@@ -15,10 +15,11 @@ import type { NotesMemo } from "../notes/notes-screen";
 import type { PlanActions, PlanMemo } from "../plans/plan-section";
 import type { RuleCountMemo } from "../setup/setup-rules";
 import type { SetupServices } from "../setup/setup-section";
+import type { UiFields } from "../core/ui-state";
 
 /** What the model may ask of the actions object. */
 export interface ModelActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   setSetting(key: string, value: unknown): Promise<unknown>;
   patch(collection: StoredCollection, id: string, patch: Record<string, unknown>): Promise<unknown>;

@@ -18,6 +18,7 @@ import type { WorkspaceState } from "../core/records";
 import { buildSetupSection, type SetupSection } from "../setup/setup-section";
 import { buildTodayModel, type TodayModel } from "../calendar/today";
 import type { ModelActions, ModelEnv } from "./model-inputs";
+import type { UiFields } from "../core/ui-state";
 
 /** What the sidebar counts, for a screen's badge and mark. */
 export interface NavCounts {
@@ -46,7 +47,7 @@ export const NO_SCREEN_MODELS: ScreenModels = {
 /** What a screen's model may be built from. */
 export interface ScreenModelInput {
   workspace: WorkspaceState;
-  ui: Record<string, unknown>;
+  ui: UiFields;
   frame: Frame;
   actions: ModelActions;
   latest: () => WorkspaceState;

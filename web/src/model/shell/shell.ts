@@ -13,9 +13,10 @@ import type { AgentDoc, CompanyDoc, RunDoc, WorkspaceState } from "../core/recor
 import { SCREENS, screenOf, type NavCounts, type ScreenId, type ScreenRecord } from "./screens";
 import { slotLabelIn } from "../agents/slot-label";
 import { parseInstant } from "../core/zone-clock";
+import type { UiFields } from "../core/ui-state";
 
 export interface ShellActions {
-  setUi(patch: Record<string, unknown>): void;
+  setUi(patch: UiFields): void;
   toast(text: string): void;
   sendToQuenby(text: string): Promise<unknown>;
 }
@@ -184,7 +185,7 @@ function runnerLine(workspace: WorkspaceState, frame: Frame, systemZone: string,
 
 export interface ShellInput {
   workspace: WorkspaceState;
-  ui: Record<string, unknown> & { view?: unknown; focus?: unknown; cmdOpen?: unknown; cmdQuery?: unknown; vw?: unknown; vh?: unknown; toast?: unknown };
+  ui: UiFields;
   frame: Frame;
   mode: string;
   actions: ShellActions;

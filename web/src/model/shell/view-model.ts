@@ -19,6 +19,7 @@ import { NO_SCREEN_MODELS, screenOf, type ScreenModels } from "./screens";
 import { buildShellSection, type ShellSection } from "./shell";
 import { NO_CALENDAR, showsCalendar } from "./shown-sections";
 import { zoneName as zoneNameAt } from "../calendar/today";
+import type { UiFields } from "../core/ui-state";
 
 export { createModelMemo, type ModelActions, type ModelEnv, type ModelMemo } from "./model-inputs";
 
@@ -36,7 +37,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   modeSwitch: AppearanceOption[];
   drawer: EventDrawerModel | null;
   ws: WorkspaceState;
-  ui: Record<string, unknown>;
+  ui: UiFields;
   act: ModelActions;
   /** The newest loaded workspace, for read-modify-write at the click. */
   latest: () => WorkspaceState;
@@ -47,7 +48,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
 
 export function buildViewModel(
   workspace: WorkspaceState,
-  ui: Record<string, unknown>,
+  ui: UiFields,
   actions: ModelActions,
   env: ModelEnv,
 ): ViewModel {
