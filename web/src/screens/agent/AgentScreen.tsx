@@ -1,10 +1,8 @@
 // The agent builder: the user's changes layered over the agent's base, kept as a draft until
 // Save changes, and the agent's recent runs with their steps.
 import { useState } from "react";
-import type { Actions } from "../../app/actions";
 import { AGENT_TEXT } from "../../model/agents/agents";
 import type { AgentScreenModel } from "../../model/agents/agent-screen";
-import type { ViewModel } from "../../model/shell/view-model";
 import { StepsList } from "../chat/StepsList";
 import { useLayer } from "../common/layers";
 import { StateCheckbox } from "../common/StateCheckbox";
@@ -30,9 +28,8 @@ function Switches({ className, states, notes = {}, onFlip }: { className: string
   );
 }
 
-// `actions` stays in the props so the shell passes every screen the same; the model holds the writes.
-export function AgentScreen({ vm }: { vm: ViewModel; actions: Actions }) {
-  const screen = vm.agentScreen;
+// The model holds the writes too; without an agent to show it is null.
+export function AgentScreen({ screen }: { screen: AgentScreenModel | null }) {
   if (!screen) return <p className="ag-empty">{AGENT_UI.noAgent}</p>;
   return <Builder key={screen.agent.id} screen={screen} />;
 }

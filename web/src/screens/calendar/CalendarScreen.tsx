@@ -1,7 +1,6 @@
 // The calendar week: navigation, lenses, sync chips, the five-day grid and the note under it.
 import { useRef, type RefObject } from "react";
-import type { CalendarBlock, CalendarDay, OffHoursEntry } from "../../model/calendar/calendar";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { CalendarBlock, CalendarDay, CalendarSection, OffHoursEntry } from "../../model/calendar/calendar";
 import { useFirstFrameReach } from "../common/first-frame";
 import { useCssVars } from "../css-vars";
 import { CALENDAR_UI } from "./strings";
@@ -130,8 +129,8 @@ function HourLabel({ label, top }: { label: string; top: number }) {
   );
 }
 
-export function CalendarScreen({ vm }: { vm: ViewModel }) {
-  const legend = vm.calLegend;
+export function CalendarScreen({ calendar }: { calendar: CalendarSection }) {
+  const legend = calendar.calLegend;
   const hours = useRef<HTMLDivElement>(null);
   // The hour column starts where the day columns do.
   const reach = useFirstFrameReach(hours);
@@ -139,19 +138,19 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
     <section className="cal" aria-label={CALENDAR_UI.grid}>
       <div className="cal-toolbar">
         <div className="cal-weeknav">
-          <button type="button" className="zdx-button" onClick={vm.calWeek.onPrev}>
+          <button type="button" className="zdx-button" onClick={calendar.calWeek.onPrev}>
             {CALENDAR_UI.previous}
           </button>
-          <button type="button" className="zdx-button" onClick={vm.calWeek.onThisWeek}>
+          <button type="button" className="zdx-button" onClick={calendar.calWeek.onThisWeek}>
             {CALENDAR_UI.thisWeek}
           </button>
-          <button type="button" className="zdx-button" onClick={vm.calWeek.onNext}>
+          <button type="button" className="zdx-button" onClick={calendar.calWeek.onNext}>
             {CALENDAR_UI.next}
           </button>
-          <h2 className="cal-heading">{vm.calWeek.heading}</h2>
+          <h2 className="cal-heading">{calendar.calWeek.heading}</h2>
         </div>
         <div className="cal-lenses" role="radiogroup" aria-label={CALENDAR_UI.lenses} onKeyDown={onArrowKeys}>
-          {vm.calViews.map((lens) => (
+          {calendar.calViews.map((lens) => (
             <button
               key={lens.id}
               type="button"
@@ -167,7 +166,7 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
         </div>
       </div>
 
-      {vm.calWeek.note !== null && <p className="cal-weeknote">{vm.calWeek.note}</p>}
+      {calendar.calWeek.note !== null && <p className="cal-weeknote">{calendar.calWeek.note}</p>}
 
       {(legend.preview !== null || legend.skippedToggle || legend.waitingText || legend.busyOffText) && (
         <div className="cal-legend">
@@ -183,7 +182,7 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
       )}
 
       <ul className="cal-sync" aria-label={CALENDAR_UI.sync}>
-        {vm.syncStatus.map((chip) => (
+        {calendar.syncStatus.map((chip) => (
           <li key={chip.co} className={`cal-sync-chip${chip.stale ? " is-stale" : ""}`}>
             {chip.label} · {chip.status}
           </li>
@@ -192,25 +191,25 @@ export function CalendarScreen({ vm }: { vm: ViewModel }) {
 
       <div className="cal-grid">
         <div className="cal-corner" />
-        {vm.days.map((day) => (
+        {calendar.days.map((day) => (
           <div key={day.dateKey} className={`cal-dayhead${day.isToday ? " is-today" : ""}`}>
             <span className="cal-dayhead-weekday">{day.weekday}</span>
             <span className="cal-dayhead-date">{day.date}</span>
           </div>
         ))}
-        <Strip days={vm.days} side="early" />
+        <Strip days={calendar.days} side="early" />
         <div ref={hours} className="cal-hours">
-          {vm.hours.map((h) => (
+          {calendar.hours.map((h) => (
             <HourLabel key={h.label} label={h.label} top={h.top} />
           ))}
         </div>
-        {vm.days.map((day) => (
-          <Column key={day.dateKey} day={day} nowTop={vm.nowTop} reach={reach} />
+        {calendar.days.map((day) => (
+          <Column key={day.dateKey} day={day} nowTop={calendar.nowTop} reach={reach} />
         ))}
-        <Strip days={vm.days} side="late" />
+        <Strip days={calendar.days} side="late" />
       </div>
 
-      <p className="cal-note">{vm.calNote}</p>
+      <p className="cal-note">{calendar.calNote}</p>
     </section>
   );
 }

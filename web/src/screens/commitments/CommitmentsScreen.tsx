@@ -1,8 +1,7 @@
 // The Commitments screen: the review with Quenby, then candidates, your list, what others owe
 // and what was done this week.
 import { useRef, type ReactNode } from "react";
-import type { CommitmentCard as Card } from "../../model/commitments/commitments";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { CommitmentCard as Card, CommitmentsSection } from "../../model/commitments/commitments";
 import { CommitmentCard, type CommitmentVariant } from "../common/CommitmentCard";
 import { VirtualRows } from "../common/VirtualRows";
 import { useFocusInList } from "../common/focus-in-list";
@@ -42,8 +41,8 @@ function List({ id, title, line, cards, variant, empty }: ListProps) {
   );
 }
 
-export function CommitmentsScreen({ vm }: { vm: ViewModel }) {
-  const review = vm.reviewCandidates;
+export function CommitmentsScreen({ commitments }: { commitments: CommitmentsSection }) {
+  const review = commitments.reviewCandidates;
   const box = useRef<HTMLDivElement>(null);
   useFocusInList(box, "article.zdx-commit");
   return (
@@ -60,13 +59,13 @@ export function CommitmentsScreen({ vm }: { vm: ViewModel }) {
         id="candidates"
         title={COMMITMENTS_UI.candidates}
         line={COMMITMENTS_UI.candidatesLine}
-        cards={vm.cCandidates}
+        cards={commitments.cCandidates}
         variant="candidate"
         empty={<p className="cm-empty">{COMMITMENTS_UI.candidatesEmpty}</p>}
       />
-      <List id="confirmed" title={COMMITMENTS_UI.confirmed} line={COMMITMENTS_UI.confirmedLine} cards={vm.cConfirmed} variant="confirmed" />
-      <List id="waiting" title={COMMITMENTS_UI.waiting} cards={vm.cWaiting} variant="waiting" />
-      <List id="done" title={COMMITMENTS_UI.done} cards={vm.cDone} variant="done" />
+      <List id="confirmed" title={COMMITMENTS_UI.confirmed} line={COMMITMENTS_UI.confirmedLine} cards={commitments.cConfirmed} variant="confirmed" />
+      <List id="waiting" title={COMMITMENTS_UI.waiting} cards={commitments.cWaiting} variant="waiting" />
+      <List id="done" title={COMMITMENTS_UI.done} cards={commitments.cDone} variant="done" />
     </div>
   );
 }

@@ -1,7 +1,6 @@
 // The Flow screen: the block the user is in with its steps, what comes next, the commitments
 // it serves, and the clock that previews the day.
 import type { FlowModel, FlowStep } from "../../model/calendar/flow";
-import type { ViewModel } from "../../model/shell/view-model";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
 import { StateCheckbox } from "../common/StateCheckbox";
@@ -99,9 +98,7 @@ function UpNextItem({ entry }: { entry: FlowModel["upNext"][number] }) {
   );
 }
 
-export function FlowScreen({ vm }: { vm: ViewModel }) {
-  const flow = vm.flow;
-  if (!flow) return null;
+export function FlowScreen({ flow }: { flow: FlowModel }) {
   return (
     <div className="fl">
       {/* The screen has no page head; its name still heads it for a screen reader. */}

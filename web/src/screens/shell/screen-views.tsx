@@ -27,16 +27,16 @@ export interface ScreenViewProps {
 }
 
 export const SCREEN_VIEWS: Record<ScreenId, (props: ScreenViewProps) => ReactNode> = {
-  flow: ({ vm }) => vm.flow && <FlowScreen vm={vm} />,
-  today: ({ vm }) => vm.today && <TodayScreen vm={vm} />,
-  calendar: ({ vm }) => <CalendarScreen vm={vm} />,
-  commitments: ({ vm }) => <CommitmentsScreen vm={vm} />,
+  flow: ({ vm }) => vm.flow && <FlowScreen flow={vm.flow} />,
+  today: ({ vm }) => vm.today && <TodayScreen today={vm.today} lists={vm} act={vm.act} />,
+  calendar: ({ vm }) => <CalendarScreen calendar={vm} />,
+  commitments: ({ vm }) => <CommitmentsScreen commitments={vm} />,
   notes: ({ vm, actions }) => vm.notesScreen && <NotesScreen model={vm.notesScreen} readDocument={actions.readDocument} toast={actions.toast} />,
   memory: ({ vm }) => vm.memoryScreen && <MemoryScreen model={vm.memoryScreen} />,
   plan: ({ vm, ui }) => vm.plan && <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} />,
   companies: ({ vm }) => vm.companiesScreen && <CompaniesScreen model={vm.companiesScreen} />,
   project: ({ vm }) => vm.projectScreen && <ProjectScreen model={vm.projectScreen} />,
   agents: ({ vm, actions }) => <AgentsScreen vm={vm} actions={actions} />,
-  agent: ({ vm, actions }) => <AgentScreen vm={vm} actions={actions} />,
+  agent: ({ vm }) => <AgentScreen screen={vm.agentScreen} />,
   setup: ({ vm, actions, api }) => vm.setup && api && <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />,
 };

@@ -1,8 +1,10 @@
 // The Today screen: the day's timeline with its handoffs, the headlines and figures, what
 // needs an OK, the priorities and what others owe.
 import { useRef } from "react";
-import type { TimelineEvent, TimelineHandoff } from "../../model/calendar/today";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { TimelineEvent, TimelineHandoff, TodayModel } from "../../model/calendar/today";
+import type { CommitmentsSection } from "../../model/commitments/commitments";
+import type { QueueSection } from "../../model/commitments/queue";
+import type { ModelActions } from "../../model/shell/model-inputs";
 import { CommitmentCard } from "../common/CommitmentCard";
 import { Panel } from "../common/Panel";
 import { VirtualRows } from "../common/VirtualRows";
@@ -52,14 +54,15 @@ function HandoffEntry({ entry }: { entry: TimelineHandoff }) {
   );
 }
 
-export function TodayScreen({ vm }: { vm: ViewModel }) {
-  const today = vm.today;
+/** The lists of the side panels, as the commitments and the queue hold them. */
+type TodayLists = Pick<CommitmentsSection, "priorities" | "cWaiting"> & Pick<QueueSection, "okHeadline" | "okSub">;
+
+export function TodayScreen({ today, lists, act }: { today: TodayModel; lists: TodayLists; act: Pick<ModelActions, "setUi"> }) {
   const { busy, run } = useInFlight();
   const timeline = useRef<HTMLDivElement>(null);
   const waiting = useRef<HTMLElement>(null);
   // A long day draws what the view shows first; the rest follows once that is on screen.
-  const drawn = useFirstFrameCount(timeline, today ? today.timeline.length : 0);
-  if (!today) return null;
+  const drawn = useFirstFrameCount(timeline, today.timeline.length);
   const empty = today.empty;
   return (
     <div className="td">
@@ -103,9 +106,9 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
           </dl>
         </Panel>
         <Panel id="td-ok" title={TODAY_UI.needsOk}>
-          <p className="td-ok-head">{vm.okHeadline}</p>
-          <p className="td-ok-sub">{vm.okSub}</p>
-          <button type="button" className="zdx-button" onClick={() => vm.act.setUi({ quenbyOpen: true })}>
+          <p className="td-ok-head">{lists.okHeadline}</p>
+          <p className="td-ok-sub">{lists.okSub}</p>
+          <button type="button" className="zdx-button" onClick={() => act.setUi({ quenbyOpen: true })}>
             {TODAY_UI.openQuenby}
           </button>
         </Panel>
@@ -114,19 +117,19 @@ export function TodayScreen({ vm }: { vm: ViewModel }) {
           title={TODAY_UI.priorities}
           list="priorities"
           aside={
-            <button type="button" className="zdx-link" onClick={() => vm.act.setUi({ view: "commitments" })}>
+            <button type="button" className="zdx-link" onClick={() => act.setUi({ view: "commitments" })}>
               {TODAY_UI.allCommitments}
             </button>
           }
         >
-          {vm.priorities.length === 0 && <p className="zdx-panel-empty">{TODAY_UI.noPriorities}</p>}
-          {vm.priorities.map((c) => (
+          {lists.priorities.length === 0 && <p className="zdx-panel-empty">{TODAY_UI.noPriorities}</p>}
+          {lists.priorities.map((c) => (
             <CommitmentCard key={c.id} card={c} variant="summary" />
           ))}
         </Panel>
         <Panel id="td-waiting" title={TODAY_UI.waiting} list="waiting" ref={waiting}>
           <VirtualRows
-            items={vm.cWaiting}
+            items={lists.cWaiting}
             list={waiting}
             scroller="main"
             estimate={190}
