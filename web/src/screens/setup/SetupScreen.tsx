@@ -1,8 +1,10 @@
 // The Setup screen: the four steps with their navigation, and the panels under every step.
 import type { Actions } from "../../app/actions";
 import type { ZarnApi } from "../../bridge/api-types";
+import type { MirroringSection } from "../../model/calendar/mirroring";
+import type { WorkspaceState } from "../../model/core/records";
 import type { SetupSection } from "../../model/setup/setup-section";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { ShellSection } from "../../model/shell/shell";
 import { AccountsStep } from "./AccountsStep";
 import { CalendarsStep } from "./CalendarsStep";
 import { SetupPanels } from "./panels";
@@ -12,18 +14,22 @@ import { SyncRulesStep } from "./SyncRulesStep";
 import { SETUP_TEXT } from "../../model/setup/setup-section";
 
 export interface SetupScreenProps {
-  vm: ViewModel;
   setup: SetupSection;
+  /** The sync rules and the runner's steps, as the mirroring model holds them. */
+  mirroring: MirroringSection & Pick<ShellSection, "runnerLine">;
+  workspace: WorkspaceState;
+  /** The newest loaded workspace, read when a panel writes. */
+  latest: () => WorkspaceState;
   actions: Actions;
   api: ZarnApi;
 }
 
-export function SetupScreen({ vm, setup, actions, api }: SetupScreenProps) {
+export function SetupScreen({ setup, mirroring, workspace, latest, actions, api }: SetupScreenProps) {
   let body;
   if (setup.step === 0) body = <AccountsStep setup={setup} />;
   else if (setup.step === 1) body = <CalendarsStep setup={setup} />;
-  else if (setup.step === 2) body = <SyncRulesStep vm={vm} setup={setup} />;
-  else body = <RunnerStep vm={vm} setup={setup} />;
+  else if (setup.step === 2) body = <SyncRulesStep mirroring={mirroring} setup={setup} />;
+  else body = <RunnerStep runner={mirroring} setup={setup} />;
   return (
     <div className="setup" data-step={setup.step}>
       <nav className="setup-steps" aria-label={SETUP_UI.steps}>
@@ -49,7 +55,7 @@ export function SetupScreen({ vm, setup, actions, api }: SetupScreenProps) {
           {setup.nextLabel}
         </button>
       </div>
-      <SetupPanels vm={vm} actions={actions} api={api} />
+      <SetupPanels settings={workspace.settings} latestSettings={() => latest().settings} actions={actions} api={api} />
     </div>
   );
 }

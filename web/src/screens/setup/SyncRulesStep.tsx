@@ -2,14 +2,14 @@
 // words, the rules panel and the working and quiet hours.
 import { useState } from "react";
 import type { SetupSection } from "../../model/setup/setup-section";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { MirroringSection } from "../../model/calendar/mirroring";
 import { Dialog } from "../common/Dialog";
 import { Switch } from "../common/Switch";
 import { SETUP_UI } from "./strings";
 
 const quiet = (work: Promise<unknown>) => void work.catch(() => undefined);
 
-function MirrorRules({ vm, setup }: { vm: ViewModel; setup: SetupSection }) {
+function MirrorRules({ mirroring, setup }: { mirroring: MirroringSection; setup: SetupSection }) {
   const [asking, setAsking] = useState(false);
   return (
     <section className="setup-card" aria-label={SETUP_UI.rulesHeading}>
@@ -50,7 +50,7 @@ function MirrorRules({ vm, setup }: { vm: ViewModel; setup: SetupSection }) {
               className="zdx-button is-danger"
               onClick={() => {
                 setAsking(false);
-                quiet(vm.onStartCleanup());
+                quiet(mirroring.onStartCleanup());
               }}
             >
               {SETUP_UI.startCleanup}
@@ -90,16 +90,16 @@ function HourInput({ label, value, onChange }: { label: string; value: unknown; 
   );
 }
 
-export function SyncRulesStep({ vm, setup }: { vm: ViewModel; setup: SetupSection }) {
+export function SyncRulesStep({ mirroring, setup }: { mirroring: MirroringSection; setup: SetupSection }) {
   return (
     <>
       <section className="setup-card" aria-label={SETUP_UI.syncHeading}>
         <h2 className="setup-heading">{SETUP_UI.syncHeading}</h2>
         <div className="setup-switches">
-          {vm.ruleToggles.map((t) => (
+          {mirroring.ruleToggles.map((t) => (
             <Switch key={t.id} title={t.title} text={t.text} on={t.on} onToggle={() => quiet(t.onToggle())} />
           ))}
-          {vm.busyCalendars.map((b) => (
+          {mirroring.busyCalendars.map((b) => (
             <Switch key={b.co} title={SETUP_UI.busyOn(b.label)} on={b.on} disabled={b.disabled} onToggle={() => quiet(b.onToggle())} />
           ))}
         </div>
@@ -108,7 +108,7 @@ export function SyncRulesStep({ vm, setup }: { vm: ViewModel; setup: SetupSectio
         <h2 className="setup-heading">{SETUP_UI.keepSkipHeading}</h2>
         <p className="setup-text">{SETUP_UI.keepSkipText}</p>
         <ul className="setup-chips">
-          {vm.skipChips.map((chip) => (
+          {mirroring.skipChips.map((chip) => (
             <li key={chip.word} className="setup-chip">
               <span>{chip.word}</span>
               <button type="button" className="setup-chip-remove" aria-label={SETUP_UI.removeWord(chip.word)} onClick={() => quiet(chip.onRemove())}>
@@ -121,29 +121,29 @@ export function SyncRulesStep({ vm, setup }: { vm: ViewModel; setup: SetupSectio
           className="setup-inline"
           onSubmit={(e) => {
             e.preventDefault();
-            quiet(vm.addSkip());
+            quiet(mirroring.addSkip());
           }}
         >
           <input
             type="text"
             aria-label={SETUP_UI.skipPlaceholder}
             placeholder={SETUP_UI.skipPlaceholder}
-            value={vm.skipInput}
-            onChange={(e) => vm.onSkipInput(e.target.value)}
+            value={mirroring.skipInput}
+            onChange={(e) => mirroring.onSkipInput(e.target.value)}
           />
           <button type="submit" className="zdx-button">
             {SETUP_UI.add}
           </button>
         </form>
       </section>
-      <MirrorRules vm={vm} setup={setup} />
+      <MirrorRules mirroring={mirroring} setup={setup} />
       <section className="setup-card" aria-label={SETUP_UI.hoursHeading}>
         <h2 className="setup-heading">{SETUP_UI.hoursHeading}</h2>
         <div className="setup-fields is-hours">
-          <HourInput label={SETUP_UI.workStart} value={vm.rules.workStart} onChange={vm.onWorkStart} />
-          <HourInput label={SETUP_UI.workEnd} value={vm.rules.workEnd} onChange={vm.onWorkEnd} />
-          <HourInput label={SETUP_UI.quietStart} value={vm.rules.quietStart} onChange={vm.onQuietStart} />
-          <HourInput label={SETUP_UI.quietEnd} value={vm.rules.quietEnd} onChange={vm.onQuietEnd} />
+          <HourInput label={SETUP_UI.workStart} value={mirroring.rules.workStart} onChange={mirroring.onWorkStart} />
+          <HourInput label={SETUP_UI.workEnd} value={mirroring.rules.workEnd} onChange={mirroring.onWorkEnd} />
+          <HourInput label={SETUP_UI.quietStart} value={mirroring.rules.quietStart} onChange={mirroring.onQuietStart} />
+          <HourInput label={SETUP_UI.quietEnd} value={mirroring.rules.quietEnd} onChange={mirroring.onQuietEnd} />
         </div>
         <p className="setup-note">{SETUP_UI.hoursText}</p>
       </section>

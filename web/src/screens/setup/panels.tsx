@@ -4,7 +4,7 @@
 import type { ComponentType } from "react";
 import type { Actions } from "../../app/actions";
 import type { ZarnApi } from "../../bridge/api-types";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { Settings } from "../../model/core/records";
 import { LockPanel } from "../lock/LockPanel";
 import { PublishingPanel } from "../publishing/PublishingPanel";
 import { VoicePanel } from "./VoicePanel";
@@ -13,15 +13,17 @@ export const PANEL_SLOTS = ["lock", "voice", "publishing"] as const;
 export type PanelSlot = (typeof PANEL_SLOTS)[number];
 
 export interface SetupPanelProps {
-  vm: ViewModel;
+  settings: Settings | undefined;
+  /** The settings as the newest load holds them. */
+  latestSettings(): Settings | undefined;
   actions: Actions;
   api: ZarnApi;
 }
 
 export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {
-  lock: ({ vm, actions, api }) => <LockPanel api={api} settings={vm.ws.settings} setSetting={actions.setSetting} />,
-  publishing: ({ vm, api }) => <PublishingPanel api={api} settings={vm.ws.settings} />,
-  voice: ({ vm, actions, api }) => <VoicePanel api={api} settings={vm.ws.settings} latestSettings={() => vm.latest().settings} setSetting={actions.setSetting} toast={actions.toast} />,
+  lock: ({ settings, actions, api }) => <LockPanel api={api} settings={settings} setSetting={actions.setSetting} />,
+  publishing: ({ settings, api }) => <PublishingPanel api={api} settings={settings} />,
+  voice: ({ settings, latestSettings, actions, api }) => <VoicePanel api={api} settings={settings} latestSettings={latestSettings} setSetting={actions.setSetting} toast={actions.toast} />,
 };
 
 export function SetupPanels(props: SetupPanelProps & { panels?: typeof SETUP_PANELS }) {

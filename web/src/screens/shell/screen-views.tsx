@@ -38,5 +38,6 @@ export const SCREEN_VIEWS: Record<ScreenId, (props: ScreenViewProps) => ReactNod
   project: ({ vm }) => vm.projectScreen && <ProjectScreen model={vm.projectScreen} />,
   agents: ({ vm, actions }) => <AgentsScreen vm={vm} actions={actions} />,
   agent: ({ vm }) => <AgentScreen screen={vm.agentScreen} />,
-  setup: ({ vm, actions, api }) => vm.setup && api && <SetupScreen vm={vm} setup={vm.setup} actions={actions} api={api} />,
+  setup: ({ vm, actions, api }) =>
+    vm.setup && api && <SetupScreen setup={vm.setup} mirroring={vm} workspace={vm.ws} latest={vm.latest} actions={actions} api={api} />,
 };
