@@ -2,20 +2,30 @@
 // going on now, and a new agent over a base.
 import { useState } from "react";
 import type { Actions } from "../../app/actions";
-import { findBase } from "../../agents/bases";
+import { findBase, type AgentBase } from "../../agents/bases";
 import { newAgentDoc } from "../../agents/new-agent";
 import { AGENT_TEXT, agentCard, agentGroups, chiefPlaceholder, newBlankAgent } from "../../model/agents/agents";
 import { chatRuns, runCard } from "../../model/agents/chat";
 import { randomBase36 } from "../../model/core/ids";
-import type { AgentDoc } from "../../model/core/records";
-import type { ViewModel } from "../../model/shell/view-model";
+import type { AgentDoc, WorkspaceState } from "../../model/core/records";
+import type { Frame } from "../../model/core/frame";
 import { RunCardView } from "../chat/RunCardView";
 import { useSecondTick } from "../chat/useSecondTick";
 import { AgentCardView } from "./AgentCardView";
 import { AGENTS_UI } from "./strings";
 
+/** What the screen reads of the model: the workspace, the bases, the moment and the slot labels. */
+export interface AgentsInput {
+  ws: WorkspaceState;
+  /** The newest loaded workspace, read when a new agent is made. */
+  latest(): WorkspaceState;
+  bases: readonly AgentBase[];
+  frame: Pick<Frame, "nowMs">;
+  slotLabel(label: string): string;
+}
+
 /** A new agent over a base: blank as specified, any other base on the chief of staff's account. */
-export function createAgentDoc(vm: ViewModel, baseId: string, nowMs: number): AgentDoc {
+export function createAgentDoc(vm: Pick<AgentsInput, "latest" | "bases">, baseId: string, nowMs: number): AgentDoc {
   const ws = vm.latest();
   if (baseId === "blank") return newBlankAgent(ws, nowMs, undefined, vm.bases);
   const base = findBase(baseId, vm.bases) ?? { id: baseId };
@@ -23,7 +33,7 @@ export function createAgentDoc(vm: ViewModel, baseId: string, nowMs: number): Ag
   return newAgentDoc(base, { id: `${baseId}-${randomBase36(8)}`, accountId: blank.accountId }, nowMs);
 }
 
-export function AgentsScreen({ vm, actions }: { vm: ViewModel; actions: Actions }) {
+export function AgentsScreen({ vm, actions }: { vm: AgentsInput; actions: Actions }) {
   const groups = agentGroups(vm.ws.agents ?? []);
   const [baseId, setBaseId] = useState("blank");
   const live = (vm.ws.runs ?? []).filter((r) => r?.status === "running");
