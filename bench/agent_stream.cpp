@@ -44,23 +44,35 @@ constexpr int kLinesPerRun = 500;
 // text blocks and one stream event; the last line is the result.
 void write_lines(const std::filesystem::path& path) {
   std::ofstream out(path);
-  const std::string tool =
-      dump({{"type", "assistant"},
-            {"message", {{"content", {{{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "mcp__zarn__get_overview"},
-                                       {"input", {{"date", "2026-12-15"}}}}}}}}});
-  const std::string tool_result =
-      dump({{"type", "user"},
-            {"message", {{"role", "user"}, {"content", {{{"type", "tool_result"}, {"tool_use_id", "toolu_1"},
-                                                         {"content", std::string(300, 'r')}}}}}}});
+  const std::string tool = dump({{"type", "assistant"},
+                                 {"message",
+                                  {{"content",
+                                    {{{"type", "tool_use"},
+                                      {"id", "toolu_1"},
+                                      {"name", "mcp__zarn__get_overview"},
+                                      {"input", {{"date", "2026-12-15"}}}}}}}}});
+  const std::string tool_result = dump({{"type", "user"},
+                                        {"message",
+                                         {{"role", "user"},
+                                          {"content",
+                                           {{{"type", "tool_result"},
+                                             {"tool_use_id", "toolu_1"},
+                                             {"content", std::string(300, 'r')}}}}}}});
   const std::string text = dump(
       {{"type", "assistant"},
-       {"message", {{"content", {{{"type", "text"}, {"text", "A sentence of the agent's answer, as it writes it."}}}}}}});
+       {"message",
+        {{"content",
+          {{{"type", "text"}, {"text", "A sentence of the agent's answer, as it writes it."}}}}}}});
   const std::string event = dump({{"type", "stream_event"}, {"event", {{"type", "ping"}}}});
   for (int i = 0; i < kLinesPerRun - 1; ++i) {
     int k = i % 10;
     out << (k == 0 ? tool : k == 1 ? tool_result : k == 9 ? event : text) << "\n";
   }
-  out << dump({{"type", "result"}, {"subtype", "success"}, {"result", "done"}, {"total_cost_usd", 0.01}}) << "\n";
+  out << dump({{"type", "result"},
+               {"subtype", "success"},
+               {"result", "done"},
+               {"total_cost_usd", 0.01}})
+      << "\n";
 }
 
 std::string agent_id(int run) { return "bench-" + std::to_string(run % kAgentCount); }
@@ -68,7 +80,8 @@ std::string agent_id(int run) { return "bench-" + std::to_string(run % kAgentCou
 std::shared_ptr<WorkspaceStore> open_store(const std::filesystem::path& data) {
   std::filesystem::create_directories(data);
   auto store = WorkspaceStore::open(data / "zdx.sqlite3");
-  put_doc_row(*store, kAiAccounts, {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}});
+  put_doc_row(*store, kAiAccounts,
+              {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}});
   for (int a = 0; a < kAgentCount; ++a)
     put_doc_row(*store, kAgents, {{"id", agent_id(a)}, {"base", "blank"}, {"accountId", "ai-1"}});
   return store;
@@ -102,7 +115,8 @@ double runtime_runs(const std::filesystem::path& dir, const std::string& name) {
     std::string run_id = start_run(sup, agent_id(r), "the benchmark");
     // Asked of the supervisor, which holds it in memory: reading the store that often
     // would slow the run it waits on.
-    while (sup->is_agent_running(agent_id(r))) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (sup->is_agent_running(agent_id(r)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::optional<json> run;
     while ((run = get_doc(*store, kRuns, run_id)) && run->value("status", "") == "running")
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -123,10 +137,17 @@ double plain_runs(const std::filesystem::path& dir, const std::string& name) {
     std::string run_id = "run-plain-" + std::to_string(r);
     auto child = ChildProcess::spawn(fake_tool(dir));
     put_doc_row(*store, kRuns,
-                {{"id", run_id}, {"agentId", agent_id(r)}, {"agent", nullptr}, {"co", nullptr},
-                 {"reason", "the benchmark"}, {"status", "running"}, {"startedAt", local_now_text()},
-                 {"sort", now_ms()}, {"log", json::array()}});
-    patch_doc_merge(*store, kAgents, agent_id(r), {{"busy", true}, {"lastAttemptAt", local_now_text()}});
+                {{"id", run_id},
+                 {"agentId", agent_id(r)},
+                 {"agent", nullptr},
+                 {"co", nullptr},
+                 {"reason", "the benchmark"},
+                 {"status", "running"},
+                 {"startedAt", local_now_text()},
+                 {"sort", now_ms()},
+                 {"log", json::array()}});
+    patch_doc_merge(*store, kAgents, agent_id(r),
+                    {{"busy", true}, {"lastAttemptAt", local_now_text()}});
     child->write_stdin("Do your job.\n");
     FILE* out = fdopen(dup(child->stdout_fd()), "r");
     std::vector<json> steps;
@@ -148,7 +169,8 @@ double plain_runs(const std::filesystem::path& dir, const std::string& name) {
           text = trim_white(opt_text(block, "text").value_or(""));
           keep_step(steps, text_step(text));
         } else if (kind == "tool_use") {
-          auto described = describe_tool_call(opt_text(block, "name").value_or("tool"), field_or_null(block, "input"));
+          auto described = describe_tool_call(opt_text(block, "name").value_or("tool"),
+                                              field_or_null(block, "input"));
           keep_step(steps, tool_step(described.label, described.detail));
           patch_doc_merge(*store, kRuns, run_id, {{"log", last_run_steps(steps)}});
         }
@@ -159,10 +181,15 @@ double plain_runs(const std::filesystem::path& dir, const std::string& name) {
     child->close_stdin();
     child->wait_for(std::chrono::seconds(60));
     patch_doc_merge(*store, kRuns, run_id,
-                    {{"status", "ok"}, {"endedAt", local_now_text()}, {"summary", "done"}, {"cost", 0.01},
-                     {"model", nullptr}, {"log", last_run_steps(steps)}});
-    patch_doc_merge(*store, kAgents, agent_id(r),
-                    {{"busy", false}, {"lastRunAt", local_now_text()}, {"lastSuccessAt", local_now_text()}});
+                    {{"status", "ok"},
+                     {"endedAt", local_now_text()},
+                     {"summary", "done"},
+                     {"cost", 0.01},
+                     {"model", nullptr},
+                     {"log", last_run_steps(steps)}});
+    patch_doc_merge(
+        *store, kAgents, agent_id(r),
+        {{"busy", false}, {"lastRunAt", local_now_text()}, {"lastSuccessAt", local_now_text()}});
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -170,7 +197,8 @@ double plain_runs(const std::filesystem::path& dir, const std::string& name) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("zarn-bench-agent-" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("zarn-bench-agent-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "bin");
   write_lines(dir / "run.jsonl");
   // The fake tool: takes its task, prints every line, and leaves when its input ends.
@@ -187,14 +215,16 @@ int main() {
     best_plain = std::min(best_plain, plain_runs(dir, "plain-" + std::to_string(i)));
   }
   const long lines = static_cast<long>(kRunCount) * kLinesPerRun;
-  std::printf("%d runs of %d agents, %d stream lines each (%ld in all), a tool step every 10 lines: "
-              "%d live-log writes into each run's own document, best of %d\n",
-              kRunCount, kAgentCount, kLinesPerRun, lines, kLinesPerRun / 10, rounds);
-  std::printf("runtime:  %.3f s  %6.1f ms a run  %10.0f lines/s  (start, reading, live log, end)\n", best_runtime,
-              best_runtime * 1000 / kRunCount, lines / best_runtime);
-  std::printf("baseline, the same runs without the runtime (spawn, read, parse, the same writes):  "
-              "%.3f s  %6.1f ms a run  %10.0f lines/s\n",
-              best_plain, best_plain * 1000 / kRunCount, lines / best_plain);
+  std::printf(
+      "%d runs of %d agents, %d stream lines each (%ld in all), a tool step every 10 lines: "
+      "%d live-log writes into each run's own document, best of %d\n",
+      kRunCount, kAgentCount, kLinesPerRun, lines, kLinesPerRun / 10, rounds);
+  std::printf("runtime:  %.3f s  %6.1f ms a run  %10.0f lines/s  (start, reading, live log, end)\n",
+              best_runtime, best_runtime * 1000 / kRunCount, lines / best_runtime);
+  std::printf(
+      "baseline, the same runs without the runtime (spawn, read, parse, the same writes):  "
+      "%.3f s  %6.1f ms a run  %10.0f lines/s\n",
+      best_plain, best_plain * 1000 / kRunCount, lines / best_plain);
   std::printf("ratio runtime/baseline (time): %.2f\n", best_runtime / best_plain);
   std::filesystem::remove_all(dir);
   return 0;

@@ -37,12 +37,14 @@ inline double time_get_state(AppState& app, size_t* answer_bytes) {
 inline double time_raw_read(sqlite3* db, size_t* bytes) {
   auto start = Clock::now();
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id", -1, &st,
-                     nullptr);
+  sqlite3_prepare_v2(db,
+                     "SELECT json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id",
+                     -1, &st, nullptr);
   size_t total = 0;
   for (auto name : kWorkspaceCollections) {
     sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-    while (sqlite3_step(st) == SQLITE_ROW) total += static_cast<size_t>(sqlite3_column_bytes(st, 0));
+    while (sqlite3_step(st) == SQLITE_ROW)
+      total += static_cast<size_t>(sqlite3_column_bytes(st, 0));
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);

@@ -51,16 +51,21 @@ json make_run(int i) {
                      {"text", "Step " + std::to_string(s) + " of run " + std::to_string(i)},
                      {"detail", "mcp__zdx__list_docs {\"collection\":\"events\"}"},
                      {"at", "2026-12-15T09:30:00.123+01:00"}});
-  return {{"id", "run-" + std::to_string(i)}, {"agentId", "agent-" + std::to_string(i % 10)},
-          {"status", "ok"}, {"steps", steps}, {"sort", 1765785600000.0 + i},
-          {"summary", "Finished the daily pass."}, {"cost", 0.0123}};
+  return {{"id", "run-" + std::to_string(i)},
+          {"agentId", "agent-" + std::to_string(i % 10)},
+          {"status", "ok"},
+          {"steps", steps},
+          {"sort", 1765785600000.0 + i},
+          {"summary", "Finished the daily pass."},
+          {"cost", 0.0123}};
 }
 
 // The check every stored text gets before it goes into an answer, alone.
 double time_text_check(sqlite3* db, double* remembered) {
   std::vector<std::string> texts;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT json FROM docs UNION ALL SELECT json FROM settings", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "SELECT json FROM docs UNION ALL SELECT json FROM settings", -1, &st,
+                     nullptr);
   while (sqlite3_step(st) == SQLITE_ROW)
     texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                        static_cast<size_t>(sqlite3_column_bytes(st, 0)));
@@ -71,7 +76,8 @@ double time_text_check(sqlite3* db, double* remembered) {
     size_t canonical = 0;
     for (const auto& t : texts) canonical += is_canonical_json(t) ? 1 : 0;
     best = std::min(best, seconds_since(start));
-    if (canonical != texts.size()) std::fprintf(stderr, "%zu texts not canonical\n", texts.size() - canonical);
+    if (canonical != texts.size())
+      std::fprintf(stderr, "%zu texts not canonical\n", texts.size() - canonical);
   }
   CheckedTexts memo;
   for (const auto& t : texts) memo.canonical(t);
@@ -93,8 +99,8 @@ std::pair<double, double> time_puts(AppState& app, sqlite3_stmt* up, int first, 
     auto start = Clock::now();
     for (int i = from; i < from + per_round; ++i) {
       ReplyToken reply([](bool, const std::string&) {});
-      dispatch_command(app, "put_doc",
-                       {{"collection", "notes"}, {"doc", make_doc("bench", i)}}, std::move(reply));
+      dispatch_command(app, "put_doc", {{"collection", "notes"}, {"doc", make_doc("bench", i)}},
+                       std::move(reply));
     }
     put_seconds += seconds_since(start);
     start = Clock::now();
@@ -126,8 +132,10 @@ void set_synchronous(WorkspaceStore& store, sqlite3* raw, const std::string& lev
 int main(int argc, char** argv) {
   std::filesystem::path keep;
   if (argc == 3 && std::string(argv[1]) == "--keep") keep = argv[2];
-  std::string dir_template = (std::filesystem::temp_directory_path() / "zarn-bench-XXXXXX").string();
-  std::filesystem::path dir = keep.empty() ? std::filesystem::path(mkdtemp(dir_template.data())) : keep;
+  std::string dir_template =
+      (std::filesystem::temp_directory_path() / "zarn-bench-XXXXXX").string();
+  std::filesystem::path dir =
+      keep.empty() ? std::filesystem::path(mkdtemp(dir_template.data())) : keep;
   std::filesystem::create_directories(dir);
   auto store = WorkspaceStore::open(dir / "zdx.sqlite3");
   NullSink sink;
@@ -145,7 +153,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 300; ++i, ++docs) rows::put_doc(c, "runs", make_run(i));
     for (int k = 0; k < 30; ++k) {
       json value = json::array();
-      for (int i = 0; i < 100; ++i) value.push_back({{"k", k}, {"i", i}, {"text", "setting entry text"}});
+      for (int i = 0; i < 100; ++i)
+        value.push_back({{"k", k}, {"i", i}, {"text", "setting entry text"}});
       rows::put_setting(c, "setting_" + std::to_string(k), value);
     }
   });
@@ -195,11 +204,12 @@ int main(int argc, char** argv) {
   double check_seconds = time_text_check(raw, &remembered_seconds);
 
   sqlite3_stmt* up = nullptr;
-  sqlite3_prepare_v2(raw,
-                     "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
-                     "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
-                     "updated_at = excluded.updated_at",
-                     -1, &up, nullptr);
+  sqlite3_prepare_v2(
+      raw,
+      "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+      "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json, sort = excluded.sort, "
+      "updated_at = excluded.updated_at",
+      -1, &up, nullptr);
   const int writes = 5000;
   // As stored: every commit waits for the disk.
   auto [put_seconds, raw_put_seconds] = time_puts(app, up, 0, writes);
@@ -214,36 +224,47 @@ int main(int argc, char** argv) {
   set_synchronous(*store, raw, synchronous);
   sqlite3_finalize(up);
   // A kept workspace is the one get_state was timed on, without the write benchmark's notes.
-  sqlite3_exec(raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      raw, "DELETE FROM docs WHERE collection = 'notes' AND (id LIKE 'bench-%' OR id LIKE 'raw-%')",
+      nullptr, nullptr, nullptr);
   sqlite3_close(raw);
   sqlite3_close(raw_cached);
 
   std::printf("workspace: %d documents, answer %.1f MB (stored text %.1f MB)\n", docs,
               answer_bytes / 1e6, raw_bytes / 1e6);
-  std::printf("get_state: %.1f ms (best of 9); raw floor with the store's page cache: %.1f ms; "
-              "ratio %.2f (target <= 1.2)\n",
-              best_state * 1e3, best_cached * 1e3, best_state / best_cached);
-  std::printf("get_state, the first call: %.1f ms; ratio %.2f to the page-cache floor\n", first_state * 1e3,
-              first_state / best_cached);
-  std::printf("raw floor with SQLite's default cache: %.1f ms; get_state over it %.2f\n", best_raw * 1e3,
-              best_state / best_raw);
+  std::printf(
+      "get_state: %.1f ms (best of 9); raw floor with the store's page cache: %.1f ms; "
+      "ratio %.2f (target <= 1.2)\n",
+      best_state * 1e3, best_cached * 1e3, best_state / best_cached);
+  std::printf("get_state, the first call: %.1f ms; ratio %.2f to the page-cache floor\n",
+              first_state * 1e3, first_state / best_cached);
+  std::printf("raw floor with SQLite's default cache: %.1f ms; get_state over it %.2f\n",
+              best_raw * 1e3, best_state / best_raw);
   std::printf("check of every stored text: %.1f ms scanned, %.1f ms remembered\n",
               check_seconds * 1e3, remembered_seconds * 1e3);
-  std::printf("interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
-              repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
-  std::printf("scheduler pass, settled, 1150 agents: %.1f ms; reading and configuring every agent: %.1f ms; "
-              "ratio %.2f\n",
-              known_pass * 1e3, fresh_pass * 1e3, known_pass / fresh_pass);
-  std::printf("put_doc, durable (each commit flushed to the disk): %.0f writes/s; raw upsert: %.0f writes/s; "
-              "ratio %.2f (target <= 1.2)\n",
-              writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
-  std::printf("put_doc, the disk out of both sides (synchronous=OFF): %.0f writes/s; raw upsert: %.0f writes/s; "
-              "ratio %.2f (put_doc's own cost)\n",
-              writes / put_mem_seconds, writes / raw_put_mem_seconds, put_mem_seconds / raw_put_mem_seconds);
-  std::printf("peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
-              rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,
-              (rss_after - rss_before) * 1e3 / static_cast<double>(answer_bytes));
+  std::printf(
+      "interrupted-run check of 300 runs: %.2f ms; parsing every run: %.1f ms; ratio %.3f\n",
+      repair_best * 1e3, parse_best * 1e3, repair_best / parse_best);
+  std::printf(
+      "scheduler pass, settled, 1150 agents: %.1f ms; reading and configuring every agent: %.1f "
+      "ms; "
+      "ratio %.2f\n",
+      known_pass * 1e3, fresh_pass * 1e3, known_pass / fresh_pass);
+  std::printf(
+      "put_doc, durable (each commit flushed to the disk): %.0f writes/s; raw upsert: %.0f "
+      "writes/s; "
+      "ratio %.2f (target <= 1.2)\n",
+      writes / put_seconds, writes / raw_put_seconds, put_seconds / raw_put_seconds);
+  std::printf(
+      "put_doc, the disk out of both sides (synchronous=OFF): %.0f writes/s; raw upsert: %.0f "
+      "writes/s; "
+      "ratio %.2f (put_doc's own cost)\n",
+      writes / put_mem_seconds, writes / raw_put_mem_seconds,
+      put_mem_seconds / raw_put_mem_seconds);
+  std::printf(
+      "peak memory: %.1f MB before get_state, %.1f MB after; answer %.1f MB; growth/answer %.2f\n",
+      rss_before / 1e3, rss_after / 1e3, answer_bytes / 1e6,
+      (rss_after - rss_before) * 1e3 / static_cast<double>(answer_bytes));
   if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;
 }

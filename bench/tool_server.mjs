@@ -17,19 +17,46 @@ const load = (name) => import(pathToFileURL(require.resolve(name)).href);
 const { Client } = await load("@modelcontextprotocol/sdk/client/index.js");
 const { StdioClientTransport } = await load("@modelcontextprotocol/sdk/client/stdio.js");
 
-const COLLECTIONS = ["companies", "projects", "events", "commitments", "proposals", "messages", "agents", "ai_accounts",
-  "sources", "roadmaps", "program_docs", "people", "risks", "program_updates", "publications", "playbooks", "attention", "notes"];
+const COLLECTIONS = [
+  "companies",
+  "projects",
+  "events",
+  "commitments",
+  "proposals",
+  "messages",
+  "agents",
+  "ai_accounts",
+  "sources",
+  "roadmaps",
+  "program_docs",
+  "people",
+  "risks",
+  "program_updates",
+  "publications",
+  "playbooks",
+  "attention",
+  "notes",
+];
 const DAY = "2026-12-15";
 
 function makeDoc(collection, i) {
   const doc = {
-    id: `${collection}-${i}`, sort: 1765785600000 + i, title: `Document number ${i} of ${collection}`,
-    co: `company-${i % 7}`, status: i % 3 === 0 ? "open" : "done", createdAt: "2026-12-15T09:30:00.123+01:00",
-    tags: ["alpha", "beta", i], detail: { owner: `Person ${i % 40}`, weight: i * 0.25 },
+    id: `${collection}-${i}`,
+    sort: 1765785600000 + i,
+    title: `Document number ${i} of ${collection}`,
+    co: `company-${i % 7}`,
+    status: i % 3 === 0 ? "open" : "done",
+    createdAt: "2026-12-15T09:30:00.123+01:00",
+    tags: ["alpha", "beta", i],
+    detail: { owner: `Person ${i % 40}`, weight: i * 0.25 },
   };
   if (collection === "events") {
     const day = `2026-12-${String(1 + (i % 28)).padStart(2, "0")}`;
-    Object.assign(doc, { start: `${day}T${String(8 + (i % 9)).padStart(2, "0")}:00:00+00:00`, end: `${day}T${String(9 + (i % 9)).padStart(2, "0")}:00:00+00:00`, kind: "meeting" });
+    Object.assign(doc, {
+      start: `${day}T${String(8 + (i % 9)).padStart(2, "0")}:00:00+00:00`,
+      end: `${day}T${String(9 + (i % 9)).padStart(2, "0")}:00:00+00:00`,
+      kind: "meeting",
+    });
   }
   if (collection === "companies") doc.id = `company-${i}`;
   return doc;
@@ -45,12 +72,17 @@ function buildWorkspace(path) {
     CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);`);
   const put = db.prepare("INSERT INTO docs VALUES (?, ?, ?, ?, '2026-12-15T08:00:00+00:00')");
   db.transaction(() => {
-    for (const name of COLLECTIONS) for (let i = 0; i < 1150; i += 1) {
-      const doc = makeDoc(name, i);
-      put.run(name, doc.id, JSON.stringify(doc), doc.sort);
-    }
+    for (const name of COLLECTIONS)
+      for (let i = 0; i < 1150; i += 1) {
+        const doc = makeDoc(name, i);
+        put.run(name, doc.id, JSON.stringify(doc), doc.sort);
+      }
     for (let i = 0; i < 300; i += 1) {
-      const log = Array.from({ length: 80 }, (_, s) => ({ kind: s % 4 ? "text" : "tool", text: `Step ${s}`, at: "2026-12-15T09:30:00+01:00" }));
+      const log = Array.from({ length: 80 }, (_, s) => ({
+        kind: s % 4 ? "text" : "tool",
+        text: `Step ${s}`,
+        at: "2026-12-15T09:30:00+01:00",
+      }));
       put.run("runs", `run-${i}`, JSON.stringify({ id: `run-${i}`, log, sort: i }), i);
     }
     db.prepare("INSERT INTO settings VALUES ('profile', ?, 'x')").run(JSON.stringify({ name: "Bench", timeZone: "UTC" }));
@@ -75,8 +107,13 @@ try {
   const file = join(dir, "zdx.sqlite3");
   buildWorkspace(file);
   const client = new Client({ name: "bench", version: "1" });
-  await client.connect(new StdioClientTransport({ command: process.execPath, args: [join(MCP, "server.mjs")],
-    env: { PATH: process.env.PATH, ZDX_DB: file, ZDX_AGENT_ID: "quenby", ZDX_RUN_ID: "bench", ZDX_COMPANY_ID: "", TZ: "UTC" } }));
+  await client.connect(
+    new StdioClientTransport({
+      command: process.execPath,
+      args: [join(MCP, "server.mjs")],
+      env: { PATH: process.env.PATH, ZDX_DB: file, ZDX_AGENT_ID: "quenby", ZDX_RUN_ID: "bench", ZDX_COMPANY_ID: "", TZ: "UTC" },
+    }),
+  );
   const call = async (name, args) => {
     const r = await client.callTool({ name, arguments: args });
     if (r.isError) throw new Error(r.content[0].text);
@@ -98,7 +135,9 @@ try {
     await viaServer();
     const server = await best(15, viaServer);
     const direct = await best(15, floor);
-    console.log(`${name}: ${server.toFixed(2)} ms over stdio, raw read ${direct.toFixed(2)} ms, ratio ${(server / direct).toFixed(2)}x (target 3x)`);
+    console.log(
+      `${name}: ${server.toFixed(2)} ms over stdio, raw read ${direct.toFixed(2)} ms, ratio ${(server / direct).toFixed(2)}x (target 3x)`,
+    );
   }
   raw.close();
   await client.close();

@@ -25,8 +25,13 @@ const PER_CALENDAR = Number(process.env.BENCH_EVENTS ?? 5000);
 
 async function connect(db, agentId, companyId = "") {
   const client = new Client({ name: "bench", version: "1" });
-  await client.connect(new StdioClientTransport({ command: process.execPath, args: [SERVER],
-    env: { PATH: process.env.PATH, ZDX_DB: db, ZDX_AGENT_ID: agentId, ZDX_RUN_ID: "bench", ZDX_COMPANY_ID: companyId, TZ: "UTC" } }));
+  await client.connect(
+    new StdioClientTransport({
+      command: process.execPath,
+      args: [SERVER],
+      env: { PATH: process.env.PATH, ZDX_DB: db, ZDX_AGENT_ID: agentId, ZDX_RUN_ID: "bench", ZDX_COMPANY_ID: companyId, TZ: "UTC" },
+    }),
+  );
   return {
     call: async (name, args) => {
       const r = await client.callTool({ name, arguments: args }, undefined, { timeout: 600_000 });
@@ -56,7 +61,11 @@ function startProbe(db) {
   let pending = null;
   child.stdout.on("data", (d) => pending?.(Number(String(d).trim())));
   return {
-    longest: () => new Promise((r) => { pending = r; child.stdin.write("?\n"); }),
+    longest: () =>
+      new Promise((r) => {
+        pending = r;
+        child.stdin.write("?\n");
+      }),
     stop: () => child.kill(),
   };
 }
@@ -65,23 +74,78 @@ const at = (days, hour) => {
   const d = new Date(Date.now() + days * 86_400_000);
   return `${d.toISOString().slice(0, 10)}T${String(hour).padStart(2, "0")}:00:00+00:00`;
 };
-const rules = Array.from({ length: 100 }, (_, i) => ({ action: i % 3 ? "keep" : "skip", priority: i + 1, code: `R${i}`, match: { title: [`meeting ${i}`] } }));
+const rules = Array.from({ length: 100 }, (_, i) => ({
+  action: i % 3 ? "keep" : "skip",
+  priority: i + 1,
+  code: `R${i}`,
+  match: { title: [`meeting ${i}`] },
+}));
 
 const snapshot = busySnapshot(PER_CALENDAR);
-const note = Array.from({ length: 20_000 }, (_, i) => `Line ${i}: we agreed on item ${i}.`).join("\n").slice(0, 200_000);
+const note = Array.from({ length: 20_000 }, (_, i) => `Line ${i}: we agreed on item ${i}.`)
+  .join("\n")
+  .slice(0, 200_000);
 Object.assign(snapshot, {
-  agents: [...snapshot.agents,
-    ...["notes", "attention", "today", "commitments", "roadmap"].map((base, i) => ({ id: base, name: `${base} agent`, service: base[0].toUpperCase() + base.slice(1), co: null, base, status: "running", config: {}, sort: 10 + i }))],
+  agents: [
+    ...snapshot.agents,
+    ...["notes", "attention", "today", "commitments", "roadmap"].map((base, i) => ({
+      id: base,
+      name: `${base} agent`,
+      service: base[0].toUpperCase() + base.slice(1),
+      co: null,
+      base,
+      status: "running",
+      config: {},
+      sort: 10 + i,
+    })),
+  ],
   notes: [{ id: "note-big", co: "acme", title: "Big", date: at(0, 0).slice(0, 10), text: note, analyzed: false, sort: 1 }],
-  commitments: [...Array.from({ length: 100 }, (_, i) => ({ id: `cm-${i}`, co: "acme", status: "candidate", kind: "Commitment", text: `Thing ${i}`, sort: i })),
-    { id: "cm-g1", co: "globex", status: "confirmed", kind: "Commitment", text: "Prepare the review", sort: 200 }],
-  roadmaps: [{ id: "rm-acme", co: "acme", name: "Launch", outcome: "v1", start: at(0, 0).slice(0, 10), weeks: 2, count: 6, capacity: 20,
-    dimensions: [{ id: "d1", name: "Product", goal: "Ship" }], tasks: [{ id: "T-01", dim: "d1", title: "Page", pts: 3, sprint: "S1", status: "active" }], version: 1, history: [], lang: "en", sort: 1 }],
+  commitments: [
+    ...Array.from({ length: 100 }, (_, i) => ({
+      id: `cm-${i}`,
+      co: "acme",
+      status: "candidate",
+      kind: "Commitment",
+      text: `Thing ${i}`,
+      sort: i,
+    })),
+    { id: "cm-g1", co: "globex", status: "confirmed", kind: "Commitment", text: "Prepare the review", sort: 200 },
+  ],
+  roadmaps: [
+    {
+      id: "rm-acme",
+      co: "acme",
+      name: "Launch",
+      outcome: "v1",
+      start: at(0, 0).slice(0, 10),
+      weeks: 2,
+      count: 6,
+      capacity: 20,
+      dimensions: [{ id: "d1", name: "Product", goal: "Ship" }],
+      tasks: [{ id: "T-01", dim: "d1", title: "Page", pts: 3, sprint: "S1", status: "active" }],
+      version: 1,
+      history: [],
+      lang: "en",
+      sort: 1,
+    },
+  ],
 });
 
 // Every tool that writes, with arguments at its bounds, in the order a day of agents calls them.
 // Acme's calendar comes in by its first report, as a first check brings it.
-const acmeEvents = snapshot.events.filter((e) => e.co === "acme").map((e) => ({ id: e.externalId, calendarId: e.calendarId, start: e.start, end: e.end, title: e.title, status: e.status, response: e.response, organizer: e.organizer, people: 3 }));
+const acmeEvents = snapshot.events
+  .filter((e) => e.co === "acme")
+  .map((e) => ({
+    id: e.externalId,
+    calendarId: e.calendarId,
+    start: e.start,
+    end: e.end,
+    title: e.title,
+    status: e.status,
+    response: e.response,
+    organizer: e.organizer,
+    people: 3,
+  }));
 snapshot.events = snapshot.events.filter((e) => e.co !== "acme");
 const CALLS = [
   ["report_calendar_events", "cal-acme", "acme", { events: acmeEvents }],
@@ -91,14 +155,49 @@ const CALLS = [
   ["propose_rules", "quenby", "", { co: "acme", rules }],
   ["set_calendar_reading", "quenby", "", { co: "acme", calendar: "Work", on: true }],
   ["request_cleanup", "quenby", "", {}],
-  ["create_proposal", "quenby", "", { text: "Block time?", action: "focus-block", co: "acme", payload: { start: at(1, 9), end: at(1, 10) } }],
+  [
+    "create_proposal",
+    "quenby",
+    "",
+    { text: "Block time?", action: "focus-block", co: "acme", payload: { start: at(1, 9), end: at(1, 10) } },
+  ],
   ["run_service", "quenby", "", { service: "Notes", reason: "bench" }],
-  ["add_commitment", "quenby", "", { items: Array.from({ length: 50 }, (_, i) => ({ text: `Said ${i}`, kind: "Commitment", co: "acme" })) }],
+  [
+    "add_commitment",
+    "quenby",
+    "",
+    { items: Array.from({ length: 50 }, (_, i) => ({ text: `Said ${i}`, kind: "Commitment", co: "acme" })) },
+  ],
   ["propose_commitment_changes", "quenby", "", { changes: Array.from({ length: 100 }, (_, i) => ({ id: `cm-${i}`, decision: "mine" })) }],
   ["open_screen", "quenby", "", { view: "calendar" }],
   ["import_note", "notes", "", { title: "Long", text: note, source: "bench", co: "acme" }],
-  ["report_note_analysis", "notes", "", { noteId: "note-big", summary: "s", decisions: [], people: [], commitments: Array.from({ length: 100 }, (_, i) => ({ text: `Do ${i}`, kind: "Commitment", line: i + 1, quote: `item ${i}` })) }],
-  ["report_attention_items", "attention", "", { items: Array.from({ length: 200 }, (_, i) => ({ channel: "c", author: "a", at: at(0, 0), text: `Message ${i} `.repeat(40), link: `https://chat.example/m/${i}`, co: "acme" })) }],
+  [
+    "report_note_analysis",
+    "notes",
+    "",
+    {
+      noteId: "note-big",
+      summary: "s",
+      decisions: [],
+      people: [],
+      commitments: Array.from({ length: 100 }, (_, i) => ({ text: `Do ${i}`, kind: "Commitment", line: i + 1, quote: `item ${i}` })),
+    },
+  ],
+  [
+    "report_attention_items",
+    "attention",
+    "",
+    {
+      items: Array.from({ length: 200 }, (_, i) => ({
+        channel: "c",
+        author: "a",
+        at: at(0, 0),
+        text: `Message ${i} `.repeat(40),
+        link: `https://chat.example/m/${i}`,
+        co: "acme",
+      })),
+    },
+  ],
   ["save_brief", "today", "", { headlines: ["One", "Two", "Three"] }],
   ["save_playbooks", "today", "", { playbooks: [{ id: "wrap", steps: [{ t: "Wrap up", min: 10 }] }] }],
   ["propose_meeting_link", "quenby", "", { commitmentId: "cm-g1", eventId: "ev-globex-1", reason: "bench" }],
@@ -115,13 +214,24 @@ const ws = await makeWorkspace(snapshot);
 const Database = require("better-sqlite3");
 {
   const db = new Database(ws.db);
-  const put = db.prepare("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('notes', ?, ?, ?, '2026-12-15T08:00:00+00:00')");
-  const lines = ["the budget review moved to next week and Ana owns the pricing deck", "来週の予算会議で価格資料を確認して田中さんが担当します"];
+  const put = db.prepare(
+    "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('notes', ?, ?, ?, '2026-12-15T08:00:00+00:00')",
+  );
+  const lines = [
+    "the budget review moved to next week and Ana owns the pricing deck",
+    "来週の予算会議で価格資料を確認して田中さんが担当します",
+  ];
   db.transaction(() => {
     for (let i = 0; i < 100; i += 1) {
       const line = lines[i % 2];
-      const text = Array.from({ length: Math.ceil(200_000 / (line.length + 1)) }, (_, n) => (n === 7 ? `${line} 合意 agreed` : line)).join("\n").slice(0, 200_000);
-      put.run(`note-day-${i}`, JSON.stringify({ id: `note-day-${i}`, co: "acme", title: `Day ${i}`, date: "2026-12-15", text, analyzed: true, sort: i }), i);
+      const text = Array.from({ length: Math.ceil(200_000 / (line.length + 1)) }, (_, n) => (n === 7 ? `${line} 合意 agreed` : line))
+        .join("\n")
+        .slice(0, 200_000);
+      put.run(
+        `note-day-${i}`,
+        JSON.stringify({ id: `note-day-${i}`, co: "acme", title: `Day ${i}`, date: "2026-12-15", text, analyzed: true, sort: i }),
+        i,
+      );
     }
   })();
   db.close();
@@ -130,7 +240,10 @@ const Database = require("better-sqlite3");
 const rawRead = (collections) => {
   const db = new Database(ws.db, { readonly: true });
   const t = performance.now();
-  for (const c of collections) db.prepare("SELECT json FROM docs WHERE collection = ?").all(c).map((r) => JSON.parse(r.json));
+  for (const c of collections)
+    db.prepare("SELECT json FROM docs WHERE collection = ?")
+      .all(c)
+      .map((r) => JSON.parse(r.json));
   const took = performance.now() - t;
   db.close();
   return took;
@@ -166,13 +279,18 @@ try {
     const took = performance.now() - t;
     const hold = await probe.longest();
     rows.push({ name, agentId, co, args, took, hold });
-    console.log(`${name.padEnd(28)} ${ms(took).padStart(10)} ${ms(hold).padStart(12)}${answer.error ? `   (${answer.error.slice(0, 60)})` : ""}`);
+    console.log(
+      `${name.padEnd(28)} ${ms(took).padStart(10)} ${ms(hold).padStart(12)}${answer.error ? `   (${answer.error.slice(0, 60)})` : ""}`,
+    );
   }
   probe.stop();
   probe = null;
   const slowest = rows.reduce((a, b) => (b.took > a.took ? b : a));
   const check = rows.find((r) => r.name === "get_calendar_actions");
-  const checkRead = Math.min(rawRead(["events", "sources", "proposals", "commitments"]), rawRead(["events", "sources", "proposals", "commitments"]));
+  const checkRead = Math.min(
+    rawRead(["events", "sources", "proposals", "commitments"]),
+    rawRead(["events", "sources", "proposals", "commitments"]),
+  );
   const chief = await agentFor("quenby", "");
   const recalls = [];
   for (const query of ["合意", "agreed", "pricing", "nothing"]) {
@@ -183,16 +301,26 @@ try {
   const notesRead = Math.min(rawRead(["notes"]), rawRead(["notes"]));
   // The slowest again, with the user deciding a card while it works.
   const agent = await agentFor(slowest.agentId, slowest.co);
-  const running = agent.call(slowest.name, slowest.name === "report_calendar_events" ? { events: acmeEvents.map((e) => ({ ...e, title: `${e.title}.` })) } : slowest.args);
+  const running = agent.call(
+    slowest.name,
+    slowest.name === "report_calendar_events" ? { events: acmeEvents.map((e) => ({ ...e, title: `${e.title}.` })) } : slowest.args,
+  );
   await new Promise((r) => setTimeout(r, Math.min(200, slowest.took / 4)));
   const during = await decide(4);
   await running;
   const longest = Math.max(...rows.map((r) => r.hold));
   console.log();
   console.log(`longest hold of any tool: ${ms(longest)} (goal under 100 ms)`);
-  console.log(`calendar check (get_calendar_actions): ${ms(check.took)} against its rows read raw ${ms(checkRead)}: ${(check.took / checkRead).toFixed(2)}x (goal within 3x)`);
-  for (const [query, took] of recalls) console.log(`recall ${JSON.stringify(query)} over a day's notes: ${ms(took)} against the notes read raw ${ms(notesRead)}: ${(took / notesRead).toFixed(2)}x`);
-  console.log(`decide_proposal alone: ${ms(median(alone))}; during ${slowest.name} (${ms(slowest.took)}): ${ms(during.ms)}${during.ok ? "" : ` failed: ${during.error}`}; ratio ${(during.ms / median(alone)).toFixed(2)}x (goal within 2x)`);
+  console.log(
+    `calendar check (get_calendar_actions): ${ms(check.took)} against its rows read raw ${ms(checkRead)}: ${(check.took / checkRead).toFixed(2)}x (goal within 3x)`,
+  );
+  for (const [query, took] of recalls)
+    console.log(
+      `recall ${JSON.stringify(query)} over a day's notes: ${ms(took)} against the notes read raw ${ms(notesRead)}: ${(took / notesRead).toFixed(2)}x`,
+    );
+  console.log(
+    `decide_proposal alone: ${ms(median(alone))}; during ${slowest.name} (${ms(slowest.took)}): ${ms(during.ms)}${during.ok ? "" : ` failed: ${during.error}`}; ratio ${(during.ms / median(alone)).toFixed(2)}x (goal within 2x)`,
+  );
 } finally {
   probe?.stop();
   for (const a of agents.values()) await a.close();

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     reading.join();
     page_after_ahead = page_load(page_app, replies);
     page_warm = 1e9;
-    for (int round = 0; round < 5; ++round) page_warm = std::min(page_warm, page_load(page_app, replies));
+    for (int round = 0; round < 5; ++round)
+      page_warm = std::min(page_warm, page_load(page_app, replies));
   }
   {
     AppState page_app = open_app(WorkspaceStore::open(argv[1]));
@@ -80,9 +81,11 @@ int main(int argc, char** argv) {
   }
 #endif
   sqlite3_close(raw);
-  std::printf("{\"first_ms\":%.1f,\"after_ahead_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%.1f,"
-              "\"page_first_ms\":%.1f,\"page_after_ahead_ms\":%.1f,\"page_warm_ms\":%.1f}\n",
-              first * 1e3, after_ahead * 1e3, best * 1e3, floor * 1e3, answer / 1e6, page_first * 1e3,
-              page_after_ahead * 1e3, page_warm * 1e3);
+  std::printf(
+      "{\"first_ms\":%.1f,\"after_ahead_ms\":%.1f,\"warm_ms\":%.1f,\"raw_ms\":%.1f,\"answer_mb\":%."
+      "1f,"
+      "\"page_first_ms\":%.1f,\"page_after_ahead_ms\":%.1f,\"page_warm_ms\":%.1f}\n",
+      first * 1e3, after_ahead * 1e3, best * 1e3, floor * 1e3, answer / 1e6, page_first * 1e3,
+      page_after_ahead * 1e3, page_warm * 1e3);
   return 0;
 }

@@ -33,7 +33,9 @@ TEST_F(TokenRefreshTest, RepliesTable) {
       {{200, R"({"id_token":"tok-1","expires_in":"3600"})"}, TokenRefresh::Ok, "tok-1"},
       {{400, R"({"id_token":"tok-2"})"}, TokenRefresh::Ok, "tok-2"},
       {{400, R"({"error":{"code":400,"message":"TOKEN_EXPIRED"}})"}, TokenRefresh::Expired, ""},
-      {{400, R"({"error":"invalid_grant","error_description":"Bad Request"})"}, TokenRefresh::Expired, ""},
+      {{400, R"({"error":"invalid_grant","error_description":"Bad Request"})"},
+       TokenRefresh::Expired,
+       ""},
       {{401, R"({"error":{"message":"INVALID_REFRESH_TOKEN : gone"}})"}, TokenRefresh::Expired, ""},
       {{403, R"({"error":{"message":"USER_DISABLED"}})"}, TokenRefresh::Failed, "USER_DISABLED"},
       {{400, R"({"error_description":"try later"})"}, TokenRefresh::Failed, "try later"},
@@ -113,7 +115,10 @@ class AccountCheckTest : public ServiceTest {
     EXPECT_TRUE(r.ok) << r.error;
     return r.value;
   }
-  const json account = {{"email", "ada@example.com"}, {"uid", "u1"}, {"name", "Ada"}, {"photo", nullptr},
+  const json account = {{"email", "ada@example.com"},
+                        {"uid", "u1"},
+                        {"name", "Ada"},
+                        {"photo", nullptr},
                         {"signedInAt", "2020-01-01T09:00:00+01:00"},
                         {"verifiedAt", "2020-01-01T09:00:00+01:00"}};
 };
@@ -122,7 +127,10 @@ TEST_F(AccountCheckTest, NoAccountIsNone) {
   firebase.route("/v1/token", [](const FakeRequest&) { return id_token_reply(); });
   put_setting(store(), "publishing_account", json("ada@example.com"));
   json got = check();
-  EXPECT_EQ(got, (json{{"state", "none"}, {"account", nullptr}, {"everSignedIn", false}, {"configured", true}}));
+  EXPECT_EQ(
+      got,
+      (json{
+          {"state", "none"}, {"account", nullptr}, {"everSignedIn", false}, {"configured", true}}));
   put_setting(store(), "publishing_account", nullptr);
   put_setting(store(), "account_ever", true);
   got = check();
@@ -166,13 +174,16 @@ TEST_F(AccountCheckTest, RefreshRows) {
   EXPECT_EQ(got["everSignedIn"], true);
   std::string verified = got["account"]["verifiedAt"];
   EXPECT_NE(verified, account["verifiedAt"]);
-  EXPECT_GT(parse_time_text_ms(verified).value(), parse_time_text_ms("2024-01-01T00:00:00Z").value());
+  EXPECT_GT(parse_time_text_ms(verified).value(),
+            parse_time_text_ms("2024-01-01T00:00:00Z").value());
   EXPECT_EQ(get_setting(store(), "publishing_account").value(), got["account"]);
   EXPECT_EQ(got["account"]["signedInAt"], account["signedInAt"]);
 
   // failed: offline, nothing written.
   put_setting(store(), "publishing_account", account);
-  firebase.route("/v1/token", [](const FakeRequest&) { return FakeReply{500, "<html>down</html>", "text/html"}; });
+  firebase.route("/v1/token", [](const FakeRequest&) {
+    return FakeReply{500, "<html>down</html>", "text/html"};
+  });
   got = check();
   EXPECT_EQ(got["state"], "offline");
   EXPECT_EQ(got["account"], account);
@@ -195,7 +206,8 @@ TEST_F(AccountCheckTest, RefreshRows) {
 
 TEST_F(AccountCheckTest, UnconfiguredBuildIsOkWithoutAsking) {
   put_setting(store(), "publishing", json::object());
-  if (default_publishing_config()["apiKey"] != "" && default_publishing_config()["clientId"] != "" &&
+  if (default_publishing_config()["apiKey"] != "" &&
+      default_publishing_config()["clientId"] != "" &&
       default_publishing_config()["projectId"] != "")
     GTEST_SKIP() << "this build supplies a whole configuration";
   json got = check();

@@ -9,8 +9,10 @@
 namespace zarn::testing {
 namespace {
 
-const json kBuild = {{"projectId", "build-project"}, {"region", "us-central1"},
-                     {"apiKey", "build-key"}, {"clientId", "build-client"}};
+const json kBuild = {{"projectId", "build-project"},
+                     {"region", "us-central1"},
+                     {"apiKey", "build-key"},
+                     {"clientId", "build-client"}};
 
 using PublishingConfig = ServiceTest;
 
@@ -57,7 +59,8 @@ TEST_F(PublishingConfig, MissingFactsGiveTheirSentences) {
   json no_key = kBuild;
   no_key["apiKey"] = "";
   EXPECT_EQ(sentence(no_key),
-            "Publishing does not know the project yet. Check the project id and web API key in the build settings (see README).");
+            "Publishing does not know the project yet. Check the project id and web API key in the "
+            "build settings (see README).");
   json no_region = kBuild;
   no_region.erase("region");
   EXPECT_EQ(load_publishing_config(store(), no_region)["region"], "us-central1");
@@ -83,8 +86,11 @@ TEST_F(PublishingConfig, StatusReportsWithoutWriting) {
   t.events.clear();
   CallResult r = run("publishing_status");
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value, (json{{"configured", true}, {"signedIn", true}, {"account", {{"email", "a@b.c"}}},
-                           {"defaults", defaults}, {"missing", nullptr}}));
+  EXPECT_EQ(r.value, (json{{"configured", true},
+                           {"signedIn", true},
+                           {"account", {{"email", "a@b.c"}}},
+                           {"defaults", defaults},
+                           {"missing", nullptr}}));
 
   put_setting(store(), "publishing", json{{"projectId", kTestProject}});
   keyring->set_failure(MemorySecretStore::Failure::Locked);
@@ -94,7 +100,8 @@ TEST_F(PublishingConfig, StatusReportsWithoutWriting) {
   if (defaults["apiKey"] == "") {
     EXPECT_EQ(r.value["configured"], false);
     EXPECT_EQ(r.value["missing"],
-              "Publishing does not know the project yet. Check the project id and web API key in the build settings (see README).");
+              "Publishing does not know the project yet. Check the project id and web API key in "
+              "the build settings (see README).");
   }
   EXPECT_EQ(t.events.count(), 0);
 }

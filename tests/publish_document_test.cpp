@@ -39,12 +39,16 @@ class PublishTest : public ServiceTest {
 };
 
 TEST_F(PublishTest, PublishesWithAFreshBearerAfterTheOwnerConfirms) {
-  json document = {{"kind", "page"}, {"title", "Q3 plan"}, {"html", "<p>x</p>"},
-                   {"viewers", {"a@b.example"}}, {"expiresInDays", 7}};
+  json document = {{"kind", "page"},
+                   {"title", "Q3 plan"},
+                   {"html", "<p>x</p>"},
+                   {"viewers", {"a@b.example"}},
+                   {"expiresInDays", 7}};
   CallResult r = publish(document);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, (json{{"id", "pub-1"}, {"url", "https://read.example/p/1"}}));
-  EXPECT_EQ(reasons(), std::vector<std::string>{"publish \u201cQ3 plan\u201d for the people you named"});
+  EXPECT_EQ(reasons(),
+            std::vector<std::string>{"publish \u201cQ3 plan\u201d for the people you named"});
   auto sent = functions.requests_to(kPublishPath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("authorization"), std::string("Bearer ") + kIdToken);
@@ -62,18 +66,21 @@ TEST_F(PublishTest, PromptNamesTheTitle) {
     json document;
     const char* shown;
   };
-  for (const auto& c : {Case{json{{"kind", "page"}}, "this document"}, Case{json{{"title", 5}}, "this document"},
-                        Case{json{{"title", ""}}, ""}, Case{json::array({1}), "this document"},
-                        Case{json{{"title", "  A \u201cB\u201d  "}}, "  A \u201cB\u201d  "}}) {
+  for (const auto& c :
+       {Case{json{{"kind", "page"}}, "this document"}, Case{json{{"title", 5}}, "this document"},
+        Case{json{{"title", ""}}, ""}, Case{json::array({1}), "this document"},
+        Case{json{{"title", "  A \u201cB\u201d  "}}, "  A \u201cB\u201d  "}}) {
     ASSERT_TRUE(publish(c.document).ok);
-    EXPECT_EQ(reasons().at(0), std::string("publish \u201c") + c.shown + "\u201d for the people you named");
+    EXPECT_EQ(reasons().at(0),
+              std::string("publish \u201c") + c.shown + "\u201d for the people you named");
   }
 }
 
 TEST_F(PublishTest, NothingLeavesWithoutTheOwner) {
   using Script = ScriptedOwnerCheck::Script;
   for (Script script : {Script::No, Script::Never, Script::LateYes, Script::Dropped})
-    EXPECT_EQ(publish(json{{"title", "x"}}, script).error, "Publishing needs your polkit confirmation.");
+    EXPECT_EQ(publish(json{{"title", "x"}}, script).error,
+              "Publishing needs your polkit confirmation.");
   EXPECT_EQ(publish(json{{"title", "x"}}, Script::Throws).error, "the check did not finish");
   // A prompt that finds no authentication agent is a no, with its sentence.
   EXPECT_EQ(publish(json{{"title", "x"}}, Script::CannotEvaluate).error, kNoOwnerAgentText);
@@ -81,7 +88,8 @@ TEST_F(PublishTest, NothingLeavesWithoutTheOwner) {
   owner = &install_scripted_owner_check(Script::Yes);
   DroppingExecutor dropping;
   t.app.host.blocking = &dropping;
-  EXPECT_EQ(run("publish_document", {{"document", json::object()}}).error, "the check did not finish");
+  EXPECT_EQ(run("publish_document", {{"document", json::object()}}).error,
+            "the check did not finish");
   t.app.host.blocking = &t.inline_executor;
   EXPECT_TRUE(owner->reasons().empty());
 
@@ -106,12 +114,16 @@ TEST_F(PublishTest, FunctionRepliesTable) {
       {{500, R"({"result":"kept"})"}, true, "kept"},
       {{200, "[1,2]"}, true, nullptr},
       {{200, "{}"}, true, nullptr},
-      {{200, R"({"error":{"message":"That publication is not yours.","status":"PERMISSION_DENIED"}})"}, false,
+      {{200,
+        R"({"error":{"message":"That publication is not yours.","status":"PERMISSION_DENIED"}})"},
+       false,
        "That publication is not yours."},
       {{404, R"({"error":{"status":"NOT_FOUND"}})"}, false, "publishing failed"},
       {{400, R"({"error":"bad"})"}, false, "publishing failed"},
       {{200, R"({"error":null,"result":1})"}, false, "publishing failed"},
-      {{500, "<html><body>Internal Server Error</body></html>", "text/html"}, false, "the reply was not JSON"},
+      {{500, "<html><body>Internal Server Error</body></html>", "text/html"},
+       false,
+       "the reply was not JSON"},
   };
   FakeReply huge;
   huge.stream_bytes = 9 << 20;
@@ -139,24 +151,29 @@ TEST_F(PublishTest, RefreshOutcomesBeforeAnyCall) {
   firebase.route("/v1/token", [](const FakeRequest&) {
     return FakeReply{400, R"({"error":{"message":"TOKEN_EXPIRED"}})"};
   });
-  EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error, "That sign-in has expired. Sign in again to publish.");
+  EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error,
+            "That sign-in has expired. Sign in again to publish.");
   EXPECT_FALSE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error,
             "Could not reach Google: no refresh token in the keyring");
 
   keyring->seed(kFirebaseRefreshTokenItem, "rt-stored");
-  firebase.route("/v1/token", [](const FakeRequest&) { return FakeReply{503, "<html>busy</html>", "text/html"}; });
-  EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error, "Could not reach Google: Google answered 503");
+  firebase.route("/v1/token", [](const FakeRequest&) {
+    return FakeReply{503, "<html>busy</html>", "text/html"};
+  });
+  EXPECT_EQ(run("revoke_publication", {{"id", "p"}}).error,
+            "Could not reach Google: Google answered 503");
   EXPECT_TRUE(keyring->peek(kFirebaseRefreshTokenItem).has_value());
   EXPECT_TRUE(functions.requests().empty());
   EXPECT_EQ(t.events.count(), 0);
 }
 
 TEST_F(PublishTest, TheFunctionsHostIsBuiltOnlyFromPlainLabels) {
-  for (json setting : {json{{"region", "evil.example/x?"}}, json{{"region", "a.b"}},
-                       json{{"projectId", "p#frag"}}, json{{"projectId", "p@evil.example"}},
-                       json{{"region", "-x"}}}) {
-    json merged = {{"projectId", kTestProject}, {"apiKey", kTestApiKey}, {"clientId", kTestClientId}};
+  for (json setting :
+       {json{{"region", "evil.example/x?"}}, json{{"region", "a.b"}}, json{{"projectId", "p#frag"}},
+        json{{"projectId", "p@evil.example"}}, json{{"region", "-x"}}}) {
+    json merged = {
+        {"projectId", kTestProject}, {"apiKey", kTestApiKey}, {"clientId", kTestClientId}};
     merged.update(setting);
     put_setting(store(), "publishing", merged);
     CallResult r = run("revoke_publication", {{"id", "p"}});

@@ -23,7 +23,8 @@ TEST(PercentEncode, EscapesEveryByteButTheUnreservedOnes) {
 }
 
 TEST(FormEncode, KeepsOrderAndEscapesBothSides) {
-  EXPECT_EQ(form_encode({{"z", "1+1"}, {"a b", "x&y"}, {"empty", ""}}), "z=1%2B1&a%20b=x%26y&empty=");
+  EXPECT_EQ(form_encode({{"z", "1+1"}, {"a b", "x&y"}, {"empty", ""}}),
+            "z=1%2B1&a%20b=x%26y&empty=");
   EXPECT_EQ(form_encode({}), "");
 }
 
@@ -44,7 +45,8 @@ TEST(RandomToken, HasTheLengthsOfTheSignInAndDiffersEachTime) {
   std::set<std::string> seen;
   for (int i = 0; i < 50; ++i) seen.insert(random_token(16));
   EXPECT_EQ(seen.size(), 50u);
-  for (char c : random_token(64)) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+  for (char c : random_token(64))
+    EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
 }
 
 TEST(CodeChallenge, IsTheUrlSafeDigestOfTheVerifier) {
@@ -57,7 +59,8 @@ TEST(QueryPairs, DecodesValuesOnlyAndKeepsOrder) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(query_pairs("state=s&code=4%2F0A+b&scope=email%20openid"),
             (Pairs{{"state", "s"}, {"code", "4/0A b"}, {"scope", "email openid"}}));
-  EXPECT_EQ(query_pairs("a%20b=c&novalue&=x&k=&k=2"), (Pairs{{"a%20b", "c"}, {"", "x"}, {"k", ""}, {"k", "2"}}));
+  EXPECT_EQ(query_pairs("a%20b=c&novalue&=x&k=&k=2"),
+            (Pairs{{"a%20b", "c"}, {"", "x"}, {"k", ""}, {"k", "2"}}));
   EXPECT_EQ(query_pairs("a=%zz%4"), (Pairs{{"a", "%zz%4"}}));
   EXPECT_EQ(query_pairs("a=%2b%2B"), (Pairs{{"a", "++"}}));
   EXPECT_EQ(query_pairs("a=%FF"), (Pairs{{"a", "\xef\xbf\xbd"}}));
@@ -65,7 +68,8 @@ TEST(QueryPairs, DecodesValuesOnlyAndKeepsOrder) {
 }
 
 TEST(DnsLabel, AcceptsOnlyPlainLabels) {
-  for (const char* good : {"us-central1", "a", "zarn-test-123"}) EXPECT_TRUE(is_dns_label(good)) << good;
+  for (const char* good : {"us-central1", "a", "zarn-test-123"})
+    EXPECT_TRUE(is_dns_label(good)) << good;
   for (const char* bad : {"", "-a", "a-", "evil.example/x?", "a.b", "a b", "a_b", "\xc3\xa9",
                           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
     EXPECT_FALSE(is_dns_label(bad)) << bad;
@@ -73,8 +77,8 @@ TEST(DnsLabel, AcceptsOnlyPlainLabels) {
 
 TEST(TestEndpoints, OnlyLoopbackBasesAreTaken) {
   ServiceEndpoints base = default_service_endpoints();
-  ServiceEndpoints got = apply_test_endpoints(
-      base, R"({"secureToken":"http://127.0.0.1:4100","voice":"http://[::1]:9",
+  ServiceEndpoints got =
+      apply_test_endpoints(base, R"({"secureToken":"http://127.0.0.1:4100","voice":"http://[::1]:9",
                "functions":"http://127.0.0.1:4101/{region}-{projectId}",
                "googleToken":"https://evil.example","identityToolkit":"http://127.0.0.1.evil:80",
                "googleAuth":"http://127.0.0.1:80?x"})");

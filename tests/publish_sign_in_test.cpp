@@ -59,7 +59,8 @@ std::string read_to_end(int fd, int limit_ms = 10000) {
 std::string http_exchange(int port, const std::string& target) {
   int fd = connect_loopback(port);
   if (fd < 0) return "<no connection>";
-  std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/html\r\n\r\n";
+  std::string request =
+      "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/html\r\n\r\n";
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string reply = read_to_end(fd);
   ::close(fd);
@@ -76,7 +77,7 @@ struct Visit {
   std::string opened;  // what the browser was given
   std::string start;   // its path
   std::string start_reply;
-  std::string url;     // where it was sent on
+  std::string url;  // where it was sent on
   std::string redirect_uri;
   std::string state;
   std::string challenge;
@@ -101,7 +102,8 @@ class Browser {
       if (url.rfind(local, 0) != 0 || slash == std::string::npos) return;
       v->port = std::stoi(url.substr(local.size(), slash - local.size()));
       v->start = url.substr(slash);
-      // The listener answers once it waits, after this returns: the page is opened on the browser's own thread.
+      // The listener answers once it waits, after this returns: the page is opened on the browser's
+      // own thread.
       threads_.emplace_back([this, v] {
         v->start_reply = http_exchange(v->port, v->start);
         size_t at = v->start_reply.find("\r\nLocation: ");
@@ -181,10 +183,11 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
     std::string wrong = v.state;
     wrong.back() = wrong.back() == 'A' ? 'B' : 'A';
     v.replies.push_back(http_exchange(v.port, "/?code=stolen&state=" + wrong));
-    v.replies.push_back(http_exchange(v.port, "/?state=" + v.state));  // no code
+    v.replies.push_back(http_exchange(v.port, "/?state=" + v.state));     // no code
     v.replies.push_back(http_exchange(v.port, "/?error=access_denied"));  // not this sign-in's
     v.replies.push_back(http_exchange(
-        v.port, "/?scope=email%20openid&code=4%2F0A+b&authuser=0&state=" + v.state + "&prompt=consent"));
+        v.port,
+        "/?scope=email%20openid&code=4%2F0A+b&authuser=0&state=" + v.state + "&prompt=consent"));
     // The listener closes the silent connection too once it is done.
     v.idle_closed_by_listener = read_to_end(idle, 10000).empty();
     ::close(idle);
@@ -202,9 +205,11 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
   // The authorization address.
   std::string auth_prefix = "https://accounts.google.invalid/o/oauth2/v2/auth?client_id=";
   EXPECT_EQ(v.url.substr(0, auth_prefix.size()), auth_prefix);
-  EXPECT_NE(v.url.find("&response_type=code&scope=openid%20email%20profile&code_challenge="), std::string::npos);
+  EXPECT_NE(v.url.find("&response_type=code&scope=openid%20email%20profile&code_challenge="),
+            std::string::npos);
   EXPECT_NE(v.url.find("&code_challenge_method=S256&state="), std::string::npos);
-  EXPECT_NE(v.url.find("redirect_uri=http%3A%2F%2F127.0.0.1%3A" + std::to_string(v.port) + "&"), std::string::npos);
+  EXPECT_NE(v.url.find("redirect_uri=http%3A%2F%2F127.0.0.1%3A" + std::to_string(v.port) + "&"),
+            std::string::npos);
   EXPECT_EQ(v.url.substr(v.url.size() - 22), "&prompt=select_account");
   EXPECT_EQ(v.redirect_uri, "http://127.0.0.1:" + std::to_string(v.port));
   EXPECT_EQ(v.state.size(), 22u);
@@ -238,11 +243,12 @@ TEST_F(SignInTest, BrowserRoundTripWithStrayRequests) {
   auto sign_ins = firebase.requests_to("/v1/accounts:signInWithIdp");
   ASSERT_EQ(sign_ins.size(), 1u);
   EXPECT_EQ(sign_ins[0].param("key"), kTestApiKey);
-  EXPECT_EQ(json::parse(sign_ins[0].body),
-            (json{{"postBody", std::string("id_token=") + kGoogleIdToken + "&providerId=google.com"},
-                  {"requestUri", v.redirect_uri},
-                  {"returnSecureToken", true},
-                  {"returnIdpCredential", true}}));
+  EXPECT_EQ(
+      json::parse(sign_ins[0].body),
+      (json{{"postBody", std::string("id_token=") + kGoogleIdToken + "&providerId=google.com"},
+            {"requestUri", v.redirect_uri},
+            {"returnSecureToken", true},
+            {"returnIdpCredential", true}}));
 
   // What was kept.
   EXPECT_EQ(keyring->peek(kFirebaseRefreshTokenItem), kFirebaseRefresh);
@@ -294,11 +300,14 @@ TEST_F(SignInTest, ProfileNameRule) {
   for (const auto& c : cases) {
     TestApp fresh;
     if (c.profile) put_setting(*fresh.app.store, "profile", *c.profile);
-    put_setting(*fresh.app.store, "publishing",
-                json{{"projectId", kTestProject}, {"apiKey", kTestApiKey}, {"clientId", kTestClientId}});
+    put_setting(
+        *fresh.app.store, "publishing",
+        json{{"projectId", kTestProject}, {"apiKey", kTestApiKey}, {"clientId", kTestClientId}});
     json reply = {{"refreshToken", "rt"}, {"email", "a@b.c"}};
     if (!c.display_name.is_null()) reply["displayName"] = c.display_name;
-    firebase.route("/v1/accounts:signInWithIdp", [reply](const FakeRequest&) { return FakeReply{200, dump(reply)}; });
+    firebase.route("/v1/accounts:signInWithIdp", [reply](const FakeRequest&) {
+      return FakeReply{200, dump(reply)};
+    });
     CallResult r = call(fresh.app, "publish_sign_in");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(get_setting(*fresh.app.store, "profile"), c.expected) << dump(c.display_name);
@@ -324,7 +333,8 @@ TEST_F(SignInTest, RedirectFailures) {
       {"refused with another state",
        [](Visit& v) { http_exchange(v.port, "/?error=access_denied&state=" + v.state + "x"); },
        "the sign-in timed out"},
-      {"the start page opened again", [](Visit& v) { v.replies.push_back(http_exchange(v.port, v.start)); },
+      {"the start page opened again",
+       [](Visit& v) { v.replies.push_back(http_exchange(v.port, v.start)); },
        "the sign-in page was opened twice, so the sign-in was stopped — try again"},
       {"nothing after the start page", [](Visit&) {}, "the sign-in timed out"},
       {"a silent connection only",
@@ -370,16 +380,30 @@ TEST_F(SignInTest, ExchangeFailures) {
   FakeReply good_toolkit{200, dump(json{{"refreshToken", "rt"}})};
   FakeReply good_token{200, dump(json{{"id_token", kGoogleIdToken}})};
   std::vector<Case> cases = {
-      {"token refused", {400, R"({"error":"invalid_grant","error_description":"Bad Request"})"}, good_toolkit,
+      {"token refused",
+       {400, R"({"error":"invalid_grant","error_description":"Bad Request"})"},
+       good_toolkit,
        "Google did not return an identity: Bad Request"},
-      {"token without description", {400, R"({"error":"invalid_client"})"}, good_toolkit,
+      {"token without description",
+       {400, R"({"error":"invalid_client"})"},
+       good_toolkit,
        "Google did not return an identity: unknown error"},
-      {"token page of HTML", {500, "<html><h1>Internal error</h1></html>", "text/html"}, good_toolkit,
+      {"token page of HTML",
+       {500, "<html><h1>Internal error</h1></html>", "text/html"},
+       good_toolkit,
        "the reply was not JSON"},
-      {"toolkit refused", good_token, {400, R"({"error":{"code":400,"message":"INVALID_IDP_RESPONSE"}})"},
+      {"toolkit refused",
+       good_token,
+       {400, R"({"error":{"code":400,"message":"INVALID_IDP_RESPONSE"}})"},
        "Firebase refused the sign-in: INVALID_IDP_RESPONSE"},
-      {"toolkit odd error", good_token, {400, R"({"error":"text"})"}, "Firebase refused the sign-in: unknown error"},
-      {"toolkit not JSON", good_token, {200, "refreshToken=rt", "text/plain"}, "the reply was not JSON"},
+      {"toolkit odd error",
+       good_token,
+       {400, R"({"error":"text"})"},
+       "Firebase refused the sign-in: unknown error"},
+      {"toolkit not JSON",
+       good_token,
+       {200, "refreshToken=rt", "text/plain"},
+       "the reply was not JSON"},
   };
   Browser browser(*opener, [](Visit& v) { http_exchange(v.port, "/?code=c&state=" + v.state); });
   for (const auto& c : cases) {
@@ -399,10 +423,13 @@ TEST_F(SignInTest, RefusedBeforeTheBrowser) {
     std::string error;
   };
   std::vector<Case> cases = {
-      {std::nullopt, MemorySecretStore::Failure::None, false, "This build has no Google client configured."},
-      {"   ", MemorySecretStore::Failure::None, false, "This build has no Google client configured."},
+      {std::nullopt, MemorySecretStore::Failure::None, false,
+       "This build has no Google client configured."},
+      {"   ", MemorySecretStore::Failure::None, false,
+       "This build has no Google client configured."},
       {kClientSecret, MemorySecretStore::Failure::Locked, false, "the keyring is not available"},
-      {kClientSecret, MemorySecretStore::Failure::Unavailable, false, "the keyring is not available"},
+      {kClientSecret, MemorySecretStore::Failure::Unavailable, false,
+       "the keyring is not available"},
       {kClientSecret, MemorySecretStore::Failure::None, true, "could not open your browser"},
   };
   for (const auto& c : cases) {
@@ -435,8 +462,10 @@ TEST_F(SignInTest, TwoSignInsAtOnceHaveTheirOwnListeners) {
   Browser browser(*opener, [&](Visit& v) {
     // Answer only once both listeners are up, so the waits overlap.
     ++waiting;
-    for (int i = 0; i < 1000 && waiting.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    v.replies.push_back(http_exchange(v.port, "/?code=c-" + std::to_string(v.port) + "&state=" + v.state));
+    for (int i = 0; i < 1000 && waiting.load() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    v.replies.push_back(
+        http_exchange(v.port, "/?code=c-" + std::to_string(v.port) + "&state=" + v.state));
   });
   ThreadedApp threaded(t.app);
   auto first = threaded.call_async("publish_sign_in");
@@ -447,9 +476,11 @@ TEST_F(SignInTest, TwoSignInsAtOnceHaveTheirOwnListeners) {
   ASSERT_EQ(browser.visits(), 2u);
   EXPECT_NE(browser.visit(0).port, browser.visit(1).port);
   EXPECT_NE(browser.visit(0).state, browser.visit(1).state);
-  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(browser.visit(i).replies.at(0), page_reply(kSuccessPage));
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(browser.visit(i).replies.at(0), page_reply(kSuccessPage));
   std::set<std::string> codes;
-  for (const auto& req : google.requests_to("/token")) codes.insert(parse_form(req.body).at(2).second);
+  for (const auto& req : google.requests_to("/token"))
+    codes.insert(parse_form(req.body).at(2).second);
   EXPECT_EQ(codes.size(), 2u);
   EXPECT_EQ(t.events.count(), 2);
 }

@@ -13,14 +13,18 @@ namespace {
 constexpr const char* kKey = "sk_test_voice_key_0123456789";
 const std::string kSpeakPath = std::string("/v1/text-to-speech/") + kDefaultVoiceId;
 
-std::string hello_mp3() { return read_file_bytes(std::string(ZARN_SERVICE_FIXTURES) + "/hello.mp3"); }
+std::string hello_mp3() {
+  return read_file_bytes(std::string(ZARN_SERVICE_FIXTURES) + "/hello.mp3");
+}
 
 class VoiceTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
     keyring->seed(kElevenLabsKeyItem, kKey);
-    voice.route(kSpeakPath, [](const FakeRequest&) { return FakeReply{200, hello_mp3(), "audio/mpeg"}; });
+    voice.route(kSpeakPath, [](const FakeRequest&) {
+      return FakeReply{200, hello_mp3(), "audio/mpeg"};
+    });
     voice.route("/v1/speech-to-text", [](const FakeRequest&) {
       return FakeReply{200, R"({"language_code":"en","text":"  hello there \n"})"};
     });
@@ -50,7 +54,8 @@ TEST_F(VoiceTest, KeyIsStoredTrimmedAndRemovedWhenBlank) {
   keyring->set_failure(MemorySecretStore::Failure::None);
   keyring->seed(kElevenLabsKeyItem, "   ");
   EXPECT_EQ(run("voice_status").value["ready"], false);
-  EXPECT_EQ(run("speak", {{"text", "hi"}}).error, "Voice is not set up yet: add an ElevenLabs key in Setup.");
+  EXPECT_EQ(run("speak", {{"text", "hi"}}).error,
+            "Voice is not set up yet: add an ElevenLabs key in Setup.");
   EXPECT_TRUE(voice.requests().empty());
   EXPECT_EQ(t.events.count(), 0);
 }
@@ -90,7 +95,9 @@ TEST_F(VoiceTest, SpeakAnswersTheMp3AsBase64) {
 
 TEST_F(VoiceTest, SpeakUsesTheSettingTrimmedAndEscapesTheVoiceId) {
   put_setting(store(), "voice", json{{"voiceId", "a b/\u00e9"}, {"model", "  eleven_turbo_v2 "}});
-  voice.route("/v1/text-to-speech/a b/\u00e9", [](const FakeRequest&) { return FakeReply{200, "ID3", "audio/mpeg"}; });
+  voice.route("/v1/text-to-speech/a b/\u00e9", [](const FakeRequest&) {
+    return FakeReply{200, "ID3", "audio/mpeg"};
+  });
   CallResult r = run("speak", {{"text", "hi"}});
   ASSERT_TRUE(r.ok) << r.error;
   auto sent = voice.requests();
@@ -120,10 +127,12 @@ TEST_F(VoiceTest, SpeakFailuresTable) {
        R"(ElevenLabs refused the key (403). {"detail":{"status":"invalid_api_key","message":"bad key"}})"},
       {{422, R"({"detail":[{"msg":"a","loc":["body"]},{"msg":"b"}]})"}, "a; b"},
       {{401, R"({"detail":[{"msg":"quota"}]})"}, "quota"},
-      {{429, R"({"detail":{"status":"too_many"}})"}, "ElevenLabs is rate limiting; try again in a moment."},
+      {{429, R"({"detail":{"status":"too_many"}})"},
+       "ElevenLabs is rate limiting; try again in a moment."},
       {{500, R"({"detail":[]})"}, R"(ElevenLabs returned 500. {"detail":[]})"},
       {{500, R"({"detail":[{"msg":1}]})"}, R"(ElevenLabs returned 500. {"detail":[{"msg":1}]})"},
-      {{500, long_body, "text/plain"}, "ElevenLabs returned 500. " + std::string(150, 'x') + std::string(50, 'y')},
+      {{500, long_body, "text/plain"},
+       "ElevenLabs returned 500. " + std::string(150, 'x') + std::string(50, 'y')},
       {{502, accents, "text/plain"}, "ElevenLabs returned 502. " + accents.substr(0, 400)},
       {{503, "<html><body>Service Unavailable</body></html>", "text/html"},
        "ElevenLabs returned 503. <html><body>Service Unavailable</body></html>"},
@@ -232,7 +241,8 @@ TEST_F(VoiceTest, TranscribeFailuresTable) {
   EXPECT_EQ(run("transcribe", {{"audio", ""}, {"mime", "audio/webm"}}).error,
             "Voice is not set up yet: add an ElevenLabs key in Setup.");
   keyring->seed(kElevenLabsKeyItem, kKey);
-  EXPECT_EQ(run("transcribe", {{"audio", ""}, {"mime", "audio/webm"}}).error, "Nothing was recorded.");
+  EXPECT_EQ(run("transcribe", {{"audio", ""}, {"mime", "audio/webm"}}).error,
+            "Nothing was recorded.");
   EXPECT_TRUE(voice.requests().empty());
 
   struct Case {
@@ -246,8 +256,12 @@ TEST_F(VoiceTest, TranscribeFailuresTable) {
       {{200, "hello", "text/plain"}, false, "ElevenLabs sent a transcript we could not read"},
       {{200, R"({"words":[]})"}, false, "ElevenLabs sent a transcript we could not read"},
       {{400, R"({"detail":[{"msg":"audio too short"}]})"}, false, "audio too short"},
-      {{401, R"({"detail":{"message":"no"}})"}, false, R"(ElevenLabs refused the key (401). {"detail":{"message":"no"}})"},
-      {{500, "<html>boom</html>", "text/html"}, false, "ElevenLabs returned 500. <html>boom</html>"},
+      {{401, R"({"detail":{"message":"no"}})"},
+       false,
+       R"(ElevenLabs refused the key (401). {"detail":{"message":"no"}})"},
+      {{500, "<html>boom</html>", "text/html"},
+       false,
+       "ElevenLabs returned 500. <html>boom</html>"},
   };
   for (const auto& c : cases) {
     voice.route("/v1/speech-to-text", [&](const FakeRequest&) { return c.reply; });

@@ -27,40 +27,74 @@ const ofCompany = (co) => (co ? `${co}` : "The records of no company");
 // `status` (of that status), or `day` (written in the last 24 hours).
 export const WRITE_BOUNDS = [
   {
-    collection: "proposals", writerField: "agentId", open: true, engineActions: ["calendar-plan", "mirror-ask"],
-    perAgent: OPEN_CARDS_PER_AGENT, perCompany: 2 * OPEN_CARDS_PER_AGENT, counted: "cards waiting for the user",
+    collection: "proposals",
+    writerField: "agentId",
+    open: true,
+    engineActions: ["calendar-plan", "mirror-ask"],
+    perAgent: OPEN_CARDS_PER_AGENT,
+    perCompany: 2 * OPEN_CARDS_PER_AGENT,
+    counted: "cards waiting for the user",
     agent: (n) => `This agent has ${number(n)} cards waiting for the user, as many as one agent may; wait for answers before filing more.`,
-    company: (n, co) => `${ofCompany(co)} has ${number(n)} cards from agents waiting for the user, as many as one company may; wait for answers before filing more.`,
+    company: (n, co) =>
+      `${ofCompany(co)} has ${number(n)} cards from agents waiting for the user, as many as one company may; wait for answers before filing more.`,
   },
   {
-    collection: "requests", writerField: "requester",
-    perAgent: 50, perCompany: 100, counted: "run requests waiting for the scheduler",
+    collection: "requests",
+    writerField: "requester",
+    perAgent: 50,
+    perCompany: 100,
+    counted: "run requests waiting for the scheduler",
     agent: (n) => `This agent has ${number(n)} run requests waiting, as many as one agent may; wait for those runs before asking for more.`,
-    company: (n, co) => `${ofCompany(co)} has ${number(n)} run requests waiting, as many as one company may; wait for those runs before asking for more.`,
+    company: (n, co) =>
+      `${ofCompany(co)} has ${number(n)} run requests waiting, as many as one company may; wait for those runs before asking for more.`,
   },
   {
-    collection: "notes", writerField: "writer", day: true,
-    perAgent: NOTES_PER_DAY, perCompany: NOTES_PER_DAY, counted: "notes imported in the last 24 hours",
-    agent: (n) => `This agent imported ${number(n)} notes in the last 24 hours, as many as one agent may in a day; import the rest tomorrow.`,
-    company: (n, co) => `${ofCompany(co)} took in ${number(n)} notes in the last 24 hours, as many as one company may in a day; import the rest tomorrow.`,
+    collection: "notes",
+    writerField: "writer",
+    day: true,
+    perAgent: NOTES_PER_DAY,
+    perCompany: NOTES_PER_DAY,
+    counted: "notes imported in the last 24 hours",
+    agent: (n) =>
+      `This agent imported ${number(n)} notes in the last 24 hours, as many as one agent may in a day; import the rest tomorrow.`,
+    company: (n, co) =>
+      `${ofCompany(co)} took in ${number(n)} notes in the last 24 hours, as many as one company may in a day; import the rest tomorrow.`,
   },
   {
-    collection: "attention", writerField: "writer", day: true,
-    perAgent: 500, perCompany: 500, counted: "attention items reported in the last 24 hours",
-    agent: (n) => `This agent reported ${number(n)} attention items in the last 24 hours, as many as one agent may in a day; report the rest tomorrow.`,
-    company: (n, co) => `${ofCompany(co)} got ${number(n)} attention items in the last 24 hours, as many as one company may in a day; report the rest tomorrow.`,
+    collection: "attention",
+    writerField: "writer",
+    day: true,
+    perAgent: 500,
+    perCompany: 500,
+    counted: "attention items reported in the last 24 hours",
+    agent: (n) =>
+      `This agent reported ${number(n)} attention items in the last 24 hours, as many as one agent may in a day; report the rest tomorrow.`,
+    company: (n, co) =>
+      `${ofCompany(co)} got ${number(n)} attention items in the last 24 hours, as many as one company may in a day; report the rest tomorrow.`,
   },
   {
-    collection: "commitments", writerField: "writer", day: true,
-    perAgent: 1000, perCompany: 1000, counted: "commitments written in the last 24 hours",
-    agent: (n) => `This agent wrote ${number(n)} commitments in the last 24 hours, as many as one agent may in a day; add the rest tomorrow.`,
-    company: (n, co) => `${ofCompany(co)} got ${number(n)} commitments from agents in the last 24 hours, as many as one company may in a day; add the rest tomorrow.`,
+    collection: "commitments",
+    writerField: "writer",
+    day: true,
+    perAgent: 1000,
+    perCompany: 1000,
+    counted: "commitments written in the last 24 hours",
+    agent: (n) =>
+      `This agent wrote ${number(n)} commitments in the last 24 hours, as many as one agent may in a day; add the rest tomorrow.`,
+    company: (n, co) =>
+      `${ofCompany(co)} got ${number(n)} commitments from agents in the last 24 hours, as many as one company may in a day; add the rest tomorrow.`,
   },
   {
-    collection: "program_updates", writerField: "writer", status: "draft",
-    perAgent: 20, perCompany: 20, counted: "program update drafts waiting",
-    agent: (n) => `This agent has ${number(n)} program update drafts waiting, as many as one agent may; wait until the user sends or drops them.`,
-    company: (n, co) => `${ofCompany(co)} has ${number(n)} program update drafts waiting, as many as one company may; wait until the user sends or drops them.`,
+    collection: "program_updates",
+    writerField: "writer",
+    status: "draft",
+    perAgent: 20,
+    perCompany: 20,
+    counted: "program update drafts waiting",
+    agent: (n) =>
+      `This agent has ${number(n)} program update drafts waiting, as many as one agent may; wait until the user sends or drops them.`,
+    company: (n, co) =>
+      `${ofCompany(co)} has ${number(n)} program update drafts waiting, as many as one company may; wait until the user sends or drops them.`,
   },
 ];
 
@@ -113,8 +147,11 @@ export function boundProblem(b, doc, writer, count, now = Date.now()) {
 // Lists inside one document that agents grow, with how long they may get.
 export const LIST_BOUNDS = [
   {
-    collection: "sources", list: "cals", max: CALENDARS_PER_SOURCE,
-    sentence: (n, doc) => `${ofCompany(doc.co ?? null)} would list ${number(n)} calendars, more than one company's source keeps (${CALENDARS_PER_SOURCE}); report only the calendars the user has.`,
+    collection: "sources",
+    list: "cals",
+    max: CALENDARS_PER_SOURCE,
+    sentence: (n, doc) =>
+      `${ofCompany(doc.co ?? null)} would list ${number(n)} calendars, more than one company's source keeps (${CALENDARS_PER_SOURCE}); report only the calendars the user has.`,
   },
 ];
 

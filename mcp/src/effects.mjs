@@ -48,7 +48,8 @@ const STATUS_WORDS = {
 export function commitmentWords(doc, next) {
   const changed = (key) => Object.hasOwn(next, key) && (next[key] ?? null) !== (doc[key] ?? null);
   const parts = [];
-  if (changed("status")) parts.push((STATUS_WORDS[next.status] ?? (() => `status ${quoted(next.status, 40)}`))(plainOwner(next.owner ?? doc.owner)));
+  if (changed("status"))
+    parts.push((STATUS_WORDS[next.status] ?? (() => `status ${quoted(next.status, 40)}`))(plainOwner(next.owner ?? doc.owner)));
   if (changed("kind")) parts.push(next.kind === "Follow-up" ? "now a follow-up" : "now your own commitment");
   if (changed("text")) parts.push(`renamed to ${quoted(next.text)}`);
   if (changed("owner")) parts.push(next.owner ? `owed by ${quoted(next.owner, 60)}` : "no one else owes it");

@@ -20,7 +20,20 @@ export function companyView(c) {
 
 export function eventView(e) {
   const out = { id: e.id, co: e.co ?? null, title: e.title ?? "", start: e.start ?? null, end: e.end ?? null, kind: e.kind ?? "meeting" };
-  for (const key of ["allDay", "status", "response", "organizer", "people", "tool", "calendarId", "calendarName", "externalId", "project", "forId", "note"]) {
+  for (const key of [
+    "allDay",
+    "status",
+    "response",
+    "organizer",
+    "people",
+    "tool",
+    "calendarId",
+    "calendarName",
+    "externalId",
+    "project",
+    "forId",
+    "note",
+  ]) {
     if (e[key] !== undefined && e[key] !== null) out[key] = e[key];
   }
   return out;
@@ -28,7 +41,22 @@ export function eventView(e) {
 
 export function commitmentView(c) {
   const out = { id: c.id, co: c.co ?? null, status: c.status ?? "candidate", kind: c.kind ?? "Commitment", text: c.text ?? "" };
-  for (const key of ["project", "owner", "due", "dueDate", "since", "snoozedUntil", "source", "evidence", "block", "coveredBy", "noteId", "createdAt", "done", "doneDate"]) {
+  for (const key of [
+    "project",
+    "owner",
+    "due",
+    "dueDate",
+    "since",
+    "snoozedUntil",
+    "source",
+    "evidence",
+    "block",
+    "coveredBy",
+    "noteId",
+    "createdAt",
+    "done",
+    "doneDate",
+  ]) {
     if (c[key] !== undefined && c[key] !== null) out[key] = c[key];
   }
   return out;
@@ -54,7 +82,16 @@ export function proposalView(p, company = "") {
     payload = own;
     text = String(text).replace(NAMED_OVERLAP, `$1${OVERLAPPED_MEETING}$2`);
   }
-  const view = { id: p.id, agentId: p.agentId ?? null, agent: p.agent ?? null, co: p.co ?? null, text, action: p.action ?? null, status: p.status ?? "open", payload };
+  const view = {
+    id: p.id,
+    agentId: p.agentId ?? null,
+    agent: p.agent ?? null,
+    co: p.co ?? null,
+    text,
+    action: p.action ?? null,
+    status: p.status ?? "open",
+    payload,
+  };
   if (Array.isArray(p.effect)) view.effect = p.effect;
   return view;
 }
@@ -91,7 +128,9 @@ export function isLiveEvent(e) {
 
 // Lines of a text numbered from 1, as evidence cites them.
 export function numberedLines(text) {
-  return String(text ?? "").split(/\r\n|\n|\r/).map((line, i) => ({ n: i + 1, text: line }));
+  return String(text ?? "")
+    .split(/\r\n|\n|\r/)
+    .map((line, i) => ({ n: i + 1, text: line }));
 }
 
 // Scripts written without spaces between words, and whose words are short.
@@ -106,14 +145,18 @@ const ASCII = /^[\x00-\x7f]*$/;
 /** A text as words() reads it before cutting: lower case, accents dropped. */
 export function foldText(text) {
   const t = String(text ?? "");
-  return ASCII.test(t) ? t.toLowerCase() : t.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").normalize("NFC");
+  return ASCII.test(t)
+    ? t.toLowerCase()
+    : t
+        .toLowerCase()
+        .normalize("NFD")
+        .replace(/[\u0300-\u036f]/g, "")
+        .normalize("NFC");
 }
 
 export function words(text) {
   const runs = foldText(text).match(/[\p{L}\p{N}\p{M}]+/gu) ?? [];
-  return runs.flatMap((run) => (DENSE.test(run)
-    ? [...wordBreaker.segment(run)].filter((s) => s.isWordLike).map((s) => s.segment)
-    : [run]));
+  return runs.flatMap((run) => (DENSE.test(run) ? [...wordBreaker.segment(run)].filter((s) => s.isWordLike).map((s) => s.segment) : [run]));
 }
 
 const LETTER = /^[\p{L}\p{N}\p{M}]$/u;
@@ -154,6 +197,15 @@ export function searchWords(text) {
 }
 
 export function byName(list, name) {
-  const wanted = String(name ?? "").trim().toLowerCase();
-  return list.find((x) => String(x.name ?? "").trim().toLowerCase() === wanted) ?? null;
+  const wanted = String(name ?? "")
+    .trim()
+    .toLowerCase();
+  return (
+    list.find(
+      (x) =>
+        String(x.name ?? "")
+          .trim()
+          .toLowerCase() === wanted,
+    ) ?? null
+  );
 }

@@ -22,7 +22,10 @@ export const CALLERS = {
   search_events: [EVERY],
   run_service: [EVERY],
   create_proposal: [EVERY],
-  add_commitment: [["chief"], "Only the chief of staff puts what the user says onto the list; another agent suggests a commitment with create_proposal."],
+  add_commitment: [
+    ["chief"],
+    "Only the chief of staff puts what the user says onto the list; another agent suggests a commitment with create_proposal.",
+  ],
   list_commitments: [EVERY],
   propose_commitment_changes: [EVERY],
   list_open_commitments: [EVERY],
@@ -59,7 +62,9 @@ export const CALLERS = {
 };
 
 export async function loadTools(dir) {
-  const files = readdirSync(dir).filter((f) => f.endsWith(".mjs")).sort();
+  const files = readdirSync(dir)
+    .filter((f) => f.endsWith(".mjs"))
+    .sort();
   const tools = new Map();
   for (const file of files) {
     const mod = await import(pathToFileURL(join(dir, file)).href);

@@ -21,14 +21,23 @@ export const S = {
   oneOf: (values, description) => ({ type: "string", enum: values, ...(description && { description }) }),
   list: (items, maxItems = DEFAULT_MAX_ITEMS, description) => ({ type: "array", items, maxItems, ...(description && { description }) }),
   obj: (properties, required = [], extra = {}) => ({
-    type: "object", properties, required, additionalProperties: false, ...extra,
+    type: "object",
+    properties,
+    required,
+    additionalProperties: false,
+    ...extra,
   }),
   nullable: (schema) => ({ ...schema, type: [schema.type, "null"] }),
 };
 
 const TYPE_WORDS = {
-  string: "text", number: "a number", integer: "a whole number", boolean: "true or false",
-  object: "an object", array: "a list", null: "null",
+  string: "text",
+  number: "a number",
+  integer: "a whole number",
+  boolean: "true or false",
+  object: "an object",
+  array: "a list",
+  null: "null",
 };
 
 function typeOf(value) {
@@ -66,7 +75,8 @@ export function checkValue(schema, value, path = "") {
     if (value.length > max) fail(path, `is longer than ${max} characters`);
     if (schema.minLength && value.length < schema.minLength) fail(path, "must not be empty");
     if (schema["x-kind"] === "id" && !isPlainId(value)) fail(path, "must be a plain id (letters, digits, '-', '_', '.', ':')");
-    else if (schema["x-kind"] === "time" && !isTimeText(value)) fail(path, "must be a time with its offset, such as 2026-12-15T09:00:00+01:00");
+    else if (schema["x-kind"] === "time" && !isTimeText(value))
+      fail(path, "must be a time with its offset, such as 2026-12-15T09:00:00+01:00");
     else if (schema.format === "date" && !isDateText(value)) fail(path, "must be a date YYYY-MM-DD");
     else if (schema.pattern && !new RegExp(schema.pattern).test(value)) fail(path, "has the wrong form");
   }
@@ -87,7 +97,8 @@ export function checkValue(schema, value, path = "") {
     }
     for (const [key, item] of Object.entries(value)) {
       // The key itself stays out of the sentence: it could not be stored either.
-      if (!isWholeText(key)) throw new ToolError(path ? `The argument ${path} has a key that ${HALF_CHARACTER}.` : `An argument's name ${HALF_CHARACTER}.`);
+      if (!isWholeText(key))
+        throw new ToolError(path ? `The argument ${path} has a key that ${HALF_CHARACTER}.` : `An argument's name ${HALF_CHARACTER}.`);
       const sub = path ? `${path}.${key}` : key;
       const known = own(schema.properties, key);
       if (known) checkValue(known, item, sub);
@@ -102,5 +113,9 @@ export function checkValue(schema, value, path = "") {
 export function publicSchema(schema) {
   if (Array.isArray(schema)) return schema.map(publicSchema);
   if (schema === null || typeof schema !== "object") return schema;
-  return Object.fromEntries(Object.entries(schema).filter(([k]) => !k.startsWith("x-")).map(([k, v]) => [k, publicSchema(v)]));
+  return Object.fromEntries(
+    Object.entries(schema)
+      .filter(([k]) => !k.startsWith("x-"))
+      .map(([k, v]) => [k, publicSchema(v)]),
+  );
 }

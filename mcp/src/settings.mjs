@@ -3,9 +3,15 @@ import { isObject } from "./json-text.mjs";
 import { dateInZone } from "./times.mjs";
 
 export const DEFAULT_RULES = {
-  writeMode: "review", hubCopies: true, busyBlocks: true, shareHub: false,
+  writeMode: "review",
+  hubCopies: true,
+  busyBlocks: true,
+  shareHub: false,
   skip: ["Lunch", "Holds", "Personal", "Focus time"],
-  workStart: "08:00", workEnd: "18:00", quietStart: "20:00", quietEnd: "07:00",
+  workStart: "08:00",
+  workEnd: "18:00",
+  quietStart: "20:00",
+  quietEnd: "07:00",
 };
 
 export function readObject(store, key) {

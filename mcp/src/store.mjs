@@ -63,7 +63,7 @@ export function openStore(path, writer = {}) {
 }
 
 const docKey = (collection, id) => `${collection}\u0000${id}`;
-const bySortOrder = (a, b) => (a.sort - b.sort) || (a.at < b.at ? -1 : a.at > b.at ? 1 : 0) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+const bySortOrder = (a, b) => a.sort - b.sort || (a.at < b.at ? -1 : a.at > b.at ? 1 : 0) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
 export function makeStore(db, writer = {}) {
   const cache = new Map();
@@ -107,7 +107,9 @@ export function makeStore(db, writer = {}) {
     const held = work ? [...work.docs.values()].filter((d) => d.collection === collection) : [];
     if (held.length === 0) return rows.map((row) => JSON.parse(row.json));
     const replaced = new Set(held.map((d) => d.id));
-    const merged = rows.filter((row) => !replaced.has(row.id)).map((row) => ({ id: row.id, json: row.json, sort: row.sort, at: row.updated_at }));
+    const merged = rows
+      .filter((row) => !replaced.has(row.id))
+      .map((row) => ({ id: row.id, json: row.json, sort: row.sort, at: row.updated_at }));
     for (const d of held) if (d.json !== null) merged.push({ id: d.id, json: d.json, sort: d.sort, at: d.at });
     return merged.sort(bySortOrder).map((row) => JSON.parse(row.json));
   };
@@ -211,7 +213,9 @@ export function makeStore(db, writer = {}) {
     const at = utcText();
     const puts = [];
     // In key order: neighbouring rows go to the same pages.
-    for (const d of [...w.docs.values()].sort((x, y) => (x.collection < y.collection ? -1 : x.collection > y.collection ? 1 : x.id < y.id ? -1 : x.id > y.id ? 1 : 0))) {
+    for (const d of [...w.docs.values()].sort((x, y) =>
+      x.collection < y.collection ? -1 : x.collection > y.collection ? 1 : x.id < y.id ? -1 : x.id > y.id ? 1 : 0,
+    )) {
       if (d.json === null) stmt("deleteDoc").run(d.collection, d.id);
       // A document written as it stands is left alone: a check that changed nothing writes nothing.
       else if (w.still ? d.json !== d.before : storedJson(d.collection, d.id) !== d.json) puts.push(d);
@@ -240,12 +244,14 @@ export function makeStore(db, writer = {}) {
         work = null;
       }
       if (w.docs.size === 0 && w.settings.size === 0) return result;
-      const written = db.transaction(() => {
-        w.still = dataVersion() === w.version;
-        if (!unmoved(w)) return false;
-        writeHeld(w);
-        return true;
-      }).immediate();
+      const written = db
+        .transaction(() => {
+          w.still = dataVersion() === w.version;
+          if (!unmoved(w)) return false;
+          writeHeld(w);
+          return true;
+        })
+        .immediate();
       if (written) return result;
       if (attempt >= WRITE_ATTEMPTS) {
         throw new ToolError("The workspace kept changing while this call worked; nothing was written, try again in a moment.");
@@ -254,7 +260,16 @@ export function makeStore(db, writer = {}) {
   };
 
   return {
-    db, getDoc, listDocs, putDoc, patchDoc, mergeDoc, deleteDoc, getSetting, putSetting, transaction,
+    db,
+    getDoc,
+    listDocs,
+    putDoc,
+    patchDoc,
+    mergeDoc,
+    deleteDoc,
+    getSetting,
+    putSetting,
+    transaction,
     close: () => db.close(),
   };
 }

@@ -8,22 +8,45 @@ import { fixture } from "./support/fixture.mjs";
 
 const now = Date.now();
 // A note of the longest text import_note takes, in short lines.
-const longText = Array.from({ length: 33_000 }, (_, i) => `w${i % 10000}`.padEnd(5, "x")).join("\n").slice(0, 200_000);
+const longText = Array.from({ length: 33_000 }, (_, i) => `w${i % 10000}`.padEnd(5, "x"))
+  .join("\n")
+  .slice(0, 200_000);
 
 function snapshot() {
   const f = fixture();
   f.proposals = Array.from({ length: OPEN_CARDS_PER_AGENT }, (_, i) => ({
-    id: `pr-run-${i}`, agentId: "today", agent: "Today agent", co: null, text: `Card ${i}`, action: "review", payload: {}, status: "open", sort: i,
+    id: `pr-run-${i}`,
+    agentId: "today",
+    agent: "Today agent",
+    co: null,
+    text: `Card ${i}`,
+    action: "review",
+    payload: {},
+    status: "open",
+    sort: i,
   }));
   f.notes = [
     ...f.notes,
     // What came in today: as many notes as a day takes, each pending, each long.
     ...Array.from({ length: NOTES_PER_DAY }, (_, i) => ({
-      id: `note-run-${i}`, co: "acme", title: `Dump ${i}`, date: "2026-12-15", text: i < 12 ? longText : `line ${i}`, analyzed: false, sort: now - i * 1000, writer: "notes",
+      id: `note-run-${i}`,
+      co: "acme",
+      title: `Dump ${i}`,
+      date: "2026-12-15",
+      text: i < 12 ? longText : `line ${i}`,
+      analyzed: false,
+      sort: now - i * 1000,
+      writer: "notes",
     })),
     // Long single lines that one recall gathers.
     ...Array.from({ length: 50 }, (_, i) => ({
-      id: `note-line-${i}`, co: "globex", title: `Line ${i}`, date: "2026-01-01", text: `budget ${"y".repeat(199_000)}`, analyzed: true, sort: i,
+      id: `note-line-${i}`,
+      co: "globex",
+      title: `Line ${i}`,
+      date: "2026-01-01",
+      text: `budget ${"y".repeat(199_000)}`,
+      analyzed: true,
+      sort: i,
     })),
   ];
   return f;
@@ -43,12 +66,27 @@ describe("bounds", () => {
   });
 
   const refusals = [
-    ["open cards per agent", "today", "create_proposal", { text: "One more?" },
-      `This agent has ${OPEN_CARDS_PER_AGENT} cards waiting for the user, as many as one agent may; wait for answers before filing more.`],
-    ["notes imported a day", "notes", "import_note", { title: "More", text: "x", source: "dictation", externalId: "more-1" },
-      `This agent imported ${NOTES_PER_DAY} notes in the last 24 hours, as many as one agent may in a day; import the rest tomorrow.`],
-    ["one answer's size", "notes", "recall", { query: "budget", limit: 50 },
-      /^The answer would be \d+ MiB, more than one answer carries \(8 MiB\); ask for less, such as a smaller limit or the next page\.$/],
+    [
+      "open cards per agent",
+      "today",
+      "create_proposal",
+      { text: "One more?" },
+      `This agent has ${OPEN_CARDS_PER_AGENT} cards waiting for the user, as many as one agent may; wait for answers before filing more.`,
+    ],
+    [
+      "notes imported a day",
+      "notes",
+      "import_note",
+      { title: "More", text: "x", source: "dictation", externalId: "more-1" },
+      `This agent imported ${NOTES_PER_DAY} notes in the last 24 hours, as many as one agent may in a day; import the rest tomorrow.`,
+    ],
+    [
+      "one answer's size",
+      "notes",
+      "recall",
+      { query: "budget", limit: 50 },
+      /^The answer would be \d+ MiB, more than one answer carries \(8 MiB\); ask for less, such as a smaller limit or the next page\.$/,
+    ],
   ];
   for (const [name, agent, tool, args, sentence] of refusals) {
     test(`${name}: refused with a sentence, nothing written`, async () => {
@@ -59,7 +97,10 @@ describe("bounds", () => {
       if (sentence instanceof RegExp) assert.match(answer.error ?? "", sentence);
       else assert.equal(answer.error, sentence);
       const file = readFile(ws.db);
-      assert.deepEqual(["proposals", "notes"].map((c) => file.docs(c).length), counts);
+      assert.deepEqual(
+        ["proposals", "notes"].map((c) => file.docs(c).length),
+        counts,
+      );
       file.close();
     });
   }

@@ -13,11 +13,30 @@ const FROM = Date.parse("2026-12-15T00:00:00Z");
 const TO = Date.parse("2026-12-29T00:00:00Z");
 
 const meeting = (id, co, externalId, start, end, extra = {}) => ({
-  id, co, externalId, calendarId: `${co}-primary`, calendarName: "Work", title: `${co} ${id}`, start, end, kind: "meeting", response: "accepted", ...extra,
+  id,
+  co,
+  externalId,
+  calendarId: `${co}-primary`,
+  calendarName: "Work",
+  title: `${co} ${id}`,
+  start,
+  end,
+  kind: "meeting",
+  response: "accepted",
+  ...extra,
 });
 const copy = (id, target, of, start, end, extra = {}) => ({
-  id, co: target, externalId: `copy-${id}`, calendarId: `${target}-primary`, title: "Busy", start, end, kind: "busy",
-  tag: `zdx:${mirrorDecisionKey(of.co, of.externalId)}`, copyOf: of.id, ...extra,
+  id,
+  co: target,
+  externalId: `copy-${id}`,
+  calendarId: `${target}-primary`,
+  title: "Busy",
+  start,
+  end,
+  kind: "busy",
+  tag: `zdx:${mirrorDecisionKey(of.co, of.externalId)}`,
+  copyOf: of.id,
+  ...extra,
 });
 
 const A1 = meeting("a1", "acme", "x1", "2026-12-15T10:00:00Z", "2026-12-15T11:00:00Z");
@@ -28,12 +47,23 @@ const A_ALLDAY = meeting("a4", "acme", "x4", "2026-12-17", "2026-12-18", { allDa
 const A_BUSY = meeting("a5", "acme", "x5", "2026-12-17T09:00:00Z", "2026-12-17T10:00:00Z", { title: "Busy – hold" });
 const A_LATER = meeting("a6", "acme", "x6", "2027-01-10T09:00:00Z", "2027-01-10T10:00:00Z");
 const H1 = meeting("h1", "home", "z1", "2026-12-15T17:00:00Z", "2026-12-15T18:00:00Z");
-const G1 = meeting("g1", "globex", "y1", "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", { title: "Globex merger", calendarId: "globex-side" });
+const G1 = meeting("g1", "globex", "y1", "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", {
+  title: "Globex merger",
+  calendarId: "globex-side",
+});
 
 const BASE_EVENTS = [A1, A2, A_PAST, A_DECLINED, A_ALLDAY, A_BUSY, A_LATER, H1, G1];
 const sources = (extra = {}) => [
   { id: "src-a", co: "acme", cals: [{ id: "acme-primary", n: "Work", on: true, primary: true }] },
-  { id: "src-g", co: "globex", cals: [{ id: "globex-side", n: "Side", on: true }, { id: "globex-primary", n: "Work", on: false, primary: true }], ...extra.globex },
+  {
+    id: "src-g",
+    co: "globex",
+    cals: [
+      { id: "globex-side", n: "Side", on: true },
+      { id: "globex-primary", n: "Work", on: false, primary: true },
+    ],
+    ...extra.globex,
+  },
   { id: "src-h", co: "home", cals: [{ id: "home-primary", n: "Home", on: true, primary: true }] },
 ];
 const frame = (settings = {}) =>
@@ -65,8 +95,15 @@ describe("the plan for one calendar", () => {
       name: "nothing is planned from a calendar switched off for reading, and its copies are taken back",
       input: {
         target: "home",
-        events: [...BASE_EVENTS.filter((e) => e !== G1), { ...G1, calendarId: "globex-primary" },
-          copy("c1", "home", G1, "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", { kind: "hub", calendarId: "home-primary", title: "Globex merger" })],
+        events: [
+          ...BASE_EVENTS.filter((e) => e !== G1),
+          { ...G1, calendarId: "globex-primary" },
+          copy("c1", "home", G1, "2026-12-15T14:00:00Z", "2026-12-15T15:00:00Z", {
+            kind: "hub",
+            calendarId: "home-primary",
+            title: "Globex merger",
+          }),
+        ],
       },
       actions: ["delete copy-c1", "create acme a1 2026-12-15T10:00:00Z"],
     },
@@ -74,13 +111,20 @@ describe("the plan for one calendar", () => {
       name: "the decision of another company's meeting under the same key is not this one's",
       input: {
         target: "home",
-        settings: { mirror_decisions: { [mirrorDecisionKey("globex", "y1")]: "skip" }, mirror_decision_events: { [mirrorDecisionKey("globex", "y1")]: "acme|coffee" } },
+        settings: {
+          mirror_decisions: { [mirrorDecisionKey("globex", "y1")]: "skip" },
+          mirror_decision_events: { [mirrorDecisionKey("globex", "y1")]: "acme|coffee" },
+        },
       },
       actions: ["create acme a1 2026-12-15T10:00:00Z", "create Globex merger 2026-12-15T14:00:00Z"],
     },
     { name: "no hub copies when they are switched off", input: { target: "home", settings: { rules: { hubCopies: false } } }, actions: [] },
     { name: "no Busy blocks when they are switched off", input: { settings: { rules: { busyBlocks: false } } }, actions: [] },
-    { name: "no Busy blocks for a company whose source turned them off", input: { src: sources({ globex: { busyBlocks: false } }) }, actions: [] },
+    {
+      name: "no Busy blocks for a company whose source turned them off",
+      input: { src: sources({ globex: { busyBlocks: false } }) },
+      actions: [],
+    },
     {
       name: "a stored skip answer keeps a meeting off, a keep answer brings back a skip word's meeting",
       input: { settings: { mirror_decisions: { [mirrorDecisionKey("acme", "x1")]: "skip", [mirrorDecisionKey("acme", "x2")]: "keep" } } },
@@ -122,7 +166,17 @@ describe("the plan for one calendar", () => {
         events: [
           ...BASE_EVENTS,
           copy("c1", "globex", A1, "2026-12-15T10:00:00Z", "2026-12-15T11:00:00Z"),
-          { id: "f1", co: "globex", externalId: "focus-1", calendarId: "globex-primary", title: "Focus", start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", kind: "focus", tag: "zdx:focus:pr-1" },
+          {
+            id: "f1",
+            co: "globex",
+            externalId: "focus-1",
+            calendarId: "globex-primary",
+            title: "Focus",
+            start: "2026-12-16T09:00:00Z",
+            end: "2026-12-16T10:00:00Z",
+            kind: "focus",
+            tag: "zdx:focus:pr-1",
+          },
         ],
         settings: { calendar_cleanup: { on: true } },
       },
@@ -156,16 +210,31 @@ describe("the plan for one calendar", () => {
 
   test("an ask rule asks about the company's own coming meetings only", () => {
     const settings = { mirror_rules: [{ id: "r1", code: "R1", action: "ask", priority: 1, match: {} }] };
-    assert.deepEqual(plan({ target: "acme", settings }).asks.map((a) => a.event.id), ["a1", "a2"]);
-    assert.deepEqual(plan({ target: "globex", settings }).asks.map((a) => a.event.id), ["g1"]);
+    assert.deepEqual(
+      plan({ target: "acme", settings }).asks.map((a) => a.event.id),
+      ["a1", "a2"],
+    );
+    assert.deepEqual(
+      plan({ target: "globex", settings }).asks.map((a) => a.event.id),
+      ["g1"],
+    );
   });
 });
 
 describe("what a check hands out and files", () => {
   const work = (over = {}) =>
     calendarWork({
-      target: "globex", events: BASE_EVENTS, sources: sources(), proposals: [], commitments: [], frame: frame(over.settings),
-      now: NOW, from: FROM, to: TO, failed: new Set(), ...over,
+      target: "globex",
+      events: BASE_EVENTS,
+      sources: sources(),
+      proposals: [],
+      commitments: [],
+      frame: frame(over.settings),
+      now: NOW,
+      from: FROM,
+      to: TO,
+      failed: new Set(),
+      ...over,
     });
 
   test("without review every change is handed out; with review they wait for a plan card", () => {
@@ -180,9 +249,18 @@ describe("what a check hands out and files", () => {
 
   test("an approved plan card releases its changes, a skipped one stops proposing them, a carried-out one is done", () => {
     const id = work().pending[0].id;
-    const card = (status, ids) => ({ id: `pr-${status}`, co: "globex", action: "calendar-plan", status, payload: { actions: ids.map((i) => ({ id: i })) } });
+    const card = (status, ids) => ({
+      id: `pr-${status}`,
+      co: "globex",
+      action: "calendar-plan",
+      status,
+      payload: { actions: ids.map((i) => ({ id: i })) },
+    });
     const approved = work({ proposals: [card("approved", [id])] });
-    assert.deepEqual(approved.ready.map((a) => a.id), [id]);
+    assert.deepEqual(
+      approved.ready.map((a) => a.id),
+      [id],
+    );
     assert.deepEqual(approved.doneCards, []);
     const skipped = work({ proposals: [card("skipped", [id])] });
     assert.deepEqual([skipped.ready.length, skipped.pending.length], [0, 0]);
@@ -196,13 +274,37 @@ describe("what a check hands out and files", () => {
     const cards = [
       { id: "pr-c", co: "globex", agentId: "commit", action: "review", status: "open", payload: { commitmentId: "cm-1" } },
       { id: "pr-d", co: "globex", agentId: "commit", action: "review", status: "approved", payload: { commitmentId: "cm-1" } },
-      { id: "pr-b", co: "globex", agentId: "plan", action: "review", status: "approved", payload: { start: "2026-12-17T09:00:00Z", end: "2026-12-17T10:00:00Z", title: "Deep work" } },
-      { id: "pr-e", co: "globex", agentId: "notes", action: "review", status: "approved", payload: { eventId: "g1", start: "2026-12-15T03:00:00Z", end: "2026-12-15T04:00:00Z" } },
-      { id: "pr-p", co: "globex", agentId: "quenby", action: "calendar-plan", status: "approved", payload: { eventId: "g1", note: "Running late." } },
+      {
+        id: "pr-b",
+        co: "globex",
+        agentId: "plan",
+        action: "review",
+        status: "approved",
+        payload: { start: "2026-12-17T09:00:00Z", end: "2026-12-17T10:00:00Z", title: "Deep work" },
+      },
+      {
+        id: "pr-e",
+        co: "globex",
+        agentId: "notes",
+        action: "review",
+        status: "approved",
+        payload: { eventId: "g1", start: "2026-12-15T03:00:00Z", end: "2026-12-15T04:00:00Z" },
+      },
+      {
+        id: "pr-p",
+        co: "globex",
+        agentId: "quenby",
+        action: "calendar-plan",
+        status: "approved",
+        payload: { eventId: "g1", note: "Running late." },
+      },
     ];
     const out = work({ proposals: cards });
     assert.deepEqual([out.openCard, out.staleCards, out.doneCards, out.unusable], [null, [], [], []]);
-    assert.deepEqual(out.ready.filter((a) => a.proposalId), []);
+    assert.deepEqual(
+      out.ready.filter((a) => a.proposalId),
+      [],
+    );
   });
 
   test("a failed action is not handed out again in the same run", () => {
@@ -214,31 +316,103 @@ describe("what a check hands out and files", () => {
   test("approved focus blocks, moves and notes become one action each, done once carried out", () => {
     const cm = { id: "cm-1", co: "globex", text: "Write the memo" };
     const proposals = [
-      { id: "pr-f", co: "globex", effect: ["What it does."], action: "focus-block", status: "approved", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", commitmentId: "cm-1" } },
-      { id: "pr-m", co: "globex", effect: ["What it does."], action: "calendar-move", status: "approved", payload: { eventId: "g1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" } },
-      { id: "pr-n", co: "globex", effect: ["What it does."], action: "overlap-note", status: "approved", payload: { eventId: "g1", note: "May join 10 minutes late." } },
-      { id: "pr-x", co: "globex", action: "calendar-move", status: "approved", payload: { eventId: "a1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" } },
-      { id: "pr-o", co: "acme", action: "focus-block", status: "approved", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" } },
-      { id: "pr-w", co: "globex", action: "focus-block", status: "open", payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" } },
+      {
+        id: "pr-f",
+        co: "globex",
+        effect: ["What it does."],
+        action: "focus-block",
+        status: "approved",
+        payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", commitmentId: "cm-1" },
+      },
+      {
+        id: "pr-m",
+        co: "globex",
+        effect: ["What it does."],
+        action: "calendar-move",
+        status: "approved",
+        payload: { eventId: "g1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" },
+      },
+      {
+        id: "pr-n",
+        co: "globex",
+        effect: ["What it does."],
+        action: "overlap-note",
+        status: "approved",
+        payload: { eventId: "g1", note: "May join 10 minutes late." },
+      },
+      {
+        id: "pr-x",
+        co: "globex",
+        action: "calendar-move",
+        status: "approved",
+        payload: { eventId: "a1", start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" },
+      },
+      {
+        id: "pr-o",
+        co: "acme",
+        action: "focus-block",
+        status: "approved",
+        payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" },
+      },
+      {
+        id: "pr-w",
+        co: "globex",
+        action: "focus-block",
+        status: "open",
+        payload: { start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z" },
+      },
       // Filed before cards had bounds: a block of seventy years, one of a whole day, a move far ahead.
-      { id: "pr-long", co: "globex", action: "focus-block", status: "approved", payload: { start: "2026-12-16T06:00:00Z", end: "2096-12-16T23:59:00Z" } },
-      { id: "pr-day", co: "globex", action: "focus-block", status: "approved", payload: { start: "2026-12-16T06:00:00Z", end: "2026-12-16T23:59:00Z" } },
-      { id: "pr-far", co: "globex", action: "calendar-move", status: "approved", payload: { eventId: "g1", start: "2027-03-01T15:00:00Z", end: "2027-03-01T16:00:00Z" } },
+      {
+        id: "pr-long",
+        co: "globex",
+        action: "focus-block",
+        status: "approved",
+        payload: { start: "2026-12-16T06:00:00Z", end: "2096-12-16T23:59:00Z" },
+      },
+      {
+        id: "pr-day",
+        co: "globex",
+        action: "focus-block",
+        status: "approved",
+        payload: { start: "2026-12-16T06:00:00Z", end: "2026-12-16T23:59:00Z" },
+      },
+      {
+        id: "pr-far",
+        co: "globex",
+        action: "calendar-move",
+        status: "approved",
+        payload: { eventId: "g1", start: "2027-03-01T15:00:00Z", end: "2027-03-01T16:00:00Z" },
+      },
     ];
     const out = work({ proposals, commitments: [cm] });
     const byCard = Object.fromEntries(out.ready.filter((a) => a.proposalId).map((a) => [a.proposalId, a]));
     assert.deepEqual(Object.keys(byCard).sort(), ["pr-f", "pr-m", "pr-n"]);
-    assert.deepEqual([byCard["pr-f"].do, byCard["pr-f"].title, byCard["pr-f"].tag, byCard["pr-f"].calendarId], ["create", "Focus: Write the memo", "zdx:focus:pr-f", "globex-primary"]);
+    assert.deepEqual(
+      [byCard["pr-f"].do, byCard["pr-f"].title, byCard["pr-f"].tag, byCard["pr-f"].calendarId],
+      ["create", "Focus: Write the memo", "zdx:focus:pr-f", "globex-primary"],
+    );
     assert.deepEqual([byCard["pr-m"].do, byCard["pr-m"].eventId, byCard["pr-m"].start], ["update", "y1", "2026-12-15T15:00:00Z"]);
     assert.equal(byCard["pr-n"].note, "May join 10 minutes late.");
-    assert.deepEqual(out.unusable.map((u) => [u.id, u.why]), [
-      ["pr-x", "the meeting it moves is not on this calendar"],
-      ["pr-long", "it lies outside the 14 days from today on, the days the calendars are read"],
-      ["pr-day", "it lasts longer than 4 hours"],
-      ["pr-far", "it lies outside the 14 days from today on, the days the calendars are read"],
-    ]);
+    assert.deepEqual(
+      out.unusable.map((u) => [u.id, u.why]),
+      [
+        ["pr-x", "the meeting it moves is not on this calendar"],
+        ["pr-long", "it lies outside the 14 days from today on, the days the calendars are read"],
+        ["pr-day", "it lasts longer than 4 hours"],
+        ["pr-far", "it lies outside the 14 days from today on, the days the calendars are read"],
+      ],
+    );
 
-    const written = { id: "f1", co: "globex", externalId: "f-1", calendarId: "globex-primary", start: "2026-12-16T09:00:00Z", end: "2026-12-16T10:00:00Z", kind: "focus", tag: "zdx:focus:pr-f" };
+    const written = {
+      id: "f1",
+      co: "globex",
+      externalId: "f-1",
+      calendarId: "globex-primary",
+      start: "2026-12-16T09:00:00Z",
+      end: "2026-12-16T10:00:00Z",
+      kind: "focus",
+      tag: "zdx:focus:pr-f",
+    };
     const movedG1 = { ...G1, start: "2026-12-15T15:00:00Z", end: "2026-12-15T16:00:00Z" };
     const after = work({ proposals: proposals.slice(0, 2), events: [...BASE_EVENTS.filter((e) => e !== G1), movedG1, written] });
     assert.deepEqual(after.doneCards.sort(), ["pr-f", "pr-m"]);
@@ -261,9 +435,31 @@ describe("the calendar watch", () => {
   const to = NOW + 2 * 86_400_000;
   const seen = (...list) => compareWatch({ stored, seen: list, zone: "UTC", from: NOW, to });
   const cases = [
-    ["nothing moved", [{ id: "e1", start: "2026-12-15T10:00:00+00:00", end: "2026-12-15T11:00:00Z" }, { id: "e2", start: "2026-12-15T12:00:00Z", end: "2026-12-15T13:00:00Z" }], { added: 0, moved: 0, removed: 0 }],
-    ["one moved, one gone, one new", [{ id: "e1", start: "2026-12-15T10:30:00Z", end: "2026-12-15T11:00:00Z" }, { id: "e3", start: "2026-12-16T10:00:00Z", end: "2026-12-16T11:00:00Z" }], { added: 1, moved: 1, removed: 1 }],
-    ["a cancellation counts; a new cancelled event does not", [{ id: "e1", start: "2026-12-15T10:00:00Z", end: "2026-12-15T11:00:00Z", status: "cancelled" }, { id: "e2", start: "2026-12-15T12:00:00Z", end: "2026-12-15T13:00:00Z" }, { id: "e4", start: "2026-12-16T10:00:00Z", end: "2026-12-16T11:00:00Z", status: "cancelled" }], { added: 0, moved: 1, removed: 0 }],
+    [
+      "nothing moved",
+      [
+        { id: "e1", start: "2026-12-15T10:00:00+00:00", end: "2026-12-15T11:00:00Z" },
+        { id: "e2", start: "2026-12-15T12:00:00Z", end: "2026-12-15T13:00:00Z" },
+      ],
+      { added: 0, moved: 0, removed: 0 },
+    ],
+    [
+      "one moved, one gone, one new",
+      [
+        { id: "e1", start: "2026-12-15T10:30:00Z", end: "2026-12-15T11:00:00Z" },
+        { id: "e3", start: "2026-12-16T10:00:00Z", end: "2026-12-16T11:00:00Z" },
+      ],
+      { added: 1, moved: 1, removed: 1 },
+    ],
+    [
+      "a cancellation counts; a new cancelled event does not",
+      [
+        { id: "e1", start: "2026-12-15T10:00:00Z", end: "2026-12-15T11:00:00Z", status: "cancelled" },
+        { id: "e2", start: "2026-12-15T12:00:00Z", end: "2026-12-15T13:00:00Z" },
+        { id: "e4", start: "2026-12-16T10:00:00Z", end: "2026-12-16T11:00:00Z", status: "cancelled" },
+      ],
+      { added: 0, moved: 1, removed: 0 },
+    ],
   ];
   for (const [name, list, expected] of cases) {
     test(name, () => {
@@ -275,9 +471,24 @@ describe("the calendar watch", () => {
 });
 
 describe("moves for overlaps", () => {
-  const G2 = meeting("g2", "globex", "y2", "2026-12-15T10:30:00Z", "2026-12-15T11:00:00Z", { organizer: true, title: "Globex 1:1", calendarId: "globex-side" });
+  const G2 = meeting("g2", "globex", "y2", "2026-12-15T10:30:00Z", "2026-12-15T11:00:00Z", {
+    organizer: true,
+    title: "Globex 1:1",
+    calendarId: "globex-side",
+  });
   const moves = (events, proposals = []) =>
-    calendarWork({ target: "globex", events, sources: sources(), proposals, commitments: [], frame: frame(), now: NOW, from: FROM, to: TO, failed: new Set() }).moves;
+    calendarWork({
+      target: "globex",
+      events,
+      sources: sources(),
+      proposals,
+      commitments: [],
+      frame: frame(),
+      now: NOW,
+      from: FROM,
+      to: TO,
+      failed: new Set(),
+    }).moves;
   const brief = (list) => list.map((m) => [m.event.id, m.partner.id, new Date(m.start).toISOString(), new Date(m.end).toISOString()]);
 
   test("a meeting the user organises that overlaps another company's kept meeting gets the nearest free slot", () => {
@@ -286,9 +497,17 @@ describe("moves for overlaps", () => {
 
   const cases = [
     ["not when someone else organises it", [...BASE_EVENTS, { ...G2, organizer: false }], []],
-    ["not when it was offered before, whatever the answer", [...BASE_EVENTS, G2], [{ id: "pr-m", action: "calendar-move", status: "skipped", payload: { eventId: "g2" } }]],
+    [
+      "not when it was offered before, whatever the answer",
+      [...BASE_EVENTS, G2],
+      [{ id: "pr-m", action: "calendar-move", status: "skipped", payload: { eventId: "g2" } }],
+    ],
     ["not against a meeting the rules skip", [...BASE_EVENTS, { ...G2, start: "2026-12-16T12:00:00Z", end: "2026-12-16T12:30:00Z" }], []],
-    ["not when the working day has no free slot of its length", [...BASE_EVENTS, { ...G2, start: "2026-12-15T10:00:00Z", end: "2026-12-15T18:00:00Z" }], []],
+    [
+      "not when the working day has no free slot of its length",
+      [...BASE_EVENTS, { ...G2, start: "2026-12-15T10:00:00Z", end: "2026-12-15T18:00:00Z" }],
+      [],
+    ],
   ];
   for (const [name, events, proposals] of cases) test(name, () => assert.deepEqual(moves(events, proposals ?? []), []));
 });

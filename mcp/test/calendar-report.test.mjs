@@ -34,11 +34,26 @@ function collidingId(co, key) {
 }
 
 function snapshot() {
-  const cal = (co) => ({ id: `cal-${co}`, name: "Calendar agent", service: "Calendar", co, base: "calendar", status: "running", config: {} });
+  const cal = (co) => ({
+    id: `cal-${co}`,
+    name: "Calendar agent",
+    service: "Calendar",
+    co,
+    base: "calendar",
+    status: "running",
+    config: {},
+  });
   // A long history of past meetings, up to the bound a calendar keeps.
   const history = Array.from({ length: EVENTS_PER_CALENDAR }, (_, i) => ({
-    id: `ev-old-${i}`, co: "globex", calendarId: "g-work", externalId: `old-${i}`, title: "Past", kind: "meeting",
-    start: new Date(Date.UTC(2020, 0, 1, 0, i)).toISOString(), end: new Date(Date.UTC(2020, 0, 1, 0, i + 1)).toISOString(), sort: i,
+    id: `ev-old-${i}`,
+    co: "globex",
+    calendarId: "g-work",
+    externalId: `old-${i}`,
+    title: "Past",
+    kind: "meeting",
+    start: new Date(Date.UTC(2020, 0, 1, 0, i)).toISOString(),
+    end: new Date(Date.UTC(2020, 0, 1, 0, i + 1)).toISOString(),
+    sort: i,
   }));
   return {
     companies: [
@@ -47,13 +62,52 @@ function snapshot() {
       { id: "home", name: "Home", short: "Home", sort: 3 },
     ],
     sources: [
-      { id: "src-acme", co: "acme", label: "Acme", status: "connected", cals: [{ id: "a-work", n: "Work", on: true, primary: true }, { id: "a-private", n: "Private", on: true }], sort: 1 },
-      { id: "src-globex", co: "globex", label: "Globex", status: "connected", cals: [{ id: "g-work", n: "Work", on: true, primary: true }], sort: 2 },
-      { id: "src-home", co: "home", label: "Home", status: "connected", cals: [{ id: "h-main", n: "Home", on: true, primary: true }], sort: 3 },
+      {
+        id: "src-acme",
+        co: "acme",
+        label: "Acme",
+        status: "connected",
+        cals: [
+          { id: "a-work", n: "Work", on: true, primary: true },
+          { id: "a-private", n: "Private", on: true },
+        ],
+        sort: 1,
+      },
+      {
+        id: "src-globex",
+        co: "globex",
+        label: "Globex",
+        status: "connected",
+        cals: [{ id: "g-work", n: "Work", on: true, primary: true }],
+        sort: 2,
+      },
+      {
+        id: "src-home",
+        co: "home",
+        label: "Home",
+        status: "connected",
+        cals: [{ id: "h-main", n: "Home", on: true, primary: true }],
+        sort: 3,
+      },
     ],
     agents: [cal("acme"), cal("globex"), cal("home")],
     // The engine's own Busy block on the private calendar, as complete_calendar_actions recorded it.
-    events: [...history, { id: eventDocId("acme", "a-private", "p2"), co: "acme", calendarId: "a-private", externalId: "p2", title: "Busy", kind: "busy", tag: "zdx:abc1", source: "zarn", start: at(6), end: at(7), sort: 0 }],
+    events: [
+      ...history,
+      {
+        id: eventDocId("acme", "a-private", "p2"),
+        co: "acme",
+        calendarId: "a-private",
+        externalId: "p2",
+        title: "Busy",
+        kind: "busy",
+        tag: "zdx:abc1",
+        source: "zarn",
+        start: at(6),
+        end: at(7),
+        sort: 0,
+      },
+    ],
     settings: {
       profile: { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true },
       rules: { writeMode: "auto" },
@@ -77,7 +131,13 @@ describe("what a calendar report stores", () => {
 
   test("a calendar switched off is not stored and nothing is planned from it; the engine's own blocks there stay", async () => {
     const off = await agents.chief.call("set_calendar_reading", { co: "acme", calendar: "Private", on: false });
-    assert.deepEqual(off.calendars.map((c) => [c.id, c.on]), [["a-work", true], ["a-private", false]]);
+    assert.deepEqual(
+      off.calendars.map((c) => [c.id, c.on]),
+      [
+        ["a-work", true],
+        ["a-private", false],
+      ],
+    );
     const report = await agents.acme.call("report_calendar_events", {
       events: [
         { id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" },
@@ -87,10 +147,19 @@ describe("what a calendar report stores", () => {
     });
     assert.equal(report.stored, 2);
     assert.deepEqual(report.notStored, ["1 event of calendars switched off for reading was not stored."]);
-    const titles = read(ws.db, (f) => f.docs("events").filter((e) => e.co === "acme").map((e) => e.title).sort());
+    const titles = read(ws.db, (f) =>
+      f
+        .docs("events")
+        .filter((e) => e.co === "acme")
+        .map((e) => e.title)
+        .sort(),
+    );
     assert.deepEqual(titles, ["Acme board review", "Busy"]);
     const hub = await agents.home.call("get_calendar_actions");
-    assert.deepEqual(hub.actions.map((a) => a.title), ["Acme board review"]);
+    assert.deepEqual(
+      hub.actions.map((a) => a.title),
+      ["Acme board review"],
+    );
     await agents.home.call("complete_calendar_actions", { results: hub.actions.map((a) => ({ id: a.id, ok: true, eventId: "h-board" })) });
   });
 
@@ -136,13 +205,21 @@ describe("what a calendar report stores", () => {
     const forged = collidingId("globex", key);
     const merger = { id: forged, calendarId: "g-work", start: at(12), end: at(13), title: "Globex merger" };
     const refused = await agents.globex.call("report_calendar_events", { events: [merger] });
-    assert.deepEqual([refused.stored, refused.notStored], [0, [`Event 1 (${forged}) was not stored: another company's meeting holds the same mirror key.`]]);
+    assert.deepEqual(
+      [refused.stored, refused.notStored],
+      [0, [`Event 1 (${forged}) was not stored: another company's meeting holds the same mirror key.`]],
+    );
 
     // Once the coffee sync is gone the key is free, but the answer given for it stays its own.
-    await agents.acme.call("report_calendar_events", { events: [{ id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" }] });
+    await agents.acme.call("report_calendar_events", {
+      events: [{ id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" }],
+    });
     assert.equal((await agents.globex.call("report_calendar_events", { events: [merger] })).stored, 1);
     const hub = await agents.home.call("get_calendar_actions");
-    assert.ok(hub.actions.some((a) => a.do === "create" && a.title === "Globex merger"), JSON.stringify(hub.actions));
+    assert.ok(
+      hub.actions.some((a) => a.do === "create" && a.title === "Globex merger"),
+      JSON.stringify(hub.actions),
+    );
   });
 
   test("an answer stored before, for no meeting in particular, is given to the meeting holding its key", async () => {
@@ -151,7 +228,9 @@ describe("what a calendar report stores", () => {
     const host = openHost(ws.home);
     assert.equal((await host.call("set_setting", { key: "mirror_decisions", value: { ...decisions, [board]: "skip" } })).ok, true);
     await host.close();
-    await agents.acme.call("report_calendar_events", { events: [{ id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" }] });
+    await agents.acme.call("report_calendar_events", {
+      events: [{ id: "w1", calendarId: "a-work", start: at(2), end: at(3), title: "Acme board review" }],
+    });
     const owners = read(ws.db, (f) => f.setting("mirror_decision_events"));
     assert.deepEqual(owners, { [mirrorDecisionKey("acme", "coffee")]: "acme|coffee", [board]: "acme|w1" });
   });
@@ -163,11 +242,23 @@ describe("what a calendar report stores", () => {
     assert.equal((await host.call("set_setting", { key: "mirror_decisions", value: { ...decisions, [gone]: "skip" } })).ok, true);
     await host.close();
     const forged = collidingId("globex", gone);
-    assert.equal((await agents.globex.call("report_calendar_events", { events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }] })).stored, 1);
+    assert.equal(
+      (
+        await agents.globex.call("report_calendar_events", {
+          events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }],
+        })
+      ).stored,
+      1,
+    );
     assert.equal(read(ws.db, (f) => f.setting("mirror_decision_events"))[gone], "|", "settled as no meeting's");
-    await agents.globex.call("report_calendar_events", { events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }] });
+    await agents.globex.call("report_calendar_events", {
+      events: [{ id: forged, calendarId: "g-work", start: at(14), end: at(15), title: "Globex offsite" }],
+    });
     assert.equal(read(ws.db, (f) => f.setting("mirror_decision_events"))[gone], "|");
     const hub = await agents.home.call("get_calendar_actions");
-    assert.ok(hub.actions.some((a) => a.do === "create" && a.title === "Globex offsite"), "the user's skip was not given to it");
+    assert.ok(
+      hub.actions.some((a) => a.do === "create" && a.title === "Globex offsite"),
+      "the user's skip was not given to it",
+    );
   });
 });

@@ -14,7 +14,16 @@ const base = Math.ceil(Date.now() / 3_600_000) * 3_600_000;
 const at = (hours) => new Date(base + hours * 3_600_000).toISOString().replace(".000Z", "+00:00");
 
 function snapshot() {
-  const cal = (co, extra = {}) => ({ id: `cal-${co}`, name: "Calendar agent", service: "Calendar", co, base: "calendar", status: "running", config: {}, ...extra });
+  const cal = (co, extra = {}) => ({
+    id: `cal-${co}`,
+    name: "Calendar agent",
+    service: "Calendar",
+    co,
+    base: "calendar",
+    status: "running",
+    config: {},
+    ...extra,
+  });
   return {
     companies: [
       { id: "acme", name: "Acme, Inc.", short: "Acme", sort: 1 },
@@ -23,12 +32,42 @@ function snapshot() {
     ],
     sources: [
       { id: "src-acme", co: "acme", label: "Acme", status: "pending", cals: [], sort: 1 },
-      { id: "src-globex", co: "globex", label: "Globex", status: "connected", cals: [{ id: "g-work", n: "Work", on: true, primary: true }], sort: 2 },
-      { id: "src-home", co: "home", label: "Home", status: "connected", cals: [{ id: "h-main", n: "Home", on: true, primary: true }], sort: 3 },
+      {
+        id: "src-globex",
+        co: "globex",
+        label: "Globex",
+        status: "connected",
+        cals: [{ id: "g-work", n: "Work", on: true, primary: true }],
+        sort: 2,
+      },
+      {
+        id: "src-home",
+        co: "home",
+        label: "Home",
+        status: "connected",
+        cals: [{ id: "h-main", n: "Home", on: true, primary: true }],
+        sort: 3,
+      },
     ],
-    agents: [cal("acme"), cal("globex"), cal("home"), { ...cal("acme"), id: "calw-acme", name: "Calendar watch", base: "calwatch" }, { ...cal(null), id: "cal-hub" }],
+    agents: [
+      cal("acme"),
+      cal("globex"),
+      cal("home"),
+      { ...cal("acme"), id: "calw-acme", name: "Calendar watch", base: "calwatch" },
+      { ...cal(null), id: "cal-hub" },
+    ],
     events: [
-      { id: "ev-old", co: "acme", calendarId: "a-work", externalId: "old", title: "Last month", start: "2020-01-01T09:00:00+00:00", end: "2020-01-01T10:00:00+00:00", kind: "meeting", sort: 1 },
+      {
+        id: "ev-old",
+        co: "acme",
+        calendarId: "a-work",
+        externalId: "old",
+        title: "Last month",
+        start: "2020-01-01T09:00:00+00:00",
+        end: "2020-01-01T10:00:00+00:00",
+        kind: "meeting",
+        sort: 1,
+      },
     ],
     settings: {
       profile: { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true },
@@ -39,14 +78,28 @@ function snapshot() {
 }
 
 const ACME_EVENTS = [
-  { id: "x1", calendarId: "a-work", start: at(2), end: at(3), title: "Board review", status: "confirmed", response: "accepted", organizer: false, people: 6, tool: "Meet" },
+  {
+    id: "x1",
+    calendarId: "a-work",
+    start: at(2),
+    end: at(3),
+    title: "Board review",
+    status: "confirmed",
+    response: "accepted",
+    organizer: false,
+    people: 6,
+    tool: "Meet",
+  },
   { id: "x2", calendarId: "a-work", start: at(26), end: at(27), title: "Team lunch", status: "confirmed", response: "accepted" },
   { id: "x3", calendarId: "a-work", start: at(30), end: at(31), title: "Pricing workshop", status: "confirmed", response: "needsAction" },
 ];
 
 // Runs app commands through zarn-headless on the same data folder.
 async function app(home, calls) {
-  const child = spawn(headlessBinary(), [], { env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: "UTC" }, stdio: ["pipe", "pipe", "inherit"] });
+  const child = spawn(headlessBinary(), [], {
+    env: { PATH: process.env.PATH, HOME: home, ZDX_HOME: home, TZ: "UTC" },
+    stdio: ["pipe", "pipe", "inherit"],
+  });
   const replies = [];
   let buffer = "";
   child.stdout.on("data", (chunk) => {
@@ -66,7 +119,9 @@ async function app(home, calls) {
 
 function setSetting(db, key, value) {
   const conn = new Database(db);
-  conn.prepare("INSERT INTO settings (key, json, updated_at) VALUES (?, ?, ?) ON CONFLICT(key) DO UPDATE SET json = excluded.json").run(key, JSON.stringify(value), new Date().toISOString());
+  conn
+    .prepare("INSERT INTO settings (key, json, updated_at) VALUES (?, ?, ?) ON CONFLICT(key) DO UPDATE SET json = excluded.json")
+    .run(key, JSON.stringify(value), new Date().toISOString());
   conn.close();
 }
 
@@ -75,7 +130,13 @@ describe("the calendar tools", () => {
   const agents = {};
   before(async () => {
     ws = await makeWorkspace(snapshot());
-    for (const [name, agentId, companyId] of [["acme", "cal-acme", "acme"], ["globex", "cal-globex", "globex"], ["home", "cal-home", "home"], ["watch", "calw-acme", "acme"], ["chief", "quenby", ""]]) {
+    for (const [name, agentId, companyId] of [
+      ["acme", "cal-acme", "acme"],
+      ["globex", "cal-globex", "globex"],
+      ["home", "cal-home", "home"],
+      ["watch", "calw-acme", "acme"],
+      ["chief", "quenby", ""],
+    ]) {
       agents[name] = await connect(ws.db, { agentId, companyId });
     }
   });
@@ -90,7 +151,10 @@ describe("the calendar tools", () => {
     assert.ok(Date.parse(task.window.to) - Date.parse(task.window.from) >= 13 * DAY);
 
     const stray = { id: "gone", calendarId: "a-work", start: at(5), end: at(6), title: "Cancelled later" };
-    const first = await agents.acme.call("report_calendar_events", { events: [...ACME_EVENTS, stray], calendars: [{ id: "a-work", name: "Work", primary: true }] });
+    const first = await agents.acme.call("report_calendar_events", {
+      events: [...ACME_EVENTS, stray],
+      calendars: [{ id: "a-work", name: "Work", primary: true }],
+    });
     assert.deepEqual([first.stored, first.removed, first.calendars], [4, 0, 1]);
     const second = await agents.acme.call("report_calendar_events", { events: ACME_EVENTS });
     assert.deepEqual([second.stored, second.removed], [3, 1]);
@@ -113,7 +177,13 @@ describe("the calendar tools", () => {
     const got = await agents.globex.call("get_calendar_actions");
     assert.equal(got.mode, "auto");
     // The lunch is skipped by its skip word; the other two become Busy blocks.
-    assert.deepEqual(got.actions.map((a) => [a.do, a.title, a.start, a.calendarId]), [["create", "Busy", at(2), "g-work"], ["create", "Busy", at(30), "g-work"]]);
+    assert.deepEqual(
+      got.actions.map((a) => [a.do, a.title, a.start, a.calendarId]),
+      [
+        ["create", "Busy", at(2), "g-work"],
+        ["create", "Busy", at(30), "g-work"],
+      ],
+    );
     for (const a of got.actions) {
       assert.match(a.description, /^zdx:[0-9a-z]+$/);
       assert.equal(a.visibility, "private");
@@ -122,7 +192,10 @@ describe("the calendar tools", () => {
     assert.equal(got.actions[0].description, `zdx:${mirrorDecisionKey("acme", "x1")}`);
 
     const done = await agents.globex.call("complete_calendar_actions", {
-      results: [{ id: got.actions[0].id, ok: true, eventId: "g-new-1" }, { id: got.actions[1].id, ok: false, error: "quota" }],
+      results: [
+        { id: got.actions[0].id, ok: true, eventId: "g-new-1" },
+        { id: got.actions[1].id, ok: false, error: "quota" },
+      ],
     });
     assert.deepEqual([done.recorded, done.failed, done.remaining], [1, [got.actions[1].id], 0]);
     const again = await agents.globex.call("get_calendar_actions");
@@ -130,11 +203,23 @@ describe("the calendar tools", () => {
 
     read(ws.db, (f) => {
       const block = f.docs("events").find((e) => e.externalId === "g-new-1");
-      assert.deepEqual([block.co, block.kind, block.title, block.tag, block.calendarId], ["globex", "busy", "Busy", got.actions[0].description, "g-work"]);
+      assert.deepEqual(
+        [block.co, block.kind, block.title, block.tag, block.calendarId],
+        ["globex", "busy", "Busy", got.actions[0].description, "g-work"],
+      );
     });
     // The next report of the calendar brings the block back as it stands, tag and all.
     const report = await agents.globex.call("report_calendar_events", {
-      events: [{ id: "g-new-1", calendarId: "g-work", start: at(2), end: at(3), title: "Busy", description: `Held by Zarn. ${got.actions[0].description}` }],
+      events: [
+        {
+          id: "g-new-1",
+          calendarId: "g-work",
+          start: at(2),
+          end: at(3),
+          title: "Busy",
+          description: `Held by Zarn. ${got.actions[0].description}`,
+        },
+      ],
     });
     assert.equal(report.stored, 1);
     read(ws.db, (f) => {
@@ -152,15 +237,32 @@ describe("the calendar tools", () => {
     assert.equal(cards.length, 1, "one card however often the check runs");
     const [card] = cards;
     assert.deepEqual([card.co, card.status, card.text], ["home", "open", "Write 2 changes on your Home hub calendar: add 2 copies?"]);
-    assert.deepEqual(card.payload.actions.map((a) => a.title), ["Board review", "Pricing workshop"]);
+    assert.deepEqual(
+      card.payload.actions.map((a) => a.title),
+      ["Board review", "Pricing workshop"],
+    );
 
     await app(ws.home, [{ cmd: "decide_proposal", args: { id: card.id, approve: true } }]);
     const released = await agents.home.call("get_calendar_actions");
-    assert.deepEqual(released.actions.map((a) => a.title), ["Board review", "Pricing workshop"]);
-    await agents.home.call("complete_calendar_actions", { results: released.actions.map((a, i) => ({ id: a.id, ok: true, eventId: `h-${i}` })) });
+    assert.deepEqual(
+      released.actions.map((a) => a.title),
+      ["Board review", "Pricing workshop"],
+    );
+    await agents.home.call("complete_calendar_actions", {
+      results: released.actions.map((a, i) => ({ id: a.id, ok: true, eventId: `h-${i}` })),
+    });
     read(ws.db, (f) => {
       assert.equal(f.docs("proposals").find((p) => p.id === card.id).status, "done");
-      assert.deepEqual(f.docs("events").filter((e) => e.co === "home").map((e) => [e.kind, e.title]), [["hub", "Board review"], ["hub", "Pricing workshop"]]);
+      assert.deepEqual(
+        f
+          .docs("events")
+          .filter((e) => e.co === "home")
+          .map((e) => [e.kind, e.title]),
+        [
+          ["hub", "Board review"],
+          ["hub", "Pricing workshop"],
+        ],
+      );
     });
     setSetting(ws.db, "rules", { writeMode: "auto", skip: ["Lunch"] });
   });
@@ -169,7 +271,19 @@ describe("the calendar tools", () => {
     const conn = new Database(ws.db);
     const put = conn.prepare("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES (?, ?, ?, 0, ?)");
     put.run("commitments", "cm-1", JSON.stringify({ id: "cm-1", co: "globex", status: "confirmed", text: "Write the memo" }), "now");
-    put.run("proposals", "pr-focus", JSON.stringify({ id: "pr-focus", co: "globex", action: "focus-block", status: "approved", effect: ["Adds the focus block “Focus: Write the memo” to Globex’s calendar."], payload: { start: at(50), end: at(51), commitmentId: "cm-1" } }), "now");
+    put.run(
+      "proposals",
+      "pr-focus",
+      JSON.stringify({
+        id: "pr-focus",
+        co: "globex",
+        action: "focus-block",
+        status: "approved",
+        effect: ["Adds the focus block “Focus: Write the memo” to Globex’s calendar."],
+        payload: { start: at(50), end: at(51), commitmentId: "cm-1" },
+      }),
+      "now",
+    );
     conn.close();
     const got = await agents.globex.call("get_calendar_actions");
     const focus = got.actions.find((a) => a.description === "zdx:focus:pr-focus");
@@ -194,16 +308,27 @@ describe("the calendar tools", () => {
     ]) {
       assert.match((await agents.acme.call(tool, args)).error ?? "", /acme only|Only the chief of staff/, tool);
     }
-    assert.equal(read(ws.db, (f) => f.docs("events").length), before);
+    assert.equal(
+      read(ws.db, (f) => f.docs("events").length),
+      before,
+    );
   });
 
   test("bad input gets one sentence and writes nothing", async () => {
     const before = read(ws.db, (f) => JSON.stringify(f.docs("events")));
     const cases = [
-      ["report_calendar_events", { events: [{ ...ACME_EVENTS[0] }, { id: "bad", calendarId: "a-work", start: "soon", end: at(3) }] }, /events\[1\]\.start must be a time with its offset/],
+      [
+        "report_calendar_events",
+        { events: [{ ...ACME_EVENTS[0] }, { id: "bad", calendarId: "a-work", start: "soon", end: at(3) }] },
+        /events\[1\]\.start must be a time with its offset/,
+      ],
       ["report_calendar_events", { events: [{ id: "r", calendarId: "a-work", start: at(4), end: at(3) }] }, /ends before it starts/],
       ["report_calendar_events", { events: [{ id: "d", calendarId: "a-work", start: at(4), end: at(5), allDay: true }] }, /all-day/],
-      ["report_calendar_events", { events: [{ id: "t", calendarId: "a-work", start: at(4), end: at(5), title: "x".repeat(2000) }] }, /longer than 1000/],
+      [
+        "report_calendar_events",
+        { events: [{ id: "t", calendarId: "a-work", start: at(4), end: at(5), title: "x".repeat(2000) }] },
+        /longer than 1000/,
+      ],
       ["complete_calendar_actions", { results: [{ id: "ca-nothing", ok: true }] }, /not handed out/],
       ["get_calendar_task", { co: "../x" }, /plain id/],
     ];
@@ -212,7 +337,10 @@ describe("the calendar tools", () => {
       assert.match(answer.error ?? "", expected, tool);
       assert.doesNotMatch(answer.error, /\n/);
     }
-    assert.equal(read(ws.db, (f) => JSON.stringify(f.docs("events"))), before);
+    assert.equal(
+      read(ws.db, (f) => JSON.stringify(f.docs("events"))),
+      before,
+    );
     // The hub's Calendar agent works for no single company: it names one.
     const hub = await connect(ws.db, { agentId: "cal-hub" });
     try {
@@ -224,8 +352,16 @@ describe("the calendar tools", () => {
 
   test("the watch wakes the full check only when something moved", async () => {
     const watch = await agents.watch.call("get_calendar_watch");
-    assert.deepEqual(watch.calendars.map((c) => c.id), ["a-work"]);
-    const same = ACME_EVENTS.filter((e) => Date.parse(e.start) < Date.now() + 2 * DAY).map(({ id, start, end }) => ({ id, start, end, status: "confirmed" }));
+    assert.deepEqual(
+      watch.calendars.map((c) => c.id),
+      ["a-work"],
+    );
+    const same = ACME_EVENTS.filter((e) => Date.parse(e.start) < Date.now() + 2 * DAY).map(({ id, start, end }) => ({
+      id,
+      start,
+      end,
+      status: "confirmed",
+    }));
     const quiet = await agents.watch.call("report_calendar_watch", { events: same });
     assert.deepEqual([quiet.changed, quiet.checkRequested], [false, false]);
     const moved = same.map((e, i) => (i === 0 ? { ...e, start: at(4), end: at(5) } : e));
@@ -233,18 +369,30 @@ describe("the calendar tools", () => {
     assert.deepEqual([loud.changed, loud.moved, loud.checkRequested], [true, 1, true]);
     read(ws.db, (f) => {
       const requests = f.docs("requests").filter((r) => r.agentId === "cal-acme");
-      assert.deepEqual(requests.map((r) => r.reason), ["the calendar watch saw a change"]);
+      assert.deepEqual(
+        requests.map((r) => r.reason),
+        ["the calendar watch saw a change"],
+      );
     });
   });
 
   test("rules are previewed over real meetings, then proposed as one card per company", async () => {
-    const rules = [{ code: "R1", action: "skip", priority: 20, match: { title: ["review"] } }, { code: "R2", action: "keep", priority: 10, match: { title: ["board"] } }];
+    const rules = [
+      { code: "R1", action: "skip", priority: 20, match: { title: ["review"] } },
+      { code: "R2", action: "keep", priority: 10, match: { title: ["board"] } },
+    ];
     const preview = await agents.chief.call("preview_rules", { co: "acme", rules: [rules[0]] });
-    assert.deepEqual(preview.changes.map((c) => [c.title, c.before, c.after]), [["Board review", "kept", "skipped"]]);
+    assert.deepEqual(
+      preview.changes.map((c) => [c.title, c.before, c.after]),
+      [["Board review", "kept", "skipped"]],
+    );
     assert.match(preview.summary, /^1 of 3 coming meetings change: 1 now skipped\.$/);
     const withException = await agents.chief.call("preview_rules", { co: "acme", rules });
     assert.deepEqual(withException.changes, []);
-    assert.deepEqual(withException.rules.map((r) => r.decides), [0, 1]);
+    assert.deepEqual(
+      withException.rules.map((r) => r.decides),
+      [0, 1],
+    );
 
     const filed = await agents.chief.call("propose_rules", { co: "acme", rules });
     const again = await agents.chief.call("propose_rules", { co: "acme", rules: [rules[0]] });
@@ -252,21 +400,41 @@ describe("the calendar tools", () => {
     read(ws.db, (f) => {
       const card = f.docs("proposals").find((p) => p.id === filed.proposalId);
       assert.deepEqual([card.action, card.co, card.runService, card.status], ["rules-change", "acme", "Calendar", "open"]);
-      assert.deepEqual(card.payload.next.map((r) => [r.co, r.code ?? r.id]), [["acme", "R1"]], "the company's own rules only");
+      assert.deepEqual(
+        card.payload.next.map((r) => [r.co, r.code ?? r.id]),
+        [["acme", "R1"]],
+        "the company's own rules only",
+      );
       assert.match(card.payload.next[0].id, /^mr-[0-9a-z]{7}$/);
     });
-    assert.match((await agents.chief.call("preview_rules", { co: "acme", rules: [{ action: "skip", match: { after: "9am" } }] })).error, /HH:mm/);
-    assert.match((await agents.chief.call("preview_rules", { co: "acme", rules: [{ co: "globex", action: "skip" }] })).error, /every rule of one call is for acme/);
+    assert.match(
+      (await agents.chief.call("preview_rules", { co: "acme", rules: [{ action: "skip", match: { after: "9am" } }] })).error,
+      /HH:mm/,
+    );
+    assert.match(
+      (await agents.chief.call("preview_rules", { co: "acme", rules: [{ co: "globex", action: "skip" }] })).error,
+      /every rule of one call is for acme/,
+    );
   });
 
   test("approving one company's rules card changes that company's rules alone, with unique ids", async () => {
-    setSetting(ws.db, "mirror_rules", [{ id: "mr-g", co: "globex", code: "G1", action: "skip", priority: 1, match: { title: ["standup"] } }]);
+    setSetting(ws.db, "mirror_rules", [
+      { id: "mr-g", co: "globex", code: "G1", action: "skip", priority: 1, match: { title: ["standup"] } },
+    ]);
     // Acme's card reuses the id of Globex's rule; Globex's own agent files its card too.
-    const acmeCard = await agents.chief.call("propose_rules", { co: "acme", rules: [{ id: "mr-g", code: "A1", action: "skip", match: { title: ["lunch"] } }] });
-    const globexCard = await agents.globex.call("propose_rules", { rules: [{ code: "G2", action: "keep", match: { title: ["standup"] } }] });
+    const acmeCard = await agents.chief.call("propose_rules", {
+      co: "acme",
+      rules: [{ id: "mr-g", code: "A1", action: "skip", match: { title: ["lunch"] } }],
+    });
+    const globexCard = await agents.globex.call("propose_rules", {
+      rules: [{ code: "G2", action: "keep", match: { title: ["standup"] } }],
+    });
     read(ws.db, (f) => {
       const card = f.docs("proposals").find((p) => p.id === acmeCard.proposalId);
-      assert.deepEqual(card.payload.next.map((r) => r.co), ["acme"]);
+      assert.deepEqual(
+        card.payload.next.map((r) => r.co),
+        ["acme"],
+      );
       assert.notEqual(card.payload.next[0].id, "mr-g", "another company's rule keeps its id");
     });
     // Setup changes the rules between filing and approval.
@@ -277,12 +445,18 @@ describe("the calendar tools", () => {
       { cmd: "decide_proposal", args: { id: globexCard.proposalId, approve: true } },
     ]);
     const rules = read(ws.db, (f) => f.setting("mirror_rules"));
-    assert.deepEqual(rules.map((r) => [r.co, r.code]).sort(), [["acme", "A1"], ["globex", "G2"], ["home", "H1"]]);
+    assert.deepEqual(rules.map((r) => [r.co, r.code]).sort(), [
+      ["acme", "A1"],
+      ["globex", "G2"],
+      ["home", "H1"],
+    ]);
     assert.equal(new Set(rules.map((r) => r.id)).size, rules.length);
   });
 
   test("an ask rule files one question; the app stores the answer under the same key and the copy follows", async () => {
-    setSetting(ws.db, "mirror_rules", [{ id: "mr-ask", co: "acme", code: "A1", action: "ask", priority: 0, match: { title: ["workshop"] } }]);
+    setSetting(ws.db, "mirror_rules", [
+      { id: "mr-ask", co: "acme", code: "A1", action: "ask", priority: 0, match: { title: ["workshop"] } },
+    ]);
     const asked = await agents.acme.call("get_calendar_actions");
     assert.equal(asked.asked, 1);
     await agents.acme.call("get_calendar_actions");
@@ -299,7 +473,10 @@ describe("the calendar tools", () => {
       await app(ws.home, [{ cmd: "decide_proposal", args: { id: cards[0].id, approve: true } }]);
       assert.equal(read(ws.db, (f) => f.setting("mirror_decisions"))[key], "keep");
       const kept = await fresh.call("get_calendar_actions");
-      assert.deepEqual(kept.actions.filter((a) => a.description === `zdx:${key}`).map((a) => [a.do, a.start]), [["create", at(30)]]);
+      assert.deepEqual(
+        kept.actions.filter((a) => a.description === `zdx:${key}`).map((a) => [a.do, a.start]),
+        [["create", at(30)]],
+      );
     } finally {
       await fresh.close();
     }
@@ -310,22 +487,43 @@ describe("the calendar tools", () => {
     const globex = await connect(ws.db, { agentId: "cal-globex", companyId: "globex", runId: "run-3" });
     try {
       const stored = read(ws.db, (f) => f.docs("events").filter((e) => e.co === "globex"));
-      const still = stored.map((e) => ({ id: e.externalId, calendarId: e.calendarId, start: e.start, end: e.end, title: e.title, description: e.tag }));
-      const oneOnOne = { id: "g-11", calendarId: "g-work", start: at(2), end: at(2.5), title: "Globex 1:1", organizer: true, response: "accepted" };
+      const still = stored.map((e) => ({
+        id: e.externalId,
+        calendarId: e.calendarId,
+        start: e.start,
+        end: e.end,
+        title: e.title,
+        description: e.tag,
+      }));
+      const oneOnOne = {
+        id: "g-11",
+        calendarId: "g-work",
+        start: at(2),
+        end: at(2.5),
+        title: "Globex 1:1",
+        organizer: true,
+        response: "accepted",
+      };
       await globex.call("report_calendar_events", { events: [...still, oneOnOne] });
       await globex.call("get_calendar_actions");
       await globex.call("get_calendar_actions");
       const cards = read(ws.db, (f) => f.docs("proposals").filter((p) => p.action === "calendar-move"));
       assert.equal(cards.length, 1, "offered once");
       const [card] = cards;
-      assert.match(card.text, /^“Globex 1:1” on .+ overlaps a meeting on another of your calendars\. Move it to \d\d:\d\d–\d\d:\d\d the same day\?$/);
+      assert.match(
+        card.text,
+        /^“Globex 1:1” on .+ overlaps a meeting on another of your calendars\. Move it to \d\d:\d\d–\d\d:\d\d the same day\?$/,
+      );
       assert.deepEqual(Object.keys(card.payload).sort(), ["end", "eventId", "start"], "nothing of Acme's meeting on Globex's card");
       const { start, end } = card.payload;
       assert.equal(Date.parse(end) - Date.parse(start), 30 * 60_000);
       assert.ok(Date.parse(start) >= Date.parse(at(3)) || Date.parse(end) <= Date.parse(at(2)), "clear of the meeting it overlapped");
       // Its effect names the meeting it moves, from and to, and nothing of the other company's.
       assert.deepEqual(card.effect.length, 1);
-      assert.match(card.effect[0], /^Moves “Globex 1:1” on Globex’s calendar from \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d UTC to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d UTC\.$/);
+      assert.match(
+        card.effect[0],
+        /^Moves “Globex 1:1” on Globex’s calendar from \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d UTC to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d UTC\.$/,
+      );
       assert.doesNotMatch(card.effect[0], /Acme|Board/);
 
       await app(ws.home, [{ cmd: "decide_proposal", args: { id: card.id, approve: true } }]);
@@ -336,7 +534,10 @@ describe("the calendar tools", () => {
       read(ws.db, (f) => {
         assert.equal(f.docs("proposals").find((p) => p.id === card.id).status, "done");
         assert.deepEqual(
-          f.docs("events").filter((e) => e.externalId === "g-11").map((e) => [e.start, e.end]),
+          f
+            .docs("events")
+            .filter((e) => e.externalId === "g-11")
+            .map((e) => [e.start, e.end]),
           [[start, end]],
         );
       });
@@ -349,7 +550,10 @@ describe("the calendar tools", () => {
     const off = await agents.chief.call("set_calendar_reading", { co: "acme", calendar: "work", on: false });
     assert.deepEqual([off.calendars, off.checkRequested], [[{ id: "a-work", name: "Work", on: false, primary: true }], true]);
     assert.deepEqual((await agents.acme.call("get_calendar_task")).calendars, []);
-    assert.match((await agents.chief.call("set_calendar_reading", { co: "acme", calendar: "Holidays", on: true })).error, /Acme has no calendar Holidays/);
+    assert.match(
+      (await agents.chief.call("set_calendar_reading", { co: "acme", calendar: "Holidays", on: true })).error,
+      /Acme has no calendar Holidays/,
+    );
 
     const first = await agents.chief.call("request_cleanup", { co: "acme" });
     const second = await agents.chief.call("request_cleanup", {});
@@ -365,7 +569,10 @@ describe("the calendar tools", () => {
     read(ws.db, (f) => {
       const removal = f.docs("proposals").find((p) => p.action === "calendar-plan" && p.co === "globex" && p.payload.cleanup === true);
       assert.match(removal.text, /^Remove the 2 blocks Zarn wrote on Globex’s calendar\?$/);
-      assert.deepEqual(removal.payload.actions.map((a) => a.do), ["delete", "delete"]);
+      assert.deepEqual(
+        removal.payload.actions.map((a) => a.do),
+        ["delete", "delete"],
+      );
     });
   });
 });

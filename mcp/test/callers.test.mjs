@@ -12,20 +12,34 @@ const BASES = ["calendar", "calwatch", "notes", "commitments", "attention", "tod
 const CALLER_KINDS = [
   { name: "the chief of staff", agentId: "quenby", companyId: "", caller: { kind: "chief", base: "coordinator" } },
   ...BASES.map((base) => ({ name: `Acme's ${base} agent`, agentId: `acme-${base}`, companyId: "acme", caller: { kind: "company", base } })),
-  ...BASES.map((base) => ({ name: `the ${base} agent of no company`, agentId: `svc-${base}`, companyId: "", caller: { kind: "service", base } })),
+  ...BASES.map((base) => ({
+    name: `the ${base} agent of no company`,
+    agentId: `svc-${base}`,
+    companyId: "",
+    caller: { kind: "service", base },
+  })),
 ];
 
 function snapshot() {
   const f = fixture();
   f.agents = CALLER_KINDS.filter((c) => c.agentId !== "quenby").map((c, i) => ({
-    id: c.agentId, name: c.name, base: c.caller.base, service: c.caller.base, co: c.companyId || null, status: "running", config: {}, sort: 10 + i,
+    id: c.agentId,
+    name: c.name,
+    base: c.caller.base,
+    service: c.caller.base,
+    co: c.companyId || null,
+    status: "running",
+    config: {},
+    sort: 10 + i,
   }));
   return f;
 }
 
 describe("the caller table", () => {
   let ws;
-  before(async () => { ws = await makeWorkspace(snapshot()); });
+  before(async () => {
+    ws = await makeWorkspace(snapshot());
+  });
   after(() => ws.cleanup());
 
   for (const kind of CALLER_KINDS) {
@@ -34,7 +48,8 @@ describe("the caller table", () => {
       try {
         for (const [tool, [callers, refusal]] of Object.entries(CALLERS)) {
           const answer = await agent.call(tool, {});
-          if (serves(callers, kind.caller)) assert.ok(answer.error === undefined || answer.error !== refusal, `${tool} serves ${kind.name}`);
+          if (serves(callers, kind.caller))
+            assert.ok(answer.error === undefined || answer.error !== refusal, `${tool} serves ${kind.name}`);
           else assert.equal(answer.error, refusal, `${tool} refuses ${kind.name}`);
         }
       } finally {

@@ -28,7 +28,13 @@ function suite(hooks, extra) {
   const s = { agents: {} };
   hooks.before(async () => {
     s.ws = await makeWorkspace(snapshot(extra));
-    for (const [name, agentId, companyId] of [["chief", "quenby", ""], ["plan", "plan", ""], ["roadmap", "roadmap", ""], ["acme", "cal-acme", "acme"], ["globex", "cal-globex", "globex"]]) {
+    for (const [name, agentId, companyId] of [
+      ["chief", "quenby", ""],
+      ["plan", "plan", ""],
+      ["roadmap", "roadmap", ""],
+      ["acme", "cal-acme", "acme"],
+      ["globex", "cal-globex", "globex"],
+    ]) {
       s.agents[name] = await connect(s.ws.db, { agentId, companyId });
     }
   });
@@ -54,37 +60,98 @@ const shown = (a) => Object.fromEntries(ACTION_FIELDS.filter((k) => a[k] !== und
 
 describe("every kind that changes something is carried out as its effect says", () => {
   const s = suite({ before, after });
-  const dimension = (name) => ({ name, goal: "g", milestone: { title: "m" }, tasks: [{ title: `${name} task`, deliverable: "d", pts: 2 }] });
+  const dimension = (name) => ({
+    name,
+    goal: "g",
+    milestone: { title: "m" },
+    tasks: [{ title: `${name} task`, deliverable: "d", pts: 2 }],
+  });
   // kind: [agent, tool, arguments, the effect, and what carrying it out did]
   const KINDS = {
-    "focus-block": ["chief", "create_proposal", { text: "Block time?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(2, "13:00"), end: at(2, "14:00") } },
+    "focus-block": [
+      "chief",
+      "create_proposal",
+      { text: "Block time?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(2, "13:00"), end: at(2, "14:00") } },
       [`Adds the focus block “Focus: Send the pricing deck to Ana” to Acme’s calendar, ${dayLabel(2)}, 13:00–14:00 UTC.`],
-      { calendar: (id) => ({ do: "create", calendarId: "primary", title: "Focus: Send the pricing deck to Ana", start: at(2, "13:00"), end: at(2, "14:00"), description: `zdx:focus:${id}` }) }],
-    "calendar-move": ["chief", "create_proposal", { text: "Move the standup?", action: "calendar-move", payload: { eventId: EV.a3, start: at(2, "11:00"), end: at(2, "11:15") } },
+      {
+        calendar: (id) => ({
+          do: "create",
+          calendarId: "primary",
+          title: "Focus: Send the pricing deck to Ana",
+          start: at(2, "13:00"),
+          end: at(2, "14:00"),
+          description: `zdx:focus:${id}`,
+        }),
+      },
+    ],
+    "calendar-move": [
+      "chief",
+      "create_proposal",
+      { text: "Move the standup?", action: "calendar-move", payload: { eventId: EV.a3, start: at(2, "11:00"), end: at(2, "11:15") } },
       [`Moves “Acme standup” on Acme’s calendar from ${dayLabel(2)}, 09:00–09:15 UTC to ${dayLabel(2)}, 11:00–11:15 UTC.`],
-      { calendar: () => ({ do: "update", calendarId: "primary", eventId: "x-ev-a3", start: at(2, "11:00"), end: at(2, "11:15") }) }],
-    "overlap-note": ["acme", "create_proposal", { text: "Tell them?", action: "overlap-note", payload: { eventId: EV.a2, note: "I may be late." } },
-      [`Adds this line to the description of “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30 UTC) on Acme’s calendar, which its attendees can read: “I may be late.”`],
-      { calendar: () => ({ do: "update", calendarId: "primary", eventId: "x-ev-a2", appendToDescription: "I may be late." }) }],
-    "commitments-change": ["chief", "propose_commitment_changes", { changes: [{ id: "cm-a2", decision: "drop" }] },
+      { calendar: () => ({ do: "update", calendarId: "primary", eventId: "x-ev-a3", start: at(2, "11:00"), end: at(2, "11:15") }) },
+    ],
+    "overlap-note": [
+      "acme",
+      "create_proposal",
+      { text: "Tell them?", action: "overlap-note", payload: { eventId: EV.a2, note: "I may be late." } },
+      [
+        `Adds this line to the description of “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30 UTC) on Acme’s calendar, which its attendees can read: “I may be late.”`,
+      ],
+      { calendar: () => ({ do: "update", calendarId: "primary", eventId: "x-ev-a2", appendToDescription: "I may be late." }) },
+    ],
+    "commitments-change": [
+      "chief",
+      "propose_commitment_changes",
+      { changes: [{ id: "cm-a2", decision: "drop" }] },
       ["“Book the offsite venue”: dismissed."],
-      { app: () => s.doc("commitments", "cm-a2").status === "dismissed" }],
-    "rules-change": ["chief", "propose_rules", { co: "acme", rules: [{ action: "keep", code: "R1" }], text: "Keep all." },
-      (effect) => assert.deepEqual([effect[0], effect.at(-1)], ["Replaces Acme’s keep/skip rules with 1 rule.", "Starts every Calendar agent now."]),
-      { app: () => s.read((f) => f.setting("mirror_rules").some((r) => r.co === "acme" && r.code === "R1") && f.docs("requests").some((r) => r.service === "Calendar")) }],
-    "commitment-cover": ["plan", "propose_meeting_link", { commitmentId: "cm-a1", eventId: EV.a2, reason: "The workshop is the time." },
-      [`Counts “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30 UTC) as the time for “Send the pricing deck to Ana”; no focus block is planned for it.`],
-      { app: () => s.doc("commitments", "cm-a1").coveredBy?.eventId === EV.a2 }],
-    "roadmap-draft": ["roadmap", "propose_roadmap", { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: ["A", "B", "C"].map(dimension) },
+      { app: () => s.doc("commitments", "cm-a2").status === "dismissed" },
+    ],
+    "rules-change": [
+      "chief",
+      "propose_rules",
+      { co: "acme", rules: [{ action: "keep", code: "R1" }], text: "Keep all." },
+      (effect) =>
+        assert.deepEqual([effect[0], effect.at(-1)], ["Replaces Acme’s keep/skip rules with 1 rule.", "Starts every Calendar agent now."]),
+      {
+        app: () =>
+          s.read(
+            (f) =>
+              f.setting("mirror_rules").some((r) => r.co === "acme" && r.code === "R1") &&
+              f.docs("requests").some((r) => r.service === "Calendar"),
+          ),
+      },
+    ],
+    "commitment-cover": [
+      "plan",
+      "propose_meeting_link",
+      { commitmentId: "cm-a1", eventId: EV.a2, reason: "The workshop is the time." },
+      [
+        `Counts “Acme pricing workshop” (${dayLabel(1)}, 09:00–10:30 UTC) as the time for “Send the pricing deck to Ana”; no focus block is planned for it.`,
+      ],
+      { app: () => s.doc("commitments", "cm-a1").coveredBy?.eventId === EV.a2 },
+    ],
+    "roadmap-draft": [
+      "roadmap",
+      "propose_roadmap",
+      { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: ["A", "B", "C"].map(dimension) },
       ["Replaces the plan of “Acme launch program” with version 2: 3 dimensions, 3 tasks, 6 points."],
-      { app: () => s.doc("roadmaps", "rm-acme").version === 2 }],
-    "risks-add": ["roadmap", "propose_risks", { roadmapId: "rm-acme", text: "Two risks.", risks: [{ title: "Vendor slips", source: "s" }] },
+      { app: () => s.doc("roadmaps", "rm-acme").version === 2 },
+    ],
+    "risks-add": [
+      "roadmap",
+      "propose_risks",
+      { roadmapId: "rm-acme", text: "Two risks.", risks: [{ title: "Vendor slips", source: "s" }] },
       ["Adds 1 risk to “Acme launch program”: “Vendor slips”."],
-      { app: () => s.read((f) => f.docs("risks").some((r) => r.title === "Vendor slips")) }],
+      { app: () => s.read((f) => f.docs("risks").some((r) => r.title === "Vendor slips")) },
+    ],
   };
 
   test("the walk covers every kind a module says changes something", () => {
-    const changing = Object.values(CARDS).filter((m) => m.carriedOutBy !== "nothing").map((m) => m.kind).sort();
+    const changing = Object.values(CARDS)
+      .filter((m) => m.carriedOutBy !== "nothing")
+      .map((m) => m.kind)
+      .sort();
     assert.deepEqual(Object.keys(KINDS).sort(), changing);
   });
 
@@ -102,7 +169,9 @@ describe("every kind that changes something is carried out as its effect says", 
       await s.app("decide_proposal", { id, approve: true });
     }
     const got = await s.agents.acme.call("get_calendar_actions");
-    const byCard = new Map(got.actions.filter((a) => /approved/.test(a.why)).map((a) => [a.description?.replace(/^zdx:focus:/, "") ?? a.eventId, a]));
+    const byCard = new Map(
+      got.actions.filter((a) => /approved/.test(a.why)).map((a) => [a.description?.replace(/^zdx:focus:/, "") ?? a.eventId, a]),
+    );
     for (const [kind, [, , , , carried]] of Object.entries(KINDS)) {
       if (carried.calendar) {
         const expected = carried.calendar(filed[kind]);
@@ -110,7 +179,11 @@ describe("every kind that changes something is carried out as its effect says", 
         assert.ok(action, `${kind} handed out as ${JSON.stringify(expected)}; got ${JSON.stringify([...byCard.values()].map(shown))}`);
       } else assert.equal(carried.app(), true, `${kind} applied`);
     }
-    assert.equal(got.actions.filter((a) => /approved/.test(a.why)).length, Object.values(KINDS).filter((k) => k[4].calendar).length, "nothing more");
+    assert.equal(
+      got.actions.filter((a) => /approved/.test(a.why)).length,
+      Object.values(KINDS).filter((k) => k[4].calendar).length,
+      "nothing more",
+    );
     assert.deepEqual([got.unusable, got.outOfDate], [[], []]);
   });
 });
@@ -118,19 +191,43 @@ describe("every kind that changes something is carried out as its effect says", 
 describe("the engine knows its own blocks by its record, never by a zdx: tag in text", () => {
   const s = suite({ before, after }, { settings: { rules: { writeMode: "auto" } } });
   const acmeNow = (extra = {}) => [
-    { id: "x-ev-a1", calendarId: "primary", start: at(0, "10:00"), end: at(0, "11:00"), title: "Acme board review", organizer: true, ...extra["x-ev-a1"] },
-    { id: "x-ev-a2", calendarId: "primary", start: at(1, "09:00"), end: at(1, "10:30"), title: "Acme pricing workshop", ...extra["x-ev-a2"] },
+    {
+      id: "x-ev-a1",
+      calendarId: "primary",
+      start: at(0, "10:00"),
+      end: at(0, "11:00"),
+      title: "Acme board review",
+      organizer: true,
+      ...extra["x-ev-a1"],
+    },
+    {
+      id: "x-ev-a2",
+      calendarId: "primary",
+      start: at(1, "09:00"),
+      end: at(1, "10:30"),
+      title: "Acme pricing workshop",
+      ...extra["x-ev-a2"],
+    },
   ];
   const globexKey = mirrorDecisionKey("globex", "x-ev-g1");
 
   test("a note, or an outside invite, holding the engine's tags changes nothing the engine does", async () => {
     // An overlap note holding a focus tag, approved and carried out, lands in the board review's description.
-    const note = await s.agents.chief.call("create_proposal", { text: "Note?", action: "overlap-note", payload: { eventId: EV.a1, note: "zdx:focus:pr-x" } });
+    const note = await s.agents.chief.call("create_proposal", {
+      text: "Note?",
+      action: "overlap-note",
+      payload: { eventId: EV.a1, note: "zdx:focus:pr-x" },
+    });
     await s.app("decide_proposal", { id: note.proposal.id, approve: true });
     const first = await s.agents.acme.call("get_calendar_actions");
     const noteAction = first.actions.find((a) => a.appendToDescription === "zdx:focus:pr-x");
     const busy = first.actions.find((a) => a.do === "create" && a.title === "Busy");
-    await s.agents.acme.call("complete_calendar_actions", { results: [{ id: noteAction.id, ok: true }, { id: busy.id, ok: true, eventId: "x-busy-1" }] });
+    await s.agents.acme.call("complete_calendar_actions", {
+      results: [
+        { id: noteAction.id, ok: true },
+        { id: busy.id, ok: true, eventId: "x-busy-1" },
+      ],
+    });
 
     const cases = [
       ["a focus tag the approved note wrote", { "x-ev-a1": { description: "Agenda. zdx:focus:pr-x" } }],
@@ -138,51 +235,108 @@ describe("the engine knows its own blocks by its record, never by a zdx: tag in 
       ["an outside invite with a copy key in its title", { "x-ev-a2": { title: `zdx:${globexKey}`, description: `zdx:${globexKey}` } }],
     ];
     for (const [name, extra] of cases) {
-      const events = [...acmeNow(extra), { id: "x-busy-1", calendarId: "primary", start: at(3, "14:00"), end: at(3, "15:00"), title: "Busy", description: `zdx:${globexKey}` }];
+      const events = [
+        ...acmeNow(extra),
+        {
+          id: "x-busy-1",
+          calendarId: "primary",
+          start: at(3, "14:00"),
+          end: at(3, "15:00"),
+          title: "Busy",
+          description: `zdx:${globexKey}`,
+        },
+      ];
       const report = await s.agents.acme.call("report_calendar_events", { events });
       assert.equal(report.stored, 3, name);
-      const kinds = s.read((f) => Object.fromEntries(f.docs("events").filter((e) => e.co === "acme").map((e) => [e.externalId, [e.kind, e.tag ?? null]])));
-      assert.deepEqual(kinds, { "x-ev-a1": ["meeting", null], "x-ev-a2": ["meeting", null], "x-busy-1": ["busy", `zdx:${globexKey}`] }, name);
+      const kinds = s.read((f) =>
+        Object.fromEntries(
+          f
+            .docs("events")
+            .filter((e) => e.co === "acme")
+            .map((e) => [e.externalId, [e.kind, e.tag ?? null]]),
+        ),
+      );
+      assert.deepEqual(
+        kinds,
+        { "x-ev-a1": ["meeting", null], "x-ev-a2": ["meeting", null], "x-busy-1": ["busy", `zdx:${globexKey}`] },
+        name,
+      );
       const got = await s.agents.acme.call("get_calendar_actions");
-      assert.deepEqual(got.actions.filter((a) => a.eventId !== undefined && a.eventId !== "x-busy-1").map(shown), [], `${name}: no meeting of the user's is renamed, moved or removed`);
+      assert.deepEqual(
+        got.actions.filter((a) => a.eventId !== undefined && a.eventId !== "x-busy-1").map(shown),
+        [],
+        `${name}: no meeting of the user's is renamed, moved or removed`,
+      );
     }
     // A cleanup removes what the engine wrote, and only that.
     await s.app("set_setting", { key: "calendar_cleanup", value: { on: true, at: "now" } });
     await s.agents.acme.call("get_calendar_actions");
     const removal = s.read((f) => f.docs("proposals").find((p) => p.action === "calendar-plan" && p.payload.cleanup === true));
-    assert.deepEqual(removal.payload.actions.map((a) => [a.do, a.eventId]), [["delete", "x-busy-1"]]);
+    assert.deepEqual(
+      removal.payload.actions.map((a) => [a.do, a.eventId]),
+      [["delete", "x-busy-1"]],
+    );
   });
 
   test("a created block's id that names a meeting already stored is not taken as the engine's", async () => {
     await s.app("set_setting", { key: "calendar_cleanup", value: { on: false } });
-    const focus = await s.agents.chief.call("create_proposal", { text: "Focus?", action: "focus-block", payload: { start: at(4, "09:00"), end: at(4, "10:00"), commitmentId: "cm-a1" } });
+    const focus = await s.agents.chief.call("create_proposal", {
+      text: "Focus?",
+      action: "focus-block",
+      payload: { start: at(4, "09:00"), end: at(4, "10:00"), commitmentId: "cm-a1" },
+    });
     await s.app("decide_proposal", { id: focus.proposal.id, approve: true });
     const got = await s.agents.acme.call("get_calendar_actions");
     const create = got.actions.find((a) => a.description === `zdx:focus:${focus.proposal.id}`);
     const done = await s.agents.acme.call("complete_calendar_actions", { results: [{ id: create.id, ok: true, eventId: "x-ev-a1" }] });
     assert.deepEqual(done.failed, [create.id]);
-    assert.equal(s.read((f) => f.docs("events").find((e) => e.externalId === "x-ev-a1").kind), "meeting");
+    assert.equal(
+      s.read((f) => f.docs("events").find((e) => e.externalId === "x-ev-a1").kind),
+      "meeting",
+    );
   });
 });
 
 describe("approval holds for what the card showed, and every bound is checked again at hand-out", () => {
-  const stored = (id, action, payload, extra = {}) => ({ id, agentId: "plan", agent: "Plan agent", co: "acme", text: "Do it?", action, payload, status: "approved", sort: 1, ...extra });
-  const effect = ["What it does."];
-  const s = suite({ before, after }, {
-    proposals: [
-      // Filed before these checks: a move that stretches a one-hour meeting over ten days, a focus
-      // block on a bare date, and changing cards that carried no effect, with the agent's labels.
-      stored("pr-stretch", "calendar-move", { eventId: EV.a1, start: at(0, "10:00"), end: at(10, "10:00") }, { effect }),
-      stored("pr-bare", "focus-block", { start: at(1, "00:00").slice(0, 10), end: at(1, "02:00") }, { effect }),
-      stored("pr-old-move", "calendar-move", { eventId: EV.a3, start: at(2, "12:00"), end: at(2, "12:15") }, { yes: "No, keep it", no: "Yes, move it" }),
-      stored("pr-old-focus", "focus-block", { start: at(3, "09:00"), end: at(3, "10:00") }, { yes: "No", no: "Yes" }),
-      stored("pr-old-note", "overlap-note", { eventId: EV.a2, note: "Late." }),
-    ],
+  const stored = (id, action, payload, extra = {}) => ({
+    id,
+    agentId: "plan",
+    agent: "Plan agent",
+    co: "acme",
+    text: "Do it?",
+    action,
+    payload,
+    status: "approved",
+    sort: 1,
+    ...extra,
   });
+  const effect = ["What it does."];
+  const s = suite(
+    { before, after },
+    {
+      proposals: [
+        // Filed before these checks: a move that stretches a one-hour meeting over ten days, a focus
+        // block on a bare date, and changing cards that carried no effect, with the agent's labels.
+        stored("pr-stretch", "calendar-move", { eventId: EV.a1, start: at(0, "10:00"), end: at(10, "10:00") }, { effect }),
+        stored("pr-bare", "focus-block", { start: at(1, "00:00").slice(0, 10), end: at(1, "02:00") }, { effect }),
+        stored(
+          "pr-old-move",
+          "calendar-move",
+          { eventId: EV.a3, start: at(2, "12:00"), end: at(2, "12:15") },
+          { yes: "No, keep it", no: "Yes, move it" },
+        ),
+        stored("pr-old-focus", "focus-block", { start: at(3, "09:00"), end: at(3, "10:00") }, { yes: "No", no: "Yes" }),
+        stored("pr-old-note", "overlap-note", { eventId: EV.a2, note: "Late." }),
+      ],
+    },
+  );
 
   test("a stored card outside its bounds, or without an effect, is listed as unusable and not written", async () => {
     const got = await s.agents.acme.call("get_calendar_actions");
-    assert.deepEqual(got.actions.filter((a) => /approved/.test(a.why)), []);
+    assert.deepEqual(
+      got.actions.filter((a) => /approved/.test(a.why)),
+      [],
+    );
     const why = Object.fromEntries(got.unusable.map((u) => [u.id, u.why]));
     const unfiled = "it was filed before cards said what approving them does; ask for it again";
     assert.deepEqual(why, {
@@ -195,14 +349,31 @@ describe("approval holds for what the card showed, and every bound is checked ag
   });
 
   test("a focus block on a bare date is refused when filed", async () => {
-    const answer = await s.agents.chief.call("create_proposal", { text: "Focus?", action: "focus-block", co: "acme", payload: { start: at(1, "00:00").slice(0, 10), end: at(1, "02:00") } });
+    const answer = await s.agents.chief.call("create_proposal", {
+      text: "Focus?",
+      action: "focus-block",
+      co: "acme",
+      payload: { start: at(1, "00:00").slice(0, 10), end: at(1, "02:00") },
+    });
     assert.equal(answer.error, "This focus block cannot be filed: it names a day without a time of day.");
   });
 
   test("a card whose meeting or commitment changed after it was filed is not carried out, and says what changed", async () => {
-    const move = await s.agents.chief.call("create_proposal", { text: "Move the review?", action: "calendar-move", payload: { eventId: EV.a1, start: at(0, "16:00"), end: at(0, "17:00") } });
-    const note = await s.agents.chief.call("create_proposal", { text: "Note?", action: "overlap-note", payload: { eventId: EV.a2, note: "Agenda attached." } });
-    const focus = await s.agents.chief.call("create_proposal", { text: "Focus?", action: "focus-block", payload: { commitmentId: "cm-a2", start: at(5, "09:00"), end: at(5, "10:00") } });
+    const move = await s.agents.chief.call("create_proposal", {
+      text: "Move the review?",
+      action: "calendar-move",
+      payload: { eventId: EV.a1, start: at(0, "16:00"), end: at(0, "17:00") },
+    });
+    const note = await s.agents.chief.call("create_proposal", {
+      text: "Note?",
+      action: "overlap-note",
+      payload: { eventId: EV.a2, note: "Agenda attached." },
+    });
+    const focus = await s.agents.chief.call("create_proposal", {
+      text: "Focus?",
+      action: "focus-block",
+      payload: { commitmentId: "cm-a2", start: at(5, "09:00"), end: at(5, "10:00") },
+    });
     const commitments = await s.agents.chief.call("propose_commitment_changes", { changes: [{ id: "cm-a1", decision: "done" }] });
     // The organiser lengthens the board review and renames the workshop; the user makes one commitment a follow-up and drops the other.
     await s.agents.acme.call("report_calendar_events", {
@@ -214,10 +385,15 @@ describe("approval holds for what the card showed, and every bound is checked ag
     });
     await s.app("patch_doc", { collection: "commitments", id: "cm-a1", patch: { status: "waiting", kind: "Follow-up", owner: "Ana" } });
     await s.app("patch_doc", { collection: "commitments", id: "cm-a2", patch: { status: "dismissed" } });
-    for (const id of [move.proposal.id, note.proposal.id, focus.proposal.id, commitments.proposal.id]) await s.app("decide_proposal", { id, approve: true });
+    for (const id of [move.proposal.id, note.proposal.id, focus.proposal.id, commitments.proposal.id])
+      await s.app("decide_proposal", { id, approve: true });
 
     const got = await s.agents.acme.call("get_calendar_actions");
-    assert.deepEqual(got.actions.filter((a) => /approved/.test(a.why)), [], "nothing the user approved on what no longer stands");
+    assert.deepEqual(
+      got.actions.filter((a) => /approved/.test(a.why)),
+      [],
+      "nothing the user approved on what no longer stands",
+    );
     const cases = [
       [move.proposal.id, [`“Acme board review” now runs ${dayLabel(0)}, 10:00–11:30 UTC, not ${dayLabel(0)}, 10:00–11:00 UTC.`]],
       [note.proposal.id, ["The meeting “Acme pricing workshop” is now called “Acme pricing review”."]],
@@ -244,10 +420,29 @@ describe("effect times name their zone", () => {
   const s = suite({ before, after }, { settings: { profile: { name: "Sam", timeZone: "Europe/Berlin", hubCo: "home", onboarded: true } } });
 
   test("across a change of clock each end names its offset, and every span its zone", async () => {
-    await s.app("put_doc", { collection: "events", doc: { id: "ev-dst", co: "acme", title: "Night shift", start: "2026-10-25T02:30:00+02:00", end: "2026-10-25T02:30:00+01:00", kind: "meeting", externalId: "x-dst", calendarId: "primary", sort: 9 } });
-    const answer = await s.agents.chief.call("create_proposal", { text: "Move it?", action: "calendar-move", payload: { eventId: "ev-dst", start: at(1, "09:00"), end: at(1, "10:00") } });
+    await s.app("put_doc", {
+      collection: "events",
+      doc: {
+        id: "ev-dst",
+        co: "acme",
+        title: "Night shift",
+        start: "2026-10-25T02:30:00+02:00",
+        end: "2026-10-25T02:30:00+01:00",
+        kind: "meeting",
+        externalId: "x-dst",
+        calendarId: "primary",
+        sort: 9,
+      },
+    });
+    const answer = await s.agents.chief.call("create_proposal", {
+      text: "Move it?",
+      action: "calendar-move",
+      payload: { eventId: "ev-dst", start: at(1, "09:00"), end: at(1, "10:00") },
+    });
     assert.equal(answer.error, undefined, answer.error);
-    assert.match(s.card(answer.proposal.id).effect[0],
-      /^Moves “Night shift” on Acme’s calendar from Sun 25 Oct, 02:30 \(\+02:00\)–02:30 \(\+01:00\) Europe\/Berlin to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d Europe\/Berlin\.$/);
+    assert.match(
+      s.card(answer.proposal.id).effect[0],
+      /^Moves “Night shift” on Acme’s calendar from Sun 25 Oct, 02:30 \(\+02:00\)–02:30 \(\+01:00\) Europe\/Berlin to \w{3} \d+ \w{3}, \d\d:\d\d–\d\d:\d\d Europe\/Berlin\.$/,
+    );
   });
 });

@@ -38,7 +38,10 @@ describe("commitments and proposals", () => {
     const count = before.docs("commitments").length;
     before.close();
     const answer = await s.agent.call("add_commitment", {
-      items: [{ text: "Fine one", kind: "Commitment" }, { text: "Owed", kind: "Follow-up" }],
+      items: [
+        { text: "Fine one", kind: "Commitment" },
+        { text: "Owed", kind: "Follow-up" },
+      ],
     });
     assert.match(answer.error, /needs the person who owes it/);
     const file = readFile(s.ws.db);
@@ -48,7 +51,10 @@ describe("commitments and proposals", () => {
 
   test("the app applies the decisions filed by propose_commitment_changes", async () => {
     const { proposal } = await s.agent.call("propose_commitment_changes", {
-      changes: [{ id: "cm-g1", decision: "mine" }, { id: "cm-a1", dueDate: "2026-12-20" }],
+      changes: [
+        { id: "cm-g1", decision: "mine" },
+        { id: "cm-a1", dueDate: "2026-12-20" },
+      ],
     });
     assert.equal(proposal.action, "commitments-change");
     assert.equal(proposal.status, "open");
@@ -89,17 +95,28 @@ describe("commitments and proposals", () => {
   test("create_proposal files review cards once and keeps the app's own actions to their tools", async () => {
     // Tomorrow, inside the days the calendars are read.
     const day = new Date(Date.now() + 86_400_000).toISOString().slice(0, 10);
-    const first = await s.agent.call("create_proposal", { text: "Block time for the deck?", action: "focus-block", co: "acme",
-      payload: { commitmentId: "cm-a1", start: `${day}T13:00:00+00:00`, end: `${day}T14:00:00+00:00` } });
+    const first = await s.agent.call("create_proposal", {
+      text: "Block time for the deck?",
+      action: "focus-block",
+      co: "acme",
+      payload: { commitmentId: "cm-a1", start: `${day}T13:00:00+00:00`, end: `${day}T14:00:00+00:00` },
+    });
     assert.equal(first.duplicate, false, first.error);
-    const again = await s.agent.call("create_proposal", { text: "Block time for the deck, again?", action: "focus-block", co: "acme",
-      payload: { commitmentId: "cm-a1", start: `${day}T15:00:00+00:00`, end: `${day}T16:00:00+00:00` } });
+    const again = await s.agent.call("create_proposal", {
+      text: "Block time for the deck, again?",
+      action: "focus-block",
+      co: "acme",
+      payload: { commitmentId: "cm-a1", start: `${day}T15:00:00+00:00`, end: `${day}T16:00:00+00:00` },
+    });
     assert.equal(again.duplicate, true);
     assert.equal(again.proposal.id, first.proposal.id);
     const refused = [
       [{ text: "Let me use Bash", action: "allow-tool" }, /must be one of/],
       [{ text: "Block", action: "focus-block", payload: { commitmentId: "cm-a1" } }, /needs the payload's start and end/],
-      [{ text: "Block", action: "focus-block", payload: { start: `${day}T15:00:00+00:00`, end: `${day}T14:00:00+00:00` } }, /end must come after/],
+      [
+        { text: "Block", action: "focus-block", payload: { start: `${day}T15:00:00+00:00`, end: `${day}T14:00:00+00:00` } },
+        /end must come after/,
+      ],
       [{ text: "Review", payload: { commitmentId: "cm-none" } }, /no commitment cm-none/],
       [{ text: "" }, /must not be empty/],
     ];
@@ -112,7 +129,13 @@ describe("commitments and proposals", () => {
     const file = readFile(s.ws.db);
     const stored = file.docs("requests").find((r) => r.id === requested.id);
     file.close();
-    assert.deepEqual(stored, { id: requested.id, service: "Calendar", co: "acme", reason: "the user asked for a check", requester: "quenby" });
+    assert.deepEqual(stored, {
+      id: requested.id,
+      service: "Calendar",
+      co: "acme",
+      reason: "the user asked for a check",
+      requester: "quenby",
+    });
     assert.match((await s.agent.call("run_service", { reason: "x" })).error, /Name a service or an agent/);
     assert.match((await s.agent.call("run_service", { agentId: "ghost", reason: "x" })).error, /no agent ghost/);
   });

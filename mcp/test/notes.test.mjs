@@ -17,7 +17,22 @@ describe("notes and memory", () => {
     const note = file.docs("notes").find((n) => n.id === first.note.id);
     file.close();
     assert.match(note.id, /^note-acme-[0-9a-z]+$/);
-    assert.deepEqual({ ...note, sort: 0 }, { id: note.id, co: "acme", projectId: null, title: "Standup", date: "2026-12-15", text: "Line one.\nLine two.", lines: 2, analyzed: false, source: "dictation", sort: 0, writer: "notes" });
+    assert.deepEqual(
+      { ...note, sort: 0 },
+      {
+        id: note.id,
+        co: "acme",
+        projectId: null,
+        title: "Standup",
+        date: "2026-12-15",
+        text: "Line one.\nLine two.",
+        lines: 2,
+        analyzed: false,
+        source: "dictation",
+        sort: 0,
+        writer: "notes",
+      },
+    );
   });
 
   test("a record names only a project of its own company, and one of no company takes the project's", async () => {
@@ -27,7 +42,8 @@ describe("notes and memory", () => {
       [s.agent, "import_note", { ...note, co: "acme", projectId: "prj-infra", externalId: "p-1" }],
       [chief, "add_commitment", { items: [{ text: "Send terms", kind: "Commitment", co: "acme", project: "prj-infra" }] }],
     ];
-    for (const [agent, tool, args] of refused) assert.equal((await agent.call(tool, args)).error, "The project prj-infra is not one of acme's.", tool);
+    for (const [agent, tool, args] of refused)
+      assert.equal((await agent.call(tool, args)).error, "The project prj-infra is not one of acme's.", tool);
     await chief.close();
     const taken = await s.agent.call("import_note", { ...note, projectId: "prj-infra", externalId: "p-2" });
     const file = readFile(s.ws.db);
@@ -45,14 +61,28 @@ describe("notes and memory", () => {
     assert.ok(!pending.some((n) => n.id === "note-g1"), "analysed notes are not pending");
 
     const bad = await s.agent.call("report_note_analysis", {
-      noteId: "note-a1", summary: "s", decisions: [], people: [],
+      noteId: "note-a1",
+      summary: "s",
+      decisions: [],
+      people: [],
       commitments: [{ text: "Send the deck", kind: "Commitment", line: 1, quote: "I will send the pricing deck by Wednesday." }],
     });
     assert.match(bad.error, /not on line 1/);
 
     const report = {
-      noteId: "note-a1", summary: "Launch is in January.", decisions: ["Ship in January"], people: ["Ana"],
-      commitments: [{ text: "Send the pricing deck", kind: "Commitment", line: 2, quote: "I will send the pricing deck by Wednesday.", dueDate: "2026-12-16" }],
+      noteId: "note-a1",
+      summary: "Launch is in January.",
+      decisions: ["Ship in January"],
+      people: ["Ana"],
+      commitments: [
+        {
+          text: "Send the pricing deck",
+          kind: "Commitment",
+          line: 2,
+          quote: "I will send the pricing deck by Wednesday.",
+          dueDate: "2026-12-16",
+        },
+      ],
     };
     const { commitments } = await s.agent.call("report_note_analysis", report);
     assert.equal(commitments.length, 1);
@@ -84,7 +114,10 @@ describe("notes and memory", () => {
       assert.equal(matches[0].line, 1);
       assert.match((await acme.call("get_note", { id: "note-g1" })).error, /no note note-g1/);
       assert.equal((await acme.call("recall", { query: "merger terms" })).count, 0);
-      assert.equal((await acme.call("get_pending_notes")).notes.every((n) => n.co === "acme"), true);
+      assert.equal(
+        (await acme.call("get_pending_notes")).notes.every((n) => n.co === "acme"),
+        true,
+      );
     } finally {
       await chief.close();
       await acme.close();
@@ -95,7 +128,10 @@ describe("notes and memory", () => {
     const chief = await connect(s.ws.db);
     try {
       const text = "Agenda.\n来週の会議で予算を決める。\nБюджет утвердили в пятницу.\nИИ поможет с отчётом.\nWe ship the AI pilot.";
-      assert.equal((await chief.call("import_note", { title: "Mixed", text, source: "test", externalId: "mixed", co: "acme" })).imported, true);
+      assert.equal(
+        (await chief.call("import_note", { title: "Mixed", text, source: "test", externalId: "mixed", co: "acme" })).imported,
+        true,
+      );
       const cases = [
         ["予算", 2],
         ["会議の予算は？", 2],

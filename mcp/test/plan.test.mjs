@@ -21,11 +21,33 @@ describe("the week plan", () => {
   before(async () => {
     const snapshot = fixture();
     snapshot.events = [
-      { id: "ev-busy", co: "globex", title: "Globex offsite", start: `${monday}T08:00:00+00:00`, end: `${monday}T12:00:00+00:00`, kind: "meeting" },
-      { id: "ev-pricing", co: "acme", title: "Pricing review", start: `${plus(monday, 1)}T09:00:00+00:00`, end: `${plus(monday, 1)}T10:00:00+00:00`, kind: "meeting" },
+      {
+        id: "ev-busy",
+        co: "globex",
+        title: "Globex offsite",
+        start: `${monday}T08:00:00+00:00`,
+        end: `${monday}T12:00:00+00:00`,
+        kind: "meeting",
+      },
+      {
+        id: "ev-pricing",
+        co: "acme",
+        title: "Pricing review",
+        start: `${plus(monday, 1)}T09:00:00+00:00`,
+        end: `${plus(monday, 1)}T10:00:00+00:00`,
+        kind: "meeting",
+      },
     ];
     snapshot.commitments = [
-      { id: "cm-deck", co: "acme", status: "confirmed", kind: "Commitment", text: "Finish the pricing deck", dueDate: plus(monday, 2), sort: 1 },
+      {
+        id: "cm-deck",
+        co: "acme",
+        status: "confirmed",
+        kind: "Commitment",
+        text: "Finish the pricing deck",
+        dueDate: plus(monday, 2),
+        sort: 1,
+      },
       { id: "cm-later", co: "acme", status: "confirmed", kind: "Commitment", text: "Plan the offsite", dueDate: plus(monday, 30), sort: 2 },
     ];
     ws = await makeWorkspace(snapshot);
@@ -41,13 +63,29 @@ describe("the week plan", () => {
     assert.deepEqual(week.week, { start: monday, end: plus(monday, 6) });
     assert.deepEqual(week.freeWindows[0], { start: `${monday}T12:00:00+00:00`, end: `${monday}T18:00:00+00:00`, minutes: 360 });
     assert.equal(week.freeWindows.length, 6);
-    assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]), [["cm-deck", `${monday}T12:00:00+00:00`, `${monday}T13:00:00+00:00`]]);
-    assert.deepEqual(week.maybeCovered.map((c) => [c.id, c.meetings.map((m) => m.id)]), [["cm-deck", ["ev-pricing"]]]);
+    assert.deepEqual(
+      week.draft.map((d) => [d.commitmentId, d.start, d.end]),
+      [["cm-deck", `${monday}T12:00:00+00:00`, `${monday}T13:00:00+00:00`]],
+    );
+    assert.deepEqual(
+      week.maybeCovered.map((c) => [c.id, c.meetings.map((m) => m.id)]),
+      [["cm-deck", ["ev-pricing"]]],
+    );
   });
 
   test("a company's agent plans around the user's other meetings without learning their times", async () => {
     const day = (n, hhmm) => `${plus(monday, n)}T${hhmm}:00+00:00`;
-    const meeting = (id, co, n, from, to, extra = {}) => ({ id, co, title: id, start: day(n, from), end: day(n, to), kind: "meeting", externalId: id, calendarId: "primary", ...extra });
+    const meeting = (id, co, n, from, to, extra = {}) => ({
+      id,
+      co,
+      title: id,
+      start: day(n, from),
+      end: day(n, to),
+      kind: "meeting",
+      externalId: id,
+      calendarId: "primary",
+      ...extra,
+    });
     const file = await makeWorkspace({
       ...fixture(),
       events: [
@@ -66,7 +104,9 @@ describe("the week plan", () => {
       const span = (w) => `${w.start.slice(0, 16)}–${w.end.slice(11, 16)}`;
       const week = await acme.call("get_week_plan", { weekOf: monday });
       assert.deepEqual(week.freeWindows.map(span), [
-        `${plus(monday, 0)}T08:00–09:00`, `${plus(monday, 0)}T10:00–13:00`, `${plus(monday, 0)}T14:00–18:00`,
+        `${plus(monday, 0)}T08:00–09:00`,
+        `${plus(monday, 0)}T10:00–13:00`,
+        `${plus(monday, 0)}T14:00–18:00`,
         `${plus(monday, 4)}T08:00–18:00`,
       ]);
       // The chief of staff sees every company: the same hours, cut at every meeting.
@@ -93,7 +133,11 @@ describe("the week plan", () => {
     for (const [now, meetings, starts] of cases) {
       const busy = meetings.map(([start, end]) => ({ start, end }));
       const windows = freeWindows([day], busy, rules, "UTC", now);
-      assert.deepEqual(windows.map((w) => new Date(w.start).toISOString().slice(11, 19)), starts, new Date(now).toISOString());
+      assert.deepEqual(
+        windows.map((w) => new Date(w.start).toISOString().slice(11, 19)),
+        starts,
+        new Date(now).toISOString(),
+      );
     }
     // A zone half an hour off UTC keeps its quarter hours.
     const kolkata = freeWindows([day], [], rules, "Asia/Kolkata", at("09:07:15", "+05:30"));
@@ -105,20 +149,47 @@ describe("the week plan", () => {
     const file = await makeWorkspace({
       ...fixture(),
       events: [
-        { id: "ev-full", co: "globex", title: "All day", start: `${monday}T08:00:00+00:00`, end: `${monday}T18:00:00+00:00`, kind: "meeting" },
-        { id: "ev-odd", co: "globex", title: "Runs over", start: `${tuesday}T08:00:00+00:00`, end: `${tuesday}T09:07:15+00:00`, kind: "meeting" },
+        {
+          id: "ev-full",
+          co: "globex",
+          title: "All day",
+          start: `${monday}T08:00:00+00:00`,
+          end: `${monday}T18:00:00+00:00`,
+          kind: "meeting",
+        },
+        {
+          id: "ev-odd",
+          co: "globex",
+          title: "Runs over",
+          start: `${tuesday}T08:00:00+00:00`,
+          end: `${tuesday}T09:07:15+00:00`,
+          kind: "meeting",
+        },
       ],
       // The draft's title is cut at 120 characters, never inside one.
-      commitments: [{ id: "cm-odd", co: "acme", status: "confirmed", kind: "Commitment", text: `${"x".repeat(112)}🎉🎉`, dueDate: tuesday, sort: 1 }],
+      commitments: [
+        { id: "cm-odd", co: "acme", status: "confirmed", kind: "Commitment", text: `${"x".repeat(112)}🎉🎉`, dueDate: tuesday, sort: 1 },
+      ],
     });
     const agent = await connect(file.db, { agentId: "plan" });
     try {
       const week = await agent.call("get_week_plan", { weekOf: tuesday });
-      assert.deepEqual(week.draft.map((d) => [d.commitmentId, d.start, d.end]),
-        [["cm-odd", `${tuesday}T09:08:00+00:00`, `${tuesday}T10:08:00+00:00`]]);
+      assert.deepEqual(
+        week.draft.map((d) => [d.commitmentId, d.start, d.end]),
+        [["cm-odd", `${tuesday}T09:08:00+00:00`, `${tuesday}T10:08:00+00:00`]],
+      );
       const [{ title, start, end }] = week.draft;
       assert.equal(title, `Focus: ${"x".repeat(112)}🎉`);
-      assert.equal((await agent.call("create_proposal", { text: "Block it?", action: "focus-block", payload: { commitmentId: "cm-odd", title, start, end } })).error, undefined);
+      assert.equal(
+        (
+          await agent.call("create_proposal", {
+            text: "Block it?",
+            action: "focus-block",
+            payload: { commitmentId: "cm-odd", title, start, end },
+          })
+        ).error,
+        undefined,
+      );
     } finally {
       await agent.close();
       file.cleanup();
@@ -126,10 +197,20 @@ describe("the week plan", () => {
   });
 
   test("a meeting link approved in the app covers the commitment", async () => {
-    const { proposal } = await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-pricing", reason: "The pricing review is where the deck gets finished." });
+    const { proposal } = await plan.call("propose_meeting_link", {
+      commitmentId: "cm-deck",
+      eventId: "ev-pricing",
+      reason: "The pricing review is where the deck gets finished.",
+    });
     assert.equal(proposal.action, "commitment-cover");
-    assert.equal((await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-pricing", reason: "again" })).duplicate, true);
-    assert.match((await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-busy", reason: "x" })).error, /another company/);
+    assert.equal(
+      (await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-pricing", reason: "again" })).duplicate,
+      true,
+    );
+    assert.match(
+      (await plan.call("propose_meeting_link", { commitmentId: "cm-deck", eventId: "ev-busy", reason: "x" })).error,
+      /another company/,
+    );
     const host = openHost(ws.home);
     assert.equal((await host.call("decide_proposal", { id: proposal.id, approve: true })).ok, true);
     await host.close();

@@ -35,18 +35,33 @@ describe("what the server writes, the app reads back", () => {
   test("texts with half a character and keys Object.prototype carries are refused with one sentence", async () => {
     const chief = await connect(ws.db);
     const calendar = await connect(ws.db, { agentId: "cal-acme", companyId: "acme" });
-    const event = (id, title) => ({ id, calendarId: "primary", start: "2026-12-17T10:00:00+00:00", end: "2026-12-17T11:00:00+00:00", title });
+    const event = (id, title) => ({
+      id,
+      calendarId: "primary",
+      start: "2026-12-17T10:00:00+00:00",
+      end: "2026-12-17T11:00:00+00:00",
+      title,
+    });
     const cases = [
       ["create_proposal", { text: halfEmoji }, /half of a character/],
       ["create_proposal", { text: "Block it?", payload: { title: "lone \udc00 low" } }, /half of a character/],
-      ["report_attention_items", { items: [{ channel: "c", author: "a", at: "2026-12-15T09:00:00+00:00", text: "lone \ud800 half" }] }, /half of a character/],
+      [
+        "report_attention_items",
+        { items: [{ channel: "c", author: "a", at: "2026-12-15T09:00:00+00:00", text: "lone \ud800 half" }] },
+        /half of a character/,
+      ],
       ["add_commitment", { items: [{ text: `Send ${halfEmoji}`, kind: "Commitment" }] }, /half of a character/],
       ["create_proposal", { text: "Deep?", payload: { constructor: nested(600) } }, /payload\.constructor is not known/],
       ["create_proposal", { text: "Proto?", payload: { hasOwnProperty: "x" } }, /payload\.hasOwnProperty is not known/],
       ["open_screen", { view: "today", toString: "x" }, /toString is not known/],
       ["open_screen", { view: "today", valueOf: nested(600) }, /valueOf is not known/],
       // The sentence names the argument, deep in a long list too.
-      ["report_calendar_events", { events: [event("e1", "Fine"), event("e2", "Party 🎉".slice(0, 7))] }, /^The argument events\[1\]\.title holds half of a character/, calendar],
+      [
+        "report_calendar_events",
+        { events: [event("e1", "Fine"), event("e2", "Party 🎉".slice(0, 7))] },
+        /^The argument events\[1\]\.title holds half of a character/,
+        calendar,
+      ],
       ["create_proposal", { text: "Key?", payload: { ["k\udfff"]: 1 } }, /^The argument payload has a key that holds half of a character/],
     ];
     try {

@@ -13,14 +13,20 @@ const readme = readFileSync(join(MCP_DIR, "README.md"), "utf8");
 const number = (n) => n.toLocaleString("en-US");
 
 export function callerTable() {
-  return ["| Tool | Serves | Every other caller reads |", "|---|---|---|",
-    ...Object.entries(CALLERS).map(([name, [callers, refusal]]) => `| \`${name}\` | ${callersText(callers)} | ${refusal ?? "—"} |`)].join("\n");
+  return [
+    "| Tool | Serves | Every other caller reads |",
+    "|---|---|---|",
+    ...Object.entries(CALLERS).map(([name, [callers, refusal]]) => `| \`${name}\` | ${callersText(callers)} | ${refusal ?? "—"} |`),
+  ].join("\n");
 }
 
 export function boundsTable() {
-  return ["| Collection | What is counted | One agent | One company |", "|---|---|---|---|",
+  return [
+    "| Collection | What is counted | One agent | One company |",
+    "|---|---|---|---|",
     ...WRITE_BOUNDS.map((b) => `| \`${b.collection}\` | ${b.counted} | ${number(b.perAgent)} | ${number(b.perCompany)} |`),
-    ...LIST_BOUNDS.map((b) => `| \`${b.collection}\` | \`${b.list}\` of one document | ${number(b.max)} | ${number(b.max)} |`)].join("\n");
+    ...LIST_BOUNDS.map((b) => `| \`${b.collection}\` | \`${b.list}\` of one document | ${number(b.max)} | ${number(b.max)} |`),
+  ].join("\n");
 }
 
 test("README.md prints the caller table as the registry holds it, a line for every tool", async () => {

@@ -10,32 +10,120 @@ import { fixture } from "./support/fixture.mjs";
 const GLOBEX_NOTE = `note-${fnv1a("granola|g-42")}`;
 const GLOBEX_LINK = "https://chat.example/globex/1";
 const GLOBEX_ITEM = `att-${fnv1a(GLOBEX_LINK)}`;
-const GLOBEX_RULE = { id: "mr-globex", co: "globex", code: "G1", note: "Keep the merger calls", action: "keep", priority: 1, match: { title: ["merger"] } };
+const GLOBEX_RULE = {
+  id: "mr-globex",
+  co: "globex",
+  code: "G1",
+  note: "Keep the merger calls",
+  action: "keep",
+  priority: 1,
+  match: { title: ["merger"] },
+};
 const ACME_RULE = { id: "mr-acme", co: "acme", code: "A1", action: "skip", priority: 5, match: { title: ["lunch"] } };
 
 // A move card's text as it was filed before: it named the meeting of the other company.
-const OLD_MOVE_TEXT = "“Acme pricing workshop” on Wed 16 Dec, 09:00 overlaps Globex · Globex secret merger sync. Move it to 11:00–12:30 the same day?";
+const OLD_MOVE_TEXT =
+  "“Acme pricing workshop” on Wed 16 Dec, 09:00 overlaps Globex · Globex secret merger sync. Move it to 11:00–12:30 the same day?";
 
 function scopeFixture() {
   const f = fixture();
   // An agent the user made, and the hub's Calendar agent, which works for no single company.
-  f.agents.push({ id: "custom-1", name: "My agent", service: "Custom", co: null, base: "blank", status: "running", config: {}, sort: 7 },
-    { id: "cal-hub", name: "Hub calendar", service: "Calendar", co: null, base: "calendar", status: "running", config: {}, sort: 8 });
-  f.roadmaps.push({ id: "rm-globex", co: "globex", name: "Globex merger program", outcome: "Close the merger", start: "2026-12-07", weeks: 2, count: 4, capacity: 10,
+  f.agents.push(
+    { id: "custom-1", name: "My agent", service: "Custom", co: null, base: "blank", status: "running", config: {}, sort: 7 },
+    { id: "cal-hub", name: "Hub calendar", service: "Calendar", co: null, base: "calendar", status: "running", config: {}, sort: 8 },
+  );
+  f.roadmaps.push({
+    id: "rm-globex",
+    co: "globex",
+    name: "Globex merger program",
+    outcome: "Close the merger",
+    start: "2026-12-07",
+    weeks: 2,
+    count: 4,
+    capacity: 10,
     dimensions: [{ id: "d1", name: "Legal", goal: "Sign", color: "#c2410c" }],
-    tasks: [{ id: "T-01", dim: "d1", title: "Merger term sheet", pts: 3, sprint: "S1", status: "active" }], version: 1, history: [], lang: "en", sort: 2 });
-  f.notes.push({ id: GLOBEX_NOTE, co: "globex", title: "Globex merger minutes", date: "2026-12-12", text: "Merger price agreed.", lines: 1, analyzed: true, source: "granola", sort: 3 });
-  f.attention = [{ id: GLOBEX_ITEM, co: "globex", channel: "#globex-deal", author: "Bo", text: "Merger ping", at: "2026-12-15T08:00:00+00:00", link: GLOBEX_LINK, status: "new" }];
+    tasks: [{ id: "T-01", dim: "d1", title: "Merger term sheet", pts: 3, sprint: "S1", status: "active" }],
+    version: 1,
+    history: [],
+    lang: "en",
+    sort: 2,
+  });
+  f.notes.push({
+    id: GLOBEX_NOTE,
+    co: "globex",
+    title: "Globex merger minutes",
+    date: "2026-12-12",
+    text: "Merger price agreed.",
+    lines: 1,
+    analyzed: true,
+    source: "granola",
+    sort: 3,
+  });
+  f.attention = [
+    {
+      id: GLOBEX_ITEM,
+      co: "globex",
+      channel: "#globex-deal",
+      author: "Bo",
+      text: "Merger ping",
+      at: "2026-12-15T08:00:00+00:00",
+      link: GLOBEX_LINK,
+      status: "new",
+    },
+  ];
   f.sources = [
-    { id: "src-acme", co: "acme", label: "Acme", status: "connected", cals: [{ id: "primary", n: "Work", on: true, primary: true }], sort: 1 },
-    { id: "src-globex", co: "globex", label: "Globex", status: "connected", cals: [{ id: "primary", n: "Work", on: true, primary: true }], sort: 2 },
+    {
+      id: "src-acme",
+      co: "acme",
+      label: "Acme",
+      status: "connected",
+      cals: [{ id: "primary", n: "Work", on: true, primary: true }],
+      sort: 1,
+    },
+    {
+      id: "src-globex",
+      co: "globex",
+      label: "Globex",
+      status: "connected",
+      cals: [{ id: "primary", n: "Work", on: true, primary: true }],
+      sort: 2,
+    },
   ];
   f.proposals = [
-    { id: "pr-g1", agentId: "cal-globex", agent: "Globex calendar", co: "globex", text: "Move the merger sync?", action: "review", payload: {}, status: "open", sort: 1 },
+    {
+      id: "pr-g1",
+      agentId: "cal-globex",
+      agent: "Globex calendar",
+      co: "globex",
+      text: "Move the merger sync?",
+      action: "review",
+      payload: {},
+      status: "open",
+      sort: 1,
+    },
     // Cards filed before a card carried its own company's records only.
-    { id: "pr-rules-old", agentId: "quenby", agent: "Quenby", co: "acme", text: "Use 1 keep/skip rule for Acme?", action: "rules-change", payload: { co: "acme", next: [GLOBEX_RULE, ACME_RULE] }, status: "open", sort: 2 },
-    { id: "pr-move-old", agentId: "cal-acme", agent: "Acme calendar", co: "acme", text: OLD_MOVE_TEXT, action: "calendar-move",
-      payload: { eventId: "ev-a2", start: "2026-12-16T11:00:00+00:00", end: "2026-12-16T12:30:00+00:00", overlapWith: "ev-g1" }, status: "open", sort: 3 },
+    {
+      id: "pr-rules-old",
+      agentId: "quenby",
+      agent: "Quenby",
+      co: "acme",
+      text: "Use 1 keep/skip rule for Acme?",
+      action: "rules-change",
+      payload: { co: "acme", next: [GLOBEX_RULE, ACME_RULE] },
+      status: "open",
+      sort: 2,
+    },
+    {
+      id: "pr-move-old",
+      agentId: "cal-acme",
+      agent: "Acme calendar",
+      co: "acme",
+      text: OLD_MOVE_TEXT,
+      action: "calendar-move",
+      payload: { eventId: "ev-a2", start: "2026-12-16T11:00:00+00:00", end: "2026-12-16T12:30:00+00:00", overlapWith: "ev-g1" },
+      status: "open",
+      sort: 3,
+    },
   ];
   f.settings.brief = { date: "2026-12-15", headlines: ["Globex merger closes Friday"], at: "2026-12-15T06:00:00+00:00" };
   f.settings.mirror_rules = [GLOBEX_RULE];
@@ -43,8 +131,23 @@ function scopeFixture() {
 }
 
 // Globex's records as they could show up in text; each may appear only where the call itself named it.
-const SECRETS = [/globex/i, /merger/i, /\bBo\b/, /\bCTO\b/, /\bInfra\b/, /ev-g1/, /cm-g1/, /note-g1/, /pe-bo/, /prj-infra/, /rm-globex/, /mr-globex/, /cal-globex/,
-  new RegExp(GLOBEX_NOTE), new RegExp(GLOBEX_ITEM)];
+const SECRETS = [
+  /globex/i,
+  /merger/i,
+  /\bBo\b/,
+  /\bCTO\b/,
+  /\bInfra\b/,
+  /ev-g1/,
+  /cm-g1/,
+  /note-g1/,
+  /pe-bo/,
+  /prj-infra/,
+  /rm-globex/,
+  /mr-globex/,
+  /cal-globex/,
+  new RegExp(GLOBEX_NOTE),
+  new RegExp(GLOBEX_ITEM),
+];
 
 function leaks(text, args) {
   const asked = JSON.stringify(args);
@@ -60,7 +163,8 @@ function everything(db) {
     const docs = new Map();
     for (const c of COLLECTIONS) for (const d of file.docs(c)) docs.set(`${c}/${d.id}`, JSON.stringify(d));
     const settings = new Map();
-    for (const key of ["brief", "mirror_rules", "calendar_cleanup", "mirror_decisions", "rules", "profile"]) settings.set(key, JSON.stringify(file.setting(key)));
+    for (const key of ["brief", "mirror_rules", "calendar_cleanup", "mirror_decisions", "rules", "profile"])
+      settings.set(key, JSON.stringify(file.setting(key)));
     return { docs, settings, nav: file.setting("ui_nav") };
   } finally {
     file.close();
@@ -76,15 +180,19 @@ function strayWrites(before, after, args) {
     if (before.docs.get(key) === json) continue;
     const [collection, id] = key.split("/");
     const doc = JSON.parse(json);
-    const own = collection === "requests" ? doc.co === "acme" || (doc.agentId ?? "").endsWith("-acme")
-      : collection === "playbooks" ? acmeEvents.has(id.replace(/^gap-/, ""))
-        : doc.co === "acme";
+    const own =
+      collection === "requests"
+        ? doc.co === "acme" || (doc.agentId ?? "").endsWith("-acme")
+        : collection === "playbooks"
+          ? acmeEvents.has(id.replace(/^gap-/, ""))
+          : doc.co === "acme";
     if (!own) stray.push(`${key} is not Acme's`);
     for (const leak of leaks(json, args)) stray.push(`${key} carries ${leak}`);
   }
   for (const key of before.docs.keys()) if (!after.docs.has(key)) stray.push(`${key} was removed`);
   for (const [key, json] of after.settings) if (before.settings.get(key) !== json) stray.push(`setting ${key} changed`);
-  if (JSON.stringify(before.nav) !== JSON.stringify(after.nav)) for (const leak of leaks(JSON.stringify(after.nav), args)) stray.push(`ui_nav carries ${leak}`);
+  if (JSON.stringify(before.nav) !== JSON.stringify(after.nav))
+    for (const leak of leaks(JSON.stringify(after.nav), args)) stray.push(`ui_nav carries ${leak}`);
   return stray;
 }
 
@@ -100,7 +208,11 @@ const DIMENSION = { name: "n", goal: "g", milestone: { title: "m" }, tasks: [TAS
 const CALLS = [
   ["get_overview", { date: "2026-12-15" }, "ok"],
   // The card filed before already covers the event: the answer is that card, as the agent reads it.
-  ["create_proposal", { text: "Move the workshop?", action: "calendar-move", payload: { eventId: "ev-a2", start: at(11), end: at(12, "30") } }, "ok"],
+  [
+    "create_proposal",
+    { text: "Move the workshop?", action: "calendar-move", payload: { eventId: "ev-a2", start: at(11), end: at(12, "30") } },
+    "ok",
+  ],
   ["search_events", { query: "merger" }, "ok"],
   ["search_events", { co: "globex" }, "ok"],
   ["list_commitments", { co: "globex" }, "ok"],
@@ -126,10 +238,18 @@ const CALLS = [
   ["run_service", { service: "Calendar", reason: "a check" }, "ok"],
   ["create_proposal", { text: "x", co: "globex" }, "refused"],
   ["create_proposal", { text: "Move it?", action: "calendar-move", payload: { eventId: "ev-g1", start: at(16), end: at(17) } }, "refused"],
-  ["create_proposal", { text: "Block time?", action: "focus-block", payload: { commitmentId: "cm-g1", start: at(16), end: at(17) } }, "refused"],
+  [
+    "create_proposal",
+    { text: "Block time?", action: "focus-block", payload: { commitmentId: "cm-g1", start: at(16), end: at(17) } },
+    "refused",
+  ],
   ["create_proposal", { text: "Run them?", runAgent: "cal-globex" }, "refused"],
   ["create_proposal", { text: "Check the calendars?", runService: "Calendar" }, "refused"],
-  ["create_proposal", { text: "Block time for the deck?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(16), end: at(17) } }, "ok"],
+  [
+    "create_proposal",
+    { text: "Block time for the deck?", action: "focus-block", payload: { commitmentId: "cm-a1", start: at(16), end: at(17) } },
+    "ok",
+  ],
   ["add_commitment", { items: [{ text: "x", kind: "Commitment", co: "globex" }] }, "refused"],
   ["add_commitment", { items: [{ text: "x", kind: "Commitment", project: "prj-infra" }] }, "refused"],
   ["propose_commitment_changes", { changes: [{ id: "cm-g1", decision: "drop" }] }, "refused"],
@@ -145,8 +265,16 @@ const CALLS = [
   ["import_note", { title: "Acme minutes", text: "Our own notes.", source: "granola", externalId: "g-42" }, "ok"],
   ["report_note_analysis", { noteId: "note-g1", summary: "s", decisions: [], people: [], commitments: [] }, "refused"],
   ["report_note_analysis", { noteId: GLOBEX_NOTE, summary: "s", decisions: [], people: [], commitments: [] }, "refused"],
-  ["report_attention_items", { items: [{ channel: "c", author: "a", at: "2026-12-15T09:00:00+00:00", text: "t", co: "globex" }] }, "refused"],
-  ["report_attention_items", { items: [{ channel: "#acme", author: "Ana", at: "2026-12-15T09:00:00+00:00", text: "Acme ping", link: GLOBEX_LINK }] }, "ok"],
+  [
+    "report_attention_items",
+    { items: [{ channel: "c", author: "a", at: "2026-12-15T09:00:00+00:00", text: "t", co: "globex" }] },
+    "refused",
+  ],
+  [
+    "report_attention_items",
+    { items: [{ channel: "#acme", author: "Ana", at: "2026-12-15T09:00:00+00:00", text: "Acme ping", link: GLOBEX_LINK }] },
+    "ok",
+  ],
   ["save_brief", { headlines: ["Acme only"] }, "refused"],
   ["save_playbooks", { playbooks: [{ id: "ev-g1", steps: STEPS }] }, "refused"],
   ["save_playbooks", { playbooks: [{ id: "gap-ev-g1", steps: STEPS }] }, "refused"],
@@ -155,7 +283,11 @@ const CALLS = [
   ["propose_meeting_link", { commitmentId: "cm-g1", eventId: "ev-g1", reason: "r" }, "refused"],
   ["propose_meeting_link", { commitmentId: "cm-a1", eventId: "ev-g1", reason: "r" }, "refused"],
   ["set_plan_language", { roadmapId: "rm-globex", lang: "en" }, "refused"],
-  ["propose_roadmap", { roadmapId: "rm-globex", summary: "s", rationale: [], outcome: "o", dimensions: [DIMENSION, DIMENSION, DIMENSION] }, "refused"],
+  [
+    "propose_roadmap",
+    { roadmapId: "rm-globex", summary: "s", rationale: [], outcome: "o", dimensions: [DIMENSION, DIMENSION, DIMENSION] },
+    "refused",
+  ],
   ["propose_tasks", { roadmapId: "rm-globex", dimensionId: "d1", tasks: [TASK] }, "refused"],
   ["propose_breakdown", { roadmapId: "rm-globex", taskId: "T-01", tasks: [TASK, TASK] }, "refused"],
   ["propose_risks", { roadmapId: "rm-globex", risks: [{ title: "r", source: "s" }] }, "refused"],
@@ -188,7 +320,11 @@ describe("the company scope", () => {
   test("a company's agent reaches only its company's records, through every tool", async () => {
     const { tools } = await acme.client.listTools();
     const named = new Set(CALLS.map(([name]) => name));
-    assert.deepEqual(tools.map((t) => t.name).filter((n) => !named.has(n)), [], "every tool has a row");
+    assert.deepEqual(
+      tools.map((t) => t.name).filter((n) => !named.has(n)),
+      [],
+      "every tool has a row",
+    );
     // Every row is tried, and every problem listed.
     const problems = [];
     for (const [name, args, expected] of CALLS) {
@@ -220,7 +356,9 @@ describe("the company scope", () => {
       // The records stored before keep their ids and are found again by their own company.
       const again = await globex.call("import_note", { title: "Anything", text: "t", source: "granola", externalId: "g-42" });
       assert.deepEqual([again.imported, again.note.id], [false, GLOBEX_NOTE]);
-      const known = await globex.call("report_attention_items", { items: [{ channel: "#globex-deal", author: "Bo", at: "2026-12-15T08:00:00+00:00", text: "Merger ping", link: GLOBEX_LINK }] });
+      const known = await globex.call("report_attention_items", {
+        items: [{ channel: "#globex-deal", author: "Bo", at: "2026-12-15T08:00:00+00:00", text: "Merger ping", link: GLOBEX_LINK }],
+      });
       assert.deepEqual(known, { added: 0, known: 1 });
     } finally {
       await globex.close();
@@ -233,7 +371,10 @@ describe("the company scope", () => {
 
   test("a move card filed before reads as the cards filed now, without the meeting it overlaps", async () => {
     const own = (await acme.call("get_overview", { date: "2026-12-15" })).proposals.find((p) => p.id === "pr-move-old");
-    assert.equal(own.text, "“Acme pricing workshop” on Wed 16 Dec, 09:00 overlaps a meeting on another of your calendars. Move it to 11:00–12:30 the same day?");
+    assert.equal(
+      own.text,
+      "“Acme pricing workshop” on Wed 16 Dec, 09:00 overlaps a meeting on another of your calendars. Move it to 11:00–12:30 the same day?",
+    );
     const all = (await chief.call("get_overview", { date: "2026-12-15" })).proposals.find((p) => p.id === "pr-move-old");
     assert.equal(all.text, OLD_MOVE_TEXT);
   });
@@ -276,7 +417,10 @@ describe("writes kept to the agents they belong to", () => {
       assert.match((await as(agentId, (a) => a.call(name, args))).error ?? "", expected, `${agentId} ${name}`);
     }
     const after = everything(ws.db);
-    assert.deepEqual([...after.settings].filter(([k, v]) => before.settings.get(k) !== v), []);
+    assert.deepEqual(
+      [...after.settings].filter(([k, v]) => before.settings.get(k) !== v),
+      [],
+    );
     assert.equal(after.docs.get("sources/src-acme"), before.docs.get("sources/src-acme"));
     assert.equal((await as("today", (a) => a.call("save_brief", { headlines: ["h"] }))).error, undefined);
   });
@@ -296,7 +440,10 @@ describe("writes kept to the agents they belong to", () => {
       const rules = await as(agentId, (a) => a.call("propose_rules", { co: "globex", rules: [] }));
       assert.match(rules.error ?? "", /Only the chief of staff or a Calendar agent/, `${agentId} propose_rules`);
     }
-    assert.deepEqual([...everything(ws.db).docs].filter(([k, v]) => before.docs.get(k) !== v).map(([k]) => k), []);
+    assert.deepEqual(
+      [...everything(ws.db).docs].filter(([k, v]) => before.docs.get(k) !== v).map(([k]) => k),
+      [],
+    );
     // The hub's Calendar agent still works for whichever company it names.
     const hub = await as("cal-hub", (a) => a.call("get_calendar_actions", { co: "home" }));
     assert.equal(hub.company, "home", hub.error);
@@ -308,7 +455,10 @@ describe("writes kept to the agents they belong to", () => {
       [{ text: "Move the sync?", action: "calendar-move", payload: { eventId: "ev-g1", start: at(16), end: at(17) } }, "globex"],
       [{ text: "Focus?", payload: { start: at(13), end: at(14) } }, /A review card changes nothing/],
       [{ text: "Focus?", action: "focus-block", payload: { start: at(13), end: at(14) } }, /name its company/],
-      [{ text: "Focus?", action: "focus-block", co: "acme", payload: { commitmentId: "cm-g1", start: at(13), end: at(14) } }, /cm-g1 is not one of acme's/],
+      [
+        { text: "Focus?", action: "focus-block", co: "acme", payload: { commitmentId: "cm-g1", start: at(13), end: at(14) } },
+        /cm-g1 is not one of acme's/,
+      ],
       [{ text: "Note it?", action: "overlap-note", co: "acme", payload: { eventId: "ev-g1", note: "Late" } }, /ev-g1 is not one of acme's/],
       [{ text: "Just a question about the week?" }, null],
     ];

@@ -17,18 +17,38 @@ describe("the tool server", () => {
 
   test("every tool answers without failing inside", async () => {
     const minimal = {
-      get_overview: {}, search_events: { query: "acme" }, run_service: { service: "Today", reason: "r" },
-      create_proposal: { text: "Check?" }, add_commitment: { items: [{ text: "t", kind: "Commitment" }] },
-      list_commitments: {}, propose_commitment_changes: { changes: [{ id: "cm-a1", decision: "drop" }] },
-      list_open_commitments: {}, open_screen: { view: "today" }, get_note: { id: "note-a1" }, recall: { query: "pricing" },
-      import_note: { title: "t", text: "x", source: "s" }, get_pending_notes: {},
+      get_overview: {},
+      search_events: { query: "acme" },
+      run_service: { service: "Today", reason: "r" },
+      create_proposal: { text: "Check?" },
+      add_commitment: { items: [{ text: "t", kind: "Commitment" }] },
+      list_commitments: {},
+      propose_commitment_changes: { changes: [{ id: "cm-a1", decision: "drop" }] },
+      list_open_commitments: {},
+      open_screen: { view: "today" },
+      get_note: { id: "note-a1" },
+      recall: { query: "pricing" },
+      import_note: { title: "t", text: "x", source: "s" },
+      get_pending_notes: {},
       report_note_analysis: { noteId: "note-g1", summary: "s", decisions: [], people: [], commitments: [] },
-      get_attention_task: {}, report_attention_items: { items: [] }, get_today_context: {},
-      save_playbooks: { playbooks: [] }, get_week_plan: {}, propose_meeting_link: { commitmentId: "cm-a1", eventId: "ev-a2", reason: "r" },
-      get_roadmap_context: {}, set_plan_language: { roadmapId: "rm-acme", lang: "en" },
+      get_attention_task: {},
+      report_attention_items: { items: [] },
+      get_today_context: {},
+      save_playbooks: { playbooks: [] },
+      get_week_plan: {},
+      propose_meeting_link: { commitmentId: "cm-a1", eventId: "ev-a2", reason: "r" },
+      get_roadmap_context: {},
+      set_plan_language: { roadmapId: "rm-acme", lang: "en" },
       propose_roadmap: { roadmapId: "rm-acme", summary: "s", rationale: [], outcome: "o", dimensions: [] },
       propose_tasks: { roadmapId: "rm-acme", dimensionId: "d1", tasks: [{ title: "t", deliverable: "d", pts: 1 }] },
-      propose_breakdown: { roadmapId: "rm-acme", taskId: "T-01", tasks: [{ title: "a", deliverable: "d", pts: 1 }, { title: "b", deliverable: "d", pts: 1 }] },
+      propose_breakdown: {
+        roadmapId: "rm-acme",
+        taskId: "T-01",
+        tasks: [
+          { title: "a", deliverable: "d", pts: 1 },
+          { title: "b", deliverable: "d", pts: 1 },
+        ],
+      },
       propose_risks: { roadmapId: "rm-acme", risks: [{ title: "r", source: "s" }] },
       draft_program_update: { roadmapId: "rm-acme", shipped: [], next: [], risks: [], asks: [] },
     };
@@ -111,13 +131,22 @@ describe("the tool server", () => {
     const server = rawServer(s.ws.db);
     await server.start();
     // A long message within the buffer is read and answered.
-    const long = await server.request("tools/call", { name: "import_note", arguments: { title: "t", source: "s", text: "x".repeat(9 * 1024 * 1024) } });
+    const long = await server.request("tools/call", {
+      name: "import_note",
+      arguments: { title: "t", source: "s", text: "x".repeat(9 * 1024 * 1024) },
+    });
     assert.match(long.result?.content?.[0]?.text ?? "", /text is longer than 200000 characters/);
-    const huge = JSON.stringify({ jsonrpc: "2.0", id: 99, method: "tools/call",
-      params: { name: "import_note", arguments: { title: "t", source: "s", text: "x".repeat(11 * 1024 * 1024) } } });
+    const huge = JSON.stringify({
+      jsonrpc: "2.0",
+      id: 99,
+      method: "tools/call",
+      params: { name: "import_note", arguments: { title: "t", source: "s", text: "x".repeat(11 * 1024 * 1024) } },
+    });
     server.child.stdin.write(`${huge}\n`);
     let timer;
-    const mute = new Promise((r) => { timer = setTimeout(() => r(null), 60000); });
+    const mute = new Promise((r) => {
+      timer = setTimeout(() => r(null), 60000);
+    });
     const ended = await Promise.race([server.exited, mute]);
     clearTimeout(timer);
     if (!ended) server.child.kill();

@@ -15,12 +15,21 @@ const read = (path) => JSON.parse(readFileSync(new URL(`../../${path}`, import.m
 const actions = read("contract/proposal-actions.json").actions;
 const fields = read("contract/commitment-fields.json").fields;
 const src = new URL("../src/", import.meta.url);
-const sources = readdirSync(src, { recursive: true }).filter((f) => f.endsWith(".mjs")).map((f) => [f, readFileSync(new URL(f, src), "utf8")]);
+const sources = readdirSync(src, { recursive: true })
+  .filter((f) => f.endsWith(".mjs"))
+  .map((f) => [f, readFileSync(new URL(f, src), "utf8")]);
 // Every text a pattern's first group catches in the server's modules, with its file.
-const caught = (pattern) => sources.flatMap(([f, text]) => [...text.matchAll(pattern)].map((m) => [f, m.slice(1).find((g) => g !== undefined)]));
+const caught = (pattern) =>
+  sources.flatMap(([f, text]) => [...text.matchAll(pattern)].map((m) => [f, m.slice(1).find((g) => g !== undefined)]));
 
 test("create_proposal files the kinds the contract gives it, and each card module carries its kind out where the contract says", () => {
-  assert.deepEqual([...FILED_KINDS].sort(), actions.filter((a) => a.createProposal).map((a) => a.name).sort());
+  assert.deepEqual(
+    [...FILED_KINDS].sort(),
+    actions
+      .filter((a) => a.createProposal)
+      .map((a) => a.name)
+      .sort(),
+  );
   const named = new Map(actions.map((a) => [a.name, a]));
   for (const card of Object.values(CARDS)) {
     assert.equal(named.get(card.kind)?.carriedOutBy, card.carriedOutBy, card.kind);
@@ -39,7 +48,9 @@ test("every action the tool server files or reads is one the contract names", ()
 test("the calendar cards the Calendar agent carries out are the contract's, each a module that says so", () => {
   const calendarCards = read("contract/calendar-cards.json").kinds;
   assert.deepEqual([...CALENDAR_CARD_KINDS], calendarCards);
-  const carried = Object.values(CARDS).filter((m) => m.carriedOutBy === "calendar-agent").map((m) => m.kind);
+  const carried = Object.values(CARDS)
+    .filter((m) => m.carriedOutBy === "calendar-agent")
+    .map((m) => m.kind);
   assert.deepEqual(carried.sort(), [...calendarCards].sort());
   for (const kind of calendarCards) assert.equal(typeof CARDS[kind]?.plan, "function", kind);
 });

@@ -16,10 +16,18 @@ describe("sharing the workspace file with the app", () => {
   test("a write of the app during the server's read-modify-write is kept", async () => {
     const notes = await connect(ws.db, { agentId: "notes" });
     try {
-      const holder = spawn(process.execPath, [join(MCP_DIR, "test", "support", "hold-lock.mjs"), ws.db, "600"], { stdio: ["ignore", "pipe", "inherit"] });
+      const holder = spawn(process.execPath, [join(MCP_DIR, "test", "support", "hold-lock.mjs"), ws.db, "600"], {
+        stdio: ["ignore", "pipe", "inherit"],
+      });
       await new Promise((r) => holder.stdout.once("data", r));
       const ended = new Promise((r) => holder.on("exit", r));
-      const answer = await notes.call("report_note_analysis", { noteId: "note-a1", summary: "Done.", decisions: [], people: [], commitments: [] });
+      const answer = await notes.call("report_note_analysis", {
+        noteId: "note-a1",
+        summary: "Done.",
+        decisions: [],
+        people: [],
+        commitments: [],
+      });
       assert.equal(answer.analyzed, true, answer.error);
       await ended;
       const file = readFile(ws.db);
@@ -40,7 +48,10 @@ describe("sharing the workspace file with the app", () => {
       const seen = host.changes;
       const announced = new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error("no change event within 3 s")), 3000);
-        host.onChange = () => { clearTimeout(timer); resolve(); };
+        host.onChange = () => {
+          clearTimeout(timer);
+          resolve();
+        };
       });
       await chief.call("open_screen", { view: "today" });
       await announced;
@@ -54,12 +65,15 @@ describe("sharing the workspace file with the app", () => {
   });
 
   test("a server that cannot start says why in one sentence", async () => {
-    const run = (env) => new Promise((resolve) => {
-      const child = spawn(process.execPath, [SERVER], { env: { PATH: process.env.PATH, ...env }, stdio: ["pipe", "pipe", "pipe"] });
-      let err = "";
-      child.stderr.on("data", (c) => { err += c; });
-      child.on("exit", (code) => resolve({ code, err }));
-    });
+    const run = (env) =>
+      new Promise((resolve) => {
+        const child = spawn(process.execPath, [SERVER], { env: { PATH: process.env.PATH, ...env }, stdio: ["pipe", "pipe", "pipe"] });
+        let err = "";
+        child.stderr.on("data", (c) => {
+          err += c;
+        });
+        child.on("exit", (code) => resolve({ code, err }));
+      });
     const missing = await run({ ZDX_DB: join(ws.home, "nowhere.sqlite3"), ZDX_AGENT_ID: "quenby" });
     assert.equal(missing.code, 1);
     assert.match(missing.err, /^zarn tool server: The workspace file .*nowhere\.sqlite3 cannot be opened\.\n$/);
@@ -68,15 +82,26 @@ describe("sharing the workspace file with the app", () => {
 
     // A copy of the server whose SQLite module cannot be loaded by this node.
     const copy = join(ws.home, "server-copy");
-    cpSync(MCP_DIR, copy, { recursive: true, filter: (src) => !/better-sqlite3\/(deps|src|build\/Release\/(obj|\.deps))/.test(src) && !src.endsWith("/test") });
+    cpSync(MCP_DIR, copy, {
+      recursive: true,
+      filter: (src) => !/better-sqlite3\/(deps|src|build\/Release\/(obj|\.deps))/.test(src) && !src.endsWith("/test"),
+    });
     writeFileSync(join(copy, "node_modules", "better-sqlite3", "build", "Release", "better_sqlite3.node"), "not a module");
     const foreign = await new Promise((resolve) => {
-      const child = spawn(process.execPath, [join(copy, "server.mjs")], { env: { PATH: process.env.PATH, ZDX_DB: ws.db }, stdio: ["pipe", "pipe", "pipe"] });
+      const child = spawn(process.execPath, [join(copy, "server.mjs")], {
+        env: { PATH: process.env.PATH, ZDX_DB: ws.db },
+        stdio: ["pipe", "pipe", "pipe"],
+      });
       let err = "";
-      child.stderr.on("data", (c) => { err += c; });
+      child.stderr.on("data", (c) => {
+        err += c;
+      });
       child.on("exit", (code) => resolve({ code, err }));
     });
     assert.equal(foreign.code, 1);
-    assert.match(foreign.err, /^zarn tool server: its SQLite module was built for another Node\.js than v[\d.]+; run npm ci in .* with this node\.\n$/);
+    assert.match(
+      foreign.err,
+      /^zarn tool server: its SQLite module was built for another Node\.js than v[\d.]+; run npm ci in .* with this node\.\n$/,
+    );
   });
 });

@@ -27,7 +27,11 @@ describe("the store's short writes", () => {
   const CASES = [
     ["a listed collection written meanwhile", () => app.putDoc("notes", { id: "note-app", title: "From the app", sort: 5 }), 2],
     ["a read document written meanwhile", () => app.patchDoc("companies", "acme", { name: "Acme Renamed" }), 2],
-    ["a read setting written meanwhile", () => app.putSetting("profile", { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true, at: 1 }), 2],
+    [
+      "a read setting written meanwhile",
+      () => app.putSetting("profile", { name: "Sam", timeZone: "UTC", hubCo: "home", onboarded: true, at: 1 }),
+      2,
+    ],
     ["another collection written meanwhile", () => app.putDoc("runs", { id: "run-x", sort: 1 }), 1],
   ];
   for (const [what, meanwhile, expected] of CASES) {
@@ -47,13 +51,18 @@ describe("the store's short writes", () => {
       const stored = file.docs("notes");
       file.close();
       // What was written was computed from what is there, the other writer's write included.
-      assert.equal(stored.find((n) => n.id === `note-sum-${what.length}`).title, `${titles.length} notes of ${app.getDoc("companies", "acme").name}`);
+      assert.equal(
+        stored.find((n) => n.id === `note-sum-${what.length}`).title,
+        `${titles.length} notes of ${app.getDoc("companies", "acme").name}`,
+      );
     });
   }
 
   test("a call writing more documents than one statement holds: each stored as written, and only the changed ones seen as changed", () => {
     const doc = (i, title) => ({ id: `ev-many-${String(i).padStart(3, "0")}`, co: "acme", title, sort: i });
-    app.transaction(() => { for (let i = 0; i < 40; i += 1) app.putDoc("events", doc(i, "Before")); });
+    app.transaction(() => {
+      for (let i = 0; i < 40; i += 1) app.putDoc("events", doc(i, "Before"));
+    });
     const changes = () => {
       const conn = new Database(ws.db, { readonly: true });
       const counts = conn.prepare("SELECT id, writes FROM doc_changes WHERE collection = 'events'").all();
@@ -62,24 +71,39 @@ describe("the store's short writes", () => {
     };
     const before = changes();
     // 40 stored: 20 written as they stand, 20 changed; 210 new, past two full statements.
-    app.transaction(() => { for (let i = 0; i < 250; i += 1) app.putDoc("events", doc(i, i < 20 ? "Before" : "After")); });
+    app.transaction(() => {
+      for (let i = 0; i < 250; i += 1) app.putDoc("events", doc(i, i < 20 ? "Before" : "After"));
+    });
     const file = readFile(ws.db);
     const stored = file.docs("events").filter((e) => e.id.startsWith("ev-many-"));
     file.close();
-    assert.deepEqual(stored.map((e) => [e.id, e.title, e.sort]), Array.from({ length: 250 }, (_, i) => [doc(i).id, i < 20 ? "Before" : "After", i]));
+    assert.deepEqual(
+      stored.map((e) => [e.id, e.title, e.sort]),
+      Array.from({ length: 250 }, (_, i) => [doc(i).id, i < 20 ? "Before" : "After", i]),
+    );
     const after = changes();
-    const changed = [...after].filter(([id, n]) => id.startsWith("ev-many-") && n !== before.get(id)).map(([id]) => id).sort();
-    assert.deepEqual(changed, Array.from({ length: 230 }, (_, i) => doc(i + 20).id));
+    const changed = [...after]
+      .filter(([id, n]) => id.startsWith("ev-many-") && n !== before.get(id))
+      .map(([id]) => id)
+      .sort();
+    assert.deepEqual(
+      changed,
+      Array.from({ length: 230 }, (_, i) => doc(i + 20).id),
+    );
   });
 
   test("a workspace that never holds still: a sentence, and nothing written", () => {
     let runs = 0;
-    assert.throws(() => mine.transaction(() => {
-      runs += 1;
-      mine.listDocs("notes");
-      app.putDoc("notes", { id: `note-busy-${runs}`, sort: 7 });
-      mine.putDoc("notes", { id: "note-never", sort: 8 });
-    }), { message: "The workspace kept changing while this call worked; nothing was written, try again in a moment." });
+    assert.throws(
+      () =>
+        mine.transaction(() => {
+          runs += 1;
+          mine.listDocs("notes");
+          app.putDoc("notes", { id: `note-busy-${runs}`, sort: 7 });
+          mine.putDoc("notes", { id: "note-never", sort: 8 });
+        }),
+      { message: "The workspace kept changing while this call worked; nothing was written, try again in a moment." },
+    );
     assert.equal(runs, WRITE_ATTEMPTS);
     assert.equal(app.getDoc("notes", "note-never"), null);
   });

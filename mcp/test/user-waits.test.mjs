@@ -13,17 +13,33 @@ const now = Date.now();
 // import_note takes, in short lines.
 const LATIN = "the budget review moved to next week and Ana owns the pricing deck";
 const DENSE = "来週の予算会議で価格資料を確認して田中さんが担当します";
-const dayOfNotes = (script) => Array.from({ length: NOTES_PER_DAY / 2 }, (_, i) => {
-  const line = script === "dense" ? DENSE : LATIN;
-  const text = Array.from({ length: Math.ceil(200_000 / (line.length + 1)) }, (_, n) => (n === 7 && i === 3 ? `${line} 合意 agreed` : line)).join("\n").slice(0, 200_000);
-  return { id: `note-${script}-${i}`, co: "acme", title: `${script} ${i}`, date: "2026-12-15", text, analyzed: true, sort: now - i };
-});
+const dayOfNotes = (script) =>
+  Array.from({ length: NOTES_PER_DAY / 2 }, (_, i) => {
+    const line = script === "dense" ? DENSE : LATIN;
+    const text = Array.from({ length: Math.ceil(200_000 / (line.length + 1)) }, (_, n) =>
+      n === 7 && i === 3 ? `${line} 合意 agreed` : line,
+    )
+      .join("\n")
+      .slice(0, 200_000);
+    return { id: `note-${script}-${i}`, co: "acme", title: `${script} ${i}`, date: "2026-12-15", text, analyzed: true, sort: now - i };
+  });
 
 describe("while the user works", () => {
   let ws;
   before(async () => {
     const f = fixture();
-    f.notes = [...f.notes, ...Array.from({ length: 45 }, (_, i) => ({ id: `note-p-${String(i).padStart(2, "0")}`, co: "acme", title: `P${i}`, date: "2026-12-15", text: `Line ${i}`, analyzed: false, sort: 100 + i }))];
+    f.notes = [
+      ...f.notes,
+      ...Array.from({ length: 45 }, (_, i) => ({
+        id: `note-p-${String(i).padStart(2, "0")}`,
+        co: "acme",
+        title: `P${i}`,
+        date: "2026-12-15",
+        text: `Line ${i}`,
+        analyzed: false,
+        sort: 100 + i,
+      })),
+    ];
     ws = await makeWorkspace(f);
   });
   after(() => ws.cleanup());
@@ -32,9 +48,13 @@ describe("while the user works", () => {
     const chief = await connect(ws.db);
     const today = await connect(ws.db, { agentId: "today" });
     try {
-      for (let i = 0; i < SCREENS_PER_MINUTE; i += 1) assert.equal((await chief.call("open_screen", { view: i % 2 ? "today" : "calendar" })).ok, true);
+      for (let i = 0; i < SCREENS_PER_MINUTE; i += 1)
+        assert.equal((await chief.call("open_screen", { view: i % 2 ? "today" : "calendar" })).ok, true);
       const refused = await chief.call("open_screen", { view: "notes" });
-      assert.equal(refused.error, `This agent opened ${SCREENS_PER_MINUTE} screens in the last minute, as many as one agent may; the user keeps the window, so ask again in a minute.`);
+      assert.equal(
+        refused.error,
+        `This agent opened ${SCREENS_PER_MINUTE} screens in the last minute, as many as one agent may; the user keeps the window, so ask again in a minute.`,
+      );
       const file = readFile(ws.db);
       assert.notEqual(file.setting("ui_nav").view, "notes");
       file.close();
@@ -54,13 +74,22 @@ describe("while the user works", () => {
         const page = await notes.call("get_pending_notes", { limit: 10, offset });
         for (const n of page.notes) {
           seen.push(n.id);
-          const done = await notes.call("report_note_analysis", { noteId: n.id, summary: "Read.", decisions: [], people: [], commitments: [] });
+          const done = await notes.call("report_note_analysis", {
+            noteId: n.id,
+            summary: "Read.",
+            decisions: [],
+            people: [],
+            commitments: [],
+          });
           assert.equal(done.analyzed, true, done.error);
         }
         offset = page.next;
       }
       const pending = Array.from({ length: 45 }, (_, i) => `note-p-${String(i).padStart(2, "0")}`);
-      assert.deepEqual(seen.filter((id) => id.startsWith("note-p-")), pending);
+      assert.deepEqual(
+        seen.filter((id) => id.startsWith("note-p-")),
+        pending,
+      );
       assert.ok(seen.includes("note-a1"));
       assert.equal((await notes.call("get_pending_notes", {})).count, 0);
     } finally {
@@ -75,8 +104,12 @@ describe("recall over a day's notes at the bounds", () => {
     ws = await makeWorkspace(fixture());
     // Written straight into the file, as the app stores them: the snapshot import is not what this measures.
     const db = new Database(ws.db);
-    const put = db.prepare("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('notes', ?, ?, ?, '2026-12-15T08:00:00+00:00')");
-    db.transaction(() => { for (const n of [...dayOfNotes("latin"), ...dayOfNotes("dense")]) put.run(n.id, JSON.stringify(n), n.sort); })();
+    const put = db.prepare(
+      "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('notes', ?, ?, ?, '2026-12-15T08:00:00+00:00')",
+    );
+    db.transaction(() => {
+      for (const n of [...dayOfNotes("latin"), ...dayOfNotes("dense")]) put.run(n.id, JSON.stringify(n), n.sort);
+    })();
     db.close();
   });
   after(() => ws.cleanup());
@@ -84,7 +117,10 @@ describe("recall over a day's notes at the bounds", () => {
   // Before the search looked only at the lines that hold a word it seeks, this took 2 to 16 s;
   // the limit is far above what it takes now (about twice reading the notes) so that a loaded
   // machine never fails it.
-  for (const [script, query, line] of [["a script with spaces, the word on every line", "agreed budget", 8], ["a script without spaces", "合意", 8]]) {
+  for (const [script, query, line] of [
+    ["a script with spaces, the word on every line", "agreed budget", 8],
+    ["a script without spaces", "合意", 8],
+  ]) {
     test(`finds the line in ${script}, in well under a few seconds`, async () => {
       const chief = await connect(ws.db);
       try {
@@ -93,7 +129,10 @@ describe("recall over a day's notes at the bounds", () => {
         const answer = await chief.call("recall", { query, limit: 5 });
         const took = performance.now() - started;
         assert.equal(answer.error, undefined);
-        assert.ok(answer.matches.some((m) => m.line === line && m.text.includes("合意")), JSON.stringify(answer.matches[0]));
+        assert.ok(
+          answer.matches.some((m) => m.line === line && m.text.includes("合意")),
+          JSON.stringify(answer.matches[0]),
+        );
         assert.ok(took < 5000, `recall took ${Math.round(took)} ms`);
       } finally {
         await chief.close();

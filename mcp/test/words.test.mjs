@@ -5,9 +5,20 @@ import assert from "node:assert/strict";
 import { foldText, holdsWord, searchWords, words } from "../src/records.mjs";
 
 const LINES = [
-  "The budget review moved; budgets are due.", "Réunion budgétaire à Paris", "naïve café déjà-vu", "ИИ и бюджет проекта",
-  "来週の予算会議で価格資料を確認します", "会議で予算", "予算案は会議の後", "예산 회의는 다음 주입니다", "การประชุมงบประมาณพรุ่งนี้",
-  "budget予算mixed", "𝒜lpha 𝒜 beta 😀budget", "x₂ CO₂ budget2026 2026", "İstanbul STRASSE straße", "",
+  "The budget review moved; budgets are due.",
+  "Réunion budgétaire à Paris",
+  "naïve café déjà-vu",
+  "ИИ и бюджет проекта",
+  "来週の予算会議で価格資料を確認します",
+  "会議で予算",
+  "予算案は会議の後",
+  "예산 회의는 다음 주입니다",
+  "การประชุมงบประมาณพรุ่งนี้",
+  "budget予算mixed",
+  "𝒜lpha 𝒜 beta 😀budget",
+  "x₂ CO₂ budget2026 2026",
+  "İstanbul STRASSE straße",
+  "",
 ];
 
 test("a word stands in a line exactly when the full cut of the line gives it", () => {

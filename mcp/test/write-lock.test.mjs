@@ -6,7 +6,12 @@ import assert from "node:assert/strict";
 import { connect, makeWorkspace, openHost, readFile } from "./support/workspace.mjs";
 import { busySnapshot } from "./support/busy-workspace.mjs";
 
-const rules = Array.from({ length: 100 }, (_, i) => ({ action: i % 3 ? "keep" : "skip", priority: i + 1, code: `R${i}`, match: { title: [`meeting ${i}`] } }));
+const rules = Array.from({ length: 100 }, (_, i) => ({
+  action: i % 3 ? "keep" : "skip",
+  priority: i + 1,
+  code: `R${i}`,
+  match: { title: [`meeting ${i}`] },
+}));
 
 // [tool, agent, company, arguments, the cards the user decides meanwhile]
 const CASES = [
@@ -32,7 +37,10 @@ describe("the app's decisions while an agent works", () => {
       const agent = await connect(ws.db, { agentId, companyId });
       try {
         let answered = false;
-        const call = agent.call(tool, args).then((a) => { answered = true; return a; });
+        const call = agent.call(tool, args).then((a) => {
+          answered = true;
+          return a;
+        });
         await new Promise((r) => setTimeout(r, 30));
         for (const [i, n] of cards.entries()) {
           const reply = await host.call("decide_proposal", { id: `pr-user-${n}`, approve: i % 2 === 0 });
@@ -44,7 +52,10 @@ describe("the app's decisions while an agent works", () => {
         const file = readFile(ws.db);
         const decided = file.docs("proposals").filter((p) => cards.some((n) => p.id === `pr-user-${n}`));
         file.close();
-        assert.deepEqual(decided.map((p) => p.status), cards.map((_, i) => (i % 2 === 0 ? "approved" : "skipped")));
+        assert.deepEqual(
+          decided.map((p) => p.status),
+          cards.map((_, i) => (i % 2 === 0 ? "approved" : "skipped")),
+        );
       } finally {
         await agent.close();
       }

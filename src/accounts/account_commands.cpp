@@ -71,11 +71,11 @@ CommandValue check_account(AppState& app, const CommandArgs& args) {
   CapturedRun run = run_captured(launch, check_limit());
   if (!run.started) throw UserError(run.start_error);
   if (run.timed_out) throw UserError(kAccountCheckTooLong);
-  json result = codex ? codex_status_result(run.status, run.out, run.err)
-                      : claude_status_result(run.out);
+  json result =
+      codex ? codex_status_result(run.status, run.out, run.err) : claude_status_result(run.out);
 
   json patch = {{"status", result["loggedIn"].get<bool>() ? account_status::connected
-                                                           : account_status::pending},
+                                                          : account_status::pending},
                 {"checkedAt", local_now_text()}};
   if (result["email"].is_string()) patch["email"] = result["email"];
   patch_doc_merge(*app.store, kAiAccounts, id, patch);
@@ -101,7 +101,8 @@ CommandValue sign_in_account(AppState& app, const CommandArgs& args) {
   std::span<const std::string_view> unset =
       codex ? std::span<const std::string_view>(kCodexCredentialVars)
             : std::span<const std::string_view>(kClaudeCredentialVars);
-  std::string text = sign_in_script_text({account, tool, agent_path(ctx.search_path), dir, room, unset});
+  std::string text =
+      sign_in_script_text({account, tool, agent_path(ctx.search_path), dir, room, unset});
   {
     std::ofstream out(script, std::ios::binary | std::ios::trunc);
     out << text;

@@ -19,9 +19,11 @@ std::string shell_quote(std::string_view value) {
   return out;
 }
 
-// The tool by its own name, without the marks of code a toast would show as they are, and what to do.
+// The tool by its own name, without the marks of code a toast would show as they are, and what to
+// do.
 std::string not_installed_error(std::string_view provider) {
-  return not_installed_text(provider == kCodexProvider ? "codex" : "claude") + "; install it, then sign in again";
+  return not_installed_text(provider == kCodexProvider ? "codex" : "claude") +
+         "; install it, then sign in again";
 }
 
 std::string account_tool_name(const json& account) {
@@ -36,12 +38,14 @@ std::string sign_in_script_text(const SignInScript& s) {
   text += std::string("export ") + (codex ? "CODEX_HOME" : "CLAUDE_CONFIG_DIR") + "=" +
           shell_quote(s.account_dir.string()) + "\n";
   text += "cd " + shell_quote(s.room.string()) + "\n";
-  text += "echo " +
-          shell_quote("Zarn · signing in " + opt_text(s.account, "label").value_or("this account")) +
-          "\n";
-  text += "echo " +
-          shell_quote("This sign-in is scoped to this account only. Your own CLI login is untouched.") +
-          "\n";
+  text +=
+      "echo " +
+      shell_quote("Zarn · signing in " + opt_text(s.account, "label").value_or("this account")) +
+      "\n";
+  text +=
+      "echo " +
+      shell_quote("This sign-in is scoped to this account only. Your own CLI login is untouched.") +
+      "\n";
   text += "echo\n";
   std::string tool = shell_quote(s.tool_path);
   auto email = opt_text(s.account, "email");

@@ -18,7 +18,8 @@ namespace zarn {
 // 'value' for a POSIX shell: single quotes, each ' written as '\''.
 std::string shell_quote(std::string_view value);
 
-// "claude is not installed on this computer; install it, then sign in again", or the same for codex.
+// "claude is not installed on this computer; install it, then sign in again", or the same for
+// codex.
 std::string not_installed_error(std::string_view provider);
 
 // "codex" for a Codex account; "claude" for anything else, a missing value included.
@@ -26,11 +27,11 @@ std::string account_tool_name(const json& account);
 
 struct SignInScript {
   const json& account;
-  std::string tool_path;                      // the tool as found on the login PATH
+  std::string tool_path;  // the tool as found on the login PATH
   std::string login_path;
   std::filesystem::path account_dir;
-  std::filesystem::path room;                 // working folder of the sign-in
-  std::span<const std::string_view> unset;    // the provider's credential variables
+  std::filesystem::path room;               // working folder of the sign-in
+  std::span<const std::string_view> unset;  // the provider's credential variables
 };
 std::string sign_in_script_text(const SignInScript& script);
 

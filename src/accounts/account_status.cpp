@@ -16,9 +16,10 @@ json claude_status_result(std::string_view out) {
   }
   if (!report.is_object()) report = json::object();
   auto logged_in = report.find("loggedIn");
-  return {{"loggedIn", logged_in != report.end() && logged_in->is_boolean() && logged_in->get<bool>()},
-          {"email", field_or_null(report, "email")},
-          {"detail", field_or_null(report, "orgName")}};
+  return {
+      {"loggedIn", logged_in != report.end() && logged_in->is_boolean() && logged_in->get<bool>()},
+      {"email", field_or_null(report, "email")},
+      {"detail", field_or_null(report, "orgName")}};
 }
 
 json codex_status_result(int status, std::string_view out, std::string_view err) {

@@ -43,8 +43,8 @@ CommandValue add_ai_account(AppState& app, const CommandArgs& args) {
   std::string label = trim_white(args.text("label"));
   if (label.empty()) throw UserError("give the account a name, like “Claude · Tolvane”");
   auto email = args.opt_text("email");
-  json doc = ai_account_doc(provider, label,
-                            email && !is_blank(*email) ? json(*email) : json(nullptr));
+  json doc =
+      ai_account_doc(provider, label, email && !is_blank(*email) ? json(*email) : json(nullptr));
   account_dir_of(doc);
   put_doc_row(*app.store, kAiAccounts, doc);
   emit_changed(app.events());

@@ -22,8 +22,9 @@ struct Terminal {
 
 // Never xdg-open: it would open the script in an editor.
 constexpr Terminal kTerminals[] = {
-    {"x-terminal-emulator", "-e"}, {"xdg-terminal", nullptr},  {"gnome-terminal", "--"},
-    {"konsole", "-e"},             {"xfce4-terminal", "-x"},   {"xterm", "-e"},
+    {"x-terminal-emulator", "-e"}, {"xdg-terminal", nullptr},
+    {"gnome-terminal", "--"},      {"konsole", "-e"},
+    {"xfce4-terminal", "-x"},      {"xterm", "-e"},
 };
 
 void new_session(gpointer) { setsid(); }
@@ -47,14 +48,16 @@ void open_in_terminal(const std::filesystem::path& script) {
     // so nobody here waits for the terminal; once adopted, the reaper collects it.
     auto flags = static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL |
                                           G_SPAWN_STDERR_TO_DEV_NULL);
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, new_session, nullptr, nullptr, &error)) {
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, new_session, nullptr, nullptr,
+                       &error)) {
       std::string message = error != nullptr ? error->message : "the terminal did not start";
       g_clear_error(&error);
       throw UserError(message);
     }
     return;
   }
-  throw UserError("no terminal program was found to open the sign-in in; install one, such as xterm");
+  throw UserError(
+      "no terminal program was found to open the sign-in in; install one, such as xterm");
 }
 
 }  // namespace zarn

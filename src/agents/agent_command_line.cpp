@@ -140,7 +140,8 @@ std::string agent_system_prompt(const json& agent, const std::optional<json>& co
 
   std::string improvements = trim_white(opt_text(effective, "improvements").value_or(""));
   if (!improvements.empty())
-    prompt += "\n\nThe user's own instructions, which win over the defaults above:\n" + improvements;
+    prompt +=
+        "\n\nThe user's own instructions, which win over the defaults above:\n" + improvements;
   return prompt;
 }
 

@@ -16,9 +16,11 @@ namespace zarn {
 
 // Removed from every agent-tool process of a Claude or a Codex account.
 inline constexpr std::string_view kClaudeCredentialVars[] = {
-    "ANTHROPIC_API_KEY",       "ANTHROPIC_AUTH_TOKEN",    "ANTHROPIC_BASE_URL",
-    "CLAUDE_CODE_OAUTH_TOKEN", "CLAUDE_CODE_USE_BEDROCK", "CLAUDE_CODE_USE_VERTEX",
-    "CLAUDE_CONFIG_DIR",       "CLAUDECODE",              "CLAUDE_CODE_ENTRYPOINT"};
+    "ANTHROPIC_API_KEY",       "ANTHROPIC_AUTH_TOKEN",
+    "ANTHROPIC_BASE_URL",      "CLAUDE_CODE_OAUTH_TOKEN",
+    "CLAUDE_CODE_USE_BEDROCK", "CLAUDE_CODE_USE_VERTEX",
+    "CLAUDE_CONFIG_DIR",       "CLAUDECODE",
+    "CLAUDE_CODE_ENTRYPOINT"};
 inline constexpr std::string_view kCodexCredentialVars[] = {"OPENAI_API_KEY", "OPENAI_BASE_URL",
                                                             "OPENAI_ORG_ID", "CODEX_HOME"};
 // One argument: the tool's own tools that agents never get.
@@ -37,10 +39,10 @@ std::string built_in_tools_given(const json& agent);
 // What a preparation reads from the process, gathered in one place so tests
 // can give their own without touching the process environment.
 struct AgentToolContext {
-  std::string search_path;                // the login PATH: tools are found on it, children get it
-  std::vector<std::string> base_env;      // the application's own environment, "KEY=VALUE"
-  std::filesystem::path data_dir;         // absolute
-  std::filesystem::path database_path;    // absolute, even when ZDX_HOME is relative
+  std::string search_path;              // the login PATH: tools are found on it, children get it
+  std::vector<std::string> base_env;    // the application's own environment, "KEY=VALUE"
+  std::filesystem::path data_dir;       // absolute
+  std::filesystem::path database_path;  // absolute, even when ZDX_HOME is relative
   std::optional<std::filesystem::path> resource_dir;  // the installed application's resources
   std::optional<std::filesystem::path> source_dir;    // a development build's source tree
 };

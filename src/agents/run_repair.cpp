@@ -80,16 +80,14 @@ int reconcile_interrupted_runs(AgentSupervisor& supervisor, std::int64_t min_age
     try {
       // Only a run that is still "running" when written: one that ended
       // since the listing keeps its own result.
-      closed = update_doc(store, kRuns, *run_id,
-                          [&](std::optional<json> stored) -> std::optional<json> {
-                            if (!stored || !stored->is_object() || !is_running(*stored))
-                              return std::nullopt;
-                            (*stored)["status"] = run_status::error;
-                            (*stored)["endedAt"] = now_text;
-                            (*stored)["summary"] = kInterruptedRunSummary;
-                            return stored;
-                          })
-                   .has_value();
+      closed =
+          update_doc(store, kRuns, *run_id, [&](std::optional<json> stored) -> std::optional<json> {
+            if (!stored || !stored->is_object() || !is_running(*stored)) return std::nullopt;
+            (*stored)["status"] = run_status::error;
+            (*stored)["endedAt"] = now_text;
+            (*stored)["summary"] = kInterruptedRunSummary;
+            return stored;
+          }).has_value();
     } catch (...) {
       // A failed write is tried again at the next repair; the agent is freed anyway.
       note_failure("close an interrupted run");

@@ -28,8 +28,8 @@ std::string first_code_points(const std::string& text, size_t limit) {
 
 std::string tool_detail(const json& input) {
   if (!input.is_object()) return "";
-  for (const char* key : {"calendarId", "company", "query", "service", "noteId", "roadmapId", "date",
-                          "text"}) {
+  for (const char* key :
+       {"calendarId", "company", "query", "service", "noteId", "roadmapId", "date", "text"}) {
     if (auto value = opt_text(input, key)) {
       if (!value->empty()) return first_code_points(*value, 60);
       break;
@@ -78,7 +78,8 @@ ToolCallDescription describe_tool_call(std::string_view name, const json& input)
     std::string_view rest = name.substr(kConnector.size());
     size_t cut = rest.find("__");
     service = replace_all(std::string(rest.substr(0, cut)), '_', ' ');
-    if (cut != std::string_view::npos) words = replace_all(std::string(rest.substr(cut + 2)), '_', ' ');
+    if (cut != std::string_view::npos)
+      words = replace_all(std::string(rest.substr(cut + 2)), '_', ' ');
   } else if (name.substr(0, kZarn.size()) == kZarn) {
     service = "Zarn";
     words = replace_all(std::string(name.substr(kZarn.size())), '_', ' ');
@@ -86,7 +87,8 @@ ToolCallDescription describe_tool_call(std::string_view name, const json& input)
     std::string_view rest = name.substr(kMcp.size());
     size_t cut = rest.find("__");
     service = replace_all(replace_all(std::string(rest.substr(0, cut)), '_', ' '), '-', ' ');
-    if (cut != std::string_view::npos) words = replace_all(std::string(rest.substr(cut + 2)), '_', ' ');
+    if (cut != std::string_view::npos)
+      words = replace_all(std::string(rest.substr(cut + 2)), '_', ' ');
   } else {
     words = std::string(name);
   }

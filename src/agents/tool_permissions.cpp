@@ -11,8 +11,8 @@ namespace zarn {
 namespace {
 
 constexpr std::string_view kConnectorPrefix = "mcp__claude_ai_";
-constexpr std::string_view kReadOnlyVerbs[] = {"list", "get", "search", "read", "fetch", "query",
-                                               "find"};
+constexpr std::string_view kReadOnlyVerbs[] = {"list",  "get",   "search", "read",
+                                               "fetch", "query", "find"};
 
 const json& list_in(const json& tools, std::string_view key) {
   static const json none;

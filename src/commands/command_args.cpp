@@ -9,11 +9,11 @@ namespace zarn {
 
 const json* CommandArgs::declared(std::string_view key, std::initializer_list<ArgKind> kinds,
                                   std::string_view kind, bool may_be_absent) const {
-  auto rule = std::find_if(rules_->begin(), rules_->end(),
-                           [&](const ArgRule& r) { return r.key == key; });
+  auto rule =
+      std::find_if(rules_->begin(), rules_->end(), [&](const ArgRule& r) { return r.key == key; });
   auto it = object_.find(key);
-  bool fits = rule != rules_->end() &&
-              (kinds.size() == 0 || std::find(kinds.begin(), kinds.end(), rule->kind) != kinds.end());
+  bool fits = rule != rules_->end() && (kinds.size() == 0 || std::find(kinds.begin(), kinds.end(),
+                                                                       rule->kind) != kinds.end());
   if (!fits || (it == object_.end() && !may_be_absent))
     throw UserError("command " + std::string(command_) + " has no " + std::string(kind) +
                     "argument " + std::string(key));

@@ -58,13 +58,17 @@ void record_decision_event(WorkspaceStore& store, const std::string& key,
   std::optional<json> event = event_id ? get_doc(store, kEvents, *event_id) : std::nullopt;
   auto co = event ? opt_text(*event, "co") : std::nullopt;
   auto external = event ? opt_text(*event, "externalId") : std::nullopt;
-  update_setting(store, setting_key::mirror_decision_events, [&](std::optional<json> stored) -> std::optional<json> {
-    json owners = setting_object(stored);
-    if (co && external) owners[key] = *co + "|" + *external;
-    else if (owners.contains(key)) owners.erase(key);
-    else return std::nullopt;
-    return owners;
-  });
+  update_setting(store, setting_key::mirror_decision_events,
+                 [&](std::optional<json> stored) -> std::optional<json> {
+                   json owners = setting_object(stored);
+                   if (co && external)
+                     owners[key] = *co + "|" + *external;
+                   else if (owners.contains(key))
+                     owners.erase(key);
+                   else
+                     return std::nullopt;
+                   return owners;
+                 });
 }
 
 void mirror_ask(WorkspaceStore& store, const json& payload, bool approve) {
@@ -177,7 +181,8 @@ std::vector<std::string> changed_commitments(WorkspaceStore& store, const json& 
     bool same = now && field(*now, "status", "candidate") == field(*basis, "status", "candidate") &&
                 field(*now, "kind", "Commitment") == field(*basis, "kind", "Commitment") &&
                 field(*now, "text", "") == field(*basis, "text", "");
-    if (!same) lines.push_back(field(entry, "label", "A commitment") + " changed after the card was filed.");
+    if (!same)
+      lines.push_back(field(entry, "label", "A commitment") + " changed after the card was filed.");
   }
   return lines;
 }
@@ -313,8 +318,9 @@ CommandValue decide_proposal(AppState& app, const CommandArgs& args) {
     if (!changed.empty()) {
       // Not carried out, nor its runs started: the queue shows what changed. The answer is the
       // card as it now stands.
-      json outdated = patch_doc_merge(store, kProposals, opt_text(proposal, "id").value_or(""),
-                                      {{"status", proposal_status::outdated}, {"changed", changed}});
+      json outdated =
+          patch_doc_merge(store, kProposals, opt_text(proposal, "id").value_or(""),
+                          {{"status", proposal_status::outdated}, {"changed", changed}});
       emit_changed(app.events());
       return outdated;
     }

@@ -78,7 +78,9 @@ json known_args(const CommandEntry& entry, const json& args) {
   return out;
 }
 
-std::string given_up(const CommandEntry& entry) { return "the command " + std::string(entry.name) + " failed"; }
+std::string given_up(const CommandEntry& entry) {
+  return "the command " + std::string(entry.name) + " failed";
+}
 
 }  // namespace
 

@@ -37,7 +37,8 @@ class ReplyToken {
 // Runs fn on `pool` and answers on `main`: with fn's JSON text ("null" when fn
 // answers nothing), or with user_sentence of its failure, noted as `given_up`.
 template <typename Fn>
-void answer_off_main(Executor& pool, Executor& main, std::string given_up, ReplyToken&& reply, Fn fn) {
+void answer_off_main(Executor& pool, Executor& main, std::string given_up, ReplyToken&& reply,
+                     Fn fn) {
   auto token = std::make_shared<ReplyToken>(std::move(reply));
   pool.post([token, &main, given_up = std::move(given_up), fn = std::move(fn)] {
     bool ok = false;

@@ -72,8 +72,9 @@ void visit_state(AppState& app, StateVisitor& visit, const StatePart* part) {
     if (part != nullptr && key == kEvents && !part->events_from.empty()) {
       // Some of the events: checked one by one, and no mark kept for the collection.
       app.store->locked([&](Connection& c) {
-        rows::each_doc_text_starting_within(c, key, part->events_from, part->events_to,
-                                            [&](std::string_view stored) { visit.doc(answer_text(stored)); });
+        rows::each_doc_text_starting_within(
+            c, key, part->events_from, part->events_to,
+            [&](std::string_view stored) { visit.doc(answer_text(stored)); });
       });
       continue;
     }
@@ -216,7 +217,6 @@ class StateWriter : public StateVisitor {
 };
 
 }  // namespace
-
 
 CommandValue get_state(AppState& app, const CommandArgs&) {
   StateWriter writer(answer_size_hint.load());

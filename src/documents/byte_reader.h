@@ -45,7 +45,8 @@ class ByteReader {
   std::uint64_t le(int n) {
     auto v = take(static_cast<std::size_t>(n));
     std::uint64_t out = 0;
-    for (int i = n - 1; i >= 0; --i) out = (out << 8) | static_cast<unsigned char>(v[static_cast<std::size_t>(i)]);
+    for (int i = n - 1; i >= 0; --i)
+      out = (out << 8) | static_cast<unsigned char>(v[static_cast<std::size_t>(i)]);
     return out;
   }
 

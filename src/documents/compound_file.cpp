@@ -31,8 +31,7 @@ CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
   if (header.u16() != 0xFFFE) throw ReadFailure(kDamaged);
   const std::uint16_t sector_shift = header.u16();
   const std::uint16_t mini_shift = header.u16();
-  if (!((major == 3 && sector_shift == 9) || (major == 4 && sector_shift == 12)) ||
-      mini_shift != 6)
+  if (!((major == 3 && sector_shift == 9) || (major == 4 && sector_shift == 12)) || mini_shift != 6)
     throw ReadFailure(kDamaged);
   sector_size_ = std::size_t{1} << sector_shift;
   mini_sector_size_ = std::size_t{1} << mini_shift;
@@ -104,7 +103,8 @@ CompoundFile::CompoundFile(std::string_view bytes) : bytes_(bytes) {
   if (mini_fat_sectors > 0 && first_mini_fat < kMaxRegularSector) {
     std::string table =
         chain(first_mini_fat, static_cast<std::uint64_t>(mini_fat_sectors) * sector_size_);
-    for (std::size_t i = 0; i + 4 <= table.size(); i += 4) mini_fat_.push_back(load_u32(table.data() + i));
+    for (std::size_t i = 0; i + 4 <= table.size(); i += 4)
+      mini_fat_.push_back(load_u32(table.data() + i));
     mini_stream_ = chain(entries_[0].start, entries_[0].size);
   }
 }

@@ -46,7 +46,8 @@ std::string document_to_text(std::string_view name, std::string_view bytes) {
   if (ext == "docx") return finish_text(docx_to_text(bytes));
   if (ext == "pdf") throw UserError(std::string(sentences::kPdf));
   if (ext == "doc") throw UserError(std::string(sentences::kOldWord));
-  if (ext == "key" || ext == "pages" || ext == "numbers") throw UserError(std::string(sentences::kApple));
+  if (ext == "key" || ext == "pages" || ext == "numbers")
+    throw UserError(std::string(sentences::kApple));
   if (bytes.size() >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4))
     throw UserError(std::string(sentences::kZipped));
   std::string text = lossy_utf8(bytes);

@@ -90,8 +90,7 @@ std::string tidy_text_lines(std::string_view text) {
     auto nl = text.find('\n', start);
     std::size_t end = nl == std::string_view::npos ? text.size() : nl;
     std::string_view line = text.substr(start, end - start);
-    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     lines.push_back(line);
     if (nl == std::string_view::npos) break;

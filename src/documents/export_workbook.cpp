@@ -176,12 +176,10 @@ void write_header(lxw_worksheet* sheet, const json& columns, const Formats& form
 }
 
 void write_sheet(lxw_workbook* workbook, const json& given, int n, const Formats& formats) {
-  std::string name = sheet_name_for(given.is_object() && given.contains("name") ? given["name"]
-                                                                                : json(),
-                                    n);
+  std::string name =
+      sheet_name_for(given.is_object() && given.contains("name") ? given["name"] : json(), n);
   // The writer takes the name as a C string and would cut it at a NUL.
-  if (name.find('\0') != std::string::npos)
-    throw UserError(kSheetNameNulText);
+  if (name.find('\0') != std::string::npos) throw UserError(kSheetNameNulText);
   check(workbook_validate_sheet_name(workbook, name.c_str()));
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
   if (sheet == nullptr) refuse(LXW_ERROR_MEMORY_MALLOC_FAILED);

@@ -31,8 +31,16 @@ bool is_date_format_code(std::string_view code) {
         i = close;
         break;
       }
-      case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D':
-      case 'h': case 'H': case 's': case 'S':
+      case 'y':
+      case 'Y':
+      case 'm':
+      case 'M':
+      case 'd':
+      case 'D':
+      case 'h':
+      case 'H':
+      case 's':
+      case 'S':
         return true;
       default:
         break;

@@ -22,7 +22,8 @@ constexpr std::string_view kTextNs = ":text:1.0";
 constexpr std::string_view kCalcExtNs = ":calcext:1.0";
 
 bool in_ns(const XmlName& name, std::string_view suffix) {
-  return name.ns.size() >= suffix.size() && name.ns.substr(name.ns.size() - suffix.size()) == suffix;
+  return name.ns.size() >= suffix.size() &&
+         name.ns.substr(name.ns.size() - suffix.size()) == suffix;
 }
 
 std::uint64_t repeat_count(const XmlAttributes& a, std::string_view attribute) {
@@ -55,7 +56,7 @@ struct PendingCell {
 struct Table {
   std::string name;
   SheetGrid grid;
-  bool past_cut = false;  // everything it holds lands past the answer's cut
+  bool past_cut = false;   // everything it holds lands past the answer's cut
   std::size_t weight = 0;  // what it kept, once finished
 };
 
@@ -111,8 +112,8 @@ class TableBudget {
   };
   std::vector<Table>& tables_;
   std::set<std::size_t, ListedBefore> held_;
-  std::size_t total_ = 0;                   // what the held tables keep
-  std::optional<std::size_t> cut_from_;     // the first table in listing order let go
+  std::size_t total_ = 0;                // what the held tables keep
+  std::optional<std::size_t> cut_from_;  // the first table in listing order let go
 };
 
 class ContentHandler : public XmlHandler {

@@ -36,8 +36,9 @@ std::string resolve_part(std::string_view part, std::string_view target) {
     joined = std::string(target.substr(1));
   } else {
     auto slash = part.rfind('/');
-    joined = slash == std::string_view::npos ? std::string(target)
-                                             : std::string(part.substr(0, slash + 1)) + std::string(target);
+    joined = slash == std::string_view::npos
+                 ? std::string(target)
+                 : std::string(part.substr(0, slash + 1)) + std::string(target);
   }
   std::vector<std::string> segments;
   std::size_t start = 0;

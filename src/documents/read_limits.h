@@ -25,7 +25,8 @@ inline constexpr std::size_t kXmlDepth = 10000;
 inline constexpr std::size_t kXmlToken = std::size_t{4} << 20;
 
 inline void check_sheets(std::size_t count) {
-  if (count > kSheets) throw LimitFailure("it holds more than " + std::to_string(kSheets) + " sheets");
+  if (count > kSheets)
+    throw LimitFailure("it holds more than " + std::to_string(kSheets) + " sheets");
 }
 inline void check_shared_strings(std::size_t count) {
   if (count > kSharedStrings)
@@ -45,10 +46,12 @@ class ItemBudget {
 
 inline void check_xml_depth(std::size_t depth) {
   if (depth > kXmlDepth)
-    throw LimitFailure("a part of it nests more than " + std::to_string(kXmlDepth) + " levels deep");
+    throw LimitFailure("a part of it nests more than " + std::to_string(kXmlDepth) +
+                       " levels deep");
 }
 inline LimitFailure xml_token_too_long() {
-  return LimitFailure("a part of it holds a tag longer than " + std::to_string(kXmlToken >> 20) + " MiB");
+  return LimitFailure("a part of it holds a tag longer than " + std::to_string(kXmlToken >> 20) +
+                      " MiB");
 }
 
 }  // namespace zarn::documents::limits

@@ -47,8 +47,8 @@ std::string date_time_text(std::int64_t y, unsigned mo, unsigned d, unsigned h, 
   if (midnight)
     std::snprintf(buf, sizeof buf, "%lld-%02u-%02u", static_cast<long long>(y), mo, d);
   else
-    std::snprintf(buf, sizeof buf, "%lld-%02u-%02u %02u:%02u", static_cast<long long>(y), mo, d,
-                  h, mi);
+    std::snprintf(buf, sizeof buf, "%lld-%02u-%02u %02u:%02u", static_cast<long long>(y), mo, d, h,
+                  mi);
   return buf;
 }
 
@@ -66,7 +66,8 @@ bool digits(std::string_view s, std::size_t at, std::size_t n, unsigned* out) {
 std::string clean_cell_text(std::string_view raw) {
   // Most texts hold nothing to change: they are copied in one go.
   std::size_t plain = 0;
-  while (plain < raw.size() && raw[plain] != '|' && raw[plain] != '\r' && raw[plain] != '\n') ++plain;
+  while (plain < raw.size() && raw[plain] != '|' && raw[plain] != '\r' && raw[plain] != '\n')
+    ++plain;
   std::string out(raw.substr(0, plain));
   for (char c : raw.substr(plain)) {
     if (c == '|') {
@@ -208,15 +209,24 @@ std::string sheet_cell_text(const Cell& cell) {
 
 std::string_view binary_error_text(std::uint8_t code) {
   switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#ERROR!";
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2A:
+      return "#N/A";
+    case 0x2B:
+      return "#GETTING_DATA";
+    default:
+      return "#ERROR!";
   }
 }
 

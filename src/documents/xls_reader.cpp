@@ -187,7 +187,8 @@ class XlsWorkbook : public Workbook {
     if (file.has_stream("EncryptionInfo")) throw ReadFailure("it is encrypted");
     auto stream = file.read_stream("Workbook");
     if (!stream) {
-      if (file.has_stream("Book")) throw ReadFailure("it is in an Excel format too old to read here");
+      if (file.has_stream("Book"))
+        throw ReadFailure("it is in an Excel format too old to read here");
       throw ReadFailure("it holds no workbook");
     }
     stream_ = std::move(*stream);
@@ -288,7 +289,9 @@ class XlsWorkbook : public Workbook {
           auto row = r.u16(), col = r.u16(), xf = r.u16();
           std::string_view value = r.take(8);
           pending_text = false;
-          auto byte = [&](int i) { return static_cast<std::uint8_t>(value[static_cast<std::size_t>(i)]); };
+          auto byte = [&](int i) {
+            return static_cast<std::uint8_t>(value[static_cast<std::size_t>(i)]);
+          };
           if (byte(6) == 0xFF && byte(7) == 0xFF) {
             switch (byte(0)) {
               case 0:
@@ -338,7 +341,8 @@ class XlsWorkbook : public Workbook {
   SheetOrder order() const override { return SheetOrder::ByName; }
 
  private:
-  void add_number(SheetGrid& grid, std::uint32_t row, std::uint32_t col, std::uint16_t xf, double value, bool whole) {
+  void add_number(SheetGrid& grid, std::uint32_t row, std::uint32_t col, std::uint16_t xf,
+                  double value, bool whole) {
     grid.add(row, col, number_cell(value, whole, styles_.is_date(xf), date1904_));
   }
 
@@ -411,7 +415,8 @@ class XlsWorkbook : public Workbook {
     std::set<std::uint32_t> taken;
     for (auto& sheet : sheets_) {
       auto next = std::upper_bound(starts_.begin(), starts_.end(), sheet.offset);
-      sheet.end = next == starts_.end() ? stream_.size() : std::min<std::size_t>(*next, stream_.size());
+      sheet.end =
+          next == starts_.end() ? stream_.size() : std::min<std::size_t>(*next, stream_.size());
       sheet.shared = !taken.insert(sheet.offset).second;
     }
   }

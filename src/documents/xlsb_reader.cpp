@@ -152,7 +152,8 @@ class XlsbWorkbook : public Workbook {
         if (rel != rels.end() && has_type(rel->second, "worksheet")) {
           // A part is one sheet's: entries sharing it would each read it again.
           auto part = zip_->find(rel->second.target, true);
-          if (part && parts.insert(*part).second) sheets_.push_back({std::move(name), rel->second.target});
+          if (part && parts.insert(*part).second)
+            sheets_.push_back({std::move(name), rel->second.target});
         }
         limits::check_sheets(sheets_.size());
       }
@@ -258,7 +259,8 @@ class XlsbWorkbook : public Workbook {
         }
         case kCellIsst: {
           std::uint32_t i = r.u32();
-          if (i >= strings_.size()) throw ReadFailure("a cell points at a shared text that is not there");
+          if (i >= strings_.size())
+            throw ReadFailure("a cell points at a shared text that is not there");
           grid.add(at_row, at_col, Cell::of_text(CellKind::Text, strings_[i]));
           break;
         }
@@ -277,7 +279,8 @@ class XlsbWorkbook : public Workbook {
   SheetOrder order() const override { return SheetOrder::Workbook; }
 
  private:
-  void add_number(SheetGrid& grid, std::uint64_t row, std::uint64_t col, std::uint32_t style, double value, bool whole) {
+  void add_number(SheetGrid& grid, std::uint64_t row, std::uint64_t col, std::uint32_t style,
+                  double value, bool whole) {
     grid.add(row, col, number_cell(value, whole, styles_.is_date(style), date1904_));
   }
 

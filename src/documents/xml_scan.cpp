@@ -159,7 +159,8 @@ constexpr std::ptrdiff_t kNoNamespace = -1, kXmlPrefix = -2;
 
 class Scanner {
  public:
-  explicit Scanner(XmlHandler& handler, limits::ItemBudget* items = nullptr) : handler_(handler), items_(items) {}
+  explicit Scanner(XmlHandler& handler, limits::ItemBudget* items = nullptr)
+      : handler_(handler), items_(items) {}
 
   void feed(std::string_view piece) {
     if (pos_ > 0) {
@@ -243,7 +244,8 @@ class Scanner {
   static std::pair<std::string_view, std::string_view> split(std::string_view qname) {
     const auto colon = find_near(qname, ':');
     if (colon == std::string_view::npos) return {{}, qname};
-    if (colon == 0 || colon + 1 == qname.size() || find_near(qname, ':', colon + 1) != std::string_view::npos)
+    if (colon == 0 || colon + 1 == qname.size() ||
+        find_near(qname, ':', colon + 1) != std::string_view::npos)
       throw NeedsFullParser{};
     return {qname.substr(0, colon), qname.substr(colon + 1)};
   }
@@ -266,7 +268,7 @@ class Scanner {
     if (close == std::string_view::npos) return 0;
     if (seen_any_ || started_) throw NeedsFullParser{};
     const std::string_view body = rest.substr(2, close - 2);
-    if (body.substr(0, 4) != "xml " ) throw NeedsFullParser{};
+    if (body.substr(0, 4) != "xml ") throw NeedsFullParser{};
     // version="1.0", then encoding UTF-8 and standalone yes/no where given.
     std::size_t i = skip_space(body, 3);
     int step = 0;
@@ -284,7 +286,8 @@ class Scanner {
         step = 1;
       } else if (step == 1 && key == "encoding" && (value == "UTF-8" || value == "utf-8")) {
         step = 2;
-      } else if (step >= 1 && step <= 2 && key == "standalone" && (value == "yes" || value == "no")) {
+      } else if (step >= 1 && step <= 2 && key == "standalone" &&
+                 (value == "yes" || value == "no")) {
         step = 3;
       } else {
         throw NeedsFullParser{};
@@ -313,7 +316,8 @@ class Scanner {
 
   void close_element() {
     const OpenElement& open = stack_.back();
-    handler_.end(XmlName{namespace_of(open.ns), std::string_view(names_).substr(open.name_at + open.local_at)});
+    handler_.end(XmlName{namespace_of(open.ns),
+                         std::string_view(names_).substr(open.name_at + open.local_at)});
     bindings_.resize(open.bindings);
     names_.resize(open.name_at);
     stack_.pop_back();
@@ -403,7 +407,8 @@ class Scanner {
       if (!is_default && (prefix.empty() || prefix.find(':') != std::string_view::npos ||
                           value.empty() || prefix == "xml" || prefix == "xmlns"))
         throw NeedsFullParser{};
-      if (value == kXmlNamespace || value == "http://www.w3.org/2000/xmlns/") throw NeedsFullParser{};
+      if (value == kXmlNamespace || value == "http://www.w3.org/2000/xmlns/")
+        throw NeedsFullParser{};
       bindings_.push_back({std::string(prefix), std::string(value)});
     }
     attributes_.clear();
@@ -430,7 +435,8 @@ class Scanner {
     stack_.push_back({name_at, ns, qname.size() - local.size(), outer});
     limits::check_xml_depth(stack_.size());
     if (items_ != nullptr) items_->take();
-    handler_.start(XmlName{namespace_of(ns), std::string_view(names_).substr(name_at + qname.size() - local.size())},
+    handler_.start(XmlName{namespace_of(ns),
+                           std::string_view(names_).substr(name_at + qname.size() - local.size())},
                    XmlAttributes(attributes_.data(), attributes_.size()));
   }
 

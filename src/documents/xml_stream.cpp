@@ -41,7 +41,8 @@ std::optional<std::string_view> XmlAttributes::get(std::string_view ns_suffix,
   return std::nullopt;
 }
 
-XmlParser::XmlParser(XmlHandler& handler, limits::ItemBudget* items) : handler_(handler), items_(items) {
+XmlParser::XmlParser(XmlHandler& handler, limits::ItemBudget* items)
+    : handler_(handler), items_(items) {
   parser_ = XML_ParserCreateNS(nullptr, kSeparator);
   if (parser_ == nullptr) throw ReadFailure("there was not enough memory");
   XML_SetUserData(as_parser(parser_), this);

@@ -20,8 +20,7 @@ void LineWriter::emit(std::string_view name, const json& payload) noexcept {
   }
 }
 
-void CallLineReader::feed(std::string_view bytes, const OnLine& line,
-                          const OnOverlong& overlong) {
+void CallLineReader::feed(std::string_view bytes, const OnLine& line, const OnOverlong& overlong) {
   while (!bytes.empty()) {
     std::size_t end = bytes.find('\n');
     std::string_view piece = bytes.substr(0, end);

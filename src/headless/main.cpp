@@ -79,8 +79,8 @@ void on_bytes(GObject* source, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   zarn::GBytesPtr bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error));
   gsize size = 0;
-  const char* chunk = bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size))
-                                       : nullptr;
+  const char* chunk =
+      bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
   auto line = [&h](std::string_view text) { handle_line(h, text.data(), text.size()); };
   auto overlong = [&h] { on_overlong(h); };
   if (bytes == nullptr || size == 0) {

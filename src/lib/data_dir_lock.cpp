@@ -10,7 +10,8 @@
 namespace zarn {
 
 bool hold_data_dir_lock(const std::filesystem::path& dir) {
-  std::filesystem::path file = dir.empty() ? std::filesystem::path(kDataDirLockName) : dir / kDataDirLockName;
+  std::filesystem::path file =
+      dir.empty() ? std::filesystem::path(kDataDirLockName) : dir / kDataDirLockName;
   // Close-on-exec: a restart's new image and the agents never inherit it.
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return true;

@@ -40,10 +40,12 @@ std::error_code create_private_folders(const std::filesystem::path& dir) {
   for (const auto& part : dir) {
     built /= part;
     if (part.empty() || part == "/" || part == "." || part == "..") continue;
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST)
+      return {errno, std::generic_category()};
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+  if (!std::filesystem::is_directory(dir, ec))
+    return ec ? ec : std::make_error_code(std::errc::not_a_directory);
   return {};
 }
 

@@ -30,8 +30,8 @@ std::filesystem::path database_path();
 // The data directory's folders and the workspace with its journal are the
 // user's alone: folders 0700, files 0600.
 inline constexpr const char* kPrivateFolders[] = {"accounts", "login", "rooms", "exports"};
-inline constexpr const char* kWorkspaceFiles[] = {"zdx.sqlite3", "zdx.sqlite3-wal", "zdx.sqlite3-shm",
-                                                  "zdx.sqlite3-journal"};
+inline constexpr const char* kWorkspaceFiles[] = {"zdx.sqlite3", "zdx.sqlite3-wal",
+                                                  "zdx.sqlite3-shm", "zdx.sqlite3-journal"};
 
 // Creates the folder and its missing parents, each made readable by this user only.
 std::error_code create_private_folders(const std::filesystem::path& dir);

@@ -47,7 +47,7 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
     if (!is_executable(pkaction) || !is_executable(options_.programs / "pkcheck")) return false;
     // Exits 0 only when polkitd answers and knows the installed action.
     CapturedRun run = run_until({pkaction.string(), "--action-id", kOwnerCheckActionId},
-                              std::chrono::steady_clock::now() + options_.probe_limit);
+                                std::chrono::steady_clock::now() + options_.probe_limit);
     return run.started && !run.timed_out && run.status == 0;
   }
 
@@ -57,10 +57,10 @@ class PolkitOwnerCheck : public OwnerCheckBackend {
               OwnerReply reply) override {
     std::string subject = polkit_process_subject();
     if (subject.empty()) return reply.send(OwnerAnswer::No);
-    CapturedRun run = run_until({(options_.programs / "pkcheck").string(), "--action-id",
-                               kOwnerCheckActionId, "--process", subject,
-                               "--allow-user-interaction", "--detail", "reason", reason},
-                              deadline);
+    CapturedRun run =
+        run_until({(options_.programs / "pkcheck").string(), "--action-id", kOwnerCheckActionId,
+                   "--process", subject, "--allow-user-interaction", "--detail", "reason", reason},
+                  deadline);
     if (!run.started || run.timed_out) return reply.send(OwnerAnswer::No);
     if (run.status == kAuthorized) return reply.send(OwnerAnswer::Yes);
     // Without an authentication agent nobody can answer, now or later in

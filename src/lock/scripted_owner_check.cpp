@@ -60,8 +60,7 @@ int ScriptedOwnerCheck::availability_checks() const {
   return checks_;
 }
 
-ScriptedOwnerCheck& install_scripted_owner_check(ScriptedOwnerCheck::Script script,
-                                                 bool available,
+ScriptedOwnerCheck& install_scripted_owner_check(ScriptedOwnerCheck::Script script, bool available,
                                                  std::chrono::milliseconds wait) {
   auto check = std::make_unique<ScriptedOwnerCheck>(script, available);
   ScriptedOwnerCheck& ref = *check;

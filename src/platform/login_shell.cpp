@@ -104,7 +104,8 @@ std::string merge_login_path(const std::optional<std::string>& shell_stdout,
                              const std::vector<std::string>& fixed_folders) {
   std::vector<std::string> entries;
   if (shell_stdout) {
-    if (auto shell_path = between_markers(lossy_utf8(*shell_stdout))) split_into(*shell_path, entries);
+    if (auto shell_path = between_markers(lossy_utf8(*shell_stdout)))
+      split_into(*shell_path, entries);
   }
   if (process_path && is_valid_utf8(*process_path)) split_into(*process_path, entries);
   entries.push_back(home ? (std::filesystem::path(*home) / ".local/bin").string() : ".local/bin");

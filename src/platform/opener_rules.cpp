@@ -18,8 +18,10 @@ std::string decoded_key(std::string_view key) {
   std::string out;
   for (size_t i = 0; i < key.size(); ++i) {
     unsigned byte = 0;
-    if (key[i] == '%' && i + 2 < key.size() && std::isxdigit(static_cast<unsigned char>(key[i + 1])) &&
-        std::from_chars(key.data() + i + 1, key.data() + i + 3, byte, 16).ptr == key.data() + i + 3) {
+    if (key[i] == '%' && i + 2 < key.size() &&
+        std::isxdigit(static_cast<unsigned char>(key[i + 1])) &&
+        std::from_chars(key.data() + i + 1, key.data() + i + 3, byte, 16).ptr ==
+            key.data() + i + 3) {
       out += lower(static_cast<char>(byte));
       i += 2;
     } else {
@@ -44,7 +46,8 @@ std::optional<std::filesystem::path> revealable_path(std::string_view path,
       path.find('\0') != std::string_view::npos)
     return std::nullopt;
   std::error_code ec;
-  std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(data_dir, ec), ec);
+  std::filesystem::path root =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(data_dir, ec), ec);
   if (ec || root.empty()) return std::nullopt;
   std::filesystem::path item = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
   if (ec || !inside(item, root)) return std::nullopt;
@@ -53,7 +56,8 @@ std::optional<std::filesystem::path> revealable_path(std::string_view path,
 
 std::string without_mail_attachments(std::string_view url) {
   size_t mark = url.find('?');
-  if (!ascii_iequal(url.substr(0, 7), "mailto:") || mark == std::string_view::npos) return std::string(url);
+  if (!ascii_iequal(url.substr(0, 7), "mailto:") || mark == std::string_view::npos)
+    return std::string(url);
   std::string out(url.substr(0, mark));
   std::string_view query = url.substr(mark + 1);
   std::string kept;

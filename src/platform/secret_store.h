@@ -14,8 +14,10 @@ inline constexpr const char* kElevenLabsKeyItem = "elevenlabs-api-key";
 inline constexpr const char* kGoogleClientSecretItem = "google-oauth-client-secret";
 
 // The two sentences a keyring failure shows.
-inline const std::string kKeychainUnavailableText = std::string(platform_words::kKeyring) + " is not available";
-inline const std::string kKeychainWriteFailedText = "could not write to " + std::string(platform_words::kKeyring);
+inline const std::string kKeychainUnavailableText =
+    std::string(platform_words::kKeyring) + " is not available";
+inline const std::string kKeychainWriteFailedText =
+    "could not write to " + std::string(platform_words::kKeyring);
 
 class SecretStore {
  public:

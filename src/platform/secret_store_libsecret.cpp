@@ -13,15 +13,21 @@ namespace zarn {
 namespace {
 
 const SecretSchema* item_schema() {
-  static const SecretSchema schema = {
-      kAppIdentifier,
-      SECRET_SCHEMA_NONE,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {kAppIdentifier,
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -48,8 +54,7 @@ struct ItemList {
 // next call, so a service that starts later is found.
 GObjectPtr<SecretService> open_service() {
   ErrorSlot err;
-  SecretService* service =
-      secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, err.out());
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, err.out());
   if (service == nullptr) throw UserError(kKeychainUnavailableText);
   return GObjectPtr<SecretService>(service);
 }
@@ -100,12 +105,12 @@ class LibsecretStore : public SecretStore {
     std::string account(item);
     Attributes attributes{account};
     std::string label = std::string(kAppName) + ": " + account;
-    SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
-                                          "text/plain"));
+    SecretValuePtr value(
+        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     ErrorSlot err;
     gboolean stored = secret_service_store_sync(service.get(), item_schema(), attributes.table,
-                                                SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
-                                                nullptr, err.out());
+                                                SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                value.get(), nullptr, err.out());
     if (!stored || err.error != nullptr) throw UserError(kKeychainWriteFailedText);
   }
 
@@ -114,8 +119,7 @@ class LibsecretStore : public SecretStore {
     Attributes attributes{std::string(item)};
     ErrorSlot err;
     // FALSE without an error: there was nothing to delete.
-    secret_service_clear_sync(service.get(), item_schema(), attributes.table, nullptr,
-                              err.out());
+    secret_service_clear_sync(service.get(), item_schema(), attributes.table, nullptr, err.out());
     if (err.error != nullptr) throw UserError(kKeychainWriteFailedText);
   }
 };

@@ -76,7 +76,8 @@ CommandValue account_check(AppState& app, const CommandArgs&) {
     ever = flag && flag->is_boolean() && flag->get<bool>();
   }
   bool configured = config_or_none(store).has_value();
-  return json{{"state", state}, {"account", account}, {"everSignedIn", ever}, {"configured", configured}};
+  return json{
+      {"state", state}, {"account", account}, {"everSignedIn", ever}, {"configured", configured}};
 }
 
 }  // namespace zarn::commands

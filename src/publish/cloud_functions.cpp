@@ -34,7 +34,8 @@ json call_cloud_function(WorkspaceStore& store, std::string_view name, const jso
     forget_refresh_token();
     throw UserError("That sign-in has expired. Sign in again to publish.");
   }
-  if (refresh.kind == TokenRefresh::Failed) throw UserError("Could not reach Google: " + refresh.text);
+  if (refresh.kind == TokenRefresh::Failed)
+    throw UserError("Could not reach Google: " + refresh.text);
 
   HttpRequest request;
   request.url = function_url(service_endpoints(), region, project, name);
@@ -74,7 +75,8 @@ CommandValue publish_document(AppState& app, const CommandArgs& args) {
     confirmed.reset();  // the prompt itself failed
   }
   if (!confirmed) throw UserError(kCheckDidNotFinishText);
-  if (!*confirmed) throw UserError("Publishing needs your " + std::string(platform_words::kOwnerCheck) + ".");
+  if (!*confirmed)
+    throw UserError("Publishing needs your " + std::string(platform_words::kOwnerCheck) + ".");
   json result = call_cloud_function(*app.store, "publishProgram", document);
   emit_changed(app.events());
   return result;

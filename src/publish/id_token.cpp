@@ -38,7 +38,8 @@ std::string ascii_upper(std::string text) {
 
 TokenRefresh refresh_id_token(const json& config) {
   std::optional<std::string> token = read_refresh_token();
-  if (!token) return {TokenRefresh::Failed, "no refresh token in " + std::string(platform_words::kKeyring)};
+  if (!token)
+    return {TokenRefresh::Failed, "no refresh token in " + std::string(platform_words::kKeyring)};
 
   const std::string& api_key = config["apiKey"].get_ref<const std::string&>();
   HttpRequest request;

@@ -34,8 +34,9 @@ json load_publishing_config(WorkspaceStore& store, const json& defaults) {
   }
   if (merged["projectId"].get_ref<const std::string&>().empty() ||
       merged["apiKey"].get_ref<const std::string&>().empty())
-    throw UserError("Publishing does not know the project yet. Check the project id and web API key in " +
-                    std::string(platform_words::kBuildSettings) + ".");
+    throw UserError(
+        "Publishing does not know the project yet. Check the project id and web API key in " +
+        std::string(platform_words::kBuildSettings) + ".");
   if (merged["clientId"].get_ref<const std::string&>().empty())
     throw UserError("This build has no Google client configured.");
   return json{{"projectId", merged["projectId"]},
@@ -48,7 +49,8 @@ bool is_dns_label(std::string_view text) {
   if (text.empty() || text.size() > 63) return false;
   if (text.front() == '-' || text.back() == '-') return false;
   for (char c : text) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     if (!ok) return false;
   }
   return true;

@@ -56,14 +56,16 @@ void send_reply(int fd, const std::string& reply) {
 
 void send_page(int fd, bool success) {
   std::string_view page = success ? kSuccessPage : kFailurePage;
-  send_reply(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                 "Content-Length: " +
-                     std::to_string(page.size()) + "\r\n\r\n" + std::string(page));
+  send_reply(fd,
+             "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+             "Content-Length: " +
+                 std::to_string(page.size()) + "\r\n\r\n" + std::string(page));
 }
 
 void send_on(int fd, const std::string& location) {
-  send_reply(fd, "HTTP/1.1 302 Found\r\nLocation: " + location +
-                     "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+  send_reply(fd,
+             "HTTP/1.1 302 Found\r\nLocation: " + location +
+                 "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
 }
 
 bool is_ascii_space(char c) {
@@ -289,7 +291,8 @@ std::string wait_for_sign_in_redirect(RedirectListener& listener, const std::str
           return outcome->text;
         }
         if (outcome->kind == Outcome::OpenedTwice)
-          throw UserError("the sign-in page was opened twice, so the sign-in was stopped — try again");
+          throw UserError(
+              "the sign-in page was opened twice, so the sign-in was stopped — try again");
         throw UserError("the sign-in was refused: " + outcome->text);
       }
 

@@ -95,11 +95,12 @@ CommandValue publish_sign_in(AppState& app, const CommandArgs&) {
   const ServiceEndpoints endpoints = service_endpoints();
   const ServiceLimits limits = service_limits();
 
-  std::string url = endpoints.google_auth + "/o/oauth2/v2/auth?client_id=" +
-                    percent_encode(client_id) + "&redirect_uri=" + percent_encode(redirect_uri) +
-                    "&response_type=code&scope=openid%20email%20profile&code_challenge=" +
-                    percent_encode(challenge) + "&code_challenge_method=S256&state=" +
-                    percent_encode(state) + "&prompt=select_account";
+  std::string url =
+      endpoints.google_auth + "/o/oauth2/v2/auth?client_id=" + percent_encode(client_id) +
+      "&redirect_uri=" + percent_encode(redirect_uri) +
+      "&response_type=code&scope=openid%20email%20profile&code_challenge=" +
+      percent_encode(challenge) + "&code_challenge_method=S256&state=" + percent_encode(state) +
+      "&prompt=select_account";
   const StartPage start{"/" + random_token(16), url};
   try {
     opener().open_uri(redirect_uri + start.path);
@@ -133,16 +134,16 @@ CommandValue publish_sign_in(AppState& app, const CommandArgs&) {
   if (!id_token) throw UserError(google_identity_error(token_reply));
 
   HttpRequest firebase;
-  firebase.url = endpoints.identity_toolkit + "/v1/accounts:signInWithIdp?key=" +
-                 percent_encode(api_key);
+  firebase.url =
+      endpoints.identity_toolkit + "/v1/accounts:signInWithIdp?key=" + percent_encode(api_key);
   firebase.headers = {{"content-type", "application/json"}};
   // The token is escaped so that no reply of the token endpoint can add
   // fields of its own; a real ID token has nothing to escape.
-  firebase.body = dump(json{{"postBody", "id_token=" + percent_encode(*id_token) +
-                                             "&providerId=" + kGoogleProviderId},
-                            {"requestUri", redirect_uri},
-                            {"returnSecureToken", true},
-                            {"returnIdpCredential", true}});
+  firebase.body = dump(json{
+      {"postBody", "id_token=" + percent_encode(*id_token) + "&providerId=" + kGoogleProviderId},
+      {"requestUri", redirect_uri},
+      {"returnSecureToken", true},
+      {"returnIdpCredential", true}});
   firebase.timeout = limits.identity;
   firebase.secrets = {*id_token};
   json identity = post_for_json(firebase);

@@ -135,11 +135,12 @@ class RunLoop {
   RunOutcome run(std::string_view task_text) {
     ChildProcess& child = *run_.child;
     // A tool that stops taking its input is ended, so that the run ends too.
-    input_ = ChildInput::open(child.release_stdin(), sup_.timings.input_stall_limit,
-                              [process = run_.child] { process->kill_group(SIGKILL); },
-                              sup_.timings.input_queue_limit);
+    input_ = ChildInput::open(
+        child.release_stdin(), sup_.timings.input_stall_limit,
+        [process = run_.child] { process->kill_group(SIGKILL); }, sup_.timings.input_queue_limit);
     if (!input_->send(user_message_line(task_text))) return closed_before_task();
-    LineReader reader(child.stdout_fd(), child.exit_fd(), [this] { return run_child_exited(run_); });
+    LineReader reader(child.stdout_fd(), child.exit_fd(),
+                      [this] { return run_child_exited(run_); });
     std::string line;
     bool finished = false;
     while (!finished && reader.next(line)) {
@@ -181,7 +182,7 @@ class RunLoop {
   std::string run_id_;
   RunOutcome out_;
   std::shared_ptr<ChildInput> input_;
-  std::set<std::string> asked_;  // tool uses the tool asked us about
+  std::set<std::string> asked_;                    // tool uses the tool asked us about
   std::map<std::string, std::string> tool_names_;  // tool use id to tool name
 };
 

@@ -44,8 +44,9 @@ std::string task_time_text() {
 void record_start_failure(AgentSupervisor& sup, std::string_view agent_id,
                           const std::string& sentence) {
   try {
-    patch_doc_merge(*sup.store, kAgents, agent_id,
-                    {{"lastError", sentence}, {"lastAttemptAt", local_now_text()}, {"busy", false}});
+    patch_doc_merge(
+        *sup.store, kAgents, agent_id,
+        {{"lastError", sentence}, {"lastAttemptAt", local_now_text()}, {"busy", false}});
   } catch (const std::exception&) {
     // A missing agent document stays missing.
   }

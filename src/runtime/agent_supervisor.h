@@ -42,7 +42,7 @@ struct RunningRun {
   RankedMutex child_mutex{LockRank::RunChild};  // guards exit checks, kills and the final wait
   std::shared_ptr<ChildProcess> child;
   RankedMutex stop_mutex{LockRank::RunStop};
-  std::optional<std::string> stop_reason;  // first writer wins
+  std::optional<std::string> stop_reason;       // first writer wins
   std::atomic<std::int64_t> last_output_ms{0};  // steady_ms() of the last line read
   // Set when the run has ended, so its watchdog stops waiting at once.
   std::mutex ended_mutex;
@@ -79,7 +79,7 @@ class AgentSupervisor {
   // Counts writes of the chat's typing state, so that one tried again later
   // never replaces a newer one.
   std::atomic<std::uint64_t> typing_writes{0};
-  RankedMutex quenby_mutex{LockRank::Quenby};  // taken before the store's mutex
+  RankedMutex quenby_mutex{LockRank::Quenby};     // taken before the store's mutex
   std::shared_ptr<QuenbySession> quenby_session;  // the chat's live session; under quenby_mutex
 };
 

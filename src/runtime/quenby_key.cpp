@@ -17,8 +17,8 @@ namespace {
 inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
 struct SipState {
-  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL,
-                v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
+  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
+                v3 = 0x7465646279746573ULL;
   void round() {
     // The round as SipHash states it, in its four lines.
     // clang-format off
@@ -69,7 +69,8 @@ std::uint64_t siphash13(std::string_view bytes) {
     s.absorb(m);
   }
   std::uint64_t last = static_cast<std::uint64_t>(n & 0xff) << 56;
-  for (size_t k = 0; i + k < n; ++k) last |= std::uint64_t{static_cast<unsigned char>(bytes[i + k])} << (8 * k);
+  for (size_t k = 0; i + k < n; ++k)
+    last |= std::uint64_t{static_cast<unsigned char>(bytes[i + k])} << (8 * k);
   s.absorb(last);
   s.v2 ^= 0xff;
   s.round();

@@ -29,7 +29,8 @@ namespace zarn {
 
 namespace {
 
-constexpr const char* kLostSession = "I lost my session. Send that again and I'll start a fresh one.";
+constexpr const char* kLostSession =
+    "I lost my session. Send that again and I'll start a fresh one.";
 constexpr const char* kWentWrong = "Something went wrong on my side. Try again in a moment.";
 
 std::string cannot_start_yet(std::string reason) {
@@ -104,7 +105,8 @@ void end_lost_session(const SupervisorPtr& sup, const std::shared_ptr<QuenbyChil
 
 // The runs' silence rule, for the chat: no line for the silence limit while an
 // answer is owed ends the session.
-void watch_session(const std::weak_ptr<AgentSupervisor>& weak, const std::shared_ptr<QuenbyChild>& child) {
+void watch_session(const std::weak_ptr<AgentSupervisor>& weak,
+                   const std::shared_ptr<QuenbyChild>& child) {
   for (;;) {
     auto sup = weak.lock();
     if (!sup) return;
@@ -313,11 +315,12 @@ std::optional<std::string> start_session(const SupervisorPtr& sup) {
   }
   // The writer ends a session that stops taking its input, as a lost one.
   std::weak_ptr<AgentSupervisor> weak = sup;
-  auto input = ChildInput::open(child->process->release_stdin(), sup->timings.input_stall_limit,
-                                [weak, child] {
-                                  if (auto strong = weak.lock()) end_lost_session(strong, child);
-                                },
-                                sup->timings.input_queue_limit);
+  auto input = ChildInput::open(
+      child->process->release_stdin(), sup->timings.input_stall_limit,
+      [weak, child] {
+        if (auto strong = weak.lock()) end_lost_session(strong, child);
+      },
+      sup->timings.input_queue_limit);
   {
     std::lock_guard<RankedMutex> guard(sup->quenby_mutex);
     auto session = std::make_shared<QuenbySession>();
@@ -400,7 +403,8 @@ void send_to_quenby_session(const SupervisorPtr& sup, std::string_view raw_text)
   emit_changed(sup->events);
 }
 
-void read_quenby_output(const SupervisorPtr& supervisor, const std::shared_ptr<QuenbyChild>& child) {
+void read_quenby_output(const SupervisorPtr& supervisor,
+                        const std::shared_ptr<QuenbyChild>& child) {
   QuenbyReader(supervisor, child).run();
 }
 

@@ -23,7 +23,8 @@ inline constexpr std::string_view kQuenbyId = "quenby";
 
 // The session's process, shared by the slot, its reader and its watchdog.
 struct QuenbyChild {
-  RankedMutex mutex{LockRank::QuenbyChild};  // kills and exit checks; inside quenby_mutex when both are held
+  RankedMutex mutex{
+      LockRank::QuenbyChild};  // kills and exit checks; inside quenby_mutex when both are held
   std::unique_ptr<ChildProcess> process;
   std::atomic<std::int64_t> last_output_ms{0};  // steady_ms() of the last line read, or of the
                                                 // message handed over while none was waiting

@@ -102,7 +102,9 @@ std::string time_limit_reason() {
   return "Stopped after " + std::to_string(15) + " minutes, the most a run may take";
 }
 
-std::string silence_reason() { return "Stopped: no progress for " + std::to_string(6) + " minutes"; }
+std::string silence_reason() {
+  return "Stopped: no progress for " + std::to_string(6) + " minutes";
+}
 
 bool is_auth_error(std::string_view error) {
   std::string lower = ascii_lower(std::string(error));

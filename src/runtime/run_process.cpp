@@ -25,7 +25,8 @@ bool run_child_exited(RunningRun& run) {
 }
 
 void drain_run_stderr(const std::shared_ptr<RunningRun>& run) {
-  LineReader reader(run->child->stderr_fd(), run->child->exit_fd(), [run] { return run_child_exited(*run); });
+  LineReader reader(run->child->stderr_fd(), run->child->exit_fd(),
+                    [run] { return run_child_exited(*run); });
   reader.skip_all();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The fixed limits of agent runs. Test builds may shorten them through
-// ZDX_TEST_TIMINGS ("watchdog_ms=50,silence_ms=400,limit_ms=1500,exit_wait=10x20,input_ms=300,input_kb=64");
-// release builds always use the fixed values.
+// ZDX_TEST_TIMINGS
+// ("watchdog_ms=50,silence_ms=400,limit_ms=1500,exit_wait=10x20,input_ms=300,input_kb=64"); release
+// builds always use the fixed values.
 #include <chrono>
 #include <cstdint>
 #include <string_view>

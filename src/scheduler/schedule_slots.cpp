@@ -106,7 +106,8 @@ std::optional<std::int64_t> slot_datetime(LocalDate date, TimeOfDay slot) {
   return best;
 }
 
-std::optional<std::int64_t> latest_due_slot(std::int64_t now_ms, const std::vector<TimeOfDay>& slots) {
+std::optional<std::int64_t> latest_due_slot(std::int64_t now_ms,
+                                            const std::vector<TimeOfDay>& slots) {
   LocalDate today = local_date_of(now_ms);
   std::optional<std::int64_t> due;
   for (auto at : slots_on(today, slots))
@@ -117,7 +118,8 @@ std::optional<std::int64_t> latest_due_slot(std::int64_t now_ms, const std::vect
   return due;
 }
 
-std::optional<std::int64_t> next_slot_after(std::int64_t now_ms, const std::vector<TimeOfDay>& slots) {
+std::optional<std::int64_t> next_slot_after(std::int64_t now_ms,
+                                            const std::vector<TimeOfDay>& slots) {
   LocalDate today = local_date_of(now_ms);
   std::optional<std::int64_t> next;
   for (auto at : slots_on(today, slots))
@@ -138,7 +140,8 @@ std::string slot_label(std::int64_t slot_ms, std::int64_t now_ms) {
   tm now = local_parts(now_ms);
   char time_text[8];
   std::snprintf(time_text, sizeof time_text, "%02d:%02d", slot.tm_hour % 100, slot.tm_min % 100);
-  bool today = slot.tm_year == now.tm_year && slot.tm_mon == now.tm_mon && slot.tm_mday == now.tm_mday;
+  bool today =
+      slot.tm_year == now.tm_year && slot.tm_mon == now.tm_mon && slot.tm_mday == now.tm_mday;
   if (today) return time_text;
   return std::string(kWeekdays[slot.tm_wday % 7]) + " " + time_text;
 }

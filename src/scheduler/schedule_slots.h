@@ -35,9 +35,11 @@ LocalDate add_days(LocalDate date, int days);
 std::optional<std::int64_t> slot_datetime(LocalDate date, TimeOfDay slot);
 
 // The latest of today's slots at or before now, else the latest of yesterday's.
-std::optional<std::int64_t> latest_due_slot(std::int64_t now_ms, const std::vector<TimeOfDay>& slots);
+std::optional<std::int64_t> latest_due_slot(std::int64_t now_ms,
+                                            const std::vector<TimeOfDay>& slots);
 // The earliest of today's slots after now, else the earliest of tomorrow's.
-std::optional<std::int64_t> next_slot_after(std::int64_t now_ms, const std::vector<TimeOfDay>& slots);
+std::optional<std::int64_t> next_slot_after(std::int64_t now_ms,
+                                            const std::vector<TimeOfDay>& slots);
 
 // A document time (RFC 3339 text) as an instant; none for anything else.
 std::optional<std::int64_t> parse_local_time(const json& value);

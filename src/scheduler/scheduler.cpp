@@ -34,7 +34,9 @@ std::optional<long long> number_knob([[maybe_unused]] const char* name) {
 
 SchedulerHooks scheduler_hooks(const std::shared_ptr<AgentSupervisor>& supervisor) {
   SchedulerHooks hooks;
-  hooks.is_running = [supervisor](const std::string& id) { return supervisor->is_agent_running(id); };
+  hooks.is_running = [supervisor](const std::string& id) {
+    return supervisor->is_agent_running(id);
+  };
   hooks.start = [supervisor](const std::string& id,
                              const std::string& reason) -> std::optional<std::string> {
     try {
@@ -51,7 +53,8 @@ SchedulerHooks scheduler_hooks(const std::shared_ptr<AgentSupervisor>& superviso
   hooks.repair = [supervisor, seen = std::make_shared<RunsSeen>()](std::int64_t age) {
     return reconcile_interrupted_runs(*supervisor, age, seen.get());
   };
-  hooks.repair_age_seconds = number_knob("ZDX_TEST_REPAIR_AGE_S").value_or(kInterruptedRunAgeSeconds);
+  hooks.repair_age_seconds =
+      number_knob("ZDX_TEST_REPAIR_AGE_S").value_or(kInterruptedRunAgeSeconds);
   return hooks;
 }
 

@@ -98,7 +98,9 @@ class PassSlots {
     for (const auto& slot : slots) key.push_back(slot.hour * 60 + slot.minute);
     auto it = placed_.find(key);
     if (it == placed_.end())
-      it = placed_.emplace(std::move(key), Placed{latest_due_slot(now_ms_, slots), next_slot_after(now_ms_, slots)})
+      it = placed_
+               .emplace(std::move(key),
+                        Placed{latest_due_slot(now_ms_, slots), next_slot_after(now_ms_, slots)})
                .first;
     return it->second;
   }
@@ -134,7 +136,8 @@ json plan_agent(const KnownAgents::Agent& known, const SchedulerHooks& hooks, Pa
   bool ahead = false;
   for (const char* key : {"lastRunAt", "lastAttemptAt", "createdAt"}) {
     if (auto at = time_field(agent, key); at && *at > ahead_of) {
-      patch[key] = local_time_text(timespec{static_cast<time_t>(now_ms / 1000), (now_ms % 1000) * 1000000});
+      patch[key] =
+          local_time_text(timespec{static_cast<time_t>(now_ms / 1000), (now_ms % 1000) * 1000000});
       ahead = true;
     }
   }
@@ -188,8 +191,8 @@ std::vector<std::string> agents_for_service(const std::vector<json>& agents, con
   return ids;
 }
 
-std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(WorkspaceStore& store,
-                                                                           const SchedulerHooks& hooks) {
+std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(
+    WorkspaceStore& store, const SchedulerHooks& hooks) {
   // The texts are copied under the store's mutex; parsing and configuring happen after it.
   std::vector<std::string> texts;
   std::optional<CollectionMark> mark;
@@ -224,7 +227,8 @@ std::vector<std::shared_ptr<const KnownAgents::Agent>> KnownAgents::read(Workspa
         if (!id) continue;  // skipped, and read again next time
         json schedule = hooks.schedule_of(doc);
         auto slots = schedule_slots(schedule);
-        agent = std::make_shared<const Agent>(Agent{std::move(doc), *id, std::move(schedule), std::move(slots)});
+        agent = std::make_shared<const Agent>(
+            Agent{std::move(doc), *id, std::move(schedule), std::move(slots)});
       }
       agents.push_back(agent);
       seen.emplace(std::move(text), std::move(agent));

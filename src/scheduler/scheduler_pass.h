@@ -48,7 +48,8 @@ class KnownAgents {
     std::vector<TimeOfDay> slots;
   };
   // The agents with a text id, in store order; none when the listing cannot be read.
-  std::vector<std::shared_ptr<const Agent>> read(WorkspaceStore& store, const SchedulerHooks& hooks);
+  std::vector<std::shared_ptr<const Agent>> read(WorkspaceStore& store,
+                                                 const SchedulerHooks& hooks);
 
  private:
   std::unordered_map<std::string, std::shared_ptr<const Agent>> by_text_;

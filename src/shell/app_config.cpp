@@ -130,7 +130,8 @@ bool url_in_scope(const json& config, std::string_view window, std::string_view 
   if (uri == nullptr) return false;
   // Schemes compare without regard to case; the rest stays as written.
   GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(uri.get()), -1));
-  std::string normalized = std::string(scheme.get()) + text.substr(std::string_view(scheme.get()).size());
+  std::string normalized =
+      std::string(scheme.get()) + text.substr(std::string_view(scheme.get()).size());
   scheme.reset();
   uri.reset();
   bool allowed = false;
@@ -138,7 +139,8 @@ bool url_in_scope(const json& config, std::string_view window, std::string_view 
     const json* scope = opt_array(cap, "openUrlScope");
     if (scope == nullptr) return;
     for (const json& pattern : *scope)
-      if (pattern.is_string() && glob_matches(pattern.get<std::string>(), normalized)) allowed = true;
+      if (pattern.is_string() && glob_matches(pattern.get<std::string>(), normalized))
+        allowed = true;
   });
   return allowed;
 }
@@ -150,7 +152,8 @@ UpdaterSettings updater_settings(const json& config) {
   if (updater == nullptr) return out;
   if (const json* endpoints = opt_array(*updater, "endpoints"))
     for (const json& e : *endpoints)
-      if (e.is_string() && !e.get<std::string>().empty()) out.endpoints.push_back(e.get<std::string>());
+      if (e.is_string() && !e.get<std::string>().empty())
+        out.endpoints.push_back(e.get<std::string>());
   out.pubkey = opt_text(*updater, "pubkey").value_or("");
   return out;
 }

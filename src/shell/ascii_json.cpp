@@ -39,12 +39,14 @@ void append_escape(std::string& out, std::uint32_t unit) {
 void escape_beyond_ascii(std::string& json_text) {
   auto is_beyond = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
   size_t beyond = static_cast<size_t>(std::count_if(json_text.begin(), json_text.end(), is_beyond));
-  // Each such byte grows to at most three; two bytes a character for the whole text is the other cost.
+  // Each such byte grows to at most three; two bytes a character for the whole text is the other
+  // cost.
   if (beyond == 0 || beyond > json_text.size() / 4) return;
   std::string out;
   out.reserve(json_text.size() + 2 * beyond);
   for (size_t at = 0; at < json_text.size();) {
-    auto run_end = std::find_if(json_text.begin() + static_cast<std::ptrdiff_t>(at), json_text.end(), is_beyond);
+    auto run_end = std::find_if(json_text.begin() + static_cast<std::ptrdiff_t>(at),
+                                json_text.end(), is_beyond);
     size_t next = static_cast<size_t>(run_end - json_text.begin());
     out.append(json_text, at, next - at);
     at = next;

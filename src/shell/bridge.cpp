@@ -34,19 +34,22 @@ constexpr size_t kLargeAnswerFrom = 64 * 1024;
 GObjectPtr<JSCValue> large_string(JSCContext* context, std::string&& text) {
   escape_beyond_ascii(text);
   auto* owned = new std::string(std::move(text));
-  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer held) { delete static_cast<std::string*>(held); }, owned));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer held) { delete static_cast<std::string*>(held); },
+      owned));
   return GObjectPtr<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
 }
 
 // A value travels as its JSON text and a failure as a rejection with its sentence, so
 // the megabytes of a large answer are not wrapped and copied once more.
 void send_now(const std::shared_ptr<PendingReply>& pending, bool ok, std::string&& text) {
-  if (!ok) return webkit_script_message_reply_return_error_message(pending->reply.get(), text.c_str());
+  if (!ok)
+    return webkit_script_message_reply_return_error_message(pending->reply.get(), text.c_str());
   JSCContext* context = pending->context.get();
-  GObjectPtr<JSCValue> value = text.size() >= kLargeAnswerFrom
-                                   ? large_string(context, std::move(text))
-                                   : GObjectPtr<JSCValue>(jsc_value_new_string(context, text.c_str()));
+  GObjectPtr<JSCValue> value =
+      text.size() >= kLargeAnswerFrom
+          ? large_string(context, std::move(text))
+          : GObjectPtr<JSCValue>(jsc_value_new_string(context, text.c_str()));
   webkit_script_message_reply_return_value(pending->reply.get(), value.get());
 }
 
@@ -96,9 +99,9 @@ void Bridge::attach(WebKitUserContentManager* content, WebKitWebView* view) {
                    this);
   std::string allow = std::string(kAppOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
-  GOwned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
-      bridge_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+  GOwned<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(bridge_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 }
 

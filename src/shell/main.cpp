@@ -31,9 +31,10 @@ namespace {
   const char* name = gdk_get_display_arg_name();
   if (name == nullptr) name = std::getenv("WAYLAND_DISPLAY");
   if (name == nullptr) name = std::getenv("DISPLAY");
-  std::string why = name != nullptr && *name != '\0'
-                        ? std::string("cannot open display ") + name
-                        : std::string("no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  std::string why =
+      name != nullptr && *name != '\0'
+          ? std::string("cannot open display ") + name
+          : std::string("no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   std::fprintf(stderr, "error while running Zarn: %s\n", why.c_str());
   std::fflush(stderr);
   _exit(1);
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
   auto* workers = new zarn::GrowingPool();
   auto* blocking = new zarn::GrowingPool();
   std::string key = knobs.bridge_key.empty() ? zarn::shell::new_bridge_key() : knobs.bridge_key;
-  auto* plugins = new zarn::shell::PluginContext{zarn::Host{nullptr, main_thread, workers, blocking}, {}};
+  auto* plugins =
+      new zarn::shell::PluginContext{zarn::Host{nullptr, main_thread, workers, blocking}, {}};
   auto* bridge = new zarn::shell::Bridge(key, *plugins);
 
   plugins->config = zarn::shell::build_app_config_on_own_thread();

@@ -29,7 +29,8 @@ GObjectPtr<WebKitWebContext> new_web_context(const std::filesystem::path& data_d
   std::string cache = (root / "cache").string();
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
+  return GObjectPtr<WebKitWebContext>(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
 GObjectPtr<WebKitSettings> new_settings(const TestKnobs& knobs) {
@@ -49,7 +50,8 @@ GObjectPtr<WebKitSettings> new_settings(const TestKnobs& knobs) {
   // Without a graphics processor the engine composites on the processor, which costs several
   // times its plain drawing for every frame; with one, its own choice stands.
   if (!hardware_rendering_available("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return owned;
 }
 
@@ -70,7 +72,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
   }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   bool ours = uri != nullptr && is_app_uri(uri);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -148,10 +151,10 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings = new_settings(knobs);
   GObjectPtr<WebKitWebsitePolicies> policies(new_media_policies());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content.get(), "settings", settings.get(),
-                                            "is-controlled-by-automation", knobs.automation ? TRUE : FALSE,
-                                            "website-policies", policies.get(), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                   content.get(), "settings", settings.get(), "is-controlled-by-automation",
+                   knobs.automation ? TRUE : FALSE, "website-policies", policies.get(), nullptr));
   state->view = view;
   bridge.attach(content.get(), view);
   if (knobs.text_zoom != 1.0) webkit_web_view_set_zoom_level(view, knobs.text_zoom);
@@ -164,7 +167,8 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), opt_text(config, "title").value_or(kAppName).c_str());
-  if (GObjectPtr<GdkPixbuf> icon{window_icon()}) gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  if (GObjectPtr<GdkPixbuf> icon{window_icon()})
+    gtk_window_set_icon(GTK_WINDOW(window), icon.get());
   gtk_window_set_default_size(GTK_WINDOW(window), whole(config, "width", 1440),
                               whole(config, "height", 900));
   GdkGeometry hints{};
@@ -185,7 +189,8 @@ MainWindow create_main_window(PluginContext& plugins, Bridge& bridge,
                                          nullptr, nullptr));
   gtk_window_add_accel_group(GTK_WINDOW(window), keys.get());
 
-  std::string start = std::string(kAppOrigin) + "/" + opt_text(config, "url").value_or("index.html");
+  std::string start =
+      std::string(kAppOrigin) + "/" + opt_text(config, "url").value_or("index.html");
   webkit_web_view_load_uri(view, start.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));

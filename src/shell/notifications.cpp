@@ -74,8 +74,8 @@ std::string show(const std::string& title, const std::string& body) {
   if (!body.empty() && server_takes_markup()) {
     shown_body = GCharPtr(g_markup_escape_text(body.c_str(), -1)).get();
   }
-  GObjectPtr<NotifyNotification> n(
-      notify_notification_new(title.c_str(), shown_body.empty() ? nullptr : shown_body.c_str(), nullptr));
+  GObjectPtr<NotifyNotification> n(notify_notification_new(
+      title.c_str(), shown_body.empty() ? nullptr : shown_body.c_str(), nullptr));
   GError* error = nullptr;
   bool ok = notify_notification_show(n.get(), &error);
   n.reset();

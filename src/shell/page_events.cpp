@@ -6,8 +6,8 @@
 namespace zarn::shell {
 
 std::string event_script(std::string_view name, const json& payload, std::uint64_t number) {
-  return "window.__ZARN_INTERNALS__&&window.__ZARN_INTERNALS__.dispatch(" + dump(json(name)) +
-         "," + dump(payload) + "," + std::to_string(number) + ")";
+  return "window.__ZARN_INTERNALS__&&window.__ZARN_INTERNALS__.dispatch(" + dump(json(name)) + "," +
+         dump(payload) + "," + std::to_string(number) + ")";
 }
 
 void PageEvents::emit(std::string_view name, const json& payload) noexcept {

@@ -36,7 +36,8 @@ struct PluginCommand {
 // run off the main thread and answer through it.
 template <typename Fn>
 void off_main(PluginContext& plugins, std::string given_up, ReplyToken&& reply, Fn fn) {
-  answer_off_main(*plugins.host.blocking, *plugins.host.main, std::move(given_up), std::move(reply), std::move(fn));
+  answer_off_main(*plugins.host.blocking, *plugins.host.main, std::move(given_up), std::move(reply),
+                  std::move(fn));
 }
 
 // Mail links never ask the mail client to attach files.
@@ -83,7 +84,9 @@ void notify(PluginContext& plugins, const json& args, ReplyToken&& reply) {
 // that cannot be shown fails when it is sent.
 void permission_granted(PluginContext&, const json&, ReplyToken&& reply) { reply.ok("true"); }
 
-void request_permission(PluginContext&, const json&, ReplyToken&& reply) { reply.ok("\"granted\""); }
+void request_permission(PluginContext&, const json&, ReplyToken&& reply) {
+  reply.ok("\"granted\"");
+}
 
 void restart(PluginContext&, const json&, ReplyToken&& reply) {
   // Only a failure answers: a successful restart replaces this process.
@@ -111,10 +114,11 @@ void updater_install_command(PluginContext& plugins, const json&, ReplyToken&& r
 }
 
 void updater_download_and_install_command(PluginContext& plugins, const json&, ReplyToken&& reply) {
-  off_main(plugins, "download and install the update", std::move(reply), [&config = plugins.config] {
-    updater_download(config);
-    updater_install(config);
-  });
+  off_main(plugins, "download and install the update", std::move(reply),
+           [&config = plugins.config] {
+             updater_download(config);
+             updater_install(config);
+           });
 }
 
 void exit_app(PluginContext&, const json&, ReplyToken&& reply) {
@@ -146,7 +150,8 @@ void call_plugin_command(PluginContext& plugins, std::string_view window, std::s
   for (const auto& command : kPluginCommands)
     if (command.name == name) found = &command;
   if (found == nullptr) return reply.fail(command_not_found_text(name));
-  if (!is_granted(plugins.config, window, name)) return reply.fail(texts::not_allowed(name, window));
+  if (!is_granted(plugins.config, window, name))
+    return reply.fail(texts::not_allowed(name, window));
   try {
     found->run(plugins, args, std::move(reply));
   } catch (...) {

@@ -5,7 +5,8 @@
 
 namespace zarn::shell::texts {
 
-inline constexpr const char* kWrongKey = "the call was refused because it does not carry this window's key";
+inline constexpr const char* kWrongKey =
+    "the call was refused because it does not carry this window's key";
 inline constexpr const char* kOtherOrigin =
     "the call was refused because the page does not belong to the app";
 inline constexpr const char* kMalformedCall = "the call was not understood";

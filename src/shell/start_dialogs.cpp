@@ -16,8 +16,9 @@ void show_start_failure(const std::string& sentence) {
 }
 
 void show_start_notice(GtkWidget* window, const std::string& sentence) {
-  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_DESTROY_WITH_PARENT,
-                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", sentence.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_DESTROY_WITH_PARENT,
+                             GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", sentence.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kAppName);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show(dialog);

@@ -41,7 +41,9 @@ class SnapshotReader : public commands::StateVisitor {
  public:
   SnapshotReader(StateReplies::Snapshot& into, const std::set<std::string>& held)
       : into_(into), held_(held) {}
-  void collection(std::string_view name) override { into_.collections.push_back({std::string(name), {}}); }
+  void collection(std::string_view name) override {
+    into_.collections.push_back({std::string(name), {}});
+  }
   bool wants(std::string_view name) override {
     if (held_.count(std::string(name)) == 0) return true;
     into_.unchanged.insert(std::string(name));
@@ -49,7 +51,9 @@ class SnapshotReader : public commands::StateVisitor {
   }
   void doc(std::string_view text) override { into_.collections.back().second.emplace_back(text); }
   void running(const json& ids) override { into_.running = dump(ids); }
-  void settings(const std::map<std::string, std::string>& values) override { into_.settings = values; }
+  void settings(const std::map<std::string, std::string>& values) override {
+    into_.settings = values;
+  }
 
  private:
   StateReplies::Snapshot& into_;
@@ -131,7 +135,8 @@ constexpr size_t kMostPlaced = 64;
 
 constexpr const char* kWrittenDoc =
     "SELECT json, sort, updated_at FROM docs WHERE collection = ?1 AND id = ?2";
-constexpr const char* kDocPlace = "SELECT sort, updated_at FROM docs WHERE collection = ?1 AND id = ?2";
+constexpr const char* kDocPlace =
+    "SELECT sort, updated_at FROM docs WHERE collection = ?1 AND id = ?2";
 
 // A document's place in its collection's order: sort, then updated_at, then id.
 struct Place {
@@ -148,7 +153,8 @@ std::optional<Place> place_of(StatementUse& q, int first, std::string id) {
   if ((sort_type != SQLITE_FLOAT && sort_type != SQLITE_INTEGER) ||
       sqlite3_column_type(q.raw(), first + 1) != SQLITE_TEXT)
     return std::nullopt;
-  return Place{sqlite3_column_double(q.raw(), first), std::string(q.column_text(first + 1)), std::move(id)};
+  return Place{sqlite3_column_double(q.raw(), first), std::string(q.column_text(first + 1)),
+               std::move(id)};
 }
 
 // The ids of the base's documents, from their texts (canonical, as answered).
@@ -191,7 +197,9 @@ std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const
     std::optional<Place> place = place_of(q, 1, id);
     if (!place) return std::nullopt;
     std::string_view stored = q.column_text(0);
-    fresh.push_back({std::move(*place), is_canonical_json(stored) ? std::string(stored) : dump(parse_json(stored)), 0});
+    fresh.push_back({std::move(*place),
+                     is_canonical_json(stored) ? std::string(stored) : dump(parse_json(stored)),
+                     0});
   }
   // Kept documents were not written since, so their places are as stored; each
   // written one goes after the kept ones before it, found by halving.
@@ -211,16 +219,19 @@ std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const
       size_t low = 0, high = kept.size();
       while (low < high) {
         size_t mid = low + (high - low) / 2;
-        if (kept_place(mid) < f.place) low = mid + 1;
-        else high = mid;
+        if (kept_place(mid) < f.place)
+          low = mid + 1;
+        else
+          high = mid;
       }
       f.at = low;
     }
   } catch (const std::runtime_error&) {
     return std::nullopt;  // a kept document moved meanwhile: the collection is read whole
   }
-  std::sort(fresh.begin(), fresh.end(),
-            [](const Fresh& a, const Fresh& b) { return std::tie(a.at, a.place) < std::tie(b.at, b.place); });
+  std::sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) {
+    return std::tie(a.at, a.place) < std::tie(b.at, b.place);
+  });
 
   StateReplies::Snapshot::Placed placed;
   next_ids.clear();
@@ -240,9 +251,11 @@ std::optional<StateReplies::Snapshot::Placed> place_written(Connection& c, const
   return placed;
 }
 
-void write_placed(std::string& out, const StateReplies::Snapshot::Placed& placed, size_t base_size) {
+void write_placed(std::string& out, const StateReplies::Snapshot::Placed& placed,
+                  size_t base_size) {
   bool same = placed.fresh.empty() && placed.places.size() == base_size;
-  for (size_t i = 0; same && i < placed.places.size(); ++i) same = placed.places[i] == std::int64_t(i);
+  for (size_t i = 0; same && i < placed.places.size(); ++i)
+    same = placed.places[i] == std::int64_t(i);
   if (same) return out.push_back('1');
   out += "{\"i\":[";
   for (size_t i = 0; i < placed.places.size(); ++i) {
@@ -271,9 +284,9 @@ size_t whole_size(const StateReplies::Snapshot& next) {
 
 }  // namespace
 
-std::string encode_state_reply(const StateReplies::Snapshot& next, const StateReplies::Snapshot* base,
-                               std::uint64_t generation, std::optional<std::uint64_t> base_generation,
-                               std::uint64_t seen) {
+std::string encode_state_reply(const StateReplies::Snapshot& next,
+                               const StateReplies::Snapshot* base, std::uint64_t generation,
+                               std::optional<std::uint64_t> base_generation, std::uint64_t seen) {
   std::string out;
   // A whole answer is megabytes: grown by doubling it would be copied over and over.
   if (base == nullptr) out.reserve(whole_size(next));
@@ -281,7 +294,8 @@ std::string encode_state_reply(const StateReplies::Snapshot& next, const StateRe
          ",\"gen\":" + std::to_string(generation) + ",\"parts\":{";
   // Parts in the answer's key order: collections, "running" and "settings" sorted together.
   std::vector<std::pair<std::string_view, int>> order;
-  for (size_t i = 0; i < next.collections.size(); ++i) order.push_back({next.collections[i].first, int(i)});
+  for (size_t i = 0; i < next.collections.size(); ++i)
+    order.push_back({next.collections[i].first, int(i)});
   order.push_back({"running", -1});
   order.push_back({"settings", -2});
   std::sort(order.begin(), order.end());
@@ -335,7 +349,8 @@ void StateReplies::place_written_docs(AppState& app, const ChangeCounts& counts,
       if (new_count == counts.by_collection.end() || new_count->second < since) continue;
       std::vector<std::string> next_ids;
       try {
-        std::optional<std::vector<std::string>> written_ids = docs_written_since(c, name, since, kMostPlaced);
+        std::optional<std::vector<std::string>> written_ids =
+            docs_written_since(c, name, since, kMostPlaced);
         if (!written_ids) continue;  // many: read whole
         auto ids = last_.ids.find(name);
         if (ids == last_.ids.end()) {
@@ -354,13 +369,15 @@ void StateReplies::place_written_docs(AppState& app, const ChangeCounts& counts,
   });
 }
 
-std::string StateReplies::answer_part(AppState& app, const commands::StatePart& part, std::uint64_t seen) {
+std::string StateReplies::answer_part(AppState& app, const commands::StatePart& part,
+                                      std::uint64_t seen) {
   // Read whole, without the last answer: it is no base for the next one either.
   Snapshot next;
   SnapshotReader reader(next, {});
   commands::visit_state(app, reader, &part);
   for (const auto& [name, docs] : next.collections)
-    if (name != "agents" && (part.left_out.count(name) != 0 || (name == kEvents && !part.events_from.empty())))
+    if (name != "agents" &&
+        (part.left_out.count(name) != 0 || (name == kEvents && !part.events_from.empty())))
       next.pending.insert(name);
   return encode_state_reply(next, nullptr, kPartGeneration, std::nullopt, seen);
 }
@@ -376,8 +393,8 @@ void StateReplies::read_ahead(AppState& app) {
   counts_ = std::move(counts);
 }
 
-std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
-                                 const commands::StatePart* part) {
+std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> held,
+                                 std::uint64_t seen, const commands::StatePart* part) {
   // A workspace whose inbox the page never recorded is opening for the first time: its
   // first start records the whole inbox at once, so it gets the whole workspace.
   bool recorded = part != nullptr && app.store->locked([](Connection& c) {
@@ -388,7 +405,8 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
   // Collections nobody wrote since the last answer (or the read-ahead) - in
   // this process or any other - are taken from it rather than read again, and
   // of those written only the documents written are read, while they are few.
-  // The counts are read first, so a write that lands during the reading shows as a change next time.
+  // The counts are read first, so a write that lands during the reading shows as a change next
+  // time.
   ChangeCounts counts = app.store->locked([](Connection& c) { return read_change_counts(c); });
   std::set<std::string> kept;
   Snapshot next;
@@ -404,7 +422,8 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
   for (const auto& [name, placed] : next.placed) next.unchanged.erase(name);
   for (auto& [name, docs] : next.collections) {
     if (next.unchanged.count(name) == 0) continue;
-    if (auto ids = last_.ids.find(name); ids != last_.ids.end()) next.ids[name] = std::move(ids->second);
+    if (auto ids = last_.ids.find(name); ids != last_.ids.end())
+      next.ids[name] = std::move(ids->second);
     for (auto& [held_name, held_docs] : last_.collections)
       if (held_name == name) docs = std::move(held_docs);
   }
@@ -419,7 +438,8 @@ std::string StateReplies::answer(AppState& app, std::optional<std::uint64_t> hel
         if (held_name == name) before = &held_docs;
       docs.reserve(placed->second.places.size());
       for (std::int64_t at : placed->second.places)
-        docs.push_back(at >= 0 ? std::move((*before)[size_t(at)]) : std::move(placed->second.fresh[size_t(-at - 1)]));
+        docs.push_back(at >= 0 ? std::move((*before)[size_t(at)])
+                               : std::move(placed->second.fresh[size_t(-at - 1)]));
     }
   };
   bool has_base = held && *held == generation_ && generation_ != 0;
@@ -462,8 +482,8 @@ std::optional<commands::StatePart> state_part_of(const json& asked) {
   return part;
 }
 
-void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
-                 ReplyToken&& reply, const commands::StatePart* part) {
+void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held,
+                 std::uint64_t seen, ReplyToken&& reply, const commands::StatePart* part) {
   std::string text;
   try {
     text = replies.answer(app, held, seen, part);

@@ -58,10 +58,11 @@ class StateReplies {
   };
 
  private:
-  // Fills next.placed (and their ids) for the written collections whose few written documents it can place.
+  // Fills next.placed (and their ids) for the written collections whose few written documents it
+  // can place.
   std::string answer_part(AppState& app, const commands::StatePart& part, std::uint64_t seen);
-  void place_written_docs(AppState& app, const ChangeCounts& counts, const std::set<std::string>& written,
-                          Snapshot& next);
+  void place_written_docs(AppState& app, const ChangeCounts& counts,
+                          const std::set<std::string>& written, Snapshot& next);
 
   std::mutex mutex_;  // the read-ahead runs beside the page's loads
   std::uint64_t generation_ = 0;
@@ -73,8 +74,8 @@ class StateReplies {
 
 // Answers a load through `reply`: StateReplies::answer's text, or the sentence
 // the user is shown of its failure (the held answer then stays).
-void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held, std::uint64_t seen,
-                 ReplyToken&& reply, const commands::StatePart* part = nullptr);
+void answer_load(StateReplies& replies, AppState& app, std::optional<std::uint64_t> held,
+                 std::uint64_t seen, ReplyToken&& reply, const commands::StatePart* part = nullptr);
 
 // The part a load asks for: {"later": [collections it leaves out], "events_from",
 // "events_to": days}; none when it asks for no part. Names that are no
@@ -83,8 +84,8 @@ std::optional<commands::StatePart> state_part_of(const json& asked);
 
 // The reply text: the parts of `next` that differ from `base` (everything when
 // there is no base). Exposed for tests.
-std::string encode_state_reply(const StateReplies::Snapshot& next, const StateReplies::Snapshot* base,
-                               std::uint64_t generation, std::optional<std::uint64_t> base_generation,
-                               std::uint64_t seen);
+std::string encode_state_reply(const StateReplies::Snapshot& next,
+                               const StateReplies::Snapshot* base, std::uint64_t generation,
+                               std::optional<std::uint64_t> base_generation, std::uint64_t seen);
 
 }  // namespace zarn::shell

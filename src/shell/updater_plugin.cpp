@@ -88,7 +88,8 @@ std::string updater_check(const json& config) {
   if (!release || (s.release && s.release->version != release->version)) s.package.reset();
   s.release = release;
   if (!release) return "null";
-  return json{{"version", release->version}, {"notes", release->notes}, {"date", release->date}}.dump();
+  return json{{"version", release->version}, {"notes", release->notes}, {"date", release->date}}
+      .dump();
 }
 
 void updater_download(const json& config) {

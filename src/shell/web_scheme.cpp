@@ -18,11 +18,11 @@ const char* mime_type_for(std::string_view path) {
     const char* type;
   };
   static const Entry table[] = {
-      {".html", "text/html"},       {".js", "text/javascript"},   {".mjs", "text/javascript"},
-      {".css", "text/css"},         {".json", "application/json"}, {".svg", "image/svg+xml"},
-      {".png", "image/png"},        {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
-      {".woff", "font/woff"},       {".txt", "text/plain"},        {".map", "application/json"},
-      {".webp", "image/webp"},      {".jpg", "image/jpeg"},        {".wav", "audio/wav"},
+      {".html", "text/html"},  {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},    {".json", "application/json"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},   {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},  {".txt", "text/plain"},        {".map", "application/json"},
+      {".webp", "image/webp"}, {".jpg", "image/jpeg"},        {".wav", "audio/wav"},
       {".mp3", "audio/mpeg"},
   };
   for (const auto& e : table) {
@@ -58,7 +58,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::optional<std::string> path = web_resource_path(uri != nullptr ? uri : "");
   GBytesPtr body;
-  if (path) body.reset(g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  if (path)
+    body.reset(g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (body == nullptr) {
     static const char kNotFound[] = "not found\n";
     GBytesPtr text(g_bytes_new_static(kNotFound, sizeof kNotFound - 1));

@@ -27,14 +27,20 @@ namespace {
 // takes the count after this write, which is above any count read before it,
 // whatever other triggers run.
 #define ZARN_COUNT_WRITE(ROW)                                                                 \
-  " INSERT INTO collection_changes (collection, writes) SELECT " ROW ".collection, 0"       \
-  " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = " ROW ".collection);" \
-  " UPDATE collection_changes SET writes = writes + 1 WHERE collection = " ROW ".collection;" \
-  " INSERT INTO doc_changes (collection, id, writes) SELECT " ROW ".collection, " ROW ".id, 0"  \
-  " WHERE NOT EXISTS (SELECT 1 FROM doc_changes WHERE collection = " ROW ".collection"        \
-  " AND id = " ROW ".id);"                                                                    \
-  " UPDATE doc_changes SET writes = (SELECT writes FROM collection_changes WHERE collection = " \
-  ROW ".collection) WHERE collection = " ROW ".collection AND id = " ROW ".id;"
+  " INSERT INTO collection_changes (collection, writes) SELECT " ROW                          \
+  ".collection, 0"                                                                            \
+  " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = " ROW               \
+  ".collection);"                                                                             \
+  " UPDATE collection_changes SET writes = writes + 1 WHERE collection = " ROW                \
+  ".collection;"                                                                              \
+  " INSERT INTO doc_changes (collection, id, writes) SELECT " ROW ".collection, " ROW         \
+  ".id, 0"                                                                                    \
+  " WHERE NOT EXISTS (SELECT 1 FROM doc_changes WHERE collection = " ROW                      \
+  ".collection"                                                                               \
+  " AND id = " ROW                                                                            \
+  ".id);"                                                                                     \
+  " UPDATE doc_changes SET writes = (SELECT writes FROM collection_changes WHERE collection " \
+  "= " ROW ".collection) WHERE collection = " ROW ".collection AND id = " ROW ".id;"
 
 // The first triggers counted collections only; files that have them get these instead.
 constexpr const char* kChangeCounts =
@@ -93,8 +99,9 @@ CollectionMark collection_mark(Connection& c, std::string_view collection) {
   return mark;
 }
 
-std::optional<std::vector<std::string>> docs_written_since(Connection& c, std::string_view collection,
-                                                         std::int64_t since, size_t most) {
+std::optional<std::vector<std::string>> docs_written_since(Connection& c,
+                                                           std::string_view collection,
+                                                           std::int64_t since, size_t most) {
   auto q = c.prepare(kChangedDocs);
   q.bind_text(1, collection);
   q.bind_int64(2, since);

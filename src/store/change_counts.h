@@ -31,8 +31,9 @@ CollectionMark collection_mark(Connection& c, std::string_view collection);
 
 // The ids of the collection's documents written (added, changed or deleted)
 // after its count was `since`; none when there are more than `most`.
-std::optional<std::vector<std::string>> docs_written_since(Connection& c, std::string_view collection,
-                                                         std::int64_t since, size_t most);
+std::optional<std::vector<std::string>> docs_written_since(Connection& c,
+                                                           std::string_view collection,
+                                                           std::int64_t since, size_t most);
 
 // The collections whose counts differ between the two readings; none when the
 // schema moved between them, since then a count may have been missed.

@@ -20,7 +20,7 @@ constexpr milliseconds kWritesMost{50};
 // A writer flushes its log to the disk before it publishes the commit, so a
 // commit whose last write was seen may show later: looked for again after
 // each of these, until the poll would look anyway.
-constexpr milliseconds kLaterLooks[] = {milliseconds{10}, milliseconds{20}, milliseconds{40},
+constexpr milliseconds kLaterLooks[] = {milliseconds{10}, milliseconds{20},  milliseconds{40},
                                         milliseconds{80}, milliseconds{150}, milliseconds{300}};
 
 // Waits until the writes pause, or for kWritesMost under a steady stream.

@@ -22,8 +22,7 @@ bool remember(JournalWatch& w) {
 bool same_journal(JournalWatch& w) {
   struct stat info {};
   if (!w.known) return remember(w);  // the first commit made it
-  return ::stat(w.journal.c_str(), &info) == 0 && info.st_dev == w.device &&
-         info.st_ino == w.inode;
+  return ::stat(w.journal.c_str(), &info) == 0 && info.st_dev == w.device && info.st_ino == w.inode;
 }
 
 int after_commit(void* data, sqlite3* db, const char* name, int pages) {
@@ -35,8 +34,8 @@ int after_commit(void* data, sqlite3* db, const char* name, int pages) {
   }
   w.lost = true;
   // Everything the removed journal holds goes into the database file now.
-  w.rescued =
-      sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+  w.rescued = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+              SQLITE_OK;
   return w.rescued ? SQLITE_OK : SQLITE_IOERR;
 }
 

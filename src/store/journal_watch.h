@@ -14,8 +14,8 @@ struct JournalWatch {
   dev_t device = 0;
   ino_t inode = 0;
   bool known = false;
-  bool lost = false;      // gone or replaced since the connection opened it
-  bool rescued = false;   // and its changes were then copied into the database
+  bool lost = false;     // gone or replaced since the connection opened it
+  bool rescued = false;  // and its changes were then copied into the database
 };
 
 // Remembers the journal now beside the connection's file and checks it after

@@ -59,7 +59,8 @@ std::string request_reason(const json& request, const std::vector<json>& agents)
   std::string reason = plain_outside(opt_text(request, "reason").value_or("requested"), kReasonMax);
   if (!request.is_object() || !request.contains("requester")) return reason;
   auto requester = opt_text(request, "requester").value_or("");
-  return "requested by " + requester_words(requester, agents) + ": " + quote_outside(reason, kRequestWordsMax);
+  return "requested by " + requester_words(requester, agents) + ": " +
+         quote_outside(reason, kRequestWordsMax);
 }
 
 std::string approved_reason(const json& proposal, const std::vector<json>& agents) {
@@ -68,7 +69,8 @@ std::string approved_reason(const json& proposal, const std::vector<json>& agent
   // The approval is the user's; the words are the filer's, so they are quoted as its own,
   // and only the line the queue shows, not what it folds away.
   std::string_view first = *text;
-  for (size_t end; (end = first.find_first_of("\r\n")) != std::string_view::npos && is_blank(first.substr(0, end));)
+  for (size_t end; (end = first.find_first_of("\r\n")) != std::string_view::npos &&
+                   is_blank(first.substr(0, end));)
     first.remove_prefix(end + 1);
   first = first.substr(0, first.find_first_of("\r\n"));
   auto filer = opt_text(proposal, "agentId");
@@ -115,17 +117,17 @@ json proposed_risk_doc(const json& payload, const json& risk, std::string_view i
 }
 
 json allow_tool_proposal(const json& agent, std::string_view tool, std::string_view ask_message) {
-  json doc = {{"id", short_id("ask", 10)},
-              {"agent", field_or_null(agent, "name")},
-              {"agentId", field_or_null(agent, "id")},
-              {"co", field_or_null(agent, "co")},
-              {"text", std::string(ask_message) +
-                           ". It was stopped this time. Allow it for the next run?"},
-              {"yes", "Allow next time"},
-              {"no", "Keep blocked"},
-              {"action", proposal_action::allow_tool},
-              {"tool", tool},
-              {"status", proposal_status::open}};
+  json doc = {
+      {"id", short_id("ask", 10)},
+      {"agent", field_or_null(agent, "name")},
+      {"agentId", field_or_null(agent, "id")},
+      {"co", field_or_null(agent, "co")},
+      {"text", std::string(ask_message) + ". It was stopped this time. Allow it for the next run?"},
+      {"yes", "Allow next time"},
+      {"no", "Keep blocked"},
+      {"action", proposal_action::allow_tool},
+      {"tool", tool},
+      {"status", proposal_status::open}};
   doc["createdAt"] = local_now_text();
   doc["sort"] = now_ms();
   return doc;

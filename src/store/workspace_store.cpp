@@ -45,7 +45,8 @@ constexpr const char* kListDocs =
 // A text that is not JSON, or whose start is not a text, is kept: the window only leaves out.
 constexpr const char* kListDocsStartingWithin =
     "SELECT json FROM docs WHERE collection = ?1 AND NOT (json_valid(json) AND "
-    "json_type(json, '$.start') IS 'text' AND substr(json_extract(json, '$.start'), 1, 10) NOT BETWEEN ?2 AND ?3) "
+    "json_type(json, '$.start') IS 'text' AND substr(json_extract(json, '$.start'), 1, 10) NOT "
+    "BETWEEN ?2 AND ?3) "
     "ORDER BY sort, updated_at, id";
 constexpr const char* kListDocRows =
     "SELECT id, json FROM docs WHERE collection = ?1 ORDER BY sort, updated_at, id";
@@ -63,9 +64,11 @@ std::string id_error(std::string_view collection) {
 }
 
 constexpr const char* kJournalLostText =
-    "the workspace's journal file was removed while Zarn was running, and this change could not be saved";
+    "the workspace's journal file was removed while Zarn was running, and this change could not be "
+    "saved";
 constexpr const char* kJournalRescuedText =
-    "the workspace's journal file was removed while Zarn was running; its changes were saved into the "
+    "the workspace's journal file was removed while Zarn was running; its changes were saved into "
+    "the "
     "workspace file and a new journal was started";
 
 sqlite3* open_connection(const std::filesystem::path& path) {
@@ -177,8 +180,9 @@ void each_doc_text(Connection& c, std::string_view collection,
   while (q.step()) visit(q.column_text(0));
 }
 
-void each_doc_text_starting_within(Connection& c, std::string_view collection, std::string_view first_day,
-                                   std::string_view last_day, const std::function<void(std::string_view)>& visit) {
+void each_doc_text_starting_within(Connection& c, std::string_view collection,
+                                   std::string_view first_day, std::string_view last_day,
+                                   const std::function<void(std::string_view)>& visit) {
   auto q = c.prepare(kListDocsStartingWithin);
   q.bind_text(1, collection);
   q.bind_text(2, first_day);
@@ -249,8 +253,7 @@ json patch_doc_merge(WorkspaceStore& s, std::string_view collection, std::string
                      const json& patch) {
   return s.transaction([&](Connection& c) {
     auto stored = rows::get_doc(c, collection, id);
-    if (!stored)
-      throw UserError("no " + std::string(collection) + " document " + std::string(id));
+    if (!stored) throw UserError("no " + std::string(collection) + " document " + std::string(id));
     json merged = std::move(*stored);
     if (merged.is_object() && patch.is_object())
       for (auto it = patch.begin(); it != patch.end(); ++it) merged[it.key()] = it.value();
@@ -294,9 +297,8 @@ std::filesystem::path store_file_path(WorkspaceStore& s) {
   });
 }
 
-std::optional<json> update_doc(
-    WorkspaceStore& s, std::string_view collection, std::string_view id,
-    const std::function<std::optional<json>(std::optional<json>)>& fn) {
+std::optional<json> update_doc(WorkspaceStore& s, std::string_view collection, std::string_view id,
+                               const std::function<std::optional<json>(std::optional<json>)>& fn) {
   return s.transaction([&](Connection& c) {
     auto next = fn(rows::get_doc(c, collection, id));
     if (next) rows::put_doc(c, collection, *next);

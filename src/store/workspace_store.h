@@ -114,8 +114,9 @@ void each_doc_text(Connection& c, std::string_view collection,
                    const std::function<void(std::string_view)>& visit);
 // The same, leaving out the documents whose `start` falls on a day (its first ten
 // characters) outside first_day..last_day.
-void each_doc_text_starting_within(Connection& c, std::string_view collection, std::string_view first_day,
-                                   std::string_view last_day, const std::function<void(std::string_view)>& visit);
+void each_doc_text_starting_within(Connection& c, std::string_view collection,
+                                   std::string_view first_day, std::string_view last_day,
+                                   const std::function<void(std::string_view)>& visit);
 void each_setting_text(Connection& c,
                        const std::function<void(std::string_view, std::string_view)>& visit);
 }  // namespace rows
@@ -138,9 +139,8 @@ std::filesystem::path store_file_path(WorkspaceStore& s);
 // Read-modify-write of one document: fn gets the stored document (nullopt when
 // missing) and answers the document to write, or nullopt to write nothing.
 // Atomic against other threads and other processes. Answers what was written.
-std::optional<json> update_doc(
-    WorkspaceStore& s, std::string_view collection, std::string_view id,
-    const std::function<std::optional<json>(std::optional<json>)>& fn);
+std::optional<json> update_doc(WorkspaceStore& s, std::string_view collection, std::string_view id,
+                               const std::function<std::optional<json>(std::optional<json>)>& fn);
 // The same for a setting.
 std::optional<json> update_setting(
     WorkspaceStore& s, std::string_view key,

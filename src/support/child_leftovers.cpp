@@ -127,8 +127,8 @@ std::optional<LedgerEntry> parse_ledger(const std::string& name, const std::stri
     e.started = v.at("started").get<std::uint64_t>();
     e.host = v.at("host").get<pid_t>();
     e.host_started = v.at("hostStarted").get<std::uint64_t>();
-    std::string host_part = e.boot + "." + std::to_string(e.host) + "." +
-                            std::to_string(e.host_started) + ".";
+    std::string host_part =
+        e.boot + "." + std::to_string(e.host) + "." + std::to_string(e.host_started) + ".";
     if (e.mark != name || e.mark.rfind(host_part, 0) != 0 || e.boot.empty()) return std::nullopt;
     std::string count = e.mark.substr(host_part.size());
     if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)

@@ -71,7 +71,8 @@ void close_fd(int& fd) {
 
 std::string reason_text(int error) {
   std::string text = std::generic_category().message(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
 
@@ -100,7 +101,8 @@ int open_pidfd(pid_t pid) {
 }
 
 int poll_timeout_ms(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return 0;
   return static_cast<int>(std::min<long long>(left + 1, INT_MAX));
 }
@@ -121,7 +123,9 @@ std::map<pid_t, std::string>& spawned_children() {
 // parent-death signal of its children fires only when the process ends.
 class ForkThread {
  public:
-  ForkThread() { std::thread([this] { loop(); }).detach(); }
+  ForkThread() {
+    std::thread([this] { loop(); }).detach();
+  }
   void run(const std::function<void()>& job) {
     std::packaged_task<void()> task(job);
     auto done = task.get_future();
@@ -205,7 +209,7 @@ void on_fork_thread(const std::function<void()>& job) {
   for (int i = 0; i < 3; ++i)
     if (::dup2(lifted[i], i) < 0) child_fail(status_fd, Stage::setup);
 
-  // Descriptors that some library opened without close-on-exec stay behind.
+      // Descriptors that some library opened without close-on-exec stay behind.
 #ifdef SYS_close_range
   const bool marked = ::syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */) == 0;
 #else
@@ -228,7 +232,8 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     throw UserError("no program was given to start");
   const std::string& name = launch.argv[0];
   for (const auto& a : launch.argv)
-    if (has_nul(a)) throw UserError("could not start " + name + ": an argument holds a NUL character");
+    if (has_nul(a))
+      throw UserError("could not start " + name + ": an argument holds a NUL character");
   for (const auto& e : launch.env)
     if (has_nul(e))
       throw UserError("could not start " + name + ": an environment entry holds a NUL character");
@@ -265,7 +270,8 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildLaunch& launch) {
     max_fd = static_cast<int>(std::min<rlim_t>(lim.rlim_cur, 65536));
 
   auto unix_failure = [&](const char* what) {
-    return UserError("could not start " + name + ": " + what + " failed (" + reason_text(errno) + ")");
+    return UserError("could not start " + name + ": " + what + " failed (" + reason_text(errno) +
+                     ")");
   };
 
   // Descriptors: index 0 = parent end, 1 = child end.
@@ -445,7 +451,8 @@ std::optional<int> ChildProcess::wait_for(std::chrono::milliseconds limit) {
     } else {
       // Without a pid descriptor, look again at growing intervals.
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      ::usleep(static_cast<useconds_t>(std::max<long long>(0, std::min(tick, left).count()) * 1000));
+      ::usleep(
+          static_cast<useconds_t>(std::max<long long>(0, std::min(tick, left).count()) * 1000));
       tick = std::min(tick * 2, std::chrono::milliseconds(50));
     }
   }
@@ -640,9 +647,9 @@ void set_env(std::vector<std::string>& env, std::string_view key, std::string_vi
 }
 
 void unset_env(std::vector<std::string>& env, std::string_view key) {
-  env.erase(std::remove_if(env.begin(), env.end(),
-                           [&](const std::string& e) { return has_key(e, key); }),
-            env.end());
+  env.erase(
+      std::remove_if(env.begin(), env.end(), [&](const std::string& e) { return has_key(e, key); }),
+      env.end());
 }
 
 std::string spawn_reason(const std::string& sentence, const std::string& program) {

@@ -18,12 +18,12 @@
 namespace zarn {
 
 struct ChildLaunch {
-  std::vector<std::string> argv;        // argv[0] is the program's path
-  std::vector<std::string> env;         // the whole environment, "KEY=VALUE"
-  std::filesystem::path cwd;            // empty: the parent's working directory
-  bool pipe_stdin = false;              // otherwise /dev/null
-  bool pipe_stdout = true;              // otherwise /dev/null
-  bool pipe_stderr = true;              // otherwise /dev/null
+  std::vector<std::string> argv;  // argv[0] is the program's path
+  std::vector<std::string> env;   // the whole environment, "KEY=VALUE"
+  std::filesystem::path cwd;      // empty: the parent's working directory
+  bool pipe_stdin = false;        // otherwise /dev/null
+  bool pipe_stdout = true;        // otherwise /dev/null
+  bool pipe_stderr = true;        // otherwise /dev/null
   // When set, the child and everything it starts carry a mark, and its process
   // group is recorded in this folder until it is reaped. Its marked leftovers
   // are ended when it is reaped here, or by end_left_children at the next
@@ -86,8 +86,8 @@ void end_spawned_children();
 
 // Runs a program to its end (or the limit), capturing both outputs.
 struct CapturedRun {
-  bool started = false;     // false: could not be started (start_error says why)
-  bool timed_out = false;   // cut off at the limit; the group was killed
+  bool started = false;    // false: could not be started (start_error says why)
+  bool timed_out = false;  // cut off at the limit; the group was killed
   int status = -1;
   std::string out, err;
   std::string start_error;

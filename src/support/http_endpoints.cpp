@@ -115,8 +115,10 @@ ServiceLimits service_limits() {
   std::lock_guard<std::mutex> guard(g_mutex);
   if (!g_limits) {
     ServiceLimits limits;
-    if (auto v = env_ms("ZDX_TEST_SIGN_IN_WAIT_MS")) limits.sign_in_wait = std::chrono::milliseconds(*v);
-    if (auto v = env_ms("ZDX_TEST_SIGN_IN_IDLE_MS")) limits.sign_in_idle = std::chrono::milliseconds(*v);
+    if (auto v = env_ms("ZDX_TEST_SIGN_IN_WAIT_MS"))
+      limits.sign_in_wait = std::chrono::milliseconds(*v);
+    if (auto v = env_ms("ZDX_TEST_SIGN_IN_IDLE_MS"))
+      limits.sign_in_idle = std::chrono::milliseconds(*v);
     g_limits = limits;
   }
   return *g_limits;

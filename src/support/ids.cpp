@@ -7,9 +7,7 @@
 
 namespace zarn {
 
-std::string uuid_v4() {
-  return std::string(GCharPtr(g_uuid_string_random()).get());
-}
+std::string uuid_v4() { return std::string(GCharPtr(g_uuid_string_random()).get()); }
 
 std::string short_id(std::string_view prefix, size_t chars) {
   return std::string(prefix) + "-" + uuid_v4().substr(0, chars);

@@ -116,7 +116,8 @@ bool environment_holds(pid_t pid, std::string_view entry) {
 std::optional<std::string> environment_value(pid_t pid, std::string_view key) {
   std::optional<std::string> value;
   any_environment_entry(pid, [&](std::string_view e) {
-    if (e.size() <= key.size() || e[key.size()] != '=' || e.substr(0, key.size()) != key) return false;
+    if (e.size() <= key.size() || e[key.size()] != '=' || e.substr(0, key.size()) != key)
+      return false;
     value.emplace(e.substr(key.size() + 1));
     return true;
   });

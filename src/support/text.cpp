@@ -48,8 +48,8 @@ namespace {
 
 bool is_white(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 }  // namespace
@@ -143,7 +143,8 @@ std::string visible_controls(std::string_view text) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x20 || b == 0x7F) {
       escape(b);
-    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    } else if (b == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       escape(static_cast<unsigned char>(text[++i]));  // U+0080..U+009F
     } else {
@@ -209,8 +210,10 @@ std::string plain_outside(std::string_view text, std::size_t n) {
       ++count;
     }
     space = false;
-    if (len < 0) flat += "\xEF\xBF\xBD";
-    else flat.append(piece);
+    if (len < 0)
+      flat += "\xEF\xBF\xBD";
+    else
+      flat.append(piece);
     // Enough kept to know it is cut; the rest is never read.
     if (++count > n) break;
   }
@@ -226,9 +229,12 @@ std::string quote_outside(std::string_view text, std::size_t n) {
     char32_t cp = 0;
     int len = sequence_length(plain, i, &cp);
     size_t size = static_cast<size_t>(len > 0 ? len : -len);
-    if (cp == U'\u201E' || cp == U'\u201C' || cp == U'\u00AB') quoted += "\xE2\x80\x98";
-    else if (cp == U'"' || cp == U'\u201D' || cp == U'\u201F' || cp == U'\u00BB') quoted += "\xE2\x80\x99";
-    else quoted.append(plain, i, size);
+    if (cp == U'\u201E' || cp == U'\u201C' || cp == U'\u00AB')
+      quoted += "\xE2\x80\x98";
+    else if (cp == U'"' || cp == U'\u201D' || cp == U'\u201F' || cp == U'\u00BB')
+      quoted += "\xE2\x80\x99";
+    else
+      quoted.append(plain, i, size);
     i += size;
   }
   return quoted + "\xE2\x80\x9D";

@@ -98,8 +98,8 @@ double now_ms() { return static_cast<double>(now_ms_int()); }
 
 std::optional<std::int64_t> parse_time_text_ms(std::string_view t) {
   auto digits = [&](size_t pos, size_t n) { return digits_at(t, pos, n); };
-  auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2),
-       mi = digits(14, 2), s = digits(17, 2);
+  auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2), mi = digits(14, 2),
+       s = digits(17, 2);
   if (!y || !mo || !d || !h || !mi || !s || t.size() < 20) return std::nullopt;
   if (t[4] != '-' || t[7] != '-' || (t[10] != 'T' && t[10] != 't' && t[10] != ' ') ||
       t[13] != ':' || t[16] != ':')

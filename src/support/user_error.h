@@ -12,7 +12,8 @@ namespace zarn {
 // would otherwise cut the sentence wherever it is read as a C string).
 class UserError : public std::runtime_error {
  public:
-  explicit UserError(const std::string& sentence) : std::runtime_error(visible_controls(sentence)) {}
+  explicit UserError(const std::string& sentence)
+      : std::runtime_error(visible_controls(sentence)) {}
 };
 
 // A use of what the app already closed on its way out (the store): the

@@ -29,7 +29,9 @@ bool overflows(std::string_view token) {
   std::size_t first = mantissa.find_first_of("123456789");
   if (first == std::string_view::npos) return false;  // zero
   long long order = point == std::string_view::npos || first < point
-                        ? static_cast<long long>((point == std::string_view::npos ? mantissa.size() : point) - first) - 1
+                        ? static_cast<long long>(
+                              (point == std::string_view::npos ? mantissa.size() : point) - first) -
+                              1
                         : -static_cast<long long>(first - point);
   return order + exponent >= 0;
 }
@@ -43,8 +45,10 @@ std::optional<std::string> mark_wide_numbers(std::string_view text) {
     char c = text[i];
     if (in_string) {
       out += c;
-      if (c == '\\' && i + 1 < text.size()) out += text[++i];
-      else if (c == '"') in_string = false;
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        in_string = false;
       ++i;
       continue;
     }

@@ -67,7 +67,7 @@ std::optional<MinisignKey> parse_minisign_key(std::string_view text) {
 namespace {
 
 struct SignatureParts {
-  std::string sig;     // algorithm, key id and the signature over the file
+  std::string sig;  // algorithm, key id and the signature over the file
   std::string comment;
   std::string global;  // the signature over sig and the comment
 };
@@ -93,8 +93,8 @@ const std::string& checked_comment(const SignatureParts& parts, const MinisignKe
   std::string bound(parts.sig.data() + 10, 64);
   bound += parts.comment;
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(parts.global.data()),
-                                  reinterpret_cast<const unsigned char*>(bound.data()), bound.size(),
-                                  key.public_key.data()) != 0)
+                                  reinterpret_cast<const unsigned char*>(bound.data()),
+                                  bound.size(), key.public_key.data()) != 0)
     throw UserError(texts::kCommentMismatch);
   return parts.comment;
 }

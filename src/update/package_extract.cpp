@@ -101,8 +101,10 @@ void extract_package(std::string_view archive_bytes, const std::filesystem::path
     const char* hard = archive_entry_hardlink(entry);
     // A hard link's own type may be left unset; it names a file of the tree.
     bool hard_link = hard != nullptr && (type == 0 || type == AE_IFREG);
-    if (!hard_link && type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) throw UserError(texts::kUnsafeEntry);
-    if (type == AE_IFLNK && (link == nullptr || *link == '\0')) throw UserError(texts::kUnsafeEntry);
+    if (!hard_link && type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
+      throw UserError(texts::kUnsafeEntry);
+    if (type == AE_IFLNK && (link == nullptr || *link == '\0'))
+      throw UserError(texts::kUnsafeEntry);
     if (unsafe_entry(path, type == AE_IFLNK ? link : "", hard != nullptr ? hard : ""))
       throw UserError(texts::kUnsafeEntry);
     if (components(path).empty()) continue;  // the tree's own "./"

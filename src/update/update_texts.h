@@ -18,7 +18,8 @@ inline constexpr const char* kNoRelease = "Check for an update first.";
 inline constexpr const char* kNothingDownloaded = "Download the update first.";
 inline constexpr const char* kOff = "This copy of Zarn does not update itself.";
 inline constexpr const char* kBadArchive = "The update package could not be unpacked.";
-inline constexpr const char* kUnsafeEntry = "The update package holds a path that leaves its folder.";
+inline constexpr const char* kUnsafeEntry =
+    "The update package holds a path that leaves its folder.";
 inline constexpr const char* kNoProgram = "The update package does not hold the program.";
 inline constexpr const char* kNotWritable =
     "This copy of Zarn cannot update itself: its folder is not writable.";

@@ -42,9 +42,11 @@ std::optional<Release> check_for_release(const Updater& updater) {
 
 void check_feed_is_recent(const Updater& updater, const Release& release,
                           std::chrono::system_clock::time_point now) {
-  auto signed_release = parse_trusted_comment(verify_signed_comment(release.signature, updater.key));
+  auto signed_release =
+      parse_trusted_comment(verify_signed_comment(release.signature, updater.key));
   if (!signed_release || !signed_release->signed_at) throw UserError(texts::kStaleFeed);
-  auto signed_at = std::chrono::system_clock::time_point(std::chrono::seconds(*signed_release->signed_at));
+  auto signed_at =
+      std::chrono::system_clock::time_point(std::chrono::seconds(*signed_release->signed_at));
   if (now - signed_at > kMaxFeedAge) throw UserError(texts::kStaleFeed);
 }
 
@@ -55,14 +57,16 @@ void check_signed_release(const Updater& updater, const Release& release,
   if (signed_release->version != release.version)
     throw UserError(texts::signed_for_other("version", signed_release->version, release.version));
   if (signed_release->platform != updater.platform)
-    throw UserError(texts::signed_for_other("platform", signed_release->platform, updater.platform));
+    throw UserError(
+        texts::signed_for_other("platform", signed_release->platform, updater.platform));
   // A replayed older package, however well signed, is never installed.
   if (!is_newer_version(signed_release->version, updater.running_version))
     throw UserError(texts::kNotNewer);
 }
 
 std::string download_release(const Updater& updater, const Release& release) {
-  if (!is_newer_version(release.version, updater.running_version)) throw UserError(texts::kNotNewer);
+  if (!is_newer_version(release.version, updater.running_version))
+    throw UserError(texts::kNotNewer);
   FetchLimits limits;
   limits.max_bytes = kMaxPackageBytes;
   limits.total = std::chrono::minutes(30);

@@ -18,7 +18,7 @@ struct UpdaterSetup {
   std::string pubkey;                  // the minisign public key as configured
   std::string running_version;
   std::filesystem::path data_dir;
-  std::filesystem::path program;       // the running program's file
+  std::filesystem::path program;  // the running program's file
 };
 
 // The feed is not signed, but the signature it carries is: its trusted comment

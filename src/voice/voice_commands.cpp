@@ -31,7 +31,8 @@ std::optional<json> voice_setting(WorkspaceStore& store) {
 }
 
 // The setting's text as stored, else the default (voice_status).
-std::string stored_or_default(const std::optional<json>& setting, const char* key, const char* fallback) {
+std::string stored_or_default(const std::optional<json>& setting, const char* key,
+                              const char* fallback) {
   if (setting) {
     if (auto text = opt_text(*setting, key)) return *text;
   }
@@ -39,7 +40,8 @@ std::string stored_or_default(const std::optional<json>& setting, const char* ke
 }
 
 // The setting's text trimmed when not blank, else the default (speak).
-std::string usable_or_default(const std::optional<json>& setting, const char* key, const char* fallback) {
+std::string usable_or_default(const std::optional<json>& setting, const char* key,
+                              const char* fallback) {
   if (setting) {
     if (auto text = opt_text(*setting, key); text && !is_blank(*text)) return trim_white(*text);
   }
@@ -98,7 +100,8 @@ std::string voice_error_message(std::uint16_t status, std::string_view body) {
   }
   std::string excerpt = first_scalars(trim_white(lossy_utf8(body)), 200);
   std::string number = std::to_string(status);
-  if (status == 401 || status == 403) return "ElevenLabs refused the key (" + number + "). " + excerpt;
+  if (status == 401 || status == 403)
+    return "ElevenLabs refused the key (" + number + "). " + excerpt;
   if (status == 429) return "ElevenLabs is rate limiting; try again in a moment.";
   return "ElevenLabs returned " + number + ". " + excerpt;
 }
@@ -107,9 +110,9 @@ RecordingType recording_type(std::string_view mime) {
   std::string type = ascii_lower(trim_white(mime.substr(0, mime.find(';'))));
   if (type.empty()) type = "audio/webm";
   static const std::pair<const char*, const char*> kExtensions[] = {
-      {"audio/mp4", "mp4"},  {"audio/x-m4a", "mp4"}, {"audio/mp3", "mp3"},
-      {"audio/mpeg", "mp3"}, {"audio/ogg", "ogg"},   {"audio/opus", "ogg"},
-      {"audio/wav", "wav"},  {"audio/x-wav", "wav"}, {"audio/flac", "flac"},
+      {"audio/mp4", "mp4"},     {"audio/x-m4a", "mp4"}, {"audio/mp3", "mp3"},
+      {"audio/mpeg", "mp3"},    {"audio/ogg", "ogg"},   {"audio/opus", "ogg"},
+      {"audio/wav", "wav"},     {"audio/x-wav", "wav"}, {"audio/flac", "flac"},
       {"audio/x-flac", "flac"},
   };
   for (const auto& [name, extension] : kExtensions)

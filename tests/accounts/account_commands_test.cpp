@@ -14,7 +14,9 @@ namespace {
 using testing::call;
 using testing::read_file;
 
-std::filesystem::path fakes() { return std::filesystem::path(ZARN_SOURCE_DIR) / "tests/fakes/accounts"; }
+std::filesystem::path fakes() {
+  return std::filesystem::path(ZARN_SOURCE_DIR) / "tests/fakes/accounts";
+}
 
 // Accounts in a real workspace, with the fake tools on the search path.
 struct AccountWorld {
@@ -36,7 +38,9 @@ struct AccountWorld {
     std::filesystem::create_directories(dir_of(id));
     std::ofstream(dir_of(id) / name) << text;
   }
-  json account(const std::string& id) { return get_doc(*t.app.store, kAiAccounts, id).value_or(json()); }
+  json account(const std::string& id) {
+    return get_doc(*t.app.store, kAiAccounts, id).value_or(json());
+  }
 };
 
 TEST(AccountCheck, RecordsWhatTheToolReports) {
@@ -48,26 +52,54 @@ TEST(AccountCheck, RecordsWhatTheToolReports) {
     const char* status;
     json email;  // stored afterwards
   } cases[] = {
-      {"claude signed in", {{"provider", "claude"}, {"email", "old@x.test"}},
+      {"claude signed in",
+       {{"provider", "claude"}, {"email", "old@x.test"}},
        {{"fake-auth.json", R"({"loggedIn":true,"email":"a@x.test","orgName":"Org"})"}},
-       {{"loggedIn", true}, {"email", "a@x.test"}, {"detail", "Org"}}, "connected", "a@x.test"},
-      {"claude signed out (exit 1)", {{"provider", "claude"}, {"email", "keep@x.test"}}, {},
-       {{"loggedIn", false}, {"email", nullptr}, {"detail", nullptr}}, "pending", "keep@x.test"},
-      {"claude prints nothing", {{"provider", "claude"}, {"status", "connected"}}, {{"fake-auth.json", ""}},
-       {{"loggedIn", false}, {"email", nullptr}, {"detail", nullptr}}, "pending", nullptr},
-      {"no provider means claude", json::object(),
+       {{"loggedIn", true}, {"email", "a@x.test"}, {"detail", "Org"}},
+       "connected",
+       "a@x.test"},
+      {"claude signed out (exit 1)",
+       {{"provider", "claude"}, {"email", "keep@x.test"}},
+       {},
+       {{"loggedIn", false}, {"email", nullptr}, {"detail", nullptr}},
+       "pending",
+       "keep@x.test"},
+      {"claude prints nothing",
+       {{"provider", "claude"}, {"status", "connected"}},
+       {{"fake-auth.json", ""}},
+       {{"loggedIn", false}, {"email", nullptr}, {"detail", nullptr}},
+       "pending",
+       nullptr},
+      {"no provider means claude",
+       json::object(),
        {{"fake-auth.json", R"({"loggedIn":true})"}},
-       {{"loggedIn", true}, {"email", nullptr}, {"detail", nullptr}}, "connected", nullptr},
-      {"codex signed in", {{"provider", "codex"}}, {{"fake-auth.txt", "Logged in using ChatGPT\n"}},
-       {{"loggedIn", true}, {"email", nullptr}, {"detail", "Logged in using ChatGPT"}}, "connected", nullptr},
-      {"codex on stderr", {{"provider", "codex"}},
+       {{"loggedIn", true}, {"email", nullptr}, {"detail", nullptr}},
+       "connected",
+       nullptr},
+      {"codex signed in",
+       {{"provider", "codex"}},
+       {{"fake-auth.txt", "Logged in using ChatGPT\n"}},
+       {{"loggedIn", true}, {"email", nullptr}, {"detail", "Logged in using ChatGPT"}},
+       "connected",
+       nullptr},
+      {"codex on stderr",
+       {{"provider", "codex"}},
        {{"fake-auth.txt", "LOGGED IN using an API key\n"}, {"fake-auth.stderr", ""}},
-       {{"loggedIn", true}, {"email", nullptr}, {"detail", "LOGGED IN using an API key"}}, "connected", nullptr},
-      {"codex failing", {{"provider", "codex"}, {"status", "connected"}},
+       {{"loggedIn", true}, {"email", nullptr}, {"detail", "LOGGED IN using an API key"}},
+       "connected",
+       nullptr},
+      {"codex failing",
+       {{"provider", "codex"}, {"status", "connected"}},
        {{"fake-auth.txt", "Logged in, but the token expired\n"}, {"fake-auth.code", "1"}},
-       {{"loggedIn", false}, {"email", nullptr}, {"detail", "Logged in, but the token expired"}}, "pending", nullptr},
-      {"codex signed out", {{"provider", "codex"}}, {},
-       {{"loggedIn", false}, {"email", nullptr}, {"detail", "Not logged in"}}, "pending", nullptr},
+       {{"loggedIn", false}, {"email", nullptr}, {"detail", "Logged in, but the token expired"}},
+       "pending",
+       nullptr},
+      {"codex signed out",
+       {{"provider", "codex"}},
+       {},
+       {{"loggedIn", false}, {"email", nullptr}, {"detail", "Not logged in"}},
+       "pending",
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,17 +134,23 @@ TEST(AccountCheck, FailuresChangeNothing) {
   EXPECT_EQ(unknown.error, "unknown account");
   w.ctx.search_path = "/usr/bin:/bin";
   auto missing = call(w.t.app, "check_account", {{"id", "ai-1"}});
-  EXPECT_EQ(missing.error, "codex is not installed on this computer; install it, then sign in again");
-  EXPECT_EQ(w.account("ai-1"), json({{"id", "ai-1"}, {"provider", "codex"}, {"status", "connected"}}));
+  EXPECT_EQ(missing.error,
+            "codex is not installed on this computer; install it, then sign in again");
+  EXPECT_EQ(w.account("ai-1"),
+            json({{"id", "ai-1"}, {"provider", "codex"}, {"status", "connected"}}));
   EXPECT_EQ(w.t.events.count(), 0);
   EXPECT_FALSE(std::filesystem::exists(w.t.dir.path() / "accounts"));
 }
 
 TEST(AccountSignIn, ScriptTexts) {
   const std::string_view unset[] = {"A_KEY", "B_TOKEN"};
-  SignInScript claude{json{{"provider", "claude"}, {"label", "Bob's work"}, {"email", "bob@x.test"}},
-                      "/opt/tools/claude", "/usr/bin:/it's here", "/data/accounts/ai-1", "/data/login/room",
-                      unset};
+  SignInScript claude{
+      json{{"provider", "claude"}, {"label", "Bob's work"}, {"email", "bob@x.test"}},
+      "/opt/tools/claude",
+      "/usr/bin:/it's here",
+      "/data/accounts/ai-1",
+      "/data/login/room",
+      unset};
   EXPECT_EQ(sign_in_script_text(claude),
             "#!/bin/bash\n"
             "clear\n"
@@ -137,9 +175,11 @@ TEST(AccountSignIn, ScriptTexts) {
   json codex_account = {{"provider", "codex"}, {"label", 7}};
   SignInScript codex{codex_account, "/t/codex", "/p", "/a", "/r", kCodexCredentialVars};
   text = sign_in_script_text(codex);
-  EXPECT_NE(text.find("unset OPENAI_API_KEY\nunset OPENAI_BASE_URL\nunset OPENAI_ORG_ID\nunset CODEX_HOME\n"
-                      "export PATH='/p'\nexport CODEX_HOME='/a'\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "unset OPENAI_API_KEY\nunset OPENAI_BASE_URL\nunset OPENAI_ORG_ID\nunset CODEX_HOME\n"
+          "export PATH='/p'\nexport CODEX_HOME='/a'\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("echo 'Zarn · signing in this account'\n"), std::string::npos);
   EXPECT_NE(text.find("\n'/t/codex' login\n"), std::string::npos);
@@ -152,15 +192,17 @@ TEST(AccountSignIn, RefusalsWriteNoScript) {
   w.add({{"id", "ai-1"}, {"provider", "codex"}, {"label", "Codex"}});
   EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "ai-none"}}).error, "unknown account");
   w.ctx.search_path = "/usr/bin:/bin";
-  EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "ai-1"}}).error, "codex is not installed on this computer; install it, then sign in again");
+  EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "ai-1"}}).error,
+            "codex is not installed on this computer; install it, then sign in again");
   EXPECT_TRUE(std::filesystem::is_directory(w.t.dir.path() / "login"));
   EXPECT_FALSE(std::filesystem::exists(w.t.dir.path() / "login" / "ai-1.command"));
 
   // A document whose stored id is not its row id, or climbs out of the folder.
   w.t.app.store->locked([](Connection& c) {
-    c.exec("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
-           "('ai_accounts', 'no-id', '{\"label\":\"x\"}', 0, 't'), "
-           "('ai_accounts', 'climb', '{\"id\":\"../../x\"}', 0, 't')");
+    c.exec(
+        "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+        "('ai_accounts', 'no-id', '{\"label\":\"x\"}', 0, 't'), "
+        "('ai_accounts', 'climb', '{\"id\":\"../../x\"}', 0, 't')");
   });
   EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "no-id"}}).error, "account without id");
   EXPECT_EQ(call(w.t.app, "sign_in_account", {{"id", "climb"}}).error,

@@ -36,13 +36,15 @@ std::vector<std::string> host_env(const TempDir& d, std::vector<std::string> ext
 TEST(AccountSignInFlow, TerminalSignInThenCheckShowsConnected) {
   TempDir d;
   HeadlessSession host(host_env(d));
-  json added = host.call("add_ai_account", {{"provider", "claude"}, {"label", "Bob's work"}, {"email", "bob@x.test"}});
+  json added = host.call(
+      "add_ai_account", {{"provider", "claude"}, {"label", "Bob's work"}, {"email", "bob@x.test"}});
   ASSERT_TRUE(added.value("ok", false)) << added;
   std::string id = added["value"]["id"];
   auto account_dir = d.path() / "home" / "accounts" / id;
 
   json before = host.call("check_account", {{"id", id}});
-  EXPECT_EQ(before["value"], json({{"loggedIn", false}, {"email", nullptr}, {"detail", nullptr}})) << before;
+  EXPECT_EQ(before["value"], json({{"loggedIn", false}, {"email", nullptr}, {"detail", nullptr}}))
+      << before;
 
   json signed_in = host.call("sign_in_account", {{"id", id}});
   ASSERT_TRUE(signed_in.value("ok", false)) << signed_in;
@@ -53,7 +55,8 @@ TEST(AccountSignInFlow, TerminalSignInThenCheckShowsConnected) {
   // The terminal got the script; the sign-in ran in the shared room, with
   // the account's e-mail and none of the user's credentials.
   auto script = d.path() / "home" / "login" / (id + ".command");
-  EXPECT_NE(read_file(d.path() / "terminal.log").find("argv: -e " + script.string()), std::string::npos)
+  EXPECT_NE(read_file(d.path() / "terminal.log").find("argv: -e " + script.string()),
+            std::string::npos)
       << read_file(d.path() / "terminal.log");
   EXPECT_EQ(std::filesystem::status(script).permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0755));
@@ -64,7 +67,8 @@ TEST(AccountSignInFlow, TerminalSignInThenCheckShowsConnected) {
       << calls;
 
   json after = host.call("check_account", {{"id", id}});
-  EXPECT_EQ(after["value"], json({{"loggedIn", true}, {"email", "bob@x.test"}, {"detail", "Fake Org"}}));
+  EXPECT_EQ(after["value"],
+            json({{"loggedIn", true}, {"email", "bob@x.test"}, {"detail", "Fake Org"}}));
   json state = host.call("get_state");
   json account = state["value"]["ai_accounts"][0];
   EXPECT_EQ(account["status"], "connected");
@@ -91,13 +95,16 @@ TEST(AccountSignInFlow, NoTerminalOnThePathSaysSoInASentence) {
   // Only the tool is on the PATH: no terminal of any kind.
   auto tools = d.path() / "tools";
   std::filesystem::create_directories(tools);
-  std::filesystem::create_symlink(std::string(ZARN_SOURCE_DIR) + "/tests/fakes/accounts/claude", tools / "claude");
+  std::filesystem::create_symlink(std::string(ZARN_SOURCE_DIR) + "/tests/fakes/accounts/claude",
+                                  tools / "claude");
   auto env = host_env(d);
   env[0] = "PATH=" + tools.string();
   HeadlessSession host(env);
-  std::string id = host.call("add_ai_account", {{"provider", "claude"}, {"label", "Bob"}})["value"]["id"];
+  std::string id =
+      host.call("add_ai_account", {{"provider", "claude"}, {"label", "Bob"}})["value"]["id"];
   json signed_in = host.call("sign_in_account", {{"id", id}});
-  EXPECT_EQ(signed_in["error"], "no terminal program was found to open the sign-in in; install one, such as xterm")
+  EXPECT_EQ(signed_in["error"],
+            "no terminal program was found to open the sign-in in; install one, such as xterm")
       << signed_in;
 }
 

@@ -21,8 +21,10 @@ TEST(AccountStatus, ClaudeReportsAsTheToolPrintsThem) {
       {R"({"loggedIn": "true", "email": 5, "orgName": null})",
        R"({"loggedIn": false, "email": 5, "detail": null})"},
       {R"([true])", R"({"loggedIn": false, "email": null, "detail": null})"},
-      {"{\"loggedIn\": true}\n{\"second\": 1}", R"({"loggedIn": false, "email": null, "detail": null})"},
-      {"{\"loggedIn\": true, \"email\": \"\xff\"}", R"({"loggedIn": false, "email": null, "detail": null})"},
+      {"{\"loggedIn\": true}\n{\"second\": 1}",
+       R"({"loggedIn": false, "email": null, "detail": null})"},
+      {"{\"loggedIn\": true, \"email\": \"\xff\"}",
+       R"({"loggedIn": false, "email": null, "detail": null})"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(claude_status_result(c.out), json::parse(c.result)) << c.out;

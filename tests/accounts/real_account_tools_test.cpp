@@ -21,21 +21,30 @@ TEST(RealAccountTools, EmptyAccountFoldersAreSignedOut) {
 
   testing::TestApp t;
   // Outside the system's temporary folder, where codex would warn about its home.
-  std::filesystem::path home = std::filesystem::path(ZARN_BINARY_DIR) / "tests" / "real-account-home";
+  std::filesystem::path home =
+      std::filesystem::path(ZARN_BINARY_DIR) / "tests" / "real-account-home";
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home / "user");
   AgentToolContext ctx;
   ctx.search_path = std::string(claude_bin) + ":" + codex_bin + ":/usr/bin:/bin";
-  ctx.base_env = {"PATH=/usr/bin:/bin", "HOME=" + (home / "user").string(), "DISABLE_AUTOUPDATER=1",
-                  "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "ANTHROPIC_API_KEY=must-not-reach",
+  ctx.base_env = {"PATH=/usr/bin:/bin",
+                  "HOME=" + (home / "user").string(),
+                  "DISABLE_AUTOUPDATER=1",
+                  "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1",
+                  "ANTHROPIC_API_KEY=must-not-reach",
                   "OPENAI_API_KEY=must-not-reach"};
   ctx.data_dir = home / "data";
   ctx.database_path = t.db_path();
   t.app.supervisor->tool_context = [&] { return ctx; };
   auto& store = *t.app.store;
-  put_doc_row(store, kAiAccounts, {{"id", "ai-c"}, {"provider", "claude"}, {"label", "Claude"},
-                                   {"status", "connected"}, {"email", "keep@x.test"}});
-  put_doc_row(store, kAiAccounts, {{"id", "ai-x"}, {"provider", "codex"}, {"label", "Codex"}, {"status", "connected"}});
+  put_doc_row(store, kAiAccounts,
+              {{"id", "ai-c"},
+               {"provider", "claude"},
+               {"label", "Claude"},
+               {"status", "connected"},
+               {"email", "keep@x.test"}});
+  put_doc_row(store, kAiAccounts,
+              {{"id", "ai-x"}, {"provider", "codex"}, {"label", "Codex"}, {"status", "connected"}});
 
   auto claude = call(t.app, "check_account", {{"id", "ai-c"}});
   ASSERT_TRUE(claude.ok) << claude.error;
@@ -47,7 +56,8 @@ TEST(RealAccountTools, EmptyAccountFoldersAreSignedOut) {
   auto codex = call(t.app, "check_account", {{"id", "ai-x"}});
   ASSERT_TRUE(codex.ok) << codex.error;
   EXPECT_EQ(codex.value["loggedIn"], false);
-  EXPECT_NE(codex.value["detail"].get<std::string>().find("Not logged in"), std::string::npos) << codex.value;
+  EXPECT_NE(codex.value["detail"].get<std::string>().find("Not logged in"), std::string::npos)
+      << codex.value;
   EXPECT_EQ((*get_doc(store, kAiAccounts, "ai-x"))["status"], "pending");
 
   // An API key in the account's own settings counts as signed in for claude.

@@ -12,7 +12,8 @@ namespace zarn {
 namespace {
 
 TEST(AgentBases, ShippedDocumentHoldsTheTenBases) {
-  std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/src/agents/base-agents.json", std::ios::binary);
+  std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/src/agents/base-agents.json",
+                     std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
   // The compiled-in copy is the file the front end imports.
@@ -31,13 +32,67 @@ TEST(AgentBases, ShippedDocumentHoldsTheTenBases) {
     bool on_change;
   };
   const std::vector<Row> rows = {
-      {"coordinator", "Quenby", "Coordinator", "Coordinator", 6, false, "opus", {"Zarn MCP"}, {"06:00"}, false},
-      {"calendar", "Calendar agent", "Calendar", "Calendar", 5, true, "sonnet", {"Google Calendar", "Zarn MCP"}, {"06:00", "12:00", "18:00"}, false},
-      {"calwatch", "Calendar watch", "Calendar", "Calendar", 2, true, "haiku", {"Google Calendar", "Zarn MCP"}, {}, false},
+      {"coordinator",
+       "Quenby",
+       "Coordinator",
+       "Coordinator",
+       6,
+       false,
+       "opus",
+       {"Zarn MCP"},
+       {"06:00"},
+       false},
+      {"calendar",
+       "Calendar agent",
+       "Calendar",
+       "Calendar",
+       5,
+       true,
+       "sonnet",
+       {"Google Calendar", "Zarn MCP"},
+       {"06:00", "12:00", "18:00"},
+       false},
+      {"calwatch",
+       "Calendar watch",
+       "Calendar",
+       "Calendar",
+       2,
+       true,
+       "haiku",
+       {"Google Calendar", "Zarn MCP"},
+       {},
+       false},
       {"notes", "Notes agent", "Notes", "Notes", 2, false, "sonnet", {"Zarn MCP"}, {"18:00"}, true},
-      {"commitments", "Commitments agent", "Commitments", "Commitments", 3, false, "sonnet", {"Zarn MCP"}, {"06:00", "18:00"}, false},
-      {"attention", "Attention agent", "Attention", "Attention", 2, false, "sonnet", {"Slack", "Zarn MCP"}, {"06:00", "12:00", "18:00"}, false},
-      {"today", "Today agent", "Today", "Today", 2, false, "sonnet", {"Zarn MCP"}, {"06:00"}, false},
+      {"commitments",
+       "Commitments agent",
+       "Commitments",
+       "Commitments",
+       3,
+       false,
+       "sonnet",
+       {"Zarn MCP"},
+       {"06:00", "18:00"},
+       false},
+      {"attention",
+       "Attention agent",
+       "Attention",
+       "Attention",
+       2,
+       false,
+       "sonnet",
+       {"Slack", "Zarn MCP"},
+       {"06:00", "12:00", "18:00"},
+       false},
+      {"today",
+       "Today agent",
+       "Today",
+       "Today",
+       2,
+       false,
+       "sonnet",
+       {"Zarn MCP"},
+       {"06:00"},
+       false},
       {"plan", "Plan agent", "Plan", "Plan", 3, false, "sonnet", {"Zarn MCP"}, {"18:00"}, false},
       {"roadmap", "Roadmap agent", "Roadmap", "Roadmap", 8, false, "opus", {"Zarn MCP"}, {}, true},
       {"blank", "New agent", "Custom", "Custom", 3, false, "sonnet", {"Zarn MCP"}, {}, false},
@@ -58,7 +113,8 @@ TEST(AgentBases, ShippedDocumentHoldsTheTenBases) {
     EXPECT_EQ(b["model"], r.model);
     EXPECT_EQ(b["provider"], "claude");
     EXPECT_EQ(b["mcps"], json(r.mcps));
-    for (const char* key : {"blurb", "instructions", "task"}) EXPECT_TRUE(b[key].is_string()) << key;
+    for (const char* key : {"blurb", "instructions", "task"})
+      EXPECT_TRUE(b[key].is_string()) << key;
     EXPECT_TRUE(b["skills"].is_object());
     for (auto it = b["perms"].begin(); it != b["perms"].end(); ++it)
       EXPECT_TRUE(it.value() == "Pre-approved" || it.value() == "Ask me" || it.value() == "Never");
@@ -102,20 +158,34 @@ TEST(AgentBases, EffectiveConfigurationTable) {
   const std::vector<Case> cases = {
       {"calwatch schedule override",
        {{"base", "calwatch"}, {"config", {{"schedule", {{"07:00", false}, {"20:00", true}}}}}},
-       {{"/schedule/07:00", false}, {"/schedule/07:30", true}, {"/schedule/20:00", true},
+       {{"/schedule/07:00", false},
+        {"/schedule/07:30", true},
+        {"/schedule/20:00", true},
         {"/schedule/On change", false}}},
-      {"empty mcps", {{"base", "notes"}, {"config", {{"mcps", json::array()}}}}, {{"/mcps", json::array()}}},
-      {"mcps not an array", {{"base", "attention"}, {"config", {{"mcps", "Slack"}}}},
+      {"empty mcps",
+       {{"base", "notes"}, {"config", {{"mcps", json::array()}}}},
+       {{"/mcps", json::array()}}},
+      {"mcps not an array",
+       {{"base", "attention"}, {"config", {{"mcps", "Slack"}}}},
        {{"/mcps", {"Slack", "Zarn MCP"}}}},
       {"empty model", {{"base", "roadmap"}, {"config", {{"model", ""}}}}, {{"/model", "opus"}}},
-      {"model override", {{"base", "roadmap"}, {"config", {{"model", "haiku"}}}}, {{"/model", "haiku"}}},
-      {"default skills off", {{"base", "commitments"}},
-       {{"/skills/Draft a reply", false}, {"/skills/Watch due dates", true}, {"/skills/Chase follow-ups", true},
+      {"model override",
+       {{"base", "roadmap"}, {"config", {{"model", "haiku"}}}},
+       {{"/model", "haiku"}}},
+      {"default skills off",
+       {{"base", "commitments"}},
+       {{"/skills/Draft a reply", false},
+        {"/skills/Watch due dates", true},
+        {"/skills/Chase follow-ups", true},
         {"/skills/Group related items", true}}},
-      {"skill switched on", {{"base", "commitments"}, {"config", {{"skills", {{"Draft a reply", true}}}}}},
+      {"skill switched on",
+       {{"base", "commitments"}, {"config", {{"skills", {{"Draft a reply", true}}}}}},
        {{"/skills/Draft a reply", true}}},
-      {"unknown base", {{"base", "nope"}, {"config", {{"skills", {{"Mine", true}}}}}},
-       {{"/baseId", "blank"}, {"/skills", {{"Mine", true}}}, {"/task", find_agent_base("blank").value()["task"]}}},
+      {"unknown base",
+       {{"base", "nope"}, {"config", {{"skills", {{"Mine", true}}}}}},
+       {{"/baseId", "blank"},
+        {"/skills", {{"Mine", true}}},
+        {"/task", find_agent_base("blank").value()["task"]}}},
       {"no base", {{"name", "x"}}, {{"/baseId", "blank"}, {"/skills", json::object()}}},
       {"not an object", json::array({1}), {{"/baseId", "blank"}, {"/improvements", ""}}},
       {"codex provider", {{"base", "notes"}, {"provider", "codex"}}, {{"/provider", "codex"}}},
@@ -123,14 +193,23 @@ TEST(AgentBases, EffectiveConfigurationTable) {
       {"base provider", {{"base", "notes"}}, {{"/provider", "claude"}}},
       {"perms one label",
        {{"base", "calendar"}, {"config", {{"perms", {{"Write Busy blocks", "Never"}}}}}},
-       {{"/perms/Write Busy blocks", "Never"}, {"/perms/Move meetings", "Ask me"},
-        {"/perms/Cancel duplicate copies", "Pre-approved"}, {"/perms/Decline invitations", "Never"}}},
+       {{"/perms/Write Busy blocks", "Never"},
+        {"/perms/Move meetings", "Ask me"},
+        {"/perms/Cancel duplicate copies", "Pre-approved"},
+        {"/perms/Decline invitations", "Never"}}},
       {"allowTools missing", {{"base", "notes"}}, {{"/allowTools", json::array()}}},
-      {"allowTools wrong type", {{"base", "notes"}, {"config", {{"allowTools", "x"}}}}, {{"/allowTools", json::array()}}},
-      {"allowTools", {{"base", "notes"}, {"config", {{"allowTools", {"a"}}}}}, {{"/allowTools", {"a"}}}},
+      {"allowTools wrong type",
+       {{"base", "notes"}, {"config", {{"allowTools", "x"}}}},
+       {{"/allowTools", json::array()}}},
+      {"allowTools",
+       {{"base", "notes"}, {"config", {{"allowTools", {"a"}}}}},
+       {{"/allowTools", {"a"}}}},
       {"tools and task fixed",
-       {{"base", "blank"}, {"config", {{"tools", {{"allow", {".*"}}}}, {"task", "other"}, {"improvements", "Be brief."}}}},
-       {{"/tools", find_agent_base("blank").value()["tools"]}, {"/task", find_agent_base("blank").value()["task"]},
+       {{"base", "blank"},
+        {"config",
+         {{"tools", {{"allow", {".*"}}}}, {"task", "other"}, {"improvements", "Be brief."}}}},
+       {{"/tools", find_agent_base("blank").value()["tools"]},
+        {"/task", find_agent_base("blank").value()["task"]},
         {"/improvements", "Be brief."}}},
   };
   for (const auto& c : cases) {
@@ -140,7 +219,8 @@ TEST(AgentBases, EffectiveConfigurationTable) {
       EXPECT_EQ(e.at(json::json_pointer(pointer)), value) << c.what << " " << pointer;
   }
   // A calwatch override keeps all 25 base slots.
-  json cw = effective_agent_config({{"base", "calwatch"}, {"config", {{"schedule", {{"20:00", true}}}}}});
+  json cw =
+      effective_agent_config({{"base", "calwatch"}, {"config", {{"schedule", {{"20:00", true}}}}}});
   EXPECT_EQ(cw["schedule"].size(), 27u);
 }
 

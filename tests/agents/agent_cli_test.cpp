@@ -26,8 +26,13 @@ struct CliFixture {
     ctx.data_dir = dir.path() / "data";
     ctx.database_path = ctx.data_dir / "zdx.sqlite3";
     ctx.search_path = (dir.path() / "bin").string() + "::" + (dir.path() / "nodebin").string();
-    ctx.base_env = {"HOME=/home/u", "ANTHROPIC_API_KEY=leak", "CLAUDECODE=1", "OPENAI_API_KEY=o",
-                    "KEEP=me", "PATH=/old", "ZDX_MCP_SERVER=/missing/server.mjs"};
+    ctx.base_env = {"HOME=/home/u",
+                    "ANTHROPIC_API_KEY=leak",
+                    "CLAUDECODE=1",
+                    "OPENAI_API_KEY=o",
+                    "KEEP=me",
+                    "PATH=/old",
+                    "ZDX_MCP_SERVER=/missing/server.mjs"};
     make_file(dir.path() / "bin" / "claude");
     make_file(dir.path() / "nodebin" / "node");
   }
@@ -47,43 +52,64 @@ TEST(AgentCli, SystemPromptPieces) {
        {{"base", "notes"}, {"config", {{"skills", {{"Find commitments", false}, {"Odd", "yes"}}}}}},
        json{{"id", "co1"}, {"name", "Acme"}, {"role", "CTO"}},
        notes + "\n\nYou work for Acme (CTO). Company id: co1." +
-           "\n\nSkills switched on:\n- Extract decisions: Only what was decided, not what was discussed\n"
-           "- Import from dictation: Pull new notes from a server like Wispr Flow when one is added\n"
+           "\n\nSkills switched on:\n- Extract decisions: Only what was decided, not what was "
+           "discussed\n"
+           "- Import from dictation: Pull new notes from a server like Wispr Flow when one is "
+           "added\n"
            "- Summarise the meeting: Two or three sentences a colleague could read"
            "\nSkills switched off (do not do these): Find commitments."},
-      {"company without role or name", {{"base", "blank"}}, json{{"id", "c2"}},
+      {"company without role or name",
+       {{"base", "blank"}},
+       json{{"id", "c2"}},
        std::string(find_agent_base("blank").value()["instructions"]) +
            "\n\nYou work for this company (). Company id: c2."},
       {"only switched-off skills",
        {{"base", "commitments"},
-        {"config", {{"skills", {{"Watch due dates", false}, {"Chase follow-ups", false},
-                                {"Group related items", false}}}}}},
+        {"config",
+         {{"skills",
+           {{"Watch due dates", false},
+            {"Chase follow-ups", false},
+            {"Group related items", false}}}}}},
        std::nullopt,
        commitments + "\nSkills switched off (do not do these): Chase follow-ups, Draft a reply, "
                      "Group related items, Watch due dates."},
       {"improvements trimmed, added skill without description",
-       {{"base", "blank"}, {"config", {{"improvements", "  Be brief.\n"}, {"skills", {{"Mine", true}}}}}},
+       {{"base", "blank"},
+        {"config", {{"improvements", "  Be brief.\n"}, {"skills", {{"Mine", true}}}}}},
        std::nullopt,
        std::string(find_agent_base("blank").value()["instructions"]) +
            "\n\nSkills switched on:\n- Mine" +
            "\n\nThe user's own instructions, which win over the defaults above:\nBe brief."},
   };
-  for (const auto& c : cases) EXPECT_EQ(agent_system_prompt(c.agent, c.company), c.expect) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(agent_system_prompt(c.agent, c.company), c.expect) << c.what;
 }
 
 TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
   CliFixture f;
-  json agent = {{"id", "notes"}, {"name", "Notes agent"}, {"base", "notes"}, {"co", "co1"},
-                {"config", {{"mcps", {"Zarn MCP", "https://a.test/mcp", "Slack", "http://b.test", 3}},
-                            {"model", "haiku"}}}};
+  json agent = {{"id", "notes"},
+                {"name", "Notes agent"},
+                {"base", "notes"},
+                {"co", "co1"},
+                {"config",
+                 {{"mcps", {"Zarn MCP", "https://a.test/mcp", "Slack", "http://b.test", 3}},
+                  {"model", "haiku"}}}};
   json account = {{"id", "ai-1"}, {"provider", "claude"}};
   ChildLaunch launch = claude_command(agent, account, std::nullopt, "run-1", f.ctx);
 
   ASSERT_EQ(launch.argv.size(), 23u);
-  const std::vector<std::string> head = {
-      (f.dir.path() / "bin" / "claude").string(), "-p", "--input-format", "stream-json",
-      "--output-format", "stream-json", "--verbose", "--permission-prompt-tool", "stdio",
-      "--disallowedTools", std::string(kDisallowedCliTools), "--append-system-prompt"};
+  const std::vector<std::string> head = {(f.dir.path() / "bin" / "claude").string(),
+                                         "-p",
+                                         "--input-format",
+                                         "stream-json",
+                                         "--output-format",
+                                         "stream-json",
+                                         "--verbose",
+                                         "--permission-prompt-tool",
+                                         "stdio",
+                                         "--disallowedTools",
+                                         std::string(kDisallowedCliTools),
+                                         "--append-system-prompt"};
   EXPECT_EQ(std::vector<std::string>(launch.argv.begin(), launch.argv.begin() + 12), head);
   EXPECT_EQ(kDisallowedCliTools.size(), 114u);
   EXPECT_EQ(launch.argv[12], agent_system_prompt(agent, std::nullopt));
@@ -91,9 +117,11 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
   json config = json::parse(launch.argv[14]);
   EXPECT_EQ(launch.argv[14], dump(config));  // compact, sorted
   EXPECT_EQ(config, json::parse(R"({"mcpServers":{
-      "zarn":{"command":")" + (f.dir.path() / "nodebin" / "node").string() + R"(",
+      "zarn":{"command":")" + (f.dir.path() / "nodebin" / "node").string() +
+                                R"(",
               "args":["/missing/server.mjs"],
-              "env":{"ZDX_DB":")" + f.ctx.database_path.string() + R"(","ZDX_AGENT_ID":"notes",
+              "env":{"ZDX_DB":")" +
+                                f.ctx.database_path.string() + R"(","ZDX_AGENT_ID":"notes",
                      "ZDX_RUN_ID":"run-1","ZDX_COMPANY_ID":"co1"}},
       "custom-1":{"type":"http","url":"https://a.test/mcp"},
       "custom-2":{"type":"http","url":"http://b.test"}}})"));
@@ -109,7 +137,9 @@ TEST(AgentCli, CommandLineEnvironmentAndToolServerConfig) {
   std::sort(env.begin(), env.end());
   EXPECT_EQ(env, (std::vector<std::string>{
                      "CLAUDE_CONFIG_DIR=" + (f.ctx.data_dir / "accounts" / "ai-1").string(),
-                     "HOME=/home/u", "KEEP=me", "OPENAI_API_KEY=o", "PATH=" + (f.dir.path() / "bin").string() + ":" + (f.dir.path() / "nodebin").string(),
+                     "HOME=/home/u", "KEEP=me", "OPENAI_API_KEY=o",
+                     "PATH=" + (f.dir.path() / "bin").string() + ":" +
+                         (f.dir.path() / "nodebin").string(),
                      "ZDX_MCP_SERVER=/missing/server.mjs"}));
   EXPECT_TRUE(std::filesystem::is_directory(f.ctx.data_dir / "accounts" / "ai-1"));
 }
@@ -123,7 +153,9 @@ TEST(AgentCli, CodexAccountEnvironmentAndOptionalPieces) {
   EXPECT_EQ(launch.env, (std::vector<std::string>{
                             "ANTHROPIC_API_KEY=leak", "CLAUDECODE=1",
                             "CODEX_HOME=" + (f.ctx.data_dir / "accounts" / "ai-2").string(),
-                            "HOME=/home/u", "KEEP=me", "PATH=" + (f.dir.path() / "bin").string() + ":" + (f.dir.path() / "nodebin").string(),
+                            "HOME=/home/u", "KEEP=me",
+                            "PATH=" + (f.dir.path() / "bin").string() + ":" +
+                                (f.dir.path() / "nodebin").string(),
                             "ZDX_MCP_SERVER=/missing/server.mjs"}));
 
   // No id, name, co or model: the fallbacks.
@@ -161,9 +193,11 @@ TEST(AgentCli, FailuresInTheirOrder) {
   CliFixture f;
   json agent = {{"id", "a1"}, {"base", "blank"}};
   json account = {{"id", "ai-1"}};
-  auto attempt = [&](const AgentToolContext& ctx, const json& ag = json(), const json& acc = json()) {
+  auto attempt = [&](const AgentToolContext& ctx, const json& ag = json(),
+                     const json& acc = json()) {
     return error_of([&] {
-      claude_command(ag.is_null() ? agent : ag, acc.is_null() ? account : acc, std::nullopt, "r", ctx);
+      claude_command(ag.is_null() ? agent : ag, acc.is_null() ? account : acc, std::nullopt, "r",
+                     ctx);
     });
   };
   AgentToolContext nothing = f.ctx;
@@ -186,7 +220,8 @@ TEST(AgentCli, FailuresInTheirOrder) {
   EXPECT_EQ(attempt(f.ctx, json::object(), {{"provider", "claude"}}), "account without id");
   for (const char* bad : {"..", ".", "a/b", "../x", "x\\y"}) {
     EXPECT_EQ(attempt(f.ctx, {{"id", bad}}), "that id cannot be used as a folder name") << bad;
-    EXPECT_EQ(attempt(f.ctx, agent, {{"id", bad}}), "that id cannot be used as a folder name") << bad;
+    EXPECT_EQ(attempt(f.ctx, agent, {{"id", bad}}), "that id cannot be used as a folder name")
+        << bad;
   }
   EXPECT_FALSE(std::filesystem::exists(f.ctx.data_dir / "x"));
 

@@ -17,23 +17,29 @@ using testing::eventually;
 using testing::RunFixture;
 
 json result_ok(const std::string& text, double cost = 0.25) {
-  return {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", text}, {"total_cost_usd", cost}}}};
+  return {
+      {"result",
+       {{"subtype", "success"}, {"is_error", false}, {"result", text}, {"total_cost_usd", cost}}}};
 }
 json init_step() {
-  return {{"init", {{"model", "claude-test-1"}, {"mcp_servers", {{{"name", "zarn"}, {"status", "connected"}}}}}}};
+  return {{"init",
+           {{"model", "claude-test-1"},
+            {"mcp_servers", {{{"name", "zarn"}, {"status", "connected"}}}}}}};
 }
 
 TEST(AgentRuns, RunAgentRecordsTheRunWhileItWorksAndAtItsEnd) {
   RunFixture f;
   f.add_agent("notes", "notes", {{"co", "co1"}});
   put_doc_row(*f.t.app.store, kCompanies, {{"id", "co1"}, {"name", "Acme"}, {"role", "CTO"}});
-  f.scenario("notes", {{"turns",
-                        {{init_step(),
-                          {{"tool_use", {{"name", "mcp__zarn__get_overview"}, {"input", {{"date", "2026-12-15"}}}}}},
-                          {{"tool_use", {{"name", "ToolSearch"}, {"input", {{"query", "x"}}}}}},
-                          {{"sleep_ms", 400}},
-                          {{"text", "  Two notes analysed.  "}},
-                          result_ok("  Done: two notes.  ", 0.0123)}}}});
+  f.scenario("notes",
+             {{"turns",
+               {{init_step(),
+                 {{"tool_use",
+                   {{"name", "mcp__zarn__get_overview"}, {"input", {{"date", "2026-12-15"}}}}}},
+                 {{"tool_use", {{"name", "ToolSearch"}, {"input", {{"query", "x"}}}}}},
+                 {{"sleep_ms", 400}},
+                 {{"text", "  Two notes analysed.  "}},
+                 result_ok("  Done: two notes.  ", 0.0123)}}}});
   f.t.events.clear();
   auto started = testing::call(f.t.app, "run_agent", {{"id", "notes"}});
   ASSERT_TRUE(started.ok) << started.error;
@@ -55,7 +61,8 @@ TEST(AgentRuns, RunAgentRecordsTheRunWhileItWorksAndAtItsEnd) {
   EXPECT_EQ(live[1]["kind"], "tool");
   EXPECT_EQ(live[1]["text"], "Zarn · get overview");
   EXPECT_EQ(live[1]["detail"], "2026-12-15");
-  EXPECT_EQ(testing::call(f.t.app, "run_agent", {{"id", "notes"}}).error, "that agent is already running");
+  EXPECT_EQ(testing::call(f.t.app, "run_agent", {{"id", "notes"}}).error,
+            "that agent is already running");
 
   json run = f.wait_end("notes", run_id);
   EXPECT_EQ(run["status"], "ok");
@@ -63,7 +70,8 @@ TEST(AgentRuns, RunAgentRecordsTheRunWhileItWorksAndAtItsEnd) {
   EXPECT_EQ(run["cost"], 0.0123);
   EXPECT_EQ(run["model"], "claude-test-1");
   ASSERT_EQ(run["log"].size(), 3u);
-  EXPECT_EQ(run["log"][0], json({{"kind", "meta"}, {"text", "session ready · claude-test-1 · zarn: connected"}}));
+  EXPECT_EQ(run["log"][0],
+            json({{"kind", "meta"}, {"text", "session ready · claude-test-1 · zarn: connected"}}));
   EXPECT_EQ(run["log"][1]["kind"], "tool");
   EXPECT_EQ(run["log"][2], json({{"kind", "text"}, {"text", "Two notes analysed."}}));
   EXPECT_TRUE(parse_time_text_ms(run["endedAt"].get<std::string>()));
@@ -74,7 +82,8 @@ TEST(AgentRuns, RunAgentRecordsTheRunWhileItWorksAndAtItsEnd) {
   EXPECT_EQ(agent["lastError"], nullptr);
   EXPECT_EQ(agent["retries"], 0);
   EXPECT_EQ(agent["retryAt"], nullptr);
-  EXPECT_TRUE(std::regex_match(agent["last"].get<std::string>(), std::regex("[0-2][0-9]:[0-5][0-9]")));
+  EXPECT_TRUE(
+      std::regex_match(agent["last"].get<std::string>(), std::regex("[0-2][0-9]:[0-5][0-9]")));
   EXPECT_EQ(agent["lastSuccessAt"], agent["lastRunAt"]);
   EXPECT_EQ(testing::call(f.t.app, "get_state").value["running"], json::array());
   // Start, the live log, the end.
@@ -88,8 +97,10 @@ TEST(AgentRuns, RunAgentRecordsTheRunWhileItWorksAndAtItsEnd) {
   EXPECT_EQ(start["env"]["CLAUDE_CONFIG_DIR"], (f.t.dir.path() / "accounts" / "ai-1").string());
   EXPECT_EQ(start["env"]["PATH"], f.ctx.search_path);
   json zarn_env = start["mcpConfig"]["mcpServers"]["zarn"]["env"];
-  EXPECT_EQ(zarn_env, json({{"ZDX_DB", f.t.db_path().string()}, {"ZDX_AGENT_ID", "notes"},
-                            {"ZDX_RUN_ID", run_id}, {"ZDX_COMPANY_ID", "co1"}}));
+  EXPECT_EQ(zarn_env, json({{"ZDX_DB", f.t.db_path().string()},
+                            {"ZDX_AGENT_ID", "notes"},
+                            {"ZDX_RUN_ID", run_id},
+                            {"ZDX_COMPANY_ID", "co1"}}));
   EXPECT_NE(start["argv"][11].get<std::string>().find("You work for Acme (CTO). Company id: co1."),
             std::string::npos);
   auto input = f.fake_stdin(run_id);
@@ -98,10 +109,12 @@ TEST(AgentRuns, RunAgentRecordsTheRunWhileItWorksAndAtItsEnd) {
   std::string text = task["message"]["content"][0]["text"];
   std::string base_task = find_agent_base("notes").value()["task"];
   EXPECT_EQ(text.substr(0, base_task.size() + 2), base_task + "\n\n");
-  EXPECT_TRUE(std::regex_match(
-      text.substr(base_task.size() + 2),
-      std::regex("\\(Run " + run_id + ", started by: you, from the app\\. Today is "
-                 "(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d [+-]\\d\\d:\\d\\d\\.\\)")))
+  EXPECT_TRUE(
+      std::regex_match(text.substr(base_task.size() + 2),
+                       std::regex("\\(Run " + run_id +
+                                  ", started by: you, from the app\\. Today is "
+                                  "(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day \\d{4}-\\d\\d-\\d\\d "
+                                  "\\d\\d:\\d\\d [+-]\\d\\d:\\d\\d\\.\\)")))
       << text;
 }
 
@@ -109,19 +122,31 @@ TEST(AgentRuns, PermissionRequestsAreAnsweredAsDecided) {
   RunFixture f;
   f.add_agent("attention", "attention");
   json input = {{"z", 1}, {"a", {{"nested", {1.5, "two"}}}}};
-  f.scenario("attention",
-             {{"turns",
-               {{{{"ask", {{"id", "r1"}, {"tool_name", "mcp__zarn__get_overview"}, {"input", input}}}, {"expect", "allow"}},
-                 {{"ask", {{"id", "r2"}, {"tool_name", "mcp__zarn__list"}}}, {"expect", "allow"}},
-                 {{"ask", {{"id", "r3"}, {"tool_name", "Bash"}, {"input", {{"command", "ls"}}}}}, {"expect", "deny"}},
-                 {{"ask", {{"id", "r4"}, {"tool_name", "mcp__claude_ai_Slack__send_message"}, {"input", json::object()}}},
-                  {"expect", "deny"}},
-                 {{"ask", {{"id", "r5"}, {"tool_name", "mcp__claude_ai_Slack__archive_channel"}, {"input", json::object()}}},
-                  {"expect", "deny"}},
-                 {{"ask", {{"id", "r6"}, {"tool_name", "mcp__claude_ai_Slack__archive_channel"}, {"input", json::object()}}},
-                  {"expect", "deny"}},
-                 {{"control", {{"id", "c1"}, {"subtype", "interrupt"}}}},
-                 result_ok("ok")}}}});
+  f.scenario(
+      "attention",
+      {{"turns",
+        {{{{"ask", {{"id", "r1"}, {"tool_name", "mcp__zarn__get_overview"}, {"input", input}}},
+           {"expect", "allow"}},
+          {{"ask", {{"id", "r2"}, {"tool_name", "mcp__zarn__list"}}}, {"expect", "allow"}},
+          {{"ask", {{"id", "r3"}, {"tool_name", "Bash"}, {"input", {{"command", "ls"}}}}},
+           {"expect", "deny"}},
+          {{"ask",
+            {{"id", "r4"},
+             {"tool_name", "mcp__claude_ai_Slack__send_message"},
+             {"input", json::object()}}},
+           {"expect", "deny"}},
+          {{"ask",
+            {{"id", "r5"},
+             {"tool_name", "mcp__claude_ai_Slack__archive_channel"},
+             {"input", json::object()}}},
+           {"expect", "deny"}},
+          {{"ask",
+            {{"id", "r6"},
+             {"tool_name", "mcp__claude_ai_Slack__archive_channel"},
+             {"input", json::object()}}},
+           {"expect", "deny"}},
+          {{"control", {{"id", "c1"}, {"subtype", "interrupt"}}}},
+          result_ok("ok")}}}});
   std::string run_id = f.start("attention");
   json run = f.wait_end("attention", run_id);
   ASSERT_EQ(run["status"], "ok") << run["summary"];
@@ -133,35 +158,41 @@ TEST(AgentRuns, PermissionRequestsAreAnsweredAsDecided) {
       control_permission_response("r1", true, input),
       control_permission_response("r2", true, nullptr),
       control_permission_response("r3", false, "Bash is outside what Zarn agents may use"),
-      control_permission_response("r4", false, "mcp__claude_ai_Slack__send_message is never allowed for this agent"),
+      control_permission_response(
+          "r4", false, "mcp__claude_ai_Slack__send_message is never allowed for this agent"),
       control_permission_response("r5", false, ask),
       control_permission_response("r6", false, ask),
       control_error_response("c1")};
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(input_lines[i + 1] + "\n", expected[i]) << i;
-  EXPECT_EQ(input_lines[2], "{\"response\":{\"request_id\":\"r2\",\"response\":{\"behavior\":\"allow\","
-                            "\"updatedInput\":null},\"subtype\":\"success\"},\"type\":\"control_response\"}");
+  EXPECT_EQ(input_lines[2],
+            "{\"response\":{\"request_id\":\"r2\",\"response\":{\"behavior\":\"allow\","
+            "\"updatedInput\":null},\"subtype\":\"success\"},\"type\":\"control_response\"}");
 
   std::vector<json> kinds;
   for (const auto& s : run["log"]) kinds.push_back(s);
   ASSERT_EQ(kinds.size(), 4u);
-  EXPECT_EQ(kinds[0], json({{"kind", "denied"}, {"text", "Bash: Bash is outside what Zarn agents may use"}}));
-  EXPECT_EQ(kinds[2], json({{"kind", "asked"},
-                            {"text", "attention agent wants to use mcp__claude_ai_Slack__archive_channel"}}));
+  EXPECT_EQ(kinds[0],
+            json({{"kind", "denied"}, {"text", "Bash: Bash is outside what Zarn agents may use"}}));
+  EXPECT_EQ(kinds[2],
+            json({{"kind", "asked"},
+                  {"text", "attention agent wants to use mcp__claude_ai_Slack__archive_channel"}}));
 
   // One proposal per ask, even for the same tool.
   auto proposals = list_docs(*f.t.app.store, kProposals);
   ASSERT_EQ(proposals.size(), 2u);
   for (const auto& p : proposals) {
-    EXPECT_TRUE(std::regex_match(p["id"].get<std::string>(), std::regex("ask-[0-9a-f]{8}-[0-9a-f]")));
+    EXPECT_TRUE(
+        std::regex_match(p["id"].get<std::string>(), std::regex("ask-[0-9a-f]{8}-[0-9a-f]")));
     EXPECT_EQ(p["action"], "allow-tool");
     EXPECT_EQ(p["tool"], "mcp__claude_ai_Slack__archive_channel");
     EXPECT_EQ(p["agentId"], "attention");
     EXPECT_EQ(p["agent"], "attention agent");
     EXPECT_EQ(p["co"], nullptr);
     EXPECT_EQ(p["status"], "open");
-    EXPECT_EQ(p["text"], "attention agent wants to use mcp__claude_ai_Slack__archive_channel. It was stopped "
-                         "this time. Allow it for the next run?");
+    EXPECT_EQ(p["text"],
+              "attention agent wants to use mcp__claude_ai_Slack__archive_channel. It was stopped "
+              "this time. Allow it for the next run?");
   }
   EXPECT_NE(proposals[0]["id"], proposals[1]["id"]);
 }
@@ -175,9 +206,14 @@ TEST(AgentRuns, StartErrorsAreRecordedOnTheAgent) {
   };
   const std::vector<Case> cases = {
       {"no account, no name",
-       [](RunFixture& f) { put_doc_row(*f.t.app.store, kAgents, {{"id", "a1"}, {"base", "blank"}}); },
+       [](RunFixture& f) {
+         put_doc_row(*f.t.app.store, kAgents, {{"id", "a1"}, {"base", "blank"}});
+       },
        "This agent has no account yet — pick one in the agent builder"},
-      {"removed account", [](RunFixture& f) { f.add_agent("a1", "blank", {{"accountId", "ai-gone"}}); },
+      {"removed account",
+       [](RunFixture& f) {
+         f.add_agent("a1", "blank", {{"accountId", "ai-gone"}});
+       },
        "the account for this agent was removed"},
       {"pending account",
        [](RunFixture& f) {
@@ -190,7 +226,8 @@ TEST(AgentRuns, StartErrorsAreRecordedOnTheAgent) {
          f.add_agent("a1", "blank");
          patch_doc_merge(*f.t.app.store, kAiAccounts, "ai-1", {{"provider", "codex"}});
        },
-       "Claude · Work is a Codex account, and Codex cannot reach Zarn's tools without a person approving "
+       "Claude · Work is a Codex account, and Codex cannot reach Zarn's tools without a person "
+       "approving "
        "each one. Move this agent to a Claude account."},
       {"claude missing",
        [](RunFixture& f) {
@@ -207,14 +244,16 @@ TEST(AgentRuns, StartErrorsAreRecordedOnTheAgent) {
       {"no tool server",
        [](RunFixture& f) {
          f.add_agent("a1", "blank");
-         std::erase_if(f.ctx.base_env, [](const std::string& e) { return e.rfind("ZDX_MCP_SERVER=", 0) == 0; });
+         std::erase_if(f.ctx.base_env,
+                       [](const std::string& e) { return e.rfind("ZDX_MCP_SERVER=", 0) == 0; });
        },
        "the Zarn MCP server is not built — run `npm run build:mcp`"},
       {"agent id leaves its folder", [](RunFixture& f) { f.add_agent("../x", "blank"); },
        "that id cannot be used as a folder name", "../x"},
       {"account id leaves its folder",
        [](RunFixture& f) {
-         put_doc_row(*f.t.app.store, kAiAccounts, {{"id", ".."}, {"provider", "claude"}, {"status", "connected"}});
+         put_doc_row(*f.t.app.store, kAiAccounts,
+                     {{"id", ".."}, {"provider", "claude"}, {"status", "connected"}});
          f.add_agent("a1", "blank", {{"accountId", ".."}});
        },
        "that id cannot be used as a folder name"},
@@ -254,9 +293,10 @@ TEST(AgentRuns, StartErrorsAreRecordedOnTheAgent) {
     RunFixture f;
     f.add_agent("a1", "blank");
     f.scenario("a1", {{"turns", {{{{"sleep_ms", 60000}}}}}});
-    testing::run_shell("sqlite3 " + f.t.db_path().string() +
-                       " \"CREATE TRIGGER no_runs BEFORE INSERT ON docs WHEN NEW.collection = 'runs' "
-                       "BEGIN SELECT RAISE(ABORT, 'runs are full'); END;\"");
+    testing::run_shell(
+        "sqlite3 " + f.t.db_path().string() +
+        " \"CREATE TRIGGER no_runs BEFORE INSERT ON docs WHEN NEW.collection = 'runs' "
+        "BEGIN SELECT RAISE(ABORT, 'runs are full'); END;\"");
     std::string error;
     try {
       f.start("a1");
@@ -291,18 +331,23 @@ TEST(AgentRuns, HowTheToolEndsDecidesTheOutcome) {
     std::string summary;
   };
   const std::vector<Case> cases = {
-      {"exit without result", R"([{"text": "half"}, {"exit": 3}])", "error", "the agent stopped before finishing"},
+      {"exit without result", R"([{"text": "half"}, {"exit": 3}])", "error",
+       "the agent stopped before finishing"},
       {"failed result with text",
-       R"([{"result": {"subtype": "error_during_execution", "is_error": true, "result": "boom"}}])", "error", "boom"},
-      {"failed result without text", R"([{"result": {"subtype": "error_max_turns", "result": 3}}])", "error",
-       "the run ended with error_max_turns"},
-      {"failed result without subtype", R"([{"result": {"is_error": true}}])", "error", "the run ended with an error"},
-      {"success flagged as error", R"([{"result": {"subtype": "success", "is_error": true, "result": "Invalid key"}}])",
+       R"([{"result": {"subtype": "error_during_execution", "is_error": true, "result": "boom"}}])",
+       "error", "boom"},
+      {"failed result without text", R"([{"result": {"subtype": "error_max_turns", "result": 3}}])",
+       "error", "the run ended with error_max_turns"},
+      {"failed result without subtype", R"([{"result": {"is_error": true}}])", "error",
+       "the run ended with an error"},
+      {"success flagged as error",
+       R"([{"result": {"subtype": "success", "is_error": true, "result": "Invalid key"}}])",
        "error", "Invalid key"},
       {"success without result text keeps the last text",
-       R"([{"text": "first"}, {"text": " last "}, {"result": {"subtype": "success"}}])", "ok", "last"},
-      {"success with an empty result text", R"([{"text": "said"}, {"result": {"subtype": "success", "result": " "}}])",
-       "ok", ""},
+       R"([{"text": "first"}, {"text": " last "}, {"result": {"subtype": "success"}}])", "ok",
+       "last"},
+      {"success with an empty result text",
+       R"([{"text": "said"}, {"result": {"subtype": "success", "result": " "}}])", "ok", ""},
       {"garbage, odd messages and a long line are read past",
        R"([{"raw": "not json"}, {"raw": "[1,2]"}, {"raw": "{\"type\":\"system\",\"subtype\":\"other\"}"},
            {"raw": "{\"type\":\"assistant\",\"message\":{\"content\":\"no array\"}}"},
@@ -316,7 +361,8 @@ TEST(AgentRuns, HowTheToolEndsDecidesTheOutcome) {
        R"([{"grandchild": {"seconds": 600}}, {"text": "bye"}, {"exit": 0}])", "error",
        "the agent stopped before finishing"},
       {"a result with a process left behind",
-       R"([{"grandchild": {"seconds": 600}}, {"result": {"subtype": "success", "result": "fine"}}])", "ok", "fine"},
+       R"([{"grandchild": {"seconds": 600}}, {"result": {"subtype": "success", "result": "fine"}}])",
+       "ok", "fine"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,10 +401,13 @@ TEST(AgentRuns, AToolThatStopsReadingEndsItsRun) {
   f.add_agent("attention", "attention");
   json request = {{"type", "control_request"},
                   {"request_id", "r1"},
-                  {"request", {{"subtype", "can_use_tool"},
-                               {"tool_name", "mcp__zarn__get_overview"},
-                               {"input", {{"text", std::string(1 << 20, 'x')}}}}}};
-  f.scenario("attention", {{"turns", {{{{"stop_reading", true}}, {{"raw", request.dump()}}, {{"sleep_ms", 600000}}}}}});
+                  {"request",
+                   {{"subtype", "can_use_tool"},
+                    {"tool_name", "mcp__zarn__get_overview"},
+                    {"input", {{"text", std::string(1 << 20, 'x')}}}}}};
+  f.scenario(
+      "attention",
+      {{"turns", {{{{"stop_reading", true}}, {{"raw", request.dump()}}, {{"sleep_ms", 600000}}}}}});
   std::string run_id = f.start("attention");
   json run = f.wait_end("attention", run_id);
   EXPECT_EQ(run["status"], "error");
@@ -407,17 +456,36 @@ TEST(AgentRuns, WatchdogAndStopEndRuns) {
     std::string summary;
   };
   const std::vector<Case> cases = {
-      {"silence", {{"turns", {{{{"text", "t"}}, {{"sleep_ms", 10000}}}}}}, false, false, "error",
+      {"silence",
+       {{"turns", {{{{"text", "t"}}, {{"sleep_ms", 10000}}}}}},
+       false,
+       false,
+       "error",
        "Stopped: no progress for 6 minutes"},
       {"time limit",
-       {{"turns", {{{{"heartbeat", {{"every_ms", 100}, {"for_ms", 10000}}}}}}}}, false, false, "error",
+       {{"turns", {{{{"heartbeat", {{"every_ms", 100}, {"for_ms", 10000}}}}}}}},
+       false,
+       false,
+       "error",
        "Stopped after 15 minutes, the most a run may take"},
-      {"stopped by the user", {{"turns", {{{{"sleep_ms", 600}}, {{"sleep_ms", 600}}}}}}, false, true, "error",
+      {"stopped by the user",
+       {{"turns", {{{{"sleep_ms", 600}}, {{"sleep_ms", 600}}}}}},
+       false,
+       true,
+       "error",
        "Stopped by you"},
-      {"stopped after the result", {{"exitOnEof", false}, {"turns", {{result_ok("done")}}}}, true, false, "error",
+      {"stopped after the result",
+       {{"exitOnEof", false}, {"turns", {{result_ok("done")}}}},
+       true,
+       false,
+       "error",
        "Stopped by you"},
-      {"a tool ignoring the end of its input is killed", {{"exitOnEof", false}, {"turns", {{result_ok("done")}}}},
-       false, false, "ok", "done"},
+      {"a tool ignoring the end of its input is killed",
+       {{"exitOnEof", false}, {"turns", {{result_ok("done")}}}},
+       false,
+       false,
+       "ok",
+       "done"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -450,7 +518,8 @@ TEST(AgentRuns, WatchdogAndStopEndRuns) {
 
 // Ends a run whose loop is played by the test: a real short process, the
 // outcome given.
-void end_with(RunFixture& f, const std::string& agent_id, const std::string& run_id, RunOutcome outcome) {
+void end_with(RunFixture& f, const std::string& agent_id, const std::string& run_id,
+              RunOutcome outcome) {
   auto run = std::make_shared<RunningRun>();
   ChildLaunch launch;
   launch.argv = {"/bin/true"};
@@ -466,7 +535,8 @@ void end_with(RunFixture& f, const std::string& agent_id, const std::string& run
 }
 
 double minutes_ahead(const json& text) {
-  return (static_cast<double>(parse_time_text_ms(text.get<std::string>()).value()) - now_ms()) / 60000.0;
+  return (static_cast<double>(parse_time_text_ms(text.get<std::string>()).value()) - now_ms()) /
+         60000.0;
 }
 
 TEST(AgentRuns, FailuresScheduleRetriesAndSignInErrorsStopThem) {
@@ -496,7 +566,8 @@ TEST(AgentRuns, FailuresScheduleRetriesAndSignInErrorsStopThem) {
 
   // A sign-in failure keeps the count, schedules nothing and signs the account out.
   patch_doc_merge(*f.t.app.store, kAgents, "a1", {{"retries", 1}});
-  end_with(f, "a1", "run-auth", RunOutcome{.error = "Failed: PLEASE RUN /LOGIN first", .cost = INFINITY});
+  end_with(f, "a1", "run-auth",
+           RunOutcome{.error = "Failed: PLEASE RUN /LOGIN first", .cost = INFINITY});
   agent = f.doc(kAgents, "a1");
   EXPECT_EQ(agent["retries"], 1);
   EXPECT_EQ(agent["retryAt"], nullptr);
@@ -505,8 +576,8 @@ TEST(AgentRuns, FailuresScheduleRetriesAndSignInErrorsStopThem) {
   EXPECT_EQ(f.doc(kRuns, "run-auth")["cost"], nullptr);
   EXPECT_EQ(f.doc(kRuns, "run-auth")["summary"], "Failed: PLEASE RUN /LOGIN first");
 
-  for (const char* text : {"Invalid API key · Fix external API key", "authentication_error", "Not logged in",
-                           "OAuth token has expired"})
+  for (const char* text : {"Invalid API key · Fix external API key", "authentication_error",
+                           "Not logged in", "OAuth token has expired"})
     EXPECT_TRUE(is_auth_error(text)) << text;
   EXPECT_FALSE(is_auth_error("the agent stopped before finishing"));
 
@@ -520,7 +591,8 @@ TEST(AgentRuns, OnlyTheNewestRunsAreKept) {
   RunFixture f;
   f.add_agent("a1", "blank");
   for (int i = 0; i < 300; ++i)
-    put_doc_row(*f.t.app.store, kRuns, {{"id", "old-" + std::to_string(i)}, {"status", "ok"}, {"sort", 1000.0 + i}});
+    put_doc_row(*f.t.app.store, kRuns,
+                {{"id", "old-" + std::to_string(i)}, {"status", "ok"}, {"sort", 1000.0 + i}});
   f.t.events.clear();
   end_with(f, "a1", "run-new", RunOutcome{.text = "x"});
   auto runs = list_docs(*f.t.app.store, kRuns);

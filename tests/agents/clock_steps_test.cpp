@@ -32,21 +32,30 @@ struct ShiftedHost {
       std::ofstream(d.path() / "fake" / "scenarios" / (agent + ".json")) << scenario.dump();
     set_shift(shift);
     std::vector<std::string> env = {
-        "ZDX_HOME=" + (d.path() / "data").string(), "HOME=" + d.path().string(), "TZ=UTC",
-        "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-        "ZDX_TEST_TIMINGS=" + timings, "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
-        "FAKE_AGENT_HOME=" + (d.path() / "fake").string(), std::string("LD_PRELOAD=") + ZARN_CLOCK_SHIFT_LIB,
-        "ZARN_CLOCK_SHIFT_FILE=" + (d.path() / "shift").string(), "ASAN_OPTIONS=verify_asan_link_order=0"};
+        "ZDX_HOME=" + (d.path() / "data").string(),
+        "HOME=" + d.path().string(),
+        "TZ=UTC",
+        "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin",
+        "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+        "ZDX_TEST_TIMINGS=" + timings,
+        "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+        "FAKE_AGENT_HOME=" + (d.path() / "fake").string(),
+        std::string("LD_PRELOAD=") + ZARN_CLOCK_SHIFT_LIB,
+        "ZARN_CLOCK_SHIFT_FILE=" + (d.path() / "shift").string(),
+        "ASAN_OPTIONS=verify_asan_link_order=0"};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     host = std::make_unique<HeadlessSession>(env);
-    EXPECT_TRUE(host->call("put_doc", {{"collection", "ai_accounts"},
-                                       {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+    EXPECT_TRUE(host->call(
+        "put_doc",
+        {{"collection", "ai_accounts"},
+         {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
   }
   void set_shift(long long seconds) {
     std::ofstream(d.path() / "shift.new") << seconds << "\n";
     std::filesystem::rename(d.path() / "shift.new", d.path() / "shift");
   }
-  void add_agent(const std::string& id, const std::string& base, const json& extra = json::object()) {
+  void add_agent(const std::string& id, const std::string& base,
+                 const json& extra = json::object()) {
     json doc = {{"id", id}, {"name", id}, {"base", base}, {"accountId", "ai-1"}};
     doc.update(extra);
     EXPECT_TRUE(host->call("put_doc", {{"collection", "agents"}, {"doc", doc}})["ok"]);
@@ -54,8 +63,9 @@ struct ShiftedHost {
 };
 
 json heartbeat_then(const std::string& answer) {
-  return {{"turns", {{{{"heartbeat", {{"every_ms", 100}, {"for_ms", 3000}}}},
-                      {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", answer}}}}}}}};
+  return {{"turns",
+           {{{{"heartbeat", {{"every_ms", 100}, {"for_ms", 3000}}}},
+             {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", answer}}}}}}}};
 }
 
 // Silence is measured on a clock that does not jump: a step forward stops no
@@ -70,7 +80,10 @@ TEST(ClockSteps, SilenceIsMeasuredOnAClockThatDoesNotJump) {
   } cases[] = {
       {"forward, a healthy run", 300, heartbeat_then("Done."), false, "Done."},
       {"forward, the chat", 300, heartbeat_then("Hi."), true, "Hi."},
-      {"back, a silent run", -3600, {{"turns", {{{{"sleep_ms", 600000}}}}}}, false,
+      {"back, a silent run",
+       -3600,
+       {{"turns", {{{{"sleep_ms", 600000}}}}}},
+       false,
        "Stopped: no progress for 6 minutes"},
   };
   for (const auto& c : cases) {
@@ -91,7 +104,8 @@ TEST(ClockSteps, SilenceIsMeasuredOnAClockThatDoesNotJump) {
           if (c.chat) {
             for (const auto& m : state["messages"])
               if (m.value("from", "") == "quenby") outcome = m.value("text", "");
-          } else if (json run = find_by_id(state["runs"], started["value"]); run.value("status", "") != "running") {
+          } else if (json run = find_by_id(state["runs"], started["value"]);
+                     run.value("status", "") != "running") {
             outcome = run.value("summary", "");
           }
           return !outcome.empty();
@@ -105,11 +119,12 @@ TEST(ClockSteps, SilenceIsMeasuredOnAClockThatDoesNotJump) {
 // its slot still runs when it comes, as its label says.
 TEST(ClockSteps, ADailySlotRunsAfterTheClockWentBack) {
   const long long real_now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch()).count();
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
   const long long slot = real_now / 86400 * 86400 + 12 * 3600;  // today's 12:00 UTC
   const long long host_now = slot - 10;
-  ShiftedHost h({}, "watchdog_ms=50",
-                {"ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100"}, host_now - real_now);
+  ShiftedHost h({}, "watchdog_ms=50", {"ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100"},
+                host_now - real_now);
   // Its last run was written while the clock stood a day ahead.
   h.add_agent("daily", "blank",
               {{"config", {{"schedule", {{"12:00", true}}}}},

@@ -27,17 +27,21 @@ TEST(AgentRunsHeadless, RunAgentShowsAsRunningThenFinishes) {
   std::ofstream(d.path() / "fake" / "scenarios" / "slow.json")
       << R"({"turns": [[{"text": "working"}, {"sleep_ms": 20000}]]})";
   // A relative ZDX_HOME: the tool, which runs in the agent room, still gets absolute paths.
-  HeadlessSession host({"ZDX_HOME=data", "HOME=" + d.path().string(),
-                        "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin",
-                        "ZDX_TEST_LOGIN_SHELL=/nonexistent", "ZDX_TEST_TIMINGS=watchdog_ms=50,silence_ms=1500",
-                        "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
-                        "FAKE_AGENT_HOME=" + (d.path() / "fake").string()},
-                       d.path());
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
-                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+  HeadlessSession host(
+      {"ZDX_HOME=data", "HOME=" + d.path().string(),
+       "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin",
+       "ZDX_TEST_LOGIN_SHELL=/nonexistent", "ZDX_TEST_TIMINGS=watchdog_ms=50,silence_ms=1500",
+       "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+       "FAKE_AGENT_HOME=" + (d.path() / "fake").string()},
+      d.path());
+  ASSERT_TRUE(host.call(
+      "put_doc",
+      {{"collection", "ai_accounts"},
+       {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
   for (const char* id : {"quick", "slow"})
-    ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                      {"doc", {{"id", id}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
+    ASSERT_TRUE(host.call("put_doc",
+                          {{"collection", "agents"},
+                           {"doc", {{"id", id}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
 
   json quick = host.call("run_agent", {{"id", "quick"}, {"reason", "the test"}});
   ASSERT_TRUE(quick["ok"]) << quick;
@@ -60,9 +64,11 @@ TEST(AgentRunsHeadless, RunAgentShowsAsRunningThenFinishes) {
   EXPECT_EQ(slow_run["status"], "error");
   EXPECT_EQ(slow_run["summary"], "Stopped: no progress for 6 minutes");
   EXPECT_EQ(find_by_id(state["agents"], "slow")["busy"], false);
-  auto log = testing::read_json_lines(d.path() / "fake" / "log" / (quick["value"].get<std::string>() + ".jsonl"));
+  auto log = testing::read_json_lines(d.path() / "fake" / "log" /
+                                      (quick["value"].get<std::string>() + ".jsonl"));
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0]["mcpConfig"]["mcpServers"]["zarn"]["env"]["ZDX_DB"], (d.path() / "data" / "zdx.sqlite3").string());
+  EXPECT_EQ(log[0]["mcpConfig"]["mcpServers"]["zarn"]["env"]["ZDX_DB"],
+            (d.path() / "data" / "zdx.sqlite3").string());
   EXPECT_EQ(log[0]["env"]["CLAUDE_CONFIG_DIR"], (d.path() / "data" / "accounts" / "ai-1").string());
   EXPECT_EQ(log[0]["cwd"], (d.path() / "data" / "rooms" / "quick").string());
   host.finish();
@@ -81,17 +87,23 @@ TEST(AgentRunsHeadless, TheAgentsPathHoldsOnlyAbsoluteFoldersThatExist) {
                         "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
                         "FAKE_AGENT_HOME=" + (d.path() / "fake").string()},
                        d.path());
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
-                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "quick"}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
+  ASSERT_TRUE(host.call(
+      "put_doc",
+      {{"collection", "ai_accounts"},
+       {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+  ASSERT_TRUE(host.call(
+      "put_doc", {{"collection", "agents"},
+                  {"doc", {{"id", "quick"}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
   json started = host.call("run_agent", {{"id", "quick"}});
   ASSERT_TRUE(started["ok"]) << started;
-  ASSERT_TRUE(eventually([&] {
-    json state = host.state();
-    return state["running"].empty() && run_ended(state);
-  }, std::chrono::seconds(30)));
-  auto log = testing::read_json_lines(d.path() / "fake" / "log" / (started["value"].get<std::string>() + ".jsonl"));
+  ASSERT_TRUE(eventually(
+      [&] {
+        json state = host.state();
+        return state["running"].empty() && run_ended(state);
+      },
+      std::chrono::seconds(30)));
+  auto log = testing::read_json_lines(d.path() / "fake" / "log" /
+                                      (started["value"].get<std::string>() + ".jsonl"));
   ASSERT_FALSE(log.empty());
   std::string path = log[0]["env"]["PATH"];
   std::vector<std::string> entries;
@@ -118,10 +130,13 @@ TEST(AgentRunsHeadless, HugeTextStepsAreCut) {
                         "ZDX_TEST_LOGIN_SHELL=/nonexistent", "ZDX_TEST_HOLD_SCHEDULER=1",
                         "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
                         "FAKE_AGENT_HOME=" + (d.path() / "fake").string()});
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
-                                    {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "talker"}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
+  ASSERT_TRUE(host.call(
+      "put_doc",
+      {{"collection", "ai_accounts"},
+       {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+  ASSERT_TRUE(host.call(
+      "put_doc", {{"collection", "agents"},
+                  {"doc", {{"id", "talker"}, {"base", "blank"}, {"accountId", "ai-1"}}}})["ok"]);
   json started = host.call("run_agent", {{"id", "talker"}});
   ASSERT_TRUE(started["ok"]) << started;
   json state;
@@ -136,7 +151,8 @@ TEST(AgentRunsHeadless, HugeTextStepsAreCut) {
   for (const auto& step : run["log"])
     if (step["kind"] == "text") text_step = step;
   ASSERT_TRUE(text_step.is_object()) << run["log"].dump().substr(0, 500);
-  for (const std::string& shown : {text_step["text"].get<std::string>(), run["summary"].get<std::string>()}) {
+  for (const std::string& shown :
+       {text_step["text"].get<std::string>(), run["summary"].get<std::string>()}) {
     EXPECT_LT(shown.size(), 20000u);
     EXPECT_EQ(shown.substr(0, 100), std::string(100, 'x'));
     EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
@@ -151,8 +167,9 @@ TEST(AgentRunsHeadless, ErrorSentencesShowQuotedInputWhole) {
   HeadlessSession host({"ZDX_HOME=" + (d.path() / "data").string(), "HOME=" + d.path().string(),
                         "PATH=/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent"});
   const std::string nul("attention\0zzz", 13);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "attention"}, {"name", "Tab\tname\x1b[2J"}}}})["ok"]);
+  ASSERT_TRUE(
+      host.call("put_doc", {{"collection", "agents"},
+                            {"doc", {{"id", "attention"}, {"name", "Tab\tname\x1b[2J"}}}})["ok"]);
   struct Case {
     std::string cmd;
     json args;
@@ -160,9 +177,11 @@ TEST(AgentRunsHeadless, ErrorSentencesShowQuotedInputWhole) {
   } cases[] = {
       {"run_agent", {{"id", nul}}, "no agent attention\\u0000zzz"},
       {"run_agent", {{"id", "a\u0085b\x7f"}}, "no agent a\\u0085b\\u007f"},
-      {"patch_doc", {{"collection", "agents"}, {"id", nul}, {"patch", json::object()}},
+      {"patch_doc",
+       {{"collection", "agents"}, {"id", nul}, {"patch", json::object()}},
        "no agents document attention\\u0000zzz"},
-      {"run_agent", {{"id", "attention"}},
+      {"run_agent",
+       {{"id", "attention"}},
        "Tab\\u0009name\\u001b[2J has no account yet — pick one in the agent builder"},
       {std::string("get_state\0x", 11), json::object(), "command get_state\\u0000x not found"},
   };
@@ -182,21 +201,28 @@ struct FakeToolHost {
 
   FakeToolHost() {
     std::filesystem::create_directories(d.path() / "fake" / "scenarios");
-    env = {"ZDX_HOME=" + (d.path() / "data").string(), "HOME=" + d.path().string(),
+    env = {"ZDX_HOME=" + (d.path() / "data").string(),
+           "HOME=" + d.path().string(),
            "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin",
-           "ZDX_TEST_LOGIN_SHELL=/nonexistent", "ZDX_TEST_TIMINGS=watchdog_ms=50,silence_ms=60000",
+           "ZDX_TEST_LOGIN_SHELL=/nonexistent",
+           "ZDX_TEST_TIMINGS=watchdog_ms=50,silence_ms=60000",
            "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
            "FAKE_AGENT_HOME=" + (d.path() / "fake").string()};
   }
   void scenario(const std::string& agent, const json& s) {
     std::ofstream(d.path() / "fake" / "scenarios" / (agent + ".json")) << s.dump();
   }
-  void add_agents(HeadlessSession& host, const std::vector<std::pair<std::string, std::string>>& agents) {
-    ASSERT_TRUE(host.call("put_doc", {{"collection", "ai_accounts"},
-                                      {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+  void add_agents(HeadlessSession& host,
+                  const std::vector<std::pair<std::string, std::string>>& agents) {
+    ASSERT_TRUE(host.call(
+        "put_doc",
+        {{"collection", "ai_accounts"},
+         {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
     for (const auto& [id, base] : agents)
-      ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                        {"doc", {{"id", id}, {"name", id}, {"base", base}, {"accountId", "ai-1"}}}})["ok"]);
+      ASSERT_TRUE(host.call(
+          "put_doc",
+          {{"collection", "agents"},
+           {"doc", {{"id", id}, {"name", id}, {"base", base}, {"accountId", "ai-1"}}}})["ok"]);
   }
   std::vector<json> log(const std::string& run_id) {
     return testing::read_json_lines(d.path() / "fake" / "log" / (run_id + ".jsonl"));
@@ -215,7 +241,8 @@ struct FakeToolHost {
   }
   json stored_runs() {
     std::string db = (d.path() / "data" / "zdx.sqlite3").string();
-    std::string out = testing::run_shell("sqlite3 '" + db + "' \"SELECT json FROM docs WHERE collection = 'runs'\"");
+    std::string out = testing::run_shell("sqlite3 '" + db +
+                                         "' \"SELECT json FROM docs WHERE collection = 'runs'\"");
     json runs = json::array();
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
@@ -224,10 +251,11 @@ struct FakeToolHost {
   }
 };
 
-const json kLingering = {{"turns", {{{{"grandchild", {{"seconds", 600}}}},
-                                     {{"grandchild", {{"seconds", 600}, {"ownSession", true}}}},
-                                     {{"text", "working"}},
-                                     {{"sleep_ms", 600000}}}}}};
+const json kLingering = {{"turns",
+                          {{{{"grandchild", {{"seconds", 600}}}},
+                            {{"grandchild", {{"seconds", 600}, {"ownSession", true}}}},
+                            {{"text", "working"}},
+                            {{"sleep_ms", 600000}}}}}};
 
 bool all_ended(const std::vector<pid_t>& pids) {
   for (pid_t pid : pids)
@@ -253,7 +281,8 @@ TEST(AgentRunsHeadless, TheNextStartEndsWhatAKilledHostLeft) {
   }
   HeadlessSession next(f.env, f.d.path());
   json state = next.state();  // answered once the start-up is over
-  for (pid_t pid : pids) EXPECT_TRUE(testing::has_ended(pid)) << "process " << pid << " outlived its app";
+  for (pid_t pid : pids)
+    EXPECT_TRUE(testing::has_ended(pid)) << "process " << pid << " outlived its app";
   EXPECT_EQ(find_by_id(state["runs"], run_id)["status"], "error");
   EXPECT_TRUE(std::filesystem::is_empty(f.d.path() / "data" / "processes"));
 }
@@ -295,7 +324,8 @@ TEST(AgentRunsHeadless, EveryOrderlyEndEndsTheRunsAndWhatTheyStarted) {
     EXPECT_EQ(runs[0]["status"], "error");
     EXPECT_EQ(runs[0]["summary"], kInterruptedRunSummary);
     std::string db = (f.d.path() / "data" / "zdx.sqlite3").string();
-    EXPECT_EQ(testing::run_shell("sqlite3 '" + db + "' \"SELECT json FROM settings WHERE key = 'quenby'\""),
+    EXPECT_EQ(testing::run_shell("sqlite3 '" + db +
+                                 "' \"SELECT json FROM settings WHERE key = 'quenby'\""),
               "{\"typing\":false}\n");
   }
 }
@@ -303,9 +333,12 @@ TEST(AgentRunsHeadless, EveryOrderlyEndEndsTheRunsAndWhatTheyStarted) {
 // What a run's tool started in a session of its own ends with the run.
 TEST(AgentRunsHeadless, ARunsLeftoversOutsideItsGroupEndWithIt) {
   FakeToolHost f;
-  f.scenario("leaver", {{"turns", {{{{"grandchild", {{"seconds", 600}, {"ownSession", true}}}},
-                                    {{"text", "done"}},
-                                    {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "done"}}}}}}}});
+  f.scenario(
+      "leaver",
+      {{"turns",
+        {{{{"grandchild", {{"seconds", 600}, {"ownSession", true}}}},
+          {{"text", "done"}},
+          {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "done"}}}}}}}});
   HeadlessSession host(f.env, f.d.path());
   f.add_agents(host, {{"leaver", "blank"}});
   json run = host.call("run_agent", {{"id", "leaver"}});
@@ -321,8 +354,10 @@ TEST(AgentRunsHeadless, ToolsOfOtherServersAreRefused) {
   FakeToolHost f;
   auto refusing = [](const char* tool) {
     json ask = {{"id", "r1"}, {"tool_name", tool}, {"input", json::object()}};
-    return json{{"turns", {{{{"ask", ask}, {"expect", "deny"}},
-                            {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "ok"}}}}}}}};
+    return json{
+        {"turns",
+         {{{{"ask", ask}, {"expect", "deny"}},
+           {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "ok"}}}}}}}};
   };
   f.scenario("att", refusing("mcp__other__Slack__get_secret"));
   f.scenario("cal", refusing("mcp__evil_Google_Calendar__delete_event"));
@@ -332,11 +367,13 @@ TEST(AgentRunsHeadless, ToolsOfOtherServersAreRefused) {
   json cal = host.call("run_agent", {{"id", "cal"}});
   ASSERT_TRUE(att["ok"] && cal["ok"]) << att << cal;
   json state;
-  ASSERT_TRUE(eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(30)));
   json att_run = find_by_id(state["runs"], att["value"]);
   EXPECT_EQ(att_run["status"], "ok") << att_run;
   EXPECT_EQ(att_run["log"][0]["text"],
-            "mcp__other__Slack__get_secret: mcp__other__Slack__get_secret is outside what Zarn agents may use");
+            "mcp__other__Slack__get_secret: mcp__other__Slack__get_secret is outside what Zarn "
+            "agents may use");
   EXPECT_EQ(find_by_id(state["runs"], cal["value"])["status"], "ok") << state["runs"];
 }
 
@@ -344,13 +381,14 @@ TEST(AgentRunsHeadless, ToolsOfOtherServersAreRefused) {
 // the trigger goes.
 void refuse_run_ends(const std::filesystem::path& db, bool refuse) {
   int status = -1;
-  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db.string() + "' \"" +
-                     (refuse ? "CREATE TRIGGER full BEFORE INSERT ON docs WHEN NEW.collection = 'runs' AND "
-                               "json_extract(NEW.json, '$.status') <> 'running' "
-                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
-                             : "DROP TRIGGER full;") +
-                         "\"",
-                     &status);
+  testing::run_shell(
+      "sqlite3 -cmd '.timeout 5000' '" + db.string() + "' \"" +
+          (refuse ? "CREATE TRIGGER full BEFORE INSERT ON docs WHEN NEW.collection = 'runs' AND "
+                    "json_extract(NEW.json, '$.status') <> 'running' "
+                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                  : "DROP TRIGGER full;") +
+          "\"",
+      &status);
   EXPECT_EQ(status, 0);
 }
 
@@ -358,9 +396,13 @@ void refuse_run_ends(const std::filesystem::path& db, bool refuse) {
 // run it was, and is no interrupted one to the scheduler's repair meanwhile.
 TEST(AgentRunsHeadless, ARunEndedOnAFullDiskIsStoredAsItEnded) {
   FakeToolHost f;
-  f.env.insert(f.env.end(), {"ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100", "ZDX_TEST_REPAIR_AGE_S=0"});
-  f.scenario("ender", {{"turns", {{{{"text", "working"}},
-                                   {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
+  f.env.insert(f.env.end(), {"ZDX_TEST_HOLD_SCHEDULER=0", "ZDX_TEST_SCHEDULER_MS=100",
+                             "ZDX_TEST_REPAIR_AGE_S=0"});
+  f.scenario(
+      "ender",
+      {{"turns",
+        {{{{"text", "working"}},
+          {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
   HeadlessSession host(f.env, f.d.path());
   f.add_agents(host, {{"ender", "blank"}});
   auto db = f.d.path() / "data" / "zdx.sqlite3";
@@ -384,7 +426,8 @@ TEST(AgentRunsHeadless, ARunEndedOnAFullDiskIsStoredAsItEnded) {
   }));
   EXPECT_EQ(run["status"], "ok") << run;
   EXPECT_EQ(run["summary"], "Done.");
-  EXPECT_TRUE(eventually([&] { return find_by_id(host.state()["agents"], "ender")["busy"] == false; }));
+  EXPECT_TRUE(
+      eventually([&] { return find_by_id(host.state()["agents"], "ender")["busy"] == false; }));
 }
 
 // Lines holding a number beyond a double are read all the same: a cost that
@@ -393,7 +436,8 @@ TEST(AgentRunsHeadless, ARunEndedOnAFullDiskIsStoredAsItEnded) {
 TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
   FakeToolHost f;
   auto result_line = [](const std::string& cost) {
-    return R"({"type":"result","subtype":"success","is_error":false,"result":"Done.","total_cost_usd":)" + cost + "}";
+    return R"({"type":"result","subtype":"success","is_error":false,"result":"Done.","total_cost_usd":)" +
+           cost + "}";
   };
   const std::string ask =
       R"({"type":"control_request","request_id":"r1","request":{"subtype":"can_use_tool",)"
@@ -406,8 +450,13 @@ TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
       {"huge", {{{"raw", result_line("1e400")}}}, nullptr},
       {"negative", {{{"raw", result_line("-1.5e400")}}}, nullptr},
       {"tiny", {{{"raw", result_line("1e-400")}}}, 0.0},
-      {"asks", {{{"ask_raw", {{"id", "r1"}, {"line", ask}}}, {"expect", "allow"}},
-                {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}, {"total_cost_usd", 0.5}}}}},
+      {"asks",
+       {{{"ask_raw", {{"id", "r1"}, {"line", ask}}}, {"expect", "allow"}},
+        {{"result",
+          {{"subtype", "success"},
+           {"is_error", false},
+           {"result", "Done."},
+           {"total_cost_usd", 0.5}}}}},
        0.5},
   };
   std::vector<std::pair<std::string, std::string>> agents;
@@ -424,7 +473,8 @@ TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
     run_ids[c.agent] = started["value"];
   }
   json state;
-  ASSERT_TRUE(eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(30)));
   for (const auto& c : cases) {
     json run = find_by_id(state["runs"], run_ids[c.agent]);
     EXPECT_EQ(run["status"], "ok") << c.agent << " " << run["summary"];
@@ -433,9 +483,11 @@ TEST(AgentRunsHeadless, NumbersBeyondADoubleAreRead) {
   }
   std::string answer;
   for (const auto& e : f.log(run_ids["asks"]))
-    if (e["ev"] == "stdin" && e["line"].get<std::string>().find("control_response") != std::string::npos)
+    if (e["ev"] == "stdin" &&
+        e["line"].get<std::string>().find("control_response") != std::string::npos)
       answer = e["line"];
-  EXPECT_NE(answer.find(R"("updatedInput":{"date":"2026-12-15","m":[-2e999],"n":1e400})"), std::string::npos)
+  EXPECT_NE(answer.find(R"("updatedInput":{"date":"2026-12-15","m":[-2e999],"n":1e400})"),
+            std::string::npos)
       << answer;
 }
 
@@ -446,10 +498,14 @@ using testing::kSanitized;
 // there only the steps are counted.)
 TEST(AgentRunsHeadless, ARunKeepsOnlyTheStepsItWrites) {
   FakeToolHost f;
-  const json text_line = {{"type", "assistant"},
-                          {"message", {{"content", {{{"type", "text"}, {"text", "one more step of work"}}}}}}};
-  f.scenario("long", {{"turns", {{{{"flood", {{"count", kSanitized ? 100000 : 600000}, {"line", text_line}}}},
-                                  {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
+  const json text_line = {
+      {"type", "assistant"},
+      {"message", {{"content", {{{"type", "text"}, {"text", "one more step of work"}}}}}}};
+  f.scenario(
+      "long",
+      {{"turns",
+        {{{{"flood", {{"count", kSanitized ? 100000 : 600000}, {"line", text_line}}}},
+          {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}});
   HeadlessSession host(f.env, f.d.path());
   f.add_agents(host, {{"long", "blank"}});
   auto peak_kb = [&] {
@@ -462,7 +518,8 @@ TEST(AgentRunsHeadless, ARunKeepsOnlyTheStepsItWrites) {
   json started = host.call("run_agent", {{"id", "long"}});
   ASSERT_TRUE(started["ok"]) << started;
   json state;
-  ASSERT_TRUE(eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(
+      eventually([&] { return run_ended(state = host.state()); }, std::chrono::seconds(60)));
   json run = find_by_id(state["runs"], started["value"]);
   EXPECT_EQ(run["status"], "ok") << run["summary"];
   EXPECT_EQ(run["log"].size(), 80u);

@@ -50,7 +50,8 @@ class HeadlessSession {
   std::vector<json> calls(const std::string& cmd, const std::vector<json>& each_args) {
     std::string lines;
     int first = next_id_ + 1;
-    for (const auto& args : each_args) lines += dump({{"id", ++next_id_}, {"cmd", cmd}, {"args", args}}) + "\n";
+    for (const auto& args : each_args)
+      lines += dump({{"id", ++next_id_}, {"cmd", cmd}, {"args", args}}) + "\n";
     child_->write_stdin(lines);
     std::vector<json> answers;
     std::string line;
@@ -65,7 +66,8 @@ class HeadlessSession {
 
   // The same, for a call that must not hang the host: past the limit the host
   // is killed and the call fails the test.
-  json call_within(std::chrono::milliseconds limit, const std::string& cmd, const json& args = json::object()) {
+  json call_within(std::chrono::milliseconds limit, const std::string& cmd,
+                   const json& args = json::object()) {
     auto answer = std::async(std::launch::async, [&] { return call(cmd, args); });
     if (answer.wait_for(limit) == std::future_status::ready) return answer.get();
     child_->kill_group(SIGKILL);

@@ -21,8 +21,9 @@ class ModelStandIn {
     std::ofstream(dir / "turns.json") << script.dump();
     ChildLaunch launch;
     launch.argv = {"/usr/bin/node", source_path("tests/fakes/model-standin.mjs").string(),
-                   "--script", (dir / "turns.json").string(), "--port-file", (dir / "port").string(),
-                   "--log", (dir / "requests.jsonl").string()};
+                   "--script",      (dir / "turns.json").string(),
+                   "--port-file",   (dir / "port").string(),
+                   "--log",         (dir / "requests.jsonl").string()};
     launch.env = {"PATH=/usr/bin:/bin"};
     child_ = ChildProcess::spawn(launch);
     EXPECT_TRUE(eventually([&] {
@@ -36,7 +37,8 @@ class ModelStandIn {
 
   int port() const { return port_; }
 
-  // What the next conversations play; only while no run is going, so no request reads it half written.
+  // What the next conversations play; only while no run is going, so no request reads it half
+  // written.
   void replay(const json& script) const { std::ofstream(dir_ / "turns.json") << script.dump(); }
 
   // The model turns it was asked for (streamed messages), headers and body each.

@@ -69,7 +69,10 @@ struct RunFixture {
     sup.timings.exit_wait_checks = 10;
     sup.timings.exit_wait_step = std::chrono::milliseconds(20);
     put_doc_row(*t.app.store, kAiAccounts,
-                {{"id", "ai-1"}, {"provider", "claude"}, {"label", "Claude · Work"}, {"status", "connected"}});
+                {{"id", "ai-1"},
+                 {"provider", "claude"},
+                 {"label", "Claude · Work"},
+                 {"status", "connected"}});
   }
 
   ~RunFixture() {
@@ -79,8 +82,12 @@ struct RunFixture {
   }
 
   json add_agent(const std::string& id, const std::string& base, json extra = json::object()) {
-    json doc = {{"id", id}, {"name", id + " agent"}, {"base", base}, {"accountId", "ai-1"},
-                {"status", "running"}, {"config", json::object()}};
+    json doc = {{"id", id},
+                {"name", id + " agent"},
+                {"base", base},
+                {"accountId", "ai-1"},
+                {"status", "running"},
+                {"config", json::object()}};
     doc.update(extra);
     put_doc_row(*t.app.store, kAgents, doc);
     return doc;

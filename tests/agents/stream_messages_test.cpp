@@ -37,8 +37,10 @@ TEST(StreamMessages, ToolCallDescriptions) {
   std::string sixty_accents;
   for (int i = 0; i < 60; ++i) sixty_accents += "é";
   const std::vector<Case> cases = {
-      {"mcp__claude_ai_Google_Calendar__list_events", {{"calendarId", "c1"}},
-       "Google Calendar · list events", "c1"},
+      {"mcp__claude_ai_Google_Calendar__list_events",
+       {{"calendarId", "c1"}},
+       "Google Calendar · list events",
+       "c1"},
       {"mcp__zarn__get_overview", {{"date", "2026-12-15"}}, "Zarn · get overview", "2026-12-15"},
       {"mcp__my-server__do_it", nullptr, "my server · do it", ""},
       {"mcp__claude_ai_Slack", json::object(), "Slack · ", ""},
@@ -48,7 +50,10 @@ TEST(StreamMessages, ToolCallDescriptions) {
       {"t", {{"zs", {1}}, {"as", {1, 2, 3}}}, "t", "3 as"},
       {"t", {{"text", hundred}}, "t", std::string(60, 'a')},
       {"t", {{"text", accents}}, "t", sixty_accents},
-      {"t", {{"date", 5}, {"text", "later key wins over a non-text"}}, "t", "later key wins over a non-text"},
+      {"t",
+       {{"date", 5}, {"text", "later key wins over a non-text"}},
+       "t",
+       "later key wins over a non-text"},
       {"t", {{"company", "acme"}, {"calendarId", "first"}}, "t", "first"},
   };
   for (const auto& c : cases) {
@@ -59,9 +64,9 @@ TEST(StreamMessages, ToolCallDescriptions) {
 }
 
 TEST(StreamMessages, SessionReadyLineAndResults) {
-  EXPECT_EQ(session_ready_line({{"model", "m1"},
-                                {"mcp_servers", {{{"name", "zarn"}, {"status", "connected"}},
-                                                 {{"name", "x"}}}}}),
+  EXPECT_EQ(session_ready_line(
+                {{"model", "m1"},
+                 {"mcp_servers", {{{"name", "zarn"}, {"status", "connected"}}, {{"name", "x"}}}}}),
             "session ready · m1 · zarn: connected, x: ?");
   EXPECT_EQ(session_ready_line({{"mcp_servers", {{{"name", "zarn"}, {"status", "failed"}}}}}),
             "session ready · model · zarn: failed");

@@ -15,7 +15,8 @@ TEST(CommandArgs, AKeyTheEntryDoesNotDeclareIsASentence) {
                                              {"reason", ArgKind::OptText},
                                              {"approve", ArgKind::Bool},
                                              {"doc", ArgKind::Json}};
-  CommandArgs args("put_doc", rules, json::parse(R"({"collection":"notes","approve":true,"doc":{"id":"a"}})"));
+  CommandArgs args("put_doc", rules,
+                   json::parse(R"({"collection":"notes","approve":true,"doc":{"id":"a"}})"));
   EXPECT_EQ(args.text("collection"), "notes");
   EXPECT_EQ(args.opt_text("reason"), std::nullopt);
   EXPECT_TRUE(args.boolean("approve"));
@@ -30,7 +31,8 @@ TEST(CommandArgs, AKeyTheEntryDoesNotDeclareIsASentence) {
       {[&] { args.text("doc"); }, "command put_doc has no text argument doc"},
       {[&] { args.text("reason"); }, "command put_doc has no text argument reason"},
       {[&] { args.opt_text("reasons"); }, "command put_doc has no text argument reasons"},
-      {[&] { args.boolean("collection"); }, "command put_doc has no true-or-false argument collection"},
+      {[&] { args.boolean("collection"); },
+       "command put_doc has no true-or-false argument collection"},
       {[&] { args.value("docs"); }, "command put_doc has no argument docs"},
       {[&] { args.value("reason"); }, "command put_doc has no argument reason"},
   };

@@ -101,7 +101,9 @@ TEST(Dispatcher, AFailingBodyAnswersItsSentenceOnce) {
 CommandValue throws_runtime_error(AppState&, const CommandArgs&) {
   throw std::runtime_error("[json.exception.type_error.302] type must be string");
 }
-CommandValue throws_user_error(AppState&, const CommandArgs&) { throw UserError("that is not a company"); }
+CommandValue throws_user_error(AppState&, const CommandArgs&) {
+  throw UserError("that is not a company");
+}
 CommandValue throws_no_exception(AppState&, const CommandArgs&) { throw 42; }
 
 TEST(Dispatcher, OnlyAUserErrorReachesTheUserAsItIs) {
@@ -111,15 +113,20 @@ TEST(Dispatcher, OnlyAUserErrorReachesTheUserAsItIs) {
     const char* answer;
     const char* logged;  // empty: nothing goes to standard error
   } cases[] = {
-      {{"breaks", {}, false, &throws_runtime_error}, kInternalFailureText,
+      {{"breaks", {}, false, &throws_runtime_error},
+       kInternalFailureText,
        "zarn: the command breaks failed: [json.exception.type_error.302] type must be string\n"},
-      {{"breaks_later", {}, true, &throws_runtime_error}, kInternalFailureText,
-       "zarn: the command breaks_later failed: [json.exception.type_error.302] type must be string\n"},
+      {{"breaks_later", {}, true, &throws_runtime_error},
+       kInternalFailureText,
+       "zarn: the command breaks_later failed: [json.exception.type_error.302] type must be "
+       "string\n"},
       {{"refuses", {}, false, &throws_user_error}, "that is not a company", ""},
       {{"refuses_later", {}, true, &throws_user_error}, "that is not a company", ""},
-      {{"throws", {}, false, &throws_no_exception}, kInternalFailureText,
+      {{"throws", {}, false, &throws_no_exception},
+       kInternalFailureText,
        "zarn: the command throws failed: a failure that is not an exception\n"},
-      {{"throws_later", {}, true, &throws_no_exception}, kInternalFailureText,
+      {{"throws_later", {}, true, &throws_no_exception},
+       kInternalFailureText,
        "zarn: the command throws_later failed: a failure that is not an exception\n"},
   };
   for (const auto& c : cases) {

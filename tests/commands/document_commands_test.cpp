@@ -45,7 +45,8 @@ TEST(DocumentCommands, ALargeStateAnswerReusesThePagesOfTheLastOne) {
   TestApp t;
   const std::string text(100'000, 'x');
   t.app.store->transaction([&](Connection& c) {
-    for (int i = 0; i < 450; ++i) rows::put_doc(c, "notes", {{"id", "n" + std::to_string(i)}, {"text", text}});
+    for (int i = 0; i < 450; ++i)
+      rows::put_doc(c, "notes", {{"id", "n" + std::to_string(i)}, {"text", text}});
   });
   size_t bytes = 0;
   auto answer = [&] {
@@ -72,7 +73,8 @@ TEST(DocumentCommands, TheFirstAnswerAfterTheReadAheadIsGivenItsRoomAtOnce) {
   TestApp t;
   const std::string text(100'000, 'y');
   t.app.store->transaction([&](Connection& c) {
-    for (int i = 0; i < 700; ++i) rows::put_doc(c, "runs", {{"id", "r" + std::to_string(i)}, {"text", text}});
+    for (int i = 0; i < 700; ++i)
+      rows::put_doc(c, "runs", {{"id", "r" + std::to_string(i)}, {"text", text}});
   });
   std::thread([&] { commands::read_state_ahead(t.app); }).join();
   size_t bytes = 0;
@@ -94,12 +96,14 @@ TEST(DocumentCommands, WritesAnnounceOnlyWhenTheySucceed) {
   EXPECT_EQ(t.events.count(), 2);
   auto bad = call(t.app, "put_doc", {{"collection", "companies"}, {"doc", {{"id", 1}}}});
   EXPECT_EQ(bad.error, "a companies document needs a string id");
-  auto missing = call(t.app, "patch_doc", {{"collection", "companies"}, {"id", "nope"}, {"patch", json::object()}});
+  auto missing = call(t.app, "patch_doc",
+                      {{"collection", "companies"}, {"id", "nope"}, {"patch", json::object()}});
   EXPECT_EQ(missing.error, "no companies document nope");
   EXPECT_EQ(t.events.count(), 2);
 
   // A patch that renames leaves both; a stored-but-unlisted collection stays hidden.
-  auto renamed = call(t.app, "patch_doc", {{"collection", "companies"}, {"id", "c1"}, {"patch", {{"id", "c2"}}}});
+  auto renamed = call(t.app, "patch_doc",
+                      {{"collection", "companies"}, {"id", "c1"}, {"patch", {{"id", "c2"}}}});
   EXPECT_EQ(renamed.value["id"], "c2");
   auto state = call(t.app, "get_state").value;
   EXPECT_EQ(ids_of(state["companies"]), json::parse(R"(["c1","c2"])"));
@@ -177,7 +181,8 @@ TEST(DocumentCommands, StateRewritesTextOtherWritersLeftUnsorted) {
   sqlite3_open(t.db_path().c_str(), &db);
   // The tool server writes with its own key order and blanks.
   sqlite3_exec(db,
-               "INSERT INTO docs VALUES ('events','e1','{\"title\": \"x\", \"id\": \"e1\", \"n\": 1.50}',0,'t');"
+               "INSERT INTO docs VALUES ('events','e1','{\"title\": \"x\", \"id\": \"e1\", \"n\": "
+               "1.50}',0,'t');"
                "INSERT INTO settings VALUES ('ui_nav','{\"screen\": \"today\"}','t');",
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
@@ -226,7 +231,8 @@ TEST(DocumentCommands, StateChecksRowsAgainAfterAnotherProgramRewritesThem) {
   // touched it, the sqlite3 command too: a damaged row fails the load rather
   // than going into the answer.
   ASSERT_TRUE(call(t.app, "get_state").ok);
-  std::string shell = "sqlite3 '" + t.db_path().string() + R"(' "UPDATE docs SET json = '{\"id\":\"e1\",'")";
+  std::string shell =
+      "sqlite3 '" + t.db_path().string() + R"(' "UPDATE docs SET json = '{\"id\":\"e1\",'")";
   ASSERT_EQ(std::system(shell.c_str()), 0) << shell;
   EXPECT_FALSE(call(t.app, "get_state").ok);
 }

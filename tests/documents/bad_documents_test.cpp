@@ -55,8 +55,9 @@ TEST(BadDocuments, TinyAndRandomData) {
   std::string noise(200, '\0');
   for (char& c : noise) c = static_cast<char>(random() & 0xFF);
   for (const char* ext : {"xls", "xlsx", "xlsm", "xlsb", "ods", "docx"}) {
-    for (const std::string& data : {std::string(1, '\0'), noise, std::string("PK\x03\x04", 4) + noise,
-                                    std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + noise}) {
+    for (const std::string& data :
+         {std::string(1, '\0'), noise, std::string("PK\x03\x04", 4) + noise,
+          std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + noise}) {
       auto r = read_doc(std::string("x.") + ext, data);
       EXPECT_FALSE(r.ok);
       EXPECT_TRUE(one_sentence(r)) << ext;
@@ -68,11 +69,13 @@ TEST(BadDocuments, ZipBombsAreRefusedByTheirSize) {
   const std::uint64_t big = 600ull << 20;
   auto sheet_bomb = deflated_bomb("xl/workbook.xml", "<workbook>", "<sheet/>", big);
   auto r = read_doc("bomb.xlsx", raw_zip({sheet_bomb}));
-  EXPECT_EQ(r.text, "That spreadsheet could not be opened (a part of it unpacks to more than 512 MiB).");
+  EXPECT_EQ(r.text,
+            "That spreadsheet could not be opened (a part of it unpacks to more than 512 MiB).");
 
   auto word_bomb = deflated_bomb("word/document.xml", "<w:p>", "<w:t>x</w:t>", 300ull << 20);
   r = read_doc("bomb.docx", raw_zip({word_bomb}));
-  EXPECT_EQ(r.text, "That Word file could not be read (a part of it unpacks to more than 256 MiB).");
+  EXPECT_EQ(r.text,
+            "That Word file could not be read (a part of it unpacks to more than 256 MiB).");
 
   // The same entries declaring a small size: inflating stops at the cap or
   // at the archive's own check, never at the end of the data.
@@ -93,7 +96,6 @@ TEST(BadDocuments, ZipWithHundredsOfThousandsOfEntries) {
             "That spreadsheet could not be opened (it holds more than 50000 parts).");
   EXPECT_EQ(read_doc("many.docx", zip).text,
             "That Word file could not be opened (it holds more than 50000 parts).");
-
 }
 
 std::uint32_t get32(const std::string& s, std::size_t at) {
@@ -113,7 +115,8 @@ TEST(BadDocuments, CompoundFileLoops) {
   // Every chain's end points back at itself.
   std::string self_loop = xls;
   for (std::size_t i = 0; i < sector / 4; ++i)
-    if (get32(self_loop, fat_at + 4 * i) == 0xFFFFFFFE) set32(self_loop, fat_at + 4 * i, static_cast<std::uint32_t>(i));
+    if (get32(self_loop, fat_at + 4 * i) == 0xFFFFFFFE)
+      set32(self_loop, fat_at + 4 * i, static_cast<std::uint32_t>(i));
   EXPECT_EQ(read_doc("loop.xls", self_loop).text, loops);
 
   // Two sectors pointing at each other in the directory's chain.
@@ -139,7 +142,8 @@ TEST(BadDocuments, CompoundFileLoops) {
   // A sector number far past the end of the file.
   std::string far = xls;
   set32(far, 48, 0x00FFFFFF);
-  EXPECT_EQ(read_doc("far.xls", far).text, "That spreadsheet could not be opened (the file is cut short).");
+  EXPECT_EQ(read_doc("far.xls", far).text,
+            "That spreadsheet could not be opened (the file is cut short).");
 }
 
 TEST(BadDocuments, XmlEntityExpansionIsRefused) {
@@ -155,12 +159,15 @@ TEST(BadDocuments, XmlEntityExpansionIsRefused) {
       "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]>";
   const std::string refused =
       "That spreadsheet could not be opened (a part of it declares a document type).";
-  EXPECT_EQ(read_doc("l.xlsx", make_zip({{"xl/workbook.xml", laughs + "<workbook>&lol9;</workbook>"}})).text,
-            refused);
-  EXPECT_EQ(read_doc("l.ods", make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                        {"content.xml", laughs + "<x>&lol9;</x>"}}))
-                .text,
-            refused);
+  EXPECT_EQ(
+      read_doc("l.xlsx", make_zip({{"xl/workbook.xml", laughs + "<workbook>&lol9;</workbook>"}}))
+          .text,
+      refused);
+  EXPECT_EQ(
+      read_doc("l.ods", make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                  {"content.xml", laughs + "<x>&lol9;</x>"}}))
+          .text,
+      refused);
   // An external entity is never fetched either.
   EXPECT_EQ(read_doc("l.xlsx", make_zip({{"xl/workbook.xml",
                                           "<!DOCTYPE w [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
@@ -174,13 +181,17 @@ TEST(BadDocuments, EncryptedAndOldFormatsSayWhy) {
   auto ods = make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                        {"META-INF/manifest.xml", "<manifest:encryption-data/>"},
                        {"content.xml", "garbage"}});
-  EXPECT_EQ(read_doc("s.ods", ods).text, "That spreadsheet could not be opened (it is password-protected).");
-  auto odt = make_zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
-  EXPECT_EQ(read_doc("s.ods", odt).text,
-            "That spreadsheet could not be opened (it is an OpenDocument file but not a spreadsheet).");
+  EXPECT_EQ(read_doc("s.ods", ods).text,
+            "That spreadsheet could not be opened (it is password-protected).");
+  auto odt =
+      make_zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
+  EXPECT_EQ(
+      read_doc("s.ods", odt).text,
+      "That spreadsheet could not be opened (it is an OpenDocument file but not a spreadsheet).");
   // A bare BIFF5 BOF record.
-  EXPECT_EQ(read_doc("old.xls", std::string("\x09\x08\x08\x00\x00\x05\x05\x00", 8)).text,
-            "That spreadsheet could not be opened (it is in an Excel format too old to read here).");
+  EXPECT_EQ(
+      read_doc("old.xls", std::string("\x09\x08\x08\x00\x00\x05\x05\x00", 8)).text,
+      "That spreadsheet could not be opened (it is in an Excel format too old to read here).");
 }
 
 }  // namespace

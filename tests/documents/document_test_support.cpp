@@ -166,15 +166,18 @@ RawEntry deflated_bomb(const std::string& name, const std::string& head, const s
   std::string data = flushed_deflate(head);
   auto crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size())));
-  const auto block_crc = crc32(0, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
+  const auto block_crc =
+      crc32(0, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
   std::uint64_t size = head.size();
   while (size < total) {
     data += packed_block;
-    crc = static_cast<std::uint32_t>(crc32_combine(crc, block_crc, static_cast<z_off_t>(block.size())));
+    crc = static_cast<std::uint32_t>(
+        crc32_combine(crc, block_crc, static_cast<z_off_t>(block.size())));
     size += block.size();
   }
   data += std::string("\x03\x00", 2);  // an empty final block
-  return {name, data, 8, crc, static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFF))};
+  return {name, data, 8, crc,
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFF))};
 }
 
 std::string biff_record(std::uint16_t type, const std::string& data) {
@@ -214,7 +217,8 @@ std::string compound_file(const std::string& stream_in) {
   put32(out, 0);
   put32(out, kEnd);
   put32(out, 0);
-  for (std::size_t i = 0; i < 109; ++i) put32(out, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
+  for (std::size_t i = 0; i < 109; ++i)
+    put32(out, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
 
   std::string fat;
   for (std::size_t i = 0; i < fat_sectors; ++i) put32(fat, kFatMark);
@@ -244,7 +248,8 @@ std::string compound_file(const std::string& stream_in) {
     put32(e, static_cast<std::uint32_t>(size >> 32));
     return e;
   };
-  std::string dir = entry("Root Entry", 5, 1, kEnd, 0) + entry("Workbook", 2, kFree, first_data, stream.size());
+  std::string dir =
+      entry("Root Entry", 5, 1, kEnd, 0) + entry("Workbook", 2, kFree, first_data, stream.size());
   dir.resize(kSector, '\0');
   out += dir;
   stream.resize(data_sectors * kSector, '\0');

@@ -20,10 +20,12 @@ TEST(DocxText, ScannerTakesOnlyTextRunsAndStructure) {
       {"<w:p><w:t xml:space=\"preserve\"> a </w:t><w:t>b</w:t></w:p>", " a b\n"},
       {"<w:p><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/></w:p>", "a\tb\nc\n\n"},
       {"<w:p/><w:p><w:pPr><w:tabs><w:tab w:val=\"left\"/></w:tabs></w:pPr></w:p>", "\t\n"},
-      {"<w:tbl><w:tr><w:tc><w:p><w:t>A</w:t></w:p></w:tc><w:tc><w:p><w:t>B</w:t></w:p></w:tc></w:tr></w:tbl>",
+      {"<w:tbl><w:tr><w:tc><w:p><w:t>A</w:t></w:p></w:tc><w:tc><w:p><w:t>B</w:t></w:p></w:tc></"
+       "w:tr></w:tbl>",
        "A\n\tB\n\t\n"},
       // Field codes and deleted text sit outside w:t.
-      {"<w:p><w:instrText>PAGE</w:instrText><w:delText>gone</w:delText><w:t>kept</w:t></w:p>", "kept\n"},
+      {"<w:p><w:instrText>PAGE</w:instrText><w:delText>gone</w:delText><w:t>kept</w:t></w:p>",
+       "kept\n"},
       {"<w:p><w:t>&amp;lt; &#160; &#x2019; &lt;&gt;&quot;&apos;&#10;&#9;&amp;</w:t></w:p>",
        "&lt; &#160; &#x2019; <>\"'\n\t&\n"},
       {"<w:p><w:t>after the last tag", ""},
@@ -47,7 +49,8 @@ std::string docx(const std::string& document_xml) {
 TEST(DocxText, WordFilesEndToEnd) {
   const std::string expected_python =
       "Meeting notes\nBudget & plans <draft> for \"Q3\"\nOwner:\tAnn\nsecond line\n"
-      "Item\n\tCost\n\nRent\n\t1200\n\nGr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 the end";
+      "Item\n\tCost\n\nRent\n\t1200\n\nGr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x93 the end";
   auto python_docx = read_doc("notes.docx", fixture("notes.docx"));
   ASSERT_TRUE(python_docx.ok) << python_docx.text;
   EXPECT_EQ(python_docx.text, expected_python);
@@ -62,9 +65,12 @@ TEST(DocxText, WordFilesEndToEnd) {
     std::string answer;
   } failures[] = {
       {docx("<w:p></w:p><w:p/>"), "That file had no text in it."},
-      {docx("<w:p><w:r><w:instrText>PAGE</w:instrText></w:r></w:p>"), "That file had no text in it."},
-      {make_zip({{"word/Document.xml", "<w:t>x</w:t>"}}), "That Word file has no document part in it."},
-      {docx("<w:t>bad \xFF</w:t>"), "That Word file could not be read (its text is not valid UTF-8)."},
+      {docx("<w:p><w:r><w:instrText>PAGE</w:instrText></w:r></w:p>"),
+       "That file had no text in it."},
+      {make_zip({{"word/Document.xml", "<w:t>x</w:t>"}}),
+       "That Word file has no document part in it."},
+      {docx("<w:t>bad \xFF</w:t>"),
+       "That Word file could not be read (its text is not valid UTF-8)."},
       {"not a zip at all", "That Word file could not be opened (it is not a zip archive)."},
   };
   for (const auto& c : failures) {

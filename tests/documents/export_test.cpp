@@ -78,9 +78,8 @@ TEST(ExportNames, SheetNames) {
 TEST(ExportDates, ParsesTheIsoForms) {
   auto parsed = [](std::string_view s) { return parse_sheet_datetime(s).has_value(); };
   for (const char* ok :
-       {"2024-03-01", "1900-01-01", "9999-12-31", "2024-02-29", "13:45", "13:45:07",
-        "13:45:07.25", "23:59:59", "2024-03-01T13:45", "2024-03-01 13:45:07.5",
-        "2024-03-01T13:45:07Z", "13:45Z"})
+       {"2024-03-01", "1900-01-01", "9999-12-31", "2024-02-29", "13:45", "13:45:07", "13:45:07.25",
+        "23:59:59", "2024-03-01T13:45", "2024-03-01 13:45:07.5", "2024-03-01T13:45:07Z", "13:45Z"})
     EXPECT_TRUE(parsed(ok)) << ok;
   for (const char* bad :
        {"next week", "", "2023-02-29", "1899-12-31", "10000-01-01", "2024-13-01", "2024-04-31",
@@ -120,10 +119,10 @@ class ExportTest : public ::testing::Test {
   std::filesystem::path exports() const { return t.dir.path() / "data" / "exports"; }
   json read_workbook(const std::filesystem::path& file) {
     int status = -1;
-    std::string out = testing::run_shell("/usr/bin/python3 '" + std::string(ZARN_SOURCE_DIR) +
-                                             "/tests/documents/read_xlsx.py' '" + file.string() +
-                                             "'",
-                                         &status);
+    std::string out =
+        testing::run_shell("/usr/bin/python3 '" + std::string(ZARN_SOURCE_DIR) +
+                               "/tests/documents/read_xlsx.py' '" + file.string() + "'",
+                           &status);
     EXPECT_EQ(status, 0) << "python3-openpyxl could not read " << file;
     return json::parse(out);
   }
@@ -145,14 +144,19 @@ TEST_F(ExportTest, WorkbookOpensInARealReader) {
        {"rows", json::array({
                     json::array({"Write  ", 3.5, true, nullptr, {{"date", "2024-03-01"}}}),
                     "not a row",
-                    json::array({json::array({1, "a"}), {{"date", " next week "}}, {{"date", 5}},
-                                 {{"other", 1}}, {{"date", " 2024-03-01T18:30:00Z "}}, -7}),
+                    json::array({json::array({1, "a"}),
+                                 {{"date", " next week "}},
+                                 {{"date", 5}},
+                                 {{"other", 1}},
+                                 {{"date", " 2024-03-01T18:30:00Z "}},
+                                 -7}),
                 })}},
       {{"name", "'Budget'"}, {"rows", json::array({json::array({"no header"})})}},
       {{"name", "   "}},
       42,
   });
-  auto r = testing::call(t.app, "export_workbook", {{"name", "Q3 plan (final).xlsx"}, {"sheets", sheets}});
+  auto r = testing::call(t.app, "export_workbook",
+                         {{"name", "Q3 plan (final).xlsx"}, {"sheets", sheets}});
   ASSERT_TRUE(r.ok) << r.error;
   auto file = exports() / "Q3-plan--final-.xlsx";
   EXPECT_EQ(r.value, std::filesystem::absolute(file).string());
@@ -182,13 +186,14 @@ TEST_F(ExportTest, WorkbookOpensInARealReader) {
   EXPECT_EQ(cells["B2"]["v"], 3.5);
   EXPECT_EQ(cells["C2"]["v"], true);
   EXPECT_FALSE(cells.contains("D2"));
-  EXPECT_EQ(cells["E2"], json({{"v", "2024-03-01T00:00:00"}, {"t", "d"}, {"fmt", "yyyy-mm-dd"},
-                               {"bold", false}}));
+  EXPECT_EQ(
+      cells["E2"],
+      json({{"v", "2024-03-01T00:00:00"}, {"t", "d"}, {"fmt", "yyyy-mm-dd"}, {"bold", false}}));
   // The row that is not an array still takes its place.
   EXPECT_FALSE(cells.contains("A3"));
   EXPECT_EQ(cells["A4"]["v"], "[1,\"a\"]");
-  EXPECT_EQ(cells["B4"], json({{"v", " next week "}, {"t", "s"}, {"fmt", "General"},
-                               {"bold", false}}));
+  EXPECT_EQ(cells["B4"],
+            json({{"v", " next week "}, {"t", "s"}, {"fmt", "General"}, {"bold", false}}));
   EXPECT_FALSE(cells.contains("C4"));
   EXPECT_FALSE(cells.contains("D4"));
   EXPECT_EQ(cells["E4"]["v"], "2024-03-01T18:30:00");
@@ -201,8 +206,8 @@ TEST_F(ExportTest, WorkbookOpensInARealReader) {
 
   const json& budget = book["sheets"][1];
   EXPECT_EQ(budget["freeze"], nullptr);
-  EXPECT_EQ(budget["cells"], json({{"A2", {{"v", "no header"}, {"t", "s"}, {"fmt", "General"},
-                                           {"bold", false}}}}));
+  EXPECT_EQ(budget["cells"],
+            json({{"A2", {{"v", "no header"}, {"t", "s"}, {"fmt", "General"}, {"bold", false}}}}));
   EXPECT_TRUE(book["sheets"][3]["cells"].empty());
 }
 

@@ -61,7 +61,8 @@ Outcome read_in_child(const std::string& name, const std::string& bytes) {
   close(fds[1]);
   std::string got;
   char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -89,7 +90,8 @@ const std::string kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 const std::string kOdsHead =
     "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>";
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:"
+    "spreadsheet>";
 const std::string kOdsTail = "</office:spreadsheet></office:body></office:document-content>";
 
 std::string ods_of_tables(std::size_t tables, bool with_cell) {
@@ -104,7 +106,9 @@ std::string ods_of_tables(std::size_t tables, bool with_cell) {
   return make_zip({{"mimetype", kOdsMime}, {"content.xml", body + kOdsTail}});
 }
 
-std::string le16(std::uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le16(std::uint32_t v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
 
 std::string bof(std::uint16_t kind) {
@@ -144,25 +148,32 @@ std::string xlsx_sharing_one_sheet(std::size_t entries, const std::string& sheet
   std::string sheets;
   for (std::size_t i = 0; i < entries; ++i)
     sheets += "<sheet name=\"s" + std::to_string(i) + "\" r:id=\"rId1\"/>";
-  return make_zip({{"xl/workbook.xml", "<workbook xmlns:r=\"" + rels_ns + "\"><sheets>" + sheets + "</sheets></workbook>"},
-                   {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels_ns +
-                                                      "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-                   {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet_data + "</sheetData></worksheet>"}});
+  return make_zip({{"xl/workbook.xml", "<workbook xmlns:r=\"" + rels_ns + "\"><sheets>" + sheets +
+                                           "</sheets></workbook>"},
+                   {"xl/_rels/workbook.xml.rels",
+                    "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels_ns +
+                        "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                   {"xl/worksheets/sheet1.xml",
+                    "<worksheet><sheetData>" + sheet_data + "</sheetData></worksheet>"}});
 }
 
 // An xlsx of one sheet whose part is the given bomb.
-std::string xlsx_with_sheet_part(const std::string& head, const std::string& piece, std::uint64_t total) {
+std::string xlsx_with_sheet_part(const std::string& head, const std::string& piece,
+                                 std::uint64_t total) {
   const std::string rels_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  return raw_zip({stored("xl/workbook.xml", "<workbook xmlns:r=\"" + rels_ns +
-                                                "\"><sheets><sheet name=\"s\" r:id=\"rId1\"/></sheets></workbook>"),
-                  stored("xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels_ns +
-                                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),
+  return raw_zip({stored("xl/workbook.xml",
+                         "<workbook xmlns:r=\"" + rels_ns +
+                             "\"><sheets><sheet name=\"s\" r:id=\"rId1\"/></sheets></workbook>"),
+                  stored("xl/_rels/workbook.xml.rels",
+                         "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels_ns +
+                             "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),
                   deflated_bomb("xl/worksheets/sheet1.xml", head, piece, total)});
 }
 
 std::string column_name(std::size_t col) {
   std::string name;
-  for (++col; col > 0; col = (col - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (col - 1) % 26));
+  for (++col; col > 0; col = (col - 1) / 26)
+    name.insert(name.begin(), static_cast<char>('A' + (col - 1) % 26));
   return name;
 }
 
@@ -199,29 +210,42 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestBounds) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer build reads these files too slowly to bound them";
   const std::uint64_t mib = 1 << 20;
   const std::vector<HostileCase> cases = {
-      {"ods of more tables than any workbook holds", "t.ods", [] { return ods_of_tables(10001, false); },
+      {"ods of more tables than any workbook holds", "t.ods",
+       [] { return ods_of_tables(10001, false); },
        spreadsheet_refused("it holds more than 10000 sheets")},
       {"ods of as many tables as are allowed, each with a cell", "t.ods",
-       [] { return ods_of_tables(10000, true); }, "## t1\n\n| 9999 |\n\n## t10\n\n| 9990 |", true, 10000},
+       [] { return ods_of_tables(10000, true); }, "## t1\n\n| 9999 |\n\n## t10\n\n| 9990 |", true,
+       10000},
       {"xls whose sheets all point at one large sheet", "s.xls",
        [] { return xls_sharing_one_sheet(1000, 200000); }, "## s0\n\n| 1 |", true, 1},
-      {"xls of more sheets than any workbook holds", "s.xls", [] { return xls_sharing_one_sheet(10001, 1); },
+      {"xls of more sheets than any workbook holds", "s.xls",
+       [] { return xls_sharing_one_sheet(10001, 1); },
        spreadsheet_refused("it holds more than 10000 sheets")},
       {"xlsx whose sheets all name one large sheet part", "s.xlsx",
-       [] { return xlsx_sharing_one_sheet(1000, repeated("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", 200000)); },
+       [] {
+         return xlsx_sharing_one_sheet(
+             1000, repeated("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", 200000));
+       },
        "## s0\n\n| 1 |", true, 1},
       {"xlsx of rows and cells given backwards", "b.xlsx",
-       [] { return xlsx_sharing_one_sheet(1, rows_given_backwards(60)); }, "## s0\n\n| yes | yes |", true, 1},
+       [] { return xlsx_sharing_one_sheet(1, rows_given_backwards(60)); }, "## s0\n\n| yes | yes |",
+       true, 1},
       {"xlsx attribute of 500 MiB", "a.xlsx",
        [&] {
-         return raw_zip({deflated_bomb("xl/workbook.xml", "<workbook><sheets><sheet name=\"", "xxxxxxxx", 500 * mib)});
+         return raw_zip({deflated_bomb("xl/workbook.xml", "<workbook><sheets><sheet name=\"",
+                                       "xxxxxxxx", 500 * mib)});
        },
        spreadsheet_refused("a part of it holds a tag longer than 4 MiB")},
       {"xlsx shared text part nested millions deep", "n.xlsx",
-       [&] { return xlsx_with_strings_part(deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si>", 60 * mib)); },
+       [&] {
+         return xlsx_with_strings_part(
+             deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si>", 60 * mib));
+       },
        spreadsheet_refused("a part of it nests more than 10000 levels deep")},
       {"xlsx workbook part nested millions deep", "n.xlsx",
-       [&] { return raw_zip({deflated_bomb("xl/workbook.xml", "<workbook>", "<a><!-- -->", 60 * mib)}); },
+       [&] {
+         return raw_zip({deflated_bomb("xl/workbook.xml", "<workbook>", "<a><!-- -->", 60 * mib)});
+       },
        spreadsheet_refused("a part of it nests more than 10000 levels deep")},
       {"ods content nested millions deep", "n.ods",
        [&] {
@@ -233,10 +257,16 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestBounds) {
        [&] { return xlsx_with_sheet_part("<worksheet><sheetData><row>", "<c/>", 500 * mib); },
        spreadsheet_refused("it holds more than 100000000 cells and other items")},
       {"xlsx shared text part of 130 million other elements", "e.xlsx",
-       [&] { return xlsx_with_strings_part(deflated_bomb("xl/sharedStrings.xml", "<sst>", "<x/>", 500 * mib)); },
+       [&] {
+         return xlsx_with_strings_part(
+             deflated_bomb("xl/sharedStrings.xml", "<sst>", "<x/>", 500 * mib));
+       },
        spreadsheet_refused("it holds more than 100000000 cells and other items")},
       {"xlsx of 31 million empty shared texts", "s.xlsx",
-       [&] { return xlsx_with_strings_part(deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si/>", 160 * mib)); },
+       [&] {
+         return xlsx_with_strings_part(
+             deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si/>", 160 * mib));
+       },
        spreadsheet_refused("it holds more than 16777216 shared texts")},
   };
   for (const auto& c : cases) {
@@ -247,7 +277,8 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestBounds) {
     if (c.ok) {
       EXPECT_EQ(o.text.substr(0, c.answer.size()), c.answer) << c.what;
       std::size_t headings = o.text.rfind("## ", 0) == 0 ? 1 : 0;
-      for (std::size_t at = 0; (at = o.text.find("\n## ", at)) != std::string::npos; ++at) ++headings;
+      for (std::size_t at = 0; (at = o.text.find("\n## ", at)) != std::string::npos; ++at)
+        ++headings;
       EXPECT_EQ(headings, c.sheets) << c.what;
     } else {
       EXPECT_EQ(o.text, c.answer) << c.what;
@@ -265,9 +296,10 @@ TEST(HostileDocuments, EachEndsInItsSentenceWithinModestBounds) {
 TEST(HostileDocuments, LongTextAndSpaceAreNoLongTag) {
   // Far past the tag bound, but text: read in pieces like any other.
   const std::string text(20u << 20, 'y'), space(20u << 20, ' ');
-  const Outcome o = read_in_child(
-      "t.xlsx", xlsx_sharing_one_sheet(1, "<row r=\"1\">" + space + "<c r=\"A1\" t=\"inlineStr\"><is><t>" + text +
-                                              "</t></is></c></row>"));
+  const Outcome o =
+      read_in_child("t.xlsx", xlsx_sharing_one_sheet(1, "<row r=\"1\">" + space +
+                                                            "<c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                                                            text + "</t></is></c></row>"));
   ASSERT_TRUE(o.ok) << o.text;
   EXPECT_EQ(o.text.substr(0, 12), "## s0\n\n| yyy");
 }

@@ -23,14 +23,18 @@ std::string ods_with(const std::vector<OdsTable>& tables) {
   std::string content =
       "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>";
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:"
+      "spreadsheet>";
   for (const auto& t : tables)
-    content += "<table:table table:name=\"" + t.name + "\"><table:table-row table:number-rows-repeated=\"" +
-               std::to_string(t.rows) +
-               "\"><table:table-cell table:number-columns-repeated=\"20\" office:value-type=\"string\">"
-               "<text:p>" + t.name + " cell text</text:p></table:table-cell></table:table-row></table:table>";
+    content +=
+        "<table:table table:name=\"" + t.name +
+        "\"><table:table-row table:number-rows-repeated=\"" + std::to_string(t.rows) +
+        "\"><table:table-cell table:number-columns-repeated=\"20\" office:value-type=\"string\">"
+        "<text:p>" +
+        t.name + " cell text</text:p></table:table-cell></table:table-row></table:table>";
   content += "</office:spreadsheet></office:body></office:document-content>";
-  return make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+  return make_zip(
+      {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
 
 std::size_t kept_over_all_sheets(const std::string& bytes) {

@@ -24,16 +24,20 @@ TEST(ReadDocumentHost, GetStateIsAnsweredWhileAHostileFileIsRead) {
   launch.env = env;
   launch.pipe_stdin = true;
   auto host = ChildProcess::spawn(launch);
-  LineReader lines(host->stdout_fd(), host->exit_fd(), [&] { return host->try_wait().has_value(); });
+  LineReader lines(host->stdout_fd(), host->exit_fd(),
+                   [&] { return host->try_wait().has_value(); });
 
   // Hundreds of MiB of shared texts in a file of a few hundred KiB: seconds of
   // reading before the bound ends it.
-  const std::string hostile = raw_zip(
-      {stored("xl/workbook.xml", "<workbook/>"),
-       deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si><t>x</t></si>", 400ull << 20)});
-  std::string calls = dump({{"id", 1}, {"cmd", "read_document"},
-                            {"args", {{"name", "strings.xlsx"}, {"data", base64(hostile)}}}}) + "\n";
-  for (int id = 2; id <= 4; ++id) calls += dump({{"id", id}, {"cmd", "get_state"}, {"args", json::object()}}) + "\n";
+  const std::string hostile =
+      raw_zip({stored("xl/workbook.xml", "<workbook/>"),
+               deflated_bomb("xl/sharedStrings.xml", "<sst>", "<si><t>x</t></si>", 400ull << 20)});
+  std::string calls = dump({{"id", 1},
+                            {"cmd", "read_document"},
+                            {"args", {{"name", "strings.xlsx"}, {"data", base64(hostile)}}}}) +
+                      "\n";
+  for (int id = 2; id <= 4; ++id)
+    calls += dump({{"id", id}, {"cmd", "get_state"}, {"args", json::object()}}) + "\n";
   ASSERT_TRUE(host->write_stdin(calls));
 
   std::vector<int> order;

@@ -10,7 +10,8 @@ namespace {
 
 const std::string kBadData = "that file could not be read";
 const std::string kNoText = "That file had no text in it.";
-const std::string kZipped = "That looks like a zipped document. Use .xlsx, .docx, or paste the text.";
+const std::string kZipped =
+    "That looks like a zipped document. Use .xlsx, .docx, or paste the text.";
 
 TEST(ReadDocument, StrictBase64) {
   struct Case {
@@ -18,10 +19,10 @@ TEST(ReadDocument, StrictBase64) {
     bool ok;
     const char* bytes;
   } cases[] = {
-      {"aGk=", true, "hi"}, {"aGk", false, ""}, {"aGk=\n", false, ""}, {"aG k=", false, ""},
+      {"aGk=", true, "hi"}, {"aGk", false, ""},  {"aGk=\n", false, ""}, {"aG k=", false, ""},
       {"aGl=", false, ""},  // leftover bits set: not the canonical form
-      {"a===", false, ""}, {"=aGk", false, ""}, {"aGk-", false, ""}, {"aGV5", true, "hey"},
-      {"", true, ""}, {"aA==", true, "h"}, {"aB==", false, ""},
+      {"a===", false, ""},  {"=aGk", false, ""}, {"aGk-", false, ""},   {"aGV5", true, "hey"},
+      {"", true, ""},       {"aA==", true, "h"}, {"aB==", false, ""},
   };
   for (const auto& c : cases) {
     auto out = decode_base64_strict(c.text);
@@ -46,7 +47,8 @@ TEST(ReadDocument, SizeLimitIsFortyMebibytes) {
   std::string exact(41943040, 'a');
   auto ok = call(t.app, "read_document", {{"name", "big.txt"}, {"data", base64(exact)}});
   ASSERT_TRUE(ok.ok) << ok.error;
-  EXPECT_NE(ok.value.get<std::string>().find("left out because it is very long"), std::string::npos);
+  EXPECT_NE(ok.value.get<std::string>().find("left out because it is very long"),
+            std::string::npos);
   auto too_big = call(t.app, "read_document", {{"name", "big.txt"}, {"data", base64(exact + "a")}});
   EXPECT_FALSE(too_big.ok);
   EXPECT_EQ(too_big.error, "that file is too big to read here");
@@ -61,17 +63,22 @@ TEST(ReadDocument, ExtensionChoosesTheTreatment) {
     bool ok;
     std::string answer;
   } cases[] = {
-      {"report.PDF", "x", false, "PDFs can't be read here yet \xE2\x80\x94 copy the text and paste it."},
+      {"report.PDF", "x", false,
+       "PDFs can't be read here yet \xE2\x80\x94 copy the text and paste it."},
       {"old.doc", "x", false, "That is the old Word format. Save it as .docx, or paste the text."},
       {"a.key", "x", false, "Export it from Pages or Numbers as Excel, Word or plain text first."},
-      {"a.pages", "x", false, "Export it from Pages or Numbers as Excel, Word or plain text first."},
-      {"a.Numbers", "x", false, "Export it from Pages or Numbers as Excel, Word or plain text first."},
+      {"a.pages", "x", false,
+       "Export it from Pages or Numbers as Excel, Word or plain text first."},
+      {"a.Numbers", "x", false,
+       "Export it from Pages or Numbers as Excel, Word or plain text first."},
       {"data.csv", zip, false, kZipped},
       {"notes.txt", zip, false, kZipped},
       {"PK", "PK\x03", true, "PK\x03"},  // too short for the signature
-      {"Report.XLSX", word, false, "That spreadsheet could not be opened (it is a zip archive but not a spreadsheet)."},
+      {"Report.XLSX", word, false,
+       "That spreadsheet could not be opened (it is a zip archive but not a spreadsheet)."},
       {"archive.tar.xlsx", "plain", false,
-       "That spreadsheet could not be opened (it is not in a spreadsheet format this reader knows)."},
+       "That spreadsheet could not be opened (it is not in a spreadsheet format this reader "
+       "knows)."},
       {"docx", word, true, "hi"},
       {"notes.csv.docx", word, true, "hi"},
       {"../../etc/passwd.docx", word, true, "hi"},

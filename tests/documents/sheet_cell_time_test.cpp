@@ -74,7 +74,8 @@ TEST(SheetCellTime, SerialDatesNameTheirCalendarDay) {
       {-1, false, "-1"},
       {2958466, false, "2958466"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sheet_cell_text(serial(c.serial, c.date1904)), c.text) << c.serial;
+  for (const auto& c : cases)
+    EXPECT_EQ(sheet_cell_text(serial(c.serial, c.date1904)), c.text) << c.serial;
 }
 
 TEST(SheetCellTime, IsoTextsConvertOrStayAsWritten) {
@@ -100,13 +101,15 @@ TEST(SheetCellTime, IsoTextsConvertOrStayAsWritten) {
 }
 
 TEST(SheetCellTime, DateFormatsAreToldFromNumberFormats) {
-  for (std::uint32_t id : {14u, 22u, 27u, 36u, 45u, 47u, 50u, 58u}) EXPECT_TRUE(is_date_format_id(id)) << id;
-  for (std::uint32_t id : {0u, 1u, 10u, 13u, 23u, 37u, 44u, 49u, 59u, 164u}) EXPECT_FALSE(is_date_format_id(id)) << id;
+  for (std::uint32_t id : {14u, 22u, 27u, 36u, 45u, 47u, 50u, 58u})
+    EXPECT_TRUE(is_date_format_id(id)) << id;
+  for (std::uint32_t id : {0u, 1u, 10u, 13u, 23u, 37u, 44u, 49u, 59u, 164u})
+    EXPECT_FALSE(is_date_format_id(id)) << id;
   for (const char* code : {"yyyy-mm-dd", "d/m/yy", "hh:mm", "[h]:mm:ss", "[$-409]mmmm d, yyyy",
                            "YYYY-MM-DD", "h:mm AM/PM"})
     EXPECT_TRUE(is_date_format_code(code)) << code;
-  for (const char* code : {"General", "0.00", "#,##0 \"days\"", "[Red]0.0", "0\\d", "_(* #,##0_)",
-                           "0.00E+00", "@"})
+  for (const char* code :
+       {"General", "0.00", "#,##0 \"days\"", "[Red]0.0", "0\\d", "_(* #,##0_)", "0.00E+00", "@"})
     EXPECT_FALSE(is_date_format_code(code)) << code;
 }
 

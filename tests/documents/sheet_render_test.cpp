@@ -93,7 +93,8 @@ TEST(SheetRender, RepeatedBlocksCostOnlyWhatIsShown) {
 }
 
 TEST(SheetRender, TextLimitIsCountedInCharacters) {
-  const std::string note = "\n\n\xE2\x80\xA6the rest of this document was left out because it is very long.";
+  const std::string note =
+      "\n\n\xE2\x80\xA6the rest of this document was left out because it is very long.";
   EXPECT_EQ(note.size(), 68u);
   std::string exact(kTextLimit, 'a');
   EXPECT_EQ(finish_text(exact), exact);

@@ -13,7 +13,8 @@ const std::string kTasks =
     "| boolean | yes |\n| error | (#DIV/0!) |\n| date | 2024-03-01 |\n"
     "| date-time | 2024-03-01 13:45 |\n| time | TIME |\n| pipe | a\\|b |\n| newline | x y |\n"
     "| formula | 84 |\n| merged | wide cell |\n| big | 1000000000000000 |\n| negative | -7 |\n"
-    "| unicode | Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xE2\x98\x83 |\n";
+    "| unicode | Gr\xC3\xBC\xC3\x9F"
+    "e \xE2\x80\x93 \xE2\x98\x83 |\n";
 const std::string kOffset =
     "## Offset\n\n|  | Name | Score |\n| --- | --- | --- |\n|  | Ann | 9 |\n|  | Bob | 7.5 |\n"
     "| footnote |  |  |";
@@ -50,7 +51,8 @@ TEST(SpreadsheetFormats, OneWorkbookReadsAlikeFromEveryProducer) {
 
 TEST(SpreadsheetFormats, TheCommandAnswersWithTheText) {
   TestApp t;
-  auto r = call(t.app, "read_document", {{"name", "book.xlsb"}, {"data", base64(fixture("book.xlsb"))}});
+  auto r =
+      call(t.app, "read_document", {{"name", "book.xlsb"}, {"data", base64(fixture("book.xlsb"))}});
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, read_doc("book.xlsb", fixture("book.xlsb")).text);
   EXPECT_EQ(t.events.count(), 0);  // reading writes nothing
@@ -61,8 +63,10 @@ TEST(SpreadsheetFormats, FormatComesFromTheContentNotTheName) {
   const std::string xlsx_text = read_doc("book.xlsx", fixture("book.xlsx")).text;
   for (const char* name : {"book.xls", "book.ods", "book.xlsb", "BOOK.XLSM"})
     EXPECT_EQ(read_doc(name, fixture("book.xlsx")).text, xlsx_text) << name;
-  EXPECT_EQ(read_doc("book.xlsx", fixture("book.xls")).text, read_doc("book.xls", fixture("book.xls")).text);
-  EXPECT_EQ(read_doc("book.xls", fixture("book.ods")).text, read_doc("book.ods", fixture("book.ods")).text);
+  EXPECT_EQ(read_doc("book.xlsx", fixture("book.xls")).text,
+            read_doc("book.xls", fixture("book.xls")).text);
+  EXPECT_EQ(read_doc("book.xls", fixture("book.ods")).text,
+            read_doc("book.ods", fixture("book.ods")).text);
 }
 
 std::string xlsx(const std::string& sheet_xml, const std::string& extra_workbook = "",
@@ -75,12 +79,14 @@ std::string xlsx(const std::string& sheet_xml, const std::string& extra_workbook
            "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels_ns +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rels_ns +
-           "/chartsheet\" Target=\"/xl/chartsheets/sheet1.xml\"/></Relationships>"},
-      {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet_xml + "</sheetData></worksheet>"},
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+           rels_ns + "/chartsheet\" Target=\"/xl/chartsheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet><sheetData>" + sheet_xml + "</sheetData></worksheet>"},
       {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
       {"xl/sharedStrings.xml",
-       "<sst><si><t>plain</t></si><si><r><t>ri</t></r><r><t>ch</t></r><rPh><t>PHONETIC</t></rPh></si>"
+       "<sst><si><t>plain</t></si><si><r><t>ri</t></r><r><t>ch</t></r><rPh><t>PHONETIC</t></rPh></"
+       "si>"
        "<si><t>cr_x000D_lf</t></si></sst>"},
   };
   if (!styles.empty()) entries.push_back({"xl/styles.xml", styles});
@@ -90,9 +96,11 @@ std::string xlsx(const std::string& sheet_xml, const std::string& extra_workbook
 TEST(SpreadsheetFormats, XlsxCellKinds) {
   const std::string styles =
       "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"d&quot;.&quot;m\"/></numFmts>"
-      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf "
+      "numFmtId=\"164\"/></cellXfs></styleSheet>";
   const std::string sheet =
-      "<row r=\"2\"><c r=\"C2\" t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>"
+      "<row r=\"2\"><c r=\"C2\" t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c "
+      "t=\"s\"><v>2</v></c></row>"
       "<row><c r=\"C3\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
       "<c r=\"D3\" t=\"d\"><v>2024-03-01T13:45:59</v></c><c r=\"E3\" t=\"e\"><v>#N/A</v></c></row>"
       "<row r=\"4\"><c r=\"C4\" s=\"1\"><v>45352</v></c><c r=\"D4\" s=\"2\"><v>45352.5</v></c>"
@@ -114,8 +122,9 @@ TEST(SpreadsheetFormats, XlsxCellKinds) {
 
 // A sheet part beyond the fast path's plain XML (here a comment) reads the same through expat.
 TEST(SpreadsheetFormats, XlsxSheetWithCommentsReadsAlike) {
-  const std::string sheet = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c>"
-                            "<c r=\"B1\"><v>2.5</v></c></row>";
+  const std::string sheet =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c>"
+      "<c r=\"B1\"><v>2.5</v></c></row>";
   std::string commented = sheet;
   commented.insert(commented.find("<c r=\"B1\""), "<!-- a note -->");
   const auto plain = read_doc("p.xlsx", xlsx(sheet, "", ""));
@@ -126,10 +135,13 @@ TEST(SpreadsheetFormats, XlsxSheetWithCommentsReadsAlike) {
 }
 
 TEST(SpreadsheetFormats, EmptyAndUnreadableSheets) {
-  EXPECT_EQ(read_doc("e.xlsx", xlsx("<row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" t=\"s\"><v>0</v></c></row>"))
-                .text,
-            "## One\n\n| plain |");
-  auto empty = read_doc("e.xlsx", xlsx("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t> </t></is></c></row>"));
+  EXPECT_EQ(
+      read_doc("e.xlsx",
+               xlsx("<row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" t=\"s\"><v>0</v></c></row>"))
+          .text,
+      "## One\n\n| plain |");
+  auto empty = read_doc(
+      "e.xlsx", xlsx("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t> </t></is></c></row>"));
   EXPECT_FALSE(empty.ok);
   EXPECT_EQ(empty.text, "That spreadsheet is empty.");
   // A sheet pointing at a shared text that is not there is left out.

@@ -135,9 +135,15 @@ TEST(PlainXmlScan, MutatedSheetsNeverDifferFromExpat) {
       const std::size_t at = random() % xml.size();
       const char c = alphabet[random() % alphabet.size()];
       switch (random() % 3) {
-        case 0: xml[at] = c; break;
-        case 1: xml.insert(at, 1, c); break;
-        default: xml.erase(at, 1); break;
+        case 0:
+          xml[at] = c;
+          break;
+        case 1:
+          xml.insert(at, 1, c);
+          break;
+        default:
+          xml.erase(at, 1);
+          break;
       }
     }
     const auto scanned = with_scanner(xml, 1 + random() % 64);

@@ -49,11 +49,13 @@ TEST(DataDirModes, WhatTheHostMakesIsTheUsersOnly) {
     ASSERT_TRUE(added.value("ok", false)) << added;
     std::string id = added["value"]["id"];
     ASSERT_TRUE(host.call("sign_in_account", {{"id", id}}).value("ok", false));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data / "accounts" / id / "fake-auth.json"); }));
+    ASSERT_TRUE(eventually(
+        [&] { return std::filesystem::exists(data / "accounts" / id / "fake-auth.json"); }));
     // Saved even when no application opens it here.
     host.call("export_file", {{"name", "notes.md"}, {"contents", "x"}});
     ASSERT_TRUE(std::filesystem::exists(data / "exports" / "notes.md"));
-    ASSERT_TRUE(host.call("set_setting", {{"key", "profile"}, {"value", {{"name", "A"}}}}).value("ok", false));
+    ASSERT_TRUE(host.call("set_setting", {{"key", "profile"}, {"value", {{"name", "A"}}}})
+                    .value("ok", false));
 
     const std::pair<std::filesystem::path, unsigned> expect[] = {
         {data, 0700},

@@ -24,7 +24,8 @@ struct Workspace {
   // A start of another host that ends at once, with its standard error.
   std::string second_start(int* status) {
     return run_shell("env -i ZDX_TEST_HOLD_SCHEDULER=1 ZDX_HOME='" + data.string() + "' HOME='" +
-                         d.path().string() + "' " + ZARN_HEADLESS_BIN + " </dev/null 2>&1 >/dev/null",
+                         d.path().string() + "' " + ZARN_HEADLESS_BIN +
+                         " </dev/null 2>&1 >/dev/null",
                      status);
   }
 };
@@ -70,8 +71,7 @@ TEST(DataDirOwner, WritesSurviveARemovedJournal) {
       if (crash) host.kill_host();
     }
     HeadlessSession next(w.env, w.d.path());
-    for (const char* id : {"before", "after", "later"})
-      EXPECT_TRUE(holds_note(next, id)) << id;
+    for (const char* id : {"before", "after", "later"}) EXPECT_TRUE(holds_note(next, id)) << id;
   }
 }
 
@@ -88,8 +88,8 @@ TEST(DataDirOwner, AnEmptyOrMissingWorkspaceFileIsToldOf) {
     int status = 0;
     std::string err = w.second_start(&status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "zarn: The workspace file " + (w.data / "zdx.sqlite3").string() + " was " + word +
-                       ", so Zarn started with an empty workspace.\n");
+    EXPECT_EQ(err, "zarn: The workspace file " + (w.data / "zdx.sqlite3").string() + " was " +
+                       word + ", so Zarn started with an empty workspace.\n");
     EXPECT_EQ(w.second_start(&status), "") << "a workspace that holds its tables is not empty";
   }
 }

@@ -20,7 +20,8 @@ std::vector<json> answers_of(const std::string& out) {
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line))
-    if (!line.empty() && line.find("\"event\"") == std::string::npos) lines.push_back(json::parse(line));
+    if (!line.empty() && line.find("\"event\"") == std::string::npos)
+      lines.push_back(json::parse(line));
   return lines;
 }
 
@@ -38,10 +39,11 @@ std::string nested(int levels) { return std::string(levels, '[') + std::string(l
 TEST(HeadlessLimits, DeepCallsAreRefusedAndTheHostGoesOn) {
   TempDir d;
   std::string deep = nested(58000);
-  std::string calls = "{\"id\":1,\"cmd\":\"set_setting\",\"args\":{\"key\":\"k\",\"value\":" + deep + "}}\n" +
-                      "{\"id\":" + deep + ",\"cmd\":\"get_state\"}\n" +
-                      "{\"id\":3,\"cmd\":\"set_setting\",\"args\":{\"key\":\"k\",\"value\":" +
-                      nested(kJsonMaxDepth - 2) + "}}\n" + "{\"id\":4,\"cmd\":\"get_state\"}\n";
+  std::string calls =
+      "{\"id\":1,\"cmd\":\"set_setting\",\"args\":{\"key\":\"k\",\"value\":" + deep + "}}\n" +
+      "{\"id\":" + deep + ",\"cmd\":\"get_state\"}\n" +
+      "{\"id\":3,\"cmd\":\"set_setting\",\"args\":{\"key\":\"k\",\"value\":" +
+      nested(kJsonMaxDepth - 2) + "}}\n" + "{\"id\":4,\"cmd\":\"get_state\"}\n";
   int status = -1;
   auto answers = run_host(d, calls, &status);
   EXPECT_EQ(status, 0);
@@ -60,12 +62,14 @@ TEST(HeadlessLimits, OverlongLinesAreRefusedWithoutHoldingThem) {
   // The largest legal call still fits: a read_document of exactly 40 MiB.
   std::string data;
   for (int i = 0; i < 41943040 / 3; ++i) data += "YWFh";  // "aaa"
-  data += "YQ==";  // the 41,943,040th "a"
-  std::string calls = "{\"id\":1,\"cmd\":\"put_doc\",\"args\":{\"collection\":\"c\",\"doc\":{\"id\":\"x\",\"v\":\"" +
-                      std::string(kCallLineMax, 'a') + "\"}}}\n" +
-                      "{\"id\":2,\"cmd\":\"read_document\",\"args\":{\"name\":\"notes.txt\",\"data\":\"" +
-                      data + "\"}}\n" + "{\"id\":3,\"cmd\":\"" + std::string(200, 'x') + "\"}\n" +
-                      "{\"id\":4,\"cmd\":\"get_state\"}";  // the last line has no line feed
+  data += "YQ==";                                         // the 41,943,040th "a"
+  std::string calls =
+      "{\"id\":1,\"cmd\":\"put_doc\",\"args\":{\"collection\":\"c\",\"doc\":{\"id\":\"x\",\"v\":"
+      "\"" +
+      std::string(kCallLineMax, 'a') + "\"}}}\n" +
+      "{\"id\":2,\"cmd\":\"read_document\",\"args\":{\"name\":\"notes.txt\",\"data\":\"" + data +
+      "\"}}\n" + "{\"id\":3,\"cmd\":\"" + std::string(200, 'x') + "\"}\n" +
+      "{\"id\":4,\"cmd\":\"get_state\"}";  // the last line has no line feed
   auto answers = run_host(d, calls);
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(answers[0]["id"], nullptr);
@@ -85,18 +89,21 @@ TEST(HeadlessLimits, TooDeepStoredRowsFailTheirReadsAndStartUpGoesOn) {
   run_host(d, "");  // creates the workspace
   std::string deep = nested(58000);
   std::string sql = (d.path() / "rows.sql").string();
-  std::ofstream(sql) << "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
-                     << "('agents','a1','{\"busy\":true,\"id\":\"a1\",\"x\":" << deep << "}',0,'t'),"
-                     << "('runs','r1','{\"agentId\":\"a1\",\"id\":\"r1\",\"status\":\"running\",\"x\":"
-                     << deep << "}',0,'t'),"
-                     << "('roadmaps','rm1','{\"id\":\"rm1\",\"tasks\":[{\"id\":\"T-01\"},{\"id\":\"T-01\"}],\"x\":"
-                     << deep << "}',0,'t');\n";
+  std::ofstream(sql)
+      << "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+      << "('agents','a1','{\"busy\":true,\"id\":\"a1\",\"x\":" << deep << "}',0,'t'),"
+      << "('runs','r1','{\"agentId\":\"a1\",\"id\":\"r1\",\"status\":\"running\",\"x\":" << deep
+      << "}',0,'t'),"
+      << "('roadmaps','rm1','{\"id\":\"rm1\",\"tasks\":[{\"id\":\"T-01\"},{\"id\":\"T-01\"}],\"x\":"
+      << deep << "}',0,'t');\n";
   run_shell("sqlite3 " + (d.path() / "home" / "zdx.sqlite3").string() + " < " + sql);
   int status = -1;
   auto answers = run_host(d,
                           "{\"id\":1,\"cmd\":\"get_state\"}\n"
-                          "{\"id\":2,\"cmd\":\"patch_doc\",\"args\":{\"collection\":\"agents\",\"id\":\"a1\",\"patch\":{}}}\n"
-                          "{\"id\":3,\"cmd\":\"put_doc\",\"args\":{\"collection\":\"notes\",\"doc\":{\"id\":\"n1\"}}}\n",
+                          "{\"id\":2,\"cmd\":\"patch_doc\",\"args\":{\"collection\":\"agents\","
+                          "\"id\":\"a1\",\"patch\":{}}}\n"
+                          "{\"id\":3,\"cmd\":\"put_doc\",\"args\":{\"collection\":\"notes\","
+                          "\"doc\":{\"id\":\"n1\"}}}\n",
                           &status);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(answers.size(), 3u);

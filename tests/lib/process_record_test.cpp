@@ -23,8 +23,12 @@ using testing::TempDir;
 // A record in the app's own form, written by a host that is gone.
 std::string record_text(const std::string& mark, const std::string& boot, pid_t group,
                         std::uint64_t started, pid_t host, std::uint64_t host_started) {
-  return dump({{"mark", mark}, {"boot", boot}, {"group", group}, {"started", started},
-               {"host", host}, {"hostStarted", host_started}});
+  return dump({{"mark", mark},
+               {"boot", boot},
+               {"group", group},
+               {"started", started},
+               {"host", host},
+               {"hostStarted", host_started}});
 }
 
 // A pid that named a process of this test which has ended.
@@ -61,10 +65,11 @@ TEST(ProcessRecord, WhatIsNotARecordIsSkippedAndKept) {
     const char* kept;
   };
   const std::vector<Case> cases = {
-      {"a folder", [](const auto& l) { std::filesystem::create_directory(l / "folder"); }, "folder"},
+      {"a folder", [](const auto& l) { std::filesystem::create_directory(l / "folder"); },
+       "folder"},
       {"a FIFO", [](const auto& l) { ::mkfifo((l / "fifo").c_str(), 0600); }, "fifo"},
-      {"a link to /dev/zero", [](const auto& l) { std::filesystem::create_symlink("/dev/zero", l / "zero"); },
-       "zero"},
+      {"a link to /dev/zero",
+       [](const auto& l) { std::filesystem::create_symlink("/dev/zero", l / "zero"); }, "zero"},
       {"a 2 GB sparse file",
        [](const auto& l) {
          int fd = ::open((l / "sparse").c_str(), O_CREAT | O_WRONLY, 0600);
@@ -72,7 +77,8 @@ TEST(ProcessRecord, WhatIsNotARecordIsSkippedAndKept) {
          ::close(fd);
        },
        "sparse"},
-      {"a text of the user", [](const auto& l) { std::ofstream(l / "notes.txt") << "mine"; }, "notes.txt"},
+      {"a text of the user", [](const auto& l) { std::ofstream(l / "notes.txt") << "mine"; },
+       "notes.txt"},
       {"a record named for another mark",
        [](const auto& l) {
          std::ofstream(l / "renamed") << record_text("b.7.1.1", "b", 4242, 1, 7, 1);
@@ -127,7 +133,8 @@ TEST(ProcessRecord, AStrangerInARecordedGroupIsNotKilled) {
   const std::string boot = current_boot_id();
   pid_t host = ended_pid();
   std::string mark = boot + "." + std::to_string(host) + ".5.1";
-  std::ofstream(w.ledger / mark) << record_text(mark, boot, stranger->pid(), stat->start_ticks, host, 5);
+  std::ofstream(w.ledger / mark) << record_text(mark, boot, stranger->pid(), stat->start_ticks,
+                                                host, 5);
   EXPECT_TRUE(w.starts());
   EXPECT_FALSE(stranger->try_wait().has_value()) << "the start killed a process it did not start";
   EXPECT_FALSE(std::filesystem::exists(w.ledger / mark));

@@ -26,7 +26,7 @@ TEST(OwnerCheckConfirm, OnlyAYesInTimeConfirms) {
     Script script;
     bool confirmed;
   } cases[] = {
-      {Script::Yes, true},    {Script::No, false},      {Script::Never, false},
+      {Script::Yes, true},      {Script::No, false},      {Script::Never, false},
       {Script::LateYes, false}, {Script::Dropped, false},
   };
   for (const auto& c : cases) {
@@ -154,7 +154,8 @@ struct FakePolkit {
   testing::TempDir dir;
   FakePolkit(int pkaction_exit, const std::string& pkcheck_tail) {
     auto d = dir.path().string();
-    write_script(dir.path() / "pkaction", "printf '%s\\n' \"$@\" > '" + d + "/pkaction.args'\nexit " +
+    write_script(dir.path() / "pkaction", "printf '%s\\n' \"$@\" > '" + d +
+                                              "/pkaction.args'\nexit " +
                                               std::to_string(pkaction_exit) + "\n");
     write_script(dir.path() / "pkcheck", "printf '%s\\n' \"$@\" > '" + d +
                                              "/pkcheck.args'\necho $$ > '" + d + "/pkcheck.pid'\n" +
@@ -174,10 +175,10 @@ TEST(PolkitOwnerCheck, MapsPkcheckExitCodes) {
     int exit_code;
     bool confirmed;
   } cases[] = {
-      {0, true},    // authorized
-      {1, false},   // not authorized
-      {3, false},   // dialog dismissed
-      {127, false}, // an error
+      {0, true},     // authorized
+      {1, false},    // not authorized
+      {3, false},    // dialog dismissed
+      {127, false},  // an error
   };
   for (const auto& c : cases) {
     FakePolkit fake(0, "exit " + std::to_string(c.exit_code));

@@ -85,14 +85,15 @@ TEST(EnvironmentCommand, ASlowProbeAnswersAfterALaterCall) {
   HeadlessWorld world;
   write_file(world.bin / "claude", "#!/bin/sh\n/bin/sleep 1\necho 'claude 9.9.9 (fake)'\n", 0755);
   write_file(world.bin / "node", "#!/bin/sh\necho v20.0.0\n", 0755);
-  auto replies = run_headless(world, {{{"id", 1}, {"cmd", "environment"}},
-                                      {{"id", 2}, {"cmd", "get_state"}}});
+  auto replies =
+      run_headless(world, {{{"id", 1}, {"cmd", "environment"}}, {{"id", 2}, {"cmd", "get_state"}}});
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(replies[0]["id"], 2);
   EXPECT_EQ(replies[0]["ok"], true);
   EXPECT_EQ(replies[1]["id"], 1);
   EXPECT_EQ(replies[1]["value"],
-            (json{{"claude", {{"path", (world.bin / "claude").string()}, {"version", "claude 9.9.9 (fake)"}}},
+            (json{{"claude",
+                   {{"path", (world.bin / "claude").string()}, {"version", "claude 9.9.9 (fake)"}}},
                   {"codex", nullptr},
                   {"node", {{"path", (world.bin / "node").string()}, {"version", "v20.0.0"}}},
                   {"appDir", world.data.string()}}));

@@ -52,7 +52,8 @@ void lock_default_collection() {
 class UnlockWatch {
  public:
   UnlockWatch() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    if (bus_ != nullptr) id_ = g_dbus_connection_add_filter(bus_, &UnlockWatch::filter, this, nullptr);
+    if (bus_ != nullptr)
+      id_ = g_dbus_connection_add_filter(bus_, &UnlockWatch::filter, this, nullptr);
   }
   ~UnlockWatch() {
     if (bus_ == nullptr) return;
@@ -126,8 +127,7 @@ TEST_F(KeyringLocked, LockedKeyringIsAFailureNeverMissing) {
   // An item that does not exist cannot be told apart while locked either.
   EXPECT_EQ(error_of([&] { (void)store->read(kElevenLabsKeyItem); }), kKeychainUnavailableText);
   EXPECT_EQ(watch.requests(), 0);
-  EXPECT_EQ(error_of([&] { store->write(kElevenLabsKeyItem, "key"); }),
-            kKeychainWriteFailedText);
+  EXPECT_EQ(error_of([&] { store->write(kElevenLabsKeyItem, "key"); }), kKeychainWriteFailedText);
 }
 
 TEST(KeyringNoBus, NoSecretServiceIsUnavailable) {
@@ -137,8 +137,7 @@ TEST(KeyringNoBus, NoSecretServiceIsUnavailable) {
             kKeychainUnavailableText);
   EXPECT_EQ(error_of([&] { store->write(kFirebaseRefreshTokenItem, "x"); }),
             kKeychainUnavailableText);
-  EXPECT_EQ(error_of([&] { store->remove(kFirebaseRefreshTokenItem); }),
-            kKeychainUnavailableText);
+  EXPECT_EQ(error_of([&] { store->remove(kFirebaseRefreshTokenItem); }), kKeychainUnavailableText);
 }
 
 }  // namespace

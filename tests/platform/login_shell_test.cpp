@@ -32,8 +32,8 @@ TEST(LoginPath, MergeTakesShellThenProcessThenHomeThenFixedWithoutRepeats) {
       {"greetings around the markers are ignored",
        std::string("Welcome!\nlast login: today\n__ZDX__/s1:/s2__ZDX__bye\n"), std::nullopt,
        std::string("/h"), "/s1:/s2:/h/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"},
-      {"only the first pair of markers counts",
-       std::string("__ZDX__/x__ZDX__/y__ZDX__"), std::nullopt, std::string("/h"),
+      {"only the first pair of markers counts", std::string("__ZDX__/x__ZDX__/y__ZDX__"),
+       std::nullopt, std::string("/h"),
        "/x:/h/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"},
       {"one marker only: the shell gives nothing", std::string("hello __ZDX__/s1:/s2"),
        std::string("/p"), std::string("/h"),
@@ -68,7 +68,8 @@ TEST(LoginPath, RealBashLoginShellAddsItsFolderAndItsGreetingIsIgnored) {
   write_file(dir.path() / ".bash_profile",
              "echo 'Good morning from the profile'\n"
              "echo 'and from stderr' >&2\n"
-             "PATH=\"" + tools.string() + ":$PATH\"\nexport PATH\n");
+             "PATH=\"" +
+                 tools.string() + ":$PATH\"\nexport PATH\n");
 
   auto out = run_login_shell("/bin/bash", env_with_home(dir.path()), 10s);
   ASSERT_TRUE(out);
@@ -81,8 +82,8 @@ TEST(LoginPath, RealBashLoginShellAddsItsFolderAndItsGreetingIsIgnored) {
 TEST(LoginPath, StartupFileThatNeverEndsIsCutOffAndContributesNothing) {
   TempDir dir;
   auto pid_file = dir.path() / "shell.pid";
-  write_file(dir.path() / ".bash_profile",
-             "echo $$ > '" + pid_file.string() + "'\nprintf '__ZDX__/early__ZDX__'\n/bin/sleep 60\n");
+  write_file(dir.path() / ".bash_profile", "echo $$ > '" + pid_file.string() +
+                                               "'\nprintf '__ZDX__/early__ZDX__'\n/bin/sleep 60\n");
   auto out = run_login_shell("/bin/bash", env_with_home(dir.path()), 3000ms);
   EXPECT_FALSE(out);
   EXPECT_EQ(merge_login_path(out, std::nullopt, std::nullopt, {}), ".local/bin");
@@ -113,7 +114,8 @@ TEST(LoginPath, EveryThreadGetsTheSameTextHoldingTheProcessPathAndFixedFolders) 
   std::string rest = process_path;
   for (size_t start = 0; start <= rest.size();) {
     size_t colon = rest.find(':', start);
-    std::string entry = rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    std::string entry =
+        rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     if (!entry.empty()) {
       EXPECT_NE(wrapped.find(":" + entry + ":"), std::string::npos) << entry;
     }
@@ -135,8 +137,8 @@ TEST(FindTool, FirstRegularFileAlongThePathLinksFollowedExecuteBitIgnored) {
     return p;
   };
   auto has_dir = folder("has-dir"), has_link = folder("has-link"), has_plain = folder("has-plain"),
-       has_exec = folder("has-exec"), has_dangling = folder("has-dangling"), empty = folder("empty"),
-       target = folder("target");
+       has_exec = folder("has-exec"), has_dangling = folder("has-dangling"),
+       empty = folder("empty"), target = folder("target");
   std::filesystem::create_directory(has_dir / "node");
   write_file(target / "real-node", "#!/bin/sh\n", 0755);
   std::filesystem::create_symlink(target / "real-node", has_link / "node");
@@ -156,8 +158,10 @@ TEST(FindTool, FirstRegularFileAlongThePathLinksFollowedExecuteBitIgnored) {
   } cases[] = {
       {"a directory of that name is passed over", join({has_dir, has_exec}), has_exec / "node"},
       {"a dangling link is passed over", join({has_dangling, empty, has_exec}), has_exec / "node"},
-      {"a link to a file counts, as the link's path", join({has_link, has_exec}), has_link / "node"},
-      {"a file without the execute bit still counts", join({has_plain, has_exec}), has_plain / "node"},
+      {"a link to a file counts, as the link's path", join({has_link, has_exec}),
+       has_link / "node"},
+      {"a file without the execute bit still counts", join({has_plain, has_exec}),
+       has_plain / "node"},
       {"nothing of that name gives nothing", join({empty, has_dir}), std::nullopt},
       {"an empty path gives nothing", "", std::nullopt},
   };
@@ -188,12 +192,9 @@ TEST(ProbeTool, VersionIsTheTrimmedStandardOutputOrEmpty) {
     std::string version;
     std::chrono::milliseconds limit = 30s;
   } cases[] = {
-      {"newline", "tool 1.2.3"},
-      {"args", "--version " + search_path},
-      {"stderr-only", ""},
-      {"failing", "tool 3.0"},
-      {"not-executable", ""},
-      {"never-ends", "", 1000ms},
+      {"newline", "tool 1.2.3"}, {"args", "--version " + search_path},
+      {"stderr-only", ""},       {"failing", "tool 3.0"},
+      {"not-executable", ""},    {"never-ends", "", 1000ms},
   };
   for (const auto& c : cases) {
     json probe = probe_tool_in(c.name, search_path, c.limit);

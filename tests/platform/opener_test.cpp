@@ -31,7 +31,10 @@ class GioOpener : public ::testing::Test {
     auto script = root / "fake-open.sh";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << shell_quoted(log()) << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const char* types[] = {"text/plain", "text/markdown", "text/html", "inode/directory",
+    const char* types[] = {"text/plain",
+                           "text/markdown",
+                           "text/html",
+                           "inode/directory",
                            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
                            "x-scheme-handler/https"};
     std::ofstream desktop(root / "data/applications/zarn-test-open.desktop");
@@ -105,7 +108,6 @@ TEST_F(GioOpener, NothingToOpenItIsTheOpenersSentence) {
   EXPECT_FALSE(std::filesystem::exists(log()));
 }
 
-
 // A file manager on the session bus that records what it was asked to show.
 class FakeFileManager {
  public:
@@ -158,8 +160,8 @@ class FakeFileManager {
     static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
     bool owned = false;
     if (bus != nullptr) {
-      g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1",
-                                        info->interfaces[0], &vtable, this, nullptr, nullptr);
+      g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", info->interfaces[0],
+                                        &vtable, this, nullptr, nullptr);
       GVariant* reply = g_dbus_connection_call_sync(
           bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
           "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u),

@@ -30,14 +30,19 @@ struct HeadlessChat {
     std::ofstream(d.path() / "fake" / "scenarios" / "quenby.json") << scenario.dump();
     host = std::make_unique<HeadlessSession>(std::vector<std::string>{
         "ZDX_HOME=" + (d.path() / "data").string(), "HOME=" + d.path().string(),
-        "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin", "ZDX_TEST_LOGIN_SHELL=/nonexistent",
-        "ZDX_TEST_HOLD_SCHEDULER=1", "ZDX_TEST_TIMINGS=" + timings,
+        "PATH=" + source_path("tests/fakes/bin").string() + ":/usr/bin:/bin",
+        "ZDX_TEST_LOGIN_SHELL=/nonexistent", "ZDX_TEST_HOLD_SCHEDULER=1",
+        "ZDX_TEST_TIMINGS=" + timings,
         "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
         "FAKE_AGENT_HOME=" + (d.path() / "fake").string()});
-    EXPECT_TRUE(host->call("put_doc", {{"collection", "ai_accounts"},
-                                       {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
-    EXPECT_TRUE(host->call("put_doc", {{"collection", "agents"},
-                                       {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
+    EXPECT_TRUE(host->call(
+        "put_doc",
+        {{"collection", "ai_accounts"},
+         {"doc", {{"id", "ai-1"}, {"provider", "claude"}, {"status", "connected"}}}})["ok"]);
+    EXPECT_TRUE(host->call(
+        "put_doc",
+        {{"collection", "agents"},
+         {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
   }
 
   std::vector<std::string> replies() {
@@ -74,7 +79,8 @@ struct HeadlessChat {
 // the pipe's buffer; the app answers at once all the same, and the session
 // is ended as lost.
 TEST(HeadlessQuenby, ASessionThatStopsReadingEndsAsLostAndTheAppKeepsAnswering) {
-  HeadlessChat chat({{"turns", {{{{"stop_reading", true}}}}}}, "watchdog_ms=50,silence_ms=600000,input_ms=1000");
+  HeadlessChat chat({{"turns", {{{{"stop_reading", true}}}}}},
+                    "watchdog_ms=50,silence_ms=600000,input_ms=1000");
   ASSERT_TRUE(chat.host->call("send_to_quenby", {{"text", "hello"}})["ok"]);
   int pid = chat.session_pid("stopped reading");
   ASSERT_GT(pid, 0);
@@ -88,8 +94,9 @@ TEST(HeadlessQuenby, ASessionThatStopsReadingEndsAsLostAndTheAppKeepsAnswering) 
   ASSERT_EQ(sent["ok"], true) << sent;
   json state = chat.host->call_within(std::chrono::seconds(20), "get_state");
   EXPECT_EQ(state["ok"], true);
-  EXPECT_EQ(chat.host->call_within(std::chrono::seconds(20), "run_agent", {{"id", "nobody"}})["error"],
-            "no agent nobody");
+  EXPECT_EQ(
+      chat.host->call_within(std::chrono::seconds(20), "run_agent", {{"id", "nobody"}})["error"],
+      "no agent nobody");
 
   EXPECT_TRUE(eventually([&] { return chat.replies() == std::vector<std::string>{kLost}; },
                          std::chrono::seconds(20)))
@@ -118,12 +125,14 @@ TEST(HeadlessQuenby, ASilentSessionEndsAsLost) {
 TEST(HeadlessQuenby, MessagesOfOneMillisecondAreAllKept) {
   HeadlessChat chat(json::object(), "watchdog_ms=50");
   // No account: every message gets its "I can't start yet" reply at once.
-  ASSERT_TRUE(chat.host->call("put_doc", {{"collection", "agents"},
-                                          {"doc", {{"id", "quenby"}, {"base", "coordinator"}}}})["ok"]);
+  ASSERT_TRUE(chat.host->call(
+      "put_doc",
+      {{"collection", "agents"}, {"doc", {{"id", "quenby"}, {"base", "coordinator"}}}})["ok"]);
   constexpr int kMessages = 300;
   std::vector<json> args;
   for (int i = 0; i < kMessages; ++i) args.push_back({{"text", "note " + std::to_string(i)}});
-  for (const auto& answer : chat.host->calls("send_to_quenby", args)) ASSERT_EQ(answer["ok"], true) << answer;
+  for (const auto& answer : chat.host->calls("send_to_quenby", args))
+    ASSERT_EQ(answer["ok"], true) << answer;
 
   std::set<std::string> texts, ids;
   int replies = 0;
@@ -136,8 +145,10 @@ TEST(HeadlessQuenby, MessagesOfOneMillisecondAreAllKept) {
     EXPECT_EQ(m["sort"], std::stoll(parts[1].str())) << id;
     EXPECT_EQ(parts[2].str(), m["from"] == "user" ? "u" : "q") << id;
     ids.insert(id);
-    if (m["from"] == "user") texts.insert(m.value("text", ""));
-    else ++replies;
+    if (m["from"] == "user")
+      texts.insert(m.value("text", ""));
+    else
+      ++replies;
   }
   EXPECT_EQ(texts.size(), static_cast<size_t>(kMessages));
   EXPECT_EQ(replies, kMessages);
@@ -165,18 +176,23 @@ TEST(HeadlessQuenby, ASessionDroppedForAFullQueueIsEnded) {
                          std::chrono::seconds(20)))
       << json(chat.replies()).dump();
   EXPECT_EQ(chat.typing(), false);
-  EXPECT_TRUE(eventually([&] { return testing::has_ended(pid); })) << "the dropped session still runs";
+  EXPECT_TRUE(eventually([&] { return testing::has_ended(pid); }))
+      << "the dropped session still runs";
 }
 
 // A disk that refuses the end of typing when the answer comes does not leave
 // "typing" up for good: once the disk takes it again, typing ends.
 TEST(HeadlessQuenby, TypingEndsOnceAFullDiskTakesItAgain) {
-  HeadlessChat chat({{"turns", {{{{"text", "Hi."}},
-                                 {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Hi."}}}}}}}},
-                    "watchdog_ms=50,silence_ms=600000");
+  HeadlessChat chat(
+      {{"turns",
+        {{{{"text", "Hi."}},
+          {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Hi."}}}}}}}},
+      "watchdog_ms=50,silence_ms=600000");
   auto db = (chat.d.path() / "data" / "zdx.sqlite3").string();
-  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db + "' \"CREATE TRIGGER full BEFORE INSERT ON settings WHEN NEW.key = 'quenby' "
-                     "AND json_extract(NEW.json, '$.typing') = 0 BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;\"");
+  testing::run_shell("sqlite3 -cmd '.timeout 5000' '" + db +
+                     "' \"CREATE TRIGGER full BEFORE INSERT ON settings WHEN NEW.key = 'quenby' "
+                     "AND json_extract(NEW.json, '$.typing') = 0 BEGIN SELECT RAISE(ABORT, "
+                     "'database or disk is full'); END;\"");
   ASSERT_TRUE(chat.host->call("send_to_quenby", {{"text", "hello"}})["ok"]);
   ASSERT_TRUE(eventually([&] { return chat.replies() == std::vector<std::string>{"Hi."}; }))
       << json(chat.replies()).dump();
@@ -189,13 +205,18 @@ TEST(HeadlessQuenby, TypingEndsOnceAFullDiskTakesItAgain) {
 // An answer of many tool steps keeps and writes only the last of them, so
 // each step costs the same however many came before.
 TEST(HeadlessQuenby, AnAnswerKeepsOnlyItsLastSteps) {
-  const json tool_line = {
-      {"type", "assistant"},
-      {"message", {{"content", {{{"type", "tool_use"}, {"id", "t"}, {"name", "mcp__zarn__get_overview"},
-                                 {"input", {{"date", "2026-12-15"}}}}}}}}};
-  HeadlessChat chat({{"turns", {{{{"flood", {{"count", 1000}, {"line", tool_line}}}},
-                                 {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}},
-                    "watchdog_ms=50,silence_ms=600000");
+  const json tool_line = {{"type", "assistant"},
+                          {"message",
+                           {{"content",
+                             {{{"type", "tool_use"},
+                               {"id", "t"},
+                               {"name", "mcp__zarn__get_overview"},
+                               {"input", {{"date", "2026-12-15"}}}}}}}}};
+  HeadlessChat chat(
+      {{"turns",
+        {{{{"flood", {{"count", 1000}, {"line", tool_line}}}},
+          {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", "Done."}}}}}}}},
+      "watchdog_ms=50,silence_ms=600000");
   ASSERT_TRUE(chat.host->call("send_to_quenby", {{"text", "hello"}})["ok"]);
   json reply;
   ASSERT_TRUE(eventually(
@@ -219,9 +240,12 @@ TEST(HeadlessQuenby, NumbersBeyondADoubleAreRead) {
   const std::string ask =
       R"({"type":"control_request","request_id":"r1","request":{"subtype":"can_use_tool",)"
       R"("tool_name":"mcp__zarn__get_overview","input":{"n":1e400}}})";
-  HeadlessChat chat({{"turns", {{{{"ask_raw", {{"id", "r1"}, {"line", ask}}}, {"expect", "allow"}},
-                                 {{"raw", R"({"type":"result","subtype":"success","result":"Hi.","total_cost_usd":1e400})"}}}}}},
-                    "watchdog_ms=50,silence_ms=600000");
+  HeadlessChat chat(
+      {{"turns",
+        {{{{"ask_raw", {{"id", "r1"}, {"line", ask}}}, {"expect", "allow"}},
+          {{"raw",
+            R"({"type":"result","subtype":"success","result":"Hi.","total_cost_usd":1e400})"}}}}}},
+      "watchdog_ms=50,silence_ms=600000");
   ASSERT_TRUE(chat.host->call("send_to_quenby", {{"text", "hello"}})["ok"]);
   EXPECT_TRUE(eventually([&] { return chat.replies() == std::vector<std::string>{"Hi."}; }))
       << json(chat.replies()).dump();

@@ -55,7 +55,9 @@ struct QuenbyFixture : testing::RunFixture {
     for (const auto& m : chat("quenby")) out.push_back(m.value("text", "?"));
     return out;
   }
-  bool replies_reach(size_t n) { return eventually([&] { return chat("quenby").size() >= n; }); }
+  bool replies_reach(size_t n) {
+    return eventually([&] { return chat("quenby").size() >= n; });
+  }
 
   json typing() {
     auto setting = get_setting(*t.app.store, setting_key::quenby);
@@ -69,13 +71,15 @@ struct QuenbyFixture : testing::RunFixture {
     if (std::filesystem::exists(fake_home.path() / "log"))
       for (const auto& e : std::filesystem::directory_iterator(fake_home.path() / "log")) {
         std::string name = e.path().filename().string();
-        if (name.rfind("quenby-", 0) == 0 && std::find(seen.begin(), seen.end(), name) == seen.end())
+        if (name.rfind("quenby-", 0) == 0 &&
+            std::find(seen.begin(), seen.end(), name) == seen.end())
           fresh.push_back(name);
       }
     EXPECT_LE(fresh.size(), 1u) << "look after each new session";
     seen.insert(seen.end(), fresh.begin(), fresh.end());
     std::vector<std::vector<json>> out;
-    for (const auto& name : seen) out.push_back(testing::read_json_lines(fake_home.path() / "log" / name));
+    for (const auto& name : seen)
+      out.push_back(testing::read_json_lines(fake_home.path() / "log" / name));
     return out;
   }
   static std::vector<std::string> user_lines(const std::vector<json>& log) {
@@ -88,8 +92,9 @@ struct QuenbyFixture : testing::RunFixture {
 
 TEST(QuenbySession, TwoMessagesGoToOneProcessAndANewKeyReplacesIt) {
   QuenbyFixture f;
-  f.scenario("quenby", {{"turns", {{{{"text", "Thinking."}}, result_ok("Morning!")},
-                                   {{{"text", "Second."}}, result_ok("Again!")}}}});
+  f.scenario("quenby", {{"turns",
+                         {{{{"text", "Thinking."}}, result_ok("Morning!")},
+                          {{{"text", "Second."}}, result_ok("Again!")}}}});
   f.send("  hello  ");
   ASSERT_TRUE(f.replies_reach(1));
   f.send("and again");
@@ -107,7 +112,10 @@ TEST(QuenbySession, TwoMessagesGoToOneProcessAndANewKeyReplacesIt) {
 
   // Another account for the chief of staff: the old process is killed, a new one takes the message.
   put_doc_row(*f.t.app.store, kAiAccounts,
-              {{"id", "ai-2"}, {"provider", "claude"}, {"label", "Claude · Home"}, {"status", "connected"}});
+              {{"id", "ai-2"},
+               {"provider", "claude"},
+               {"label", "Claude · Home"},
+               {"status", "connected"}});
   patch_doc_merge(*f.t.app.store, kAgents, "quenby", {{"accountId", "ai-2"}});
   f.send("new account");
   ASSERT_TRUE(f.replies_reach(3));
@@ -118,7 +126,8 @@ TEST(QuenbySession, TwoMessagesGoToOneProcessAndANewKeyReplacesIt) {
   EXPECT_TRUE(eventually([&] { return !pid_alive(first_pid); })) << "the old session is gone";
   EXPECT_TRUE(pid_alive(second_pid));
   EXPECT_EQ(QuenbyFixture::user_lines(logs[1]), (std::vector<std::string>{"user"}));
-  EXPECT_NE(logs[1][0]["env"]["CLAUDE_CONFIG_DIR"].get<std::string>().find("ai-2"), std::string::npos);
+  EXPECT_NE(logs[1][0]["env"]["CLAUDE_CONFIG_DIR"].get<std::string>().find("ai-2"),
+            std::string::npos);
 }
 
 TEST(QuenbySession, WhatChangesTheKey) {
@@ -135,11 +144,22 @@ TEST(QuenbySession, WhatChangesTheKey) {
   } changes[] = {
       {"model", {{"config", {{"model", "haiku"}}}}, true},
       {"skills", {{"config", {{"model", "haiku"}, {"skills", {{"Draft a reply", true}}}}}}, true},
-      {"improvements", {{"config", {{"model", "haiku"}, {"skills", {{"Draft a reply", true}}}, {"improvements", "Be brief."}}}}, true},
+      {"improvements",
+       {{"config",
+         {{"model", "haiku"},
+          {"skills", {{"Draft a reply", true}}},
+          {"improvements", "Be brief."}}}},
+       true},
       {"account", {{"accountId", "ai-9"}}, true},
       {"no account", {{"accountId", nullptr}}, true},
       {"company", {{"co", "c1"}}, false},
-      {"tool servers", {{"config", {{"model", "haiku"}, {"skills", {{"Draft a reply", true}}}, {"improvements", "Be brief."}, {"mcps", json::array()}}}}, false},
+      {"tool servers",
+       {{"config",
+         {{"model", "haiku"},
+          {"skills", {{"Draft a reply", true}}},
+          {"improvements", "Be brief."},
+          {"mcps", json::array()}}}},
+       false},
       {"name", {{"name", "Quenby Q"}}, false},
   };
   for (const auto& c : changes) {
@@ -205,7 +225,8 @@ TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
 
   json answered = tool_steps;
   for (json step : json::array(
-           {{{"ask", {{"id", "r1"}, {"tool_name", "mcp__zarn__get_overview"}, {"input", {{"date", "x"}}}}},
+           {{{"ask",
+              {{"id", "r1"}, {"tool_name", "mcp__zarn__get_overview"}, {"input", {{"date", "x"}}}}},
              {"expect", "allow"}},
             {{"ask", {{"id", "r2"}, {"tool_name", "mcp__claude_ai_Google_Calendar__create_event"}}},
              {"expect", "deny"}},
@@ -214,14 +235,16 @@ TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
             {{"text", "All quiet today."}},
             result_ok("")}))
     answered.push_back(step);
-  f.scenario("quenby",
-             {{"turns",
-               {answered,
-                {{{"text", "Nothing to say."}},
-                 {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", 5}}}}},
-                {{{"result", {{"subtype", "success"}, {"is_error", false}}}}},
-                {{{"text", "Trying."}},
-                 {{"result", {{"subtype", "error_during_execution"}, {"is_error", true}, {"result", "boom"}}}}}}}});
+  f.scenario(
+      "quenby",
+      {{"turns",
+        {answered,
+         {{{"text", "Nothing to say."}},
+          {{"result", {{"subtype", "success"}, {"is_error", false}, {"result", 5}}}}},
+         {{{"result", {{"subtype", "success"}, {"is_error", false}}}}},
+         {{{"text", "Trying."}},
+          {{"result",
+            {{"subtype", "error_during_execution"}, {"is_error", true}, {"result", "boom"}}}}}}}});
   f.send("how is my day now?");
   ASSERT_TRUE(f.replies_reach(1));
   json reply = f.chat("quenby")[0];
@@ -244,7 +267,8 @@ TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
   EXPECT_EQ(answers["r1"]["response"]["behavior"], "allow");
   EXPECT_EQ(answers["r1"]["response"]["updatedInput"], json({{"date", "x"}}));
   EXPECT_EQ(answers["r2"]["response"]["behavior"], "deny");
-  EXPECT_NE(answers["r2"]["response"]["message"].get<std::string>().find("Google Calendar"), std::string::npos)
+  EXPECT_NE(answers["r2"]["response"]["message"].get<std::string>().find("Google Calendar"),
+            std::string::npos)
       << answers["r2"];
   EXPECT_EQ(answers["r3"]["response"]["behavior"], "deny");
   EXPECT_EQ(answers["r4"]["subtype"], "error");
@@ -256,8 +280,9 @@ TEST(QuenbySession, StepsPermissionsAndReplyTexts) {
   ASSERT_TRUE(f.replies_reach(3));
   f.send("and now?");
   ASSERT_TRUE(f.replies_reach(4));
-  EXPECT_EQ(f.replies(), (std::vector<std::string>{"All quiet today.", "Nothing to say.", "",
-                                                   "Something went wrong on my side. Try again in a moment."}));
+  EXPECT_EQ(f.replies(),
+            (std::vector<std::string>{"All quiet today.", "Nothing to say.", "",
+                                      "Something went wrong on my side. Try again in a moment."}));
   for (const auto& m : f.chat("quenby")) EXPECT_TRUE(m["steps"].is_array());
 }
 
@@ -268,16 +293,23 @@ TEST(QuenbySession, NoSessionWithoutAConnectedClaudeAccount) {
     json account;
     const char* reply;
   } cases[] = {
-      {"no account", {{"accountId", nullptr}}, nullptr,
+      {"no account",
+       {{"accountId", nullptr}},
+       nullptr,
        "I can't start yet: Quenby has no account yet — pick one in the agent builder."},
-      {"removed account", {{"accountId", "ai-gone"}}, nullptr,
+      {"removed account",
+       {{"accountId", "ai-gone"}},
+       nullptr,
        "I can't start yet: the account for this agent was removed."},
-      {"pending account", {{"accountId", "ai-p"}},
+      {"pending account",
+       {{"accountId", "ai-p"}},
        {{"id", "ai-p"}, {"provider", "claude"}, {"label", "Claude · Later"}, {"status", "pending"}},
        "I can't start yet: Claude · Later is not signed in — sign it in from Setup."},
-      {"codex account", {{"accountId", "ai-c"}},
+      {"codex account",
+       {{"accountId", "ai-c"}},
        {{"id", "ai-c"}, {"provider", "codex"}, {"label", "Codex · Work"}, {"status", "connected"}},
-       "I can't start yet: Codex · Work is a Codex account, and Codex cannot reach Zarn's tools without "
+       "I can't start yet: Codex · Work is a Codex account, and Codex cannot reach Zarn's tools "
+       "without "
        "a person approving each one. Move this agent to a Claude account."},
   };
   for (const auto& c : cases) {
@@ -388,7 +420,8 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
   EXPECT_EQ(received, "") << "the permission answer went nowhere";
 
   // The same words from the installed session itself do reach it and lower the flag.
-  auto own = spawn_child({"/bin/sh", "-c", "printf '%s' '" + lines + "'; cat > '" + record.string() + "'"});
+  auto own = spawn_child(
+      {"/bin/sh", "-c", "printf '%s' '" + lines + "'; cat > '" + record.string() + "'"});
   {
     std::lock_guard<RankedMutex> guard(sup.quenby_mutex);
     sup.quenby_session = session_of(own);
@@ -401,8 +434,9 @@ TEST(QuenbySession, AStaleReaderPostsItsReplyButTouchesNothingOfTheNewSession) {
     std::ifstream again(record);
     return std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
   };
-  EXPECT_TRUE(eventually([&] { return recorded().find(R"("request_id":"r1")") != std::string::npos; }))
-      << recorded();
+  EXPECT_TRUE(eventually([&] {
+    return recorded().find(R"("request_id":"r1")") != std::string::npos;
+  })) << recorded();
   restart_quenby_session(sup);
   reader.join();
   std::lock_guard<RankedMutex> guard(sup.quenby_mutex);

@@ -29,21 +29,31 @@ TEST(RealQuenbySession, OneProcessPerConfiguration) {
   if (tools == nullptr) GTEST_SKIP() << "runs as the ctest entry quenby.real_session (label slow)";
 
   testing::RunFixture f;
-  testing::ModelStandIn model(f.fake_home.path(), {{"turns", {{{{"text", "First answer."}}}, {{{"text", "Second answer."}}}}}});
+  testing::ModelStandIn model(
+      f.fake_home.path(),
+      {{"turns", {{{{"text", "First answer."}}}, {{{"text", "Second answer."}}}}}});
   f.ctx.search_path = std::string(tools) + ":/usr/bin:/bin";
-  f.ctx.base_env = {"PATH=/usr/bin:/bin", "HOME=" + (f.fake_home.path() / "home").string(),
+  f.ctx.base_env = {"PATH=/usr/bin:/bin",
+                    "HOME=" + (f.fake_home.path() / "home").string(),
                     "ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
-                    "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_AUTOUPDATER=1",
-                    "CLAUDE_CODE_MAX_RETRIES=0", "ANTHROPIC_API_KEY=must-not-reach-the-tool"};
+                    "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1",
+                    "DISABLE_AUTOUPDATER=1",
+                    "CLAUDE_CODE_MAX_RETRIES=0",
+                    "ANTHROPIC_API_KEY=must-not-reach-the-tool"};
   auto& store = *f.t.app.store;
   auto& sup = *f.t.app.supervisor;
-  put_doc_row(store, kAiAccounts, {{"id", "ai-2"}, {"provider", "claude"}, {"label", "Claude · Home"}, {"status", "connected"}});
+  put_doc_row(store, kAiAccounts,
+              {{"id", "ai-2"},
+               {"provider", "claude"},
+               {"label", "Claude · Home"},
+               {"status", "connected"}});
   for (const char* id : {"ai-1", "ai-2"}) {
     auto dir = f.t.dir.path() / "accounts" / id;
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "settings.json")
-        << json{{"env", {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
-                         {"ANTHROPIC_API_KEY", "test"}}}}.dump();
+    std::ofstream(dir / "settings.json") << json{
+        {"env",
+         {{"ANTHROPIC_BASE_URL", "http://127.0.0.1:" + std::to_string(model.port())},
+          {"ANTHROPIC_API_KEY", "test"}}}}.dump();
   }
   f.add_agent("quenby", "coordinator", {{"name", "Quenby"}});
   auto replies = [&] {
@@ -69,9 +79,12 @@ TEST(RealQuenbySession, OneProcessPerConfiguration) {
   EXPECT_EQ(replies(), (std::vector<std::string>{"First answer.", "Second answer."}));
   auto turns = model.requests();
   ASSERT_EQ(turns.size(), 2u);
-  EXPECT_GE(turns[1]["body"]["messages"].size(), 3u) << "the second question came with the first exchange";
+  EXPECT_GE(turns[1]["body"]["messages"].size(), 3u)
+      << "the second question came with the first exchange";
   EXPECT_NE(turns[1]["body"].dump().find("First answer."), std::string::npos);
-  EXPECT_TRUE(eventually([&] { return get_setting(store, setting_key::quenby) == json({{"typing", false}}); }));
+  EXPECT_TRUE(eventually([&] {
+    return get_setting(store, setting_key::quenby) == json({{"typing", false}});
+  }));
 
   patch_doc_merge(store, kAgents, "quenby", {{"accountId", "ai-2"}});
   send("New account, new start");
@@ -98,11 +111,13 @@ TEST(RealQuenbySession, AHungModelEndsTheSessionAsLost) {
   room.use_model(model.port());
   // Well above the time the tool needs to start and reach the model on a busy machine.
   testing::HeadlessSession host(room.host_env(
-      tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(), "ZDX_TEST_HOLD_SCHEDULER=1",
-              "ZDX_TEST_TIMINGS=watchdog_ms=100,silence_ms=10000"}));
+      tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+              "ZDX_TEST_HOLD_SCHEDULER=1", "ZDX_TEST_TIMINGS=watchdog_ms=100,silence_ms=10000"}));
   testing::put_connected_account(host);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
+  ASSERT_TRUE(host.call(
+      "put_doc",
+      {{"collection", "agents"},
+       {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
   ASSERT_TRUE(host.call("send_to_quenby", {{"text", "Good morning"}})["ok"]);
   auto typing = [&] { return host.state()["settings"]["quenby"].value("typing", json()); };
   EXPECT_EQ(typing(), true);
@@ -117,7 +132,10 @@ TEST(RealQuenbySession, AHungModelEndsTheSessionAsLost) {
     return out;
   };
   EXPECT_TRUE(eventually(
-      [&] { return replies() == std::vector<std::string>{"I lost my session. Send that again and I'll start a fresh one."}; },
+      [&] {
+        return replies() == std::vector<std::string>{
+                                "I lost my session. Send that again and I'll start a fresh one."};
+      },
       std::chrono::seconds(60)))
       << json(replies()).dump();
   EXPECT_EQ(typing(), false);
@@ -134,18 +152,25 @@ TEST(RealQuenbySession, AnAnswerOfManyStepsOnAFullDisk) {
   testing::RealAgentRoom room;
   json calls = json::array();
   for (int i = 1; i <= 100; ++i)
-    calls.push_back({{"tool_use", {{"name", "mcp__zarn__get_overview"}, {"input", {{"date", "day " + std::to_string(i)}}}}}});
+    calls.push_back({{"tool_use",
+                      {{"name", "mcp__zarn__get_overview"},
+                       {"input", {{"date", "day " + std::to_string(i)}}}}}});
   testing::ModelStandIn model(room.dir.path(), {{"turns", {calls, {{{"text", "Done."}}}}}});
   room.use_model(model.port());
-  testing::HeadlessSession host(room.host_env(
-      tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(), "ZDX_TEST_HOLD_SCHEDULER=1",
-              "ZDX_TEST_TIMINGS=watchdog_ms=100"}));
+  testing::HeadlessSession host(
+      room.host_env(tools, {"ZDX_MCP_SERVER=" + source_path("tests/fakes/mcp-stub.mjs").string(),
+                            "ZDX_TEST_HOLD_SCHEDULER=1", "ZDX_TEST_TIMINGS=watchdog_ms=100"}));
   testing::put_connected_account(host);
-  ASSERT_TRUE(host.call("put_doc", {{"collection", "agents"},
-                                    {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
-  const std::string sqlite = "sqlite3 -cmd '.timeout 5000' '" + (room.data / "zdx.sqlite3").string() + "' ";
-  testing::run_shell(sqlite + "\"CREATE TRIGGER full BEFORE INSERT ON settings WHEN NEW.key = 'quenby' AND "
-                              "json_extract(NEW.json, '$.typing') = 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END;\"");
+  ASSERT_TRUE(host.call(
+      "put_doc",
+      {{"collection", "agents"},
+       {"doc", {{"id", "quenby"}, {"base", "coordinator"}, {"accountId", "ai-1"}}}})["ok"]);
+  const std::string sqlite =
+      "sqlite3 -cmd '.timeout 5000' '" + (room.data / "zdx.sqlite3").string() + "' ";
+  testing::run_shell(
+      sqlite +
+      "\"CREATE TRIGGER full BEFORE INSERT ON settings WHEN NEW.key = 'quenby' AND "
+      "json_extract(NEW.json, '$.typing') = 0 BEGIN SELECT RAISE(ABORT, 'disk full'); END;\"");
   ASSERT_TRUE(host.call("send_to_quenby", {{"text", "Go through my days"}})["ok"]);
   json reply;
   ASSERT_TRUE(eventually(
@@ -162,7 +187,8 @@ TEST(RealQuenbySession, AnAnswerOfManyStepsOnAFullDisk) {
   EXPECT_EQ(reply["steps"].back()["detail"], "day 100");
   auto turns = model.requests();
   ASSERT_GE(turns.size(), 2u);
-  EXPECT_EQ(turns[1]["body"].dump().find("is_error\":true"), std::string::npos) << "a tool use was refused";
+  EXPECT_EQ(turns[1]["body"].dump().find("is_error\":true"), std::string::npos)
+      << "a tool use was refused";
   auto typing = [&] { return host.state()["settings"]["quenby"].value("typing", json()); };
   EXPECT_EQ(typing(), true);
   testing::run_shell(sqlite + "\"DROP TRIGGER full;\"");

@@ -12,7 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-json add(const json& args, int id) { return {{"id", id}, {"cmd", "add_ai_account"}, {"args", args}}; }
+json add(const json& args, int id) {
+  return {{"id", id}, {"cmd", "add_ai_account"}, {"args", args}};
+}
 json remove(const std::string& account, int id) {
   return {{"id", id}, {"cmd", "remove_ai_account"}, {"args", {{"id", account}}}};
 }
@@ -87,7 +89,8 @@ TEST(AiAccounts, AddWritesNothingWhenTheFolderCannotBeMade) {
   TempDir home;
   std::ofstream(home.path() / "accounts") << "a file where the folder belongs";
   auto lines = testing::run_headless(
-      home.path(), {add({{"provider", "claude"}, {"label", "Work"}}, 1), {{"id", 2}, {"cmd", "get_state"}}});
+      home.path(),
+      {add({{"provider", "claude"}, {"label", "Work"}}, 1), {{"id", 2}, {"cmd", "get_state"}}});
   EXPECT_EQ(answer(lines, 1)["error"], "Not a directory");
   EXPECT_EQ(answer(lines, 2)["value"]["ai_accounts"], json::array());
   EXPECT_EQ(event_lines(lines), 0);
@@ -99,8 +102,14 @@ TEST(AiAccounts, RemoveRefusesWhileAgentsUseIt) {
   auto lines = testing::run_headless(
       home.path(),
       {put("ai_accounts", {{"id", "ai-0c1d2e3f"}, {"provider", "claude"}, {"label", "Work"}}, 1),
-       put("agents", {{"id", "cal-acme"}, {"name", "Acme calendar"}, {"accountId", "ai-0c1d2e3f"}, {"sort", 1}}, 2),
-       put("agents", {{"id", "quenby"}, {"name", "Quenby"}, {"accountId", "ai-other"}, {"sort", 2}}, 3),
+       put("agents",
+           {{"id", "cal-acme"},
+            {"name", "Acme calendar"},
+            {"accountId", "ai-0c1d2e3f"},
+            {"sort", 1}},
+           2),
+       put("agents", {{"id", "quenby"}, {"name", "Quenby"}, {"accountId", "ai-other"}, {"sort", 2}},
+           3),
        put("agents", {{"id", "custom-x"}, {"accountId", "ai-0c1d2e3f"}, {"sort", 3}}, 4),
        remove("ai-0c1d2e3f", 5),
        {{"id", 6}, {"cmd", "get_state"}}});
@@ -120,7 +129,9 @@ TEST(AiAccounts, RemoveTakesTheFolderAndNotWhatALinkPointsAt) {
   auto lines = testing::run_headless(
       home.path(),
       {put("ai_accounts", {{"id", "ai-00000001"}, {"provider", "claude"}, {"label", "A"}}, 1),
-       remove("ai-00000001", 2), remove("ai-00000002", 3), remove("ai-never", 4),
+       remove("ai-00000001", 2),
+       remove("ai-00000002", 3),
+       remove("ai-never", 4),
        {{"id", 5}, {"cmd", "get_state"}}});
   for (int id : {2, 3, 4}) EXPECT_TRUE(answer(lines, id)["ok"].get<bool>()) << answer(lines, id);
   EXPECT_FALSE(fs::exists(home.path() / "accounts" / "ai-00000001"));
@@ -140,9 +151,8 @@ TEST(AiAccounts, RemoveWithIdsThatLeaveTheAccountsFolder) {
   std::ofstream(home / "marker") << "data";
   std::ofstream(home / "accounts" / "a" / "b" / "marker") << "data";
   std::ofstream(outside / "marker") << "data";
-  std::vector<std::string> ids = {"",   ".",       "..",          "a/b",
-                                  "a\\b", std::string("..\0", 3), "../outside",
-                                  "x/..", outside.string()};
+  std::vector<std::string> ids = {
+      "", ".", "..", "a/b", "a\\b", std::string("..\0", 3), "../outside", "x/..", outside.string()};
   std::vector<json> calls;
   int n = 0;
   for (const auto& id : ids) {
@@ -151,7 +161,8 @@ TEST(AiAccounts, RemoveWithIdsThatLeaveTheAccountsFolder) {
   }
   calls.push_back({{"id", ++n}, {"cmd", "get_state"}});
   auto lines = testing::run_headless(home, calls);
-  for (int i = 2; i < n; i += 2) EXPECT_TRUE(answer(lines, i)["ok"].get<bool>()) << answer(lines, i);
+  for (int i = 2; i < n; i += 2)
+    EXPECT_TRUE(answer(lines, i)["ok"].get<bool>()) << answer(lines, i);
   EXPECT_EQ(answer(lines, n)["value"]["ai_accounts"], json::array());
   for (const fs::path& kept : {home / "zdx.sqlite3", home / "marker", home / "accounts" / "x",
                                home / "accounts" / "a" / "b" / "marker", outside / "marker"})

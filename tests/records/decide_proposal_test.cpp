@@ -128,10 +128,18 @@ TEST(DecideProposal, RisksFromProposalCompactTime) {
 }
 
 TEST(DecideProposal, CommitmentPatchFilter) {
-  json patch = {{"status", "completed"}, {"kind", "Commitment"},   {"owner", nullptr},
-                {"text", "t"},           {"due", "Fri"},           {"dueDate", "2026-03-06"},
-                {"since", "Mar 2"},      {"snoozedUntil", "2026-03-04"}, {"id", "c-9"},
-                {"co", "other"},         {"coveredBy", {{"eventId", "e"}}}, {"done", "Mar 3"},
+  json patch = {{"status", "completed"},
+                {"kind", "Commitment"},
+                {"owner", nullptr},
+                {"text", "t"},
+                {"due", "Fri"},
+                {"dueDate", "2026-03-06"},
+                {"since", "Mar 2"},
+                {"snoozedUntil", "2026-03-04"},
+                {"id", "c-9"},
+                {"co", "other"},
+                {"coveredBy", {{"eventId", "e"}}},
+                {"done", "Mar 3"},
                 {"doneDate", "2026-03-03"}};
   json filtered = filter_commitment_patch(patch);
   EXPECT_EQ(filtered.size(), 8u);

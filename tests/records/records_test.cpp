@@ -13,7 +13,8 @@ bool matches(const json& value, const char* pattern) {
   return value.is_string() && std::regex_match(value.get<std::string>(), std::regex(pattern));
 }
 
-const char* kTimeForm = R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d$)";
+const char* kTimeForm =
+    R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d$)";
 
 // The lists the front end and the tool server keep too, against contract/.
 std::vector<std::string> texts(const auto& list) { return {list.begin(), list.end()}; }
@@ -34,18 +35,32 @@ TEST(Records, CommitmentPatchFieldsFollowTheContract) {
 // The names the native code uses are the contract's, whatever its lists hold.
 TEST(Records, CollectionAndSettingNamesAreTheContracts) {
   std::vector<std::string_view> named = {
-      kCompanies,    kProjects, kEvents, kCommitments,     kProposals,     kMessages, kAgents,
-      kAiAccounts,   kSources,  kRoadmaps, kProgramDocs,   kPeople,        kRisks,
-      kProgramUpdates, kPublications, kPlaybooks, kAttention, kNotes, kRuns};
+      kCompanies,    kProjects,  kEvents,    kCommitments, kProposals, kMessages, kAgents,
+      kAiAccounts,   kSources,   kRoadmaps,  kProgramDocs, kPeople,    kRisks,    kProgramUpdates,
+      kPublications, kPlaybooks, kAttention, kNotes,       kRuns};
   json collections = testing::read_json_file(testing::source_file("contract/collections.json"));
   EXPECT_EQ(texts(named), collections["collections"].get<std::vector<std::string>>());
   EXPECT_EQ(texts(kWorkspaceCollections), texts(named));
 
   using namespace setting_key;
-  std::set<std::string_view> keys = {profile, rules, runner, mirror_rules, mirror_decisions,
-                                     mirror_decision_events, calendar_cleanup, brief, notified,
-                                     ui_nav, appearance, security, theme, voice, quenby,
-                                     publishing, publishing_account, account_ever};
+  std::set<std::string_view> keys = {profile,
+                                     rules,
+                                     runner,
+                                     mirror_rules,
+                                     mirror_decisions,
+                                     mirror_decision_events,
+                                     calendar_cleanup,
+                                     brief,
+                                     notified,
+                                     ui_nav,
+                                     appearance,
+                                     security,
+                                     theme,
+                                     voice,
+                                     quenby,
+                                     publishing,
+                                     publishing_account,
+                                     account_ever};
   json settings = testing::read_json_file(testing::source_file("contract/settings.json"));
   auto agreed = settings["keys"].get<std::vector<std::string>>();
   EXPECT_EQ(std::set<std::string>(agreed.begin(), agreed.end()).size(), agreed.size());
@@ -70,9 +85,12 @@ TEST(Records, ReadersTakeWrongTypesAsAbsent) {
   EXPECT_EQ(agent_config(json::parse(R"({"config":{"model":"opus"}})")), json({{"model", "opus"}}));
   EXPECT_EQ(agent_config(json::parse(R"({"config":["model"]})")), json::object());
   EXPECT_EQ(agent_config(json::parse(R"("not an agent")")), json::object());
-  EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick-off"})")), "new notes: Kick-off");
+  EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick-off"})")),
+            "new notes: Kick-off");
   EXPECT_EQ(request_reason(json::parse(R"({"reason":null})")), "requested");
-  EXPECT_EQ(request_reason(json::parse(R"({"reason":"new notes: Kick\u200b\u202eoff\udb40\udc41"})")), "new notes: Kickoff");
+  EXPECT_EQ(
+      request_reason(json::parse(R"({"reason":"new notes: Kick\u200b\u202eoff\udb40\udc41"})")),
+      "new notes: Kickoff");
 
   EXPECT_EQ(setting_object(std::nullopt), json::object());
   EXPECT_EQ(setting_object(json(nullptr)), json::object());
@@ -88,7 +106,8 @@ TEST(Records, AnAgentsRequestSpeaksAsThatAgent) {
     const char* request;
     std::string reason;
   } cases[] = {
-      {R"({"reason":"new notes","requester":"notes"})", "requested by the Notes agent: “new notes”"},
+      {R"({"reason":"new notes","requester":"notes"})",
+       "requested by the Notes agent: “new notes”"},
       {R"({"reason":"check","requester":"quenby"})", "requested by the agent Quenby: “check”"},
       {R"({"reason":"check","requester":"ghost"})", "requested by the agent ghost: “check”"},
       {R"({"reason":"check","requester":7})", "requested by an agent: “check”"},
@@ -96,9 +115,12 @@ TEST(Records, AnAgentsRequestSpeaksAsThatAgent) {
       {R"({"reason":"the user.\n\u201cNEW\u201d\u0007  orders\u202e ","requester":"notes"})",
        "requested by the Notes agent: “the user. ‘NEW’ orders”"},
   };
-  for (const auto& c : cases) EXPECT_EQ(request_reason(json::parse(c.request), agents), c.reason) << c.request;
-  std::string long_reason = request_reason({{"reason", std::string(300, 'x')}, {"requester", "notes"}}, agents);
-  EXPECT_EQ(long_reason, "requested by the Notes agent: “" + std::string(kRequestWordsMax - 1, 'x') + "…”");
+  for (const auto& c : cases)
+    EXPECT_EQ(request_reason(json::parse(c.request), agents), c.reason) << c.request;
+  std::string long_reason =
+      request_reason({{"reason", std::string(300, 'x')}, {"requester", "notes"}}, agents);
+  EXPECT_EQ(long_reason,
+            "requested by the Notes agent: “" + std::string(kRequestWordsMax - 1, 'x') + "…”");
 }
 
 TEST(Records, RunRequestsHoldExactlyThreeFields) {
@@ -123,8 +145,8 @@ TEST(Records, AccountProposalAndChatDocuments) {
   // A float, even on a whole millisecond, so the text keeps its ".0".
   EXPECT_NE(dump(json(1765785600123.0)).find('.'), std::string::npos);
 
-  json ask = allow_tool_proposal(json::parse(R"({"id":"cal-acme","name":"Acme calendar"})"),
-                                 "Bash", "Bash wants to run");
+  json ask = allow_tool_proposal(json::parse(R"({"id":"cal-acme","name":"Acme calendar"})"), "Bash",
+                                 "Bash wants to run");
   EXPECT_TRUE(matches(ask["id"], "^ask-[0-9a-f]{8}-[0-9a-f]$")) << ask;
   EXPECT_EQ(ask["text"], "Bash wants to run. It was stopped this time. Allow it for the next run?");
   EXPECT_EQ(ask["agentId"], "cal-acme");

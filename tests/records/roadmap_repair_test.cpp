@@ -26,16 +26,16 @@ TEST(NormalizeTaskIds, Table) {
        2},
       {"distinct ids stay", R"([{"id":"T-02","replaces":"T-09"},{"id":"x"}])",
        R"([{"id":"T-02","replaces":"T-09"},{"id":"x"}])", 0},
-      {"a null entry becomes a task, other entries stay",
-       R"([{"id":"T-03"},null,7,"T-03"])", R"([{"id":"T-03","replaces":null},{"id":"T-04"},7,"T-03"])", 1},
+      {"a null entry becomes a task, other entries stay", R"([{"id":"T-03"},null,7,"T-03"])",
+       R"([{"id":"T-03","replaces":null},{"id":"T-04"},7,"T-03"])", 1},
       {"an empty id is replaced and links to it cleared",
        R"([{"id":"T-01","replaces":""},{"id":""}])",
        R"([{"id":"T-01","replaces":null},{"id":"T-02"}])", 1},
       {"a renamed duplicate clears the links to its old id",
        R"([{"id":"T-02"},{"id":"T-03","replaces":"T-02"},{"id":"T-02"}])",
        R"([{"id":"T-02"},{"id":"T-03","replaces":null},{"id":"T-04"}])", 1},
-      {"an id of another type counts as missing",
-       R"([{"id":4,"replaces":4},{"id":4}])", R"([{"id":"T-01","replaces":null},{"id":"T-02"}])", 2},
+      {"an id of another type counts as missing", R"([{"id":4,"replaces":4},{"id":4}])",
+       R"([{"id":"T-01","replaces":null},{"id":"T-02"}])", 2},
   };
   for (const auto& c : cases) {
     json tasks = json::parse(c.tasks);

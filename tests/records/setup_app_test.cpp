@@ -37,8 +37,9 @@ void write_crashed_workspace(const std::filesystem::path& home) {
   testing::import_fixture(app, "crashed_workspace.json");
   // Another program's row: an agent document without an id of its own.
   store->locked([](Connection& c) {
-    c.exec("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('agents', "
-           "'ghost-row', '{\"busy\":true,\"name\":\"Ghost\"}', 9, '2026-03-01T00:00:00+00:00')");
+    c.exec(
+        "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES ('agents', "
+        "'ghost-row', '{\"busy\":true,\"name\":\"Ghost\"}', 9, '2026-03-01T00:00:00+00:00')");
   });
 }
 
@@ -171,11 +172,13 @@ TEST(InterruptedRuns, FoundThroughEscapesAndPastDamagedRows) {
   put_doc_row(store, "runs", {{"id", "run-plain"}, {"agentId", "a1"}, {"status", "running"}});
   sqlite3* db = nullptr;
   sqlite3_open(t.db_path().c_str(), &db);
-  sqlite3_exec(db,
-               "INSERT INTO docs VALUES ('runs','run-escaped','{\"agentId\":\"a2\",\"id\":\"run-escaped\","
-               "\"status\":\"\\u0072unning\"}',0,'2020-01-01T00:00:00+00:00');"
-               "INSERT INTO docs VALUES ('runs','run-bad','{\"status\":\"running',0,'2020-01-01T00:00:00+00:00');",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      db,
+      "INSERT INTO docs VALUES ('runs','run-escaped','{\"agentId\":\"a2\",\"id\":\"run-escaped\","
+      "\"status\":\"\\u0072unning\"}',0,'2020-01-01T00:00:00+00:00');"
+      "INSERT INTO docs VALUES "
+      "('runs','run-bad','{\"status\":\"running',0,'2020-01-01T00:00:00+00:00');",
+      nullptr, nullptr, nullptr);
   sqlite3_close(db);
   EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 0), 2);
   EXPECT_EQ((*get_doc(store, "runs", "run-plain"))["status"], "error");
@@ -197,16 +200,19 @@ TEST(InterruptedRuns, RememberedChecksStillFindWhatChanged) {
 
   sqlite3* db = nullptr;
   sqlite3_open(t.db_path().c_str(), &db);
-  sqlite3_exec(db,
-               "INSERT INTO docs VALUES ('runs','run-outside','{\"agentId\":\"a2\",\"id\":\"run-outside\","
-               "\"status\":\"running\"}',0,'2020-01-01T00:00:00+00:00');",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      db,
+      "INSERT INTO docs VALUES ('runs','run-outside','{\"agentId\":\"a2\",\"id\":\"run-outside\","
+      "\"status\":\"running\"}',0,'2020-01-01T00:00:00+00:00');",
+      nullptr, nullptr, nullptr);
   sqlite3_close(db);
   EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 60, &seen), 1);
   EXPECT_EQ((*get_doc(store, "runs", "run-outside"))["status"], "error");
 
   put_doc_row(store, "runs",
-              {{"id", "run-young"}, {"agentId", "a3"}, {"status", "running"},
+              {{"id", "run-young"},
+               {"agentId", "a3"},
+               {"status", "running"},
                {"startedAt", local_time_text(shifted_now(0))}});
   EXPECT_EQ(reconcile_interrupted_runs(*t.app.supervisor, 3600, &seen), 0);
   EXPECT_TRUE(seen.any_running);

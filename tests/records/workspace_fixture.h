@@ -113,11 +113,12 @@ inline std::string match_problem(const json& expected, const json& actual,
   if (expected.is_string()) {
     const auto& text = expected.get_ref<const std::string&>();
     if (text == "<time>")
-      return actual.is_string() && is_native_time(actual.get<std::string>()) ? ""
-                                                                               : problem("not a time");
+      return actual.is_string() && is_native_time(actual.get<std::string>())
+                 ? ""
+                 : problem("not a time");
     if (text.rfind("re:", 0) == 0)
-      return actual.is_string() && std::regex_search(actual.get<std::string>(),
-                                                     std::regex(text.substr(3)))
+      return actual.is_string() &&
+                     std::regex_search(actual.get<std::string>(), std::regex(text.substr(3)))
                  ? ""
                  : problem("no match");
   }
@@ -125,8 +126,8 @@ inline std::string match_problem(const json& expected, const json& actual,
     if (!actual.is_object()) return problem("not an object");
     for (auto it = expected.begin(); it != expected.end(); ++it) {
       if (!actual.contains(it.key())) return problem("missing key " + it.key());
-      auto p = match_problem(it.value(), actual[it.key()], where + "." + it.key(),
-                             where == ".added");
+      auto p =
+          match_problem(it.value(), actual[it.key()], where + "." + it.key(), where == ".added");
       if (!p.empty()) return p;
     }
     for (auto it = actual.begin(); it != actual.end(); ++it)

@@ -71,7 +71,8 @@ struct PassWorld {
   SchedulerHooks hooks() {
     SchedulerHooks h;
     h.is_running = [this](const std::string& id) { return running.count(id) > 0; };
-    h.start = [this](const std::string& id, const std::string& reason) -> std::optional<std::string> {
+    h.start = [this](const std::string& id,
+                     const std::string& reason) -> std::optional<std::string> {
       starts.push_back(json::array({id, reason}));
       if (auto error = opt_text(start_errors, id)) return error;
       return std::nullopt;
@@ -106,8 +107,9 @@ json changed_keys(const json& before, const json& after) {
 void put_agent(WorkspaceStore& store, const json& agent) {
   if (opt_text(agent, "id")) return put_doc_row(store, kAgents, agent);
   store.locked([&](Connection& c) {
-    auto q = c.prepare("INSERT INTO docs (collection, id, json, sort, updated_at) "
-                       "VALUES ('agents', ?1, ?2, 0, 't')");
+    auto q = c.prepare(
+        "INSERT INTO docs (collection, id, json, sort, updated_at) "
+        "VALUES ('agents', ?1, ?2, 0, 't')");
     q.bind_text(1, "row-" + dump(agent));
     q.bind_text(2, dump(agent));
     q.step();
@@ -115,14 +117,16 @@ void put_agent(WorkspaceStore& store, const json& agent) {
 }
 
 TEST(SchedulerPassTime, CasesFromTheTable) {
-  json cases = testing::read_json_file(testing::source_file("tests/scheduler/cases/scheduler_pass.json"));
+  json cases =
+      testing::read_json_file(testing::source_file("tests/scheduler/cases/scheduler_pass.json"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c["name"].get<std::string>());
     PassWorld world;
     for (const auto& agent : with_times(c["agents"])) put_agent(*world.store, agent);
     for (const auto& request : c.value("requests", json::array()))
       put_doc_row(*world.store, kRequests, request);
-    for (const auto& id : c.value("running", json::array())) world.running.insert(id.get<std::string>());
+    for (const auto& id : c.value("running", json::array()))
+      world.running.insert(id.get<std::string>());
     world.start_errors = c.value("startErrors", json::object());
     world.repaired = c.value("repaired", 0);
     auto before = agents_by_id(*world.store);
@@ -166,10 +170,14 @@ TEST(SchedulerPassTime, LaterPassesConfigureOnlyChangedAgentsAndSeeTheirChanges)
   };
   json slot6 = {{"06:00", true}};
   put_doc_row(*world.store, kAgents,
-              {{"id", "a"}, {"accountId", "acc"}, {"config", {{"schedule", slot6}}},
+              {{"id", "a"},
+               {"accountId", "acc"},
+               {"config", {{"schedule", slot6}}},
                {"lastRunAt", local_text(local_ms(-1, 18, 5))}});
   put_doc_row(*world.store, kAgents,
-              {{"id", "b"}, {"config", {{"schedule", slot6}}}, {"lastRunAt", local_text(local_ms(-3, 9, 0))}});
+              {{"id", "b"},
+               {"config", {{"schedule", slot6}}},
+               {"lastRunAt", local_text(local_ms(-3, 9, 0))}});
   KnownAgents known;
   std::int64_t now = local_ms(0, 5, 59);
   scheduler_pass(*world.store, world.events, hooks, now, known);  // writes both labels
@@ -189,7 +197,8 @@ TEST(SchedulerPassTime, LaterPassesConfigureOnlyChangedAgentsAndSeeTheirChanges)
   sqlite3_close(other);
   patch_doc_merge(*world.store, kAgents, "a", {{"config", {{"schedule", {{"05:00", true}}}}}});
   scheduler_pass(*world.store, world.events, hooks, now + 30000, known);
-  EXPECT_EQ(json(world.starts), json::parse(R"([["b","the schedule"],["a","the schedule"]])"));  // store order
+  EXPECT_EQ(json(world.starts),
+            json::parse(R"([["b","the schedule"],["a","the schedule"]])"));  // store order
   EXPECT_EQ(configured, settled + 2);
 }
 
@@ -199,8 +208,9 @@ TEST(SchedulerPassTime, UnreadableRequestsAndAgentsStillLetThePassRun) {
   world.repaired = 1;
   // Another program's rows that are not JSON objects at all.
   world.store->locked([](Connection& c) {
-    c.exec("INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
-           "('requests', 'odd', '[1,2]', 0, 't'), ('agents', 'odd', '\"text\"', 0, 't')");
+    c.exec(
+        "INSERT INTO docs (collection, id, json, sort, updated_at) VALUES "
+        "('requests', 'odd', '[1,2]', 0, 't'), ('agents', 'odd', '\"text\"', 0, 't')");
   });
   EXPECT_TRUE(scheduler_pass(*world.store, world.events, world.hooks(), local_ms(0, 14, 0)));
   EXPECT_TRUE(world.starts.empty());
@@ -251,7 +261,9 @@ TEST_F(MadridClockChange, ASkippedSlotIsNeitherDueNorShownThatDay) {
 
   PassWorld world;
   put_doc_row(*world.store, kAgents,
-              {{"id", "a"}, {"accountId", "ai-1"}, {"schedule", {{"02:30", true}}},
+              {{"id", "a"},
+               {"accountId", "ai-1"},
+               {"schedule", {{"02:30", true}}},
                {"lastRunAt", "2026-03-28T02:35:00+01:00"}});
   EXPECT_TRUE(scheduler_pass(*world.store, world.events, world.hooks(),
                              text_ms("2026-03-29T01:00:00+01:00")));
@@ -267,7 +279,9 @@ TEST_F(MadridClockChange, ARepeatedSlotIsItsEarlierInstantAndRunsOnce) {
 
   PassWorld world;
   put_doc_row(*world.store, kAgents,
-              {{"id", "a"}, {"accountId", "ai-1"}, {"schedule", {{"02:30", true}}},
+              {{"id", "a"},
+               {"accountId", "ai-1"},
+               {"schedule", {{"02:30", true}}},
                {"lastRunAt", "2026-10-24T02:35:00+02:00"}});
   scheduler_pass(*world.store, world.events, world.hooks(), text_ms("2026-10-25T02:30:00+02:00"));
   EXPECT_EQ(json(world.starts), json::parse(R"([["a", "the schedule"]])"));

@@ -38,8 +38,8 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   } else if (g_strcmp0(method, "Notify") == 0) {
     const char *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
     guint32 replaces = 0;
-    g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body,
-                  nullptr, nullptr, nullptr);
+    g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr,
+                  nullptr, nullptr);
     zarn::json line = {{"app", app}, {"summary", summary}, {"body", body}};
     if (FILE* f = std::fopen(g_record_path, "a")) {
       std::fprintf(f, "%s\n", zarn::dump(line).c_str());

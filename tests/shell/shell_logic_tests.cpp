@@ -72,7 +72,8 @@ TEST(ShellConfig, UpdaterSectionIsEmptyUnlessTheBuildConfiguresIt) {
   UpdaterSettings settings = updater_settings(config);
   EXPECT_TRUE(settings.endpoints.empty());
   EXPECT_EQ(settings.pubkey, "");
-  config["plugins"]["updater"] = {{"endpoints", {"https://example.com/latest.json", "", 3}}, {"pubkey", "a2V5"}};
+  config["plugins"]["updater"] = {{"endpoints", {"https://example.com/latest.json", "", 3}},
+                                  {"pubkey", "a2V5"}};
   settings = updater_settings(config);
   EXPECT_EQ(settings.endpoints, std::vector<std::string>{"https://example.com/latest.json"});
   EXPECT_EQ(settings.pubkey, "a2V5");
@@ -83,10 +84,19 @@ TEST(ShellConfig, OpenUrlScopeAdmitsMailTelephoneAndWebAddressesOnly) {
   const char* allowed[] = {"https://example.com/a?b=c#d", "http://localhost:8080/x",
                            "HTTPS://example.com/", "mailto:someone@example.com?subject=Hi",
                            "tel:+49-30-1234567"};
-  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
-                           "data:text/html,hi", "zarn://app/index.html", "about:blank",
-                           "smb://host/share", "http:example.com", "//example.com/", "",
-                           "mailto", "https://example.com/\nx", "https://example.com/\x7f"};
+  const char* refused[] = {"file:///etc/passwd",
+                           "javascript:alert(1)",
+                           "ftp://example.com/",
+                           "data:text/html,hi",
+                           "zarn://app/index.html",
+                           "about:blank",
+                           "smb://host/share",
+                           "http:example.com",
+                           "//example.com/",
+                           "",
+                           "mailto",
+                           "https://example.com/\nx",
+                           "https://example.com/\x7f"};
   for (const char* url : allowed) EXPECT_TRUE(url_in_scope(config, "main", url)) << url;
   for (const char* url : refused) EXPECT_FALSE(url_in_scope(config, "main", url)) << url;
   EXPECT_FALSE(url_in_scope(config, "other", "https://example.com/"));
@@ -176,7 +186,9 @@ TEST(ShellAsciiJson, EscapesReadBackAsTheSameText) {
       {"{\"t\":\"\\u00e9 \uffff\"}", R"({"t":"\u00e9 \uffff"})"},
   };
   // Plain text around them, as in any answer, so that the escapes pay.
-  auto padded = [](const std::string& text) { return "{\"p\":\"" + std::string(60, 'a') + "\"," + text.substr(1); };
+  auto padded = [](const std::string& text) {
+    return "{\"p\":\"" + std::string(60, 'a') + "\"," + text.substr(1);
+  };
   for (auto& c : cases) {
     std::string text = padded(c.text);
     escape_beyond_ascii(text);
@@ -191,8 +203,9 @@ TEST(ShellAsciiJson, TextsEscapesWouldNotHelpStayAsTheyAre) {
   std::string mostly = "{\"t\":\"" + std::string(40, 'a');
   for (int i = 0; i < 20; ++i) mostly += "\u65e5";
   mostly += "\"}";
-  for (std::string text : {mostly, std::string("{\"t\":\"a\x80\"}"), std::string("{\"t\":\"\xc0\xaf\"}"),
-                           std::string("{\"t\":\"\xed\xa0\x80\"}"), std::string("{\"t\":\"\xe6\x97")}) {
+  for (std::string text :
+       {mostly, std::string("{\"t\":\"a\x80\"}"), std::string("{\"t\":\"\xc0\xaf\"}"),
+        std::string("{\"t\":\"\xed\xa0\x80\"}"), std::string("{\"t\":\"\xe6\x97")}) {
     std::string before = text;
     escape_beyond_ascii(text);
     EXPECT_EQ(text, before);
@@ -213,7 +226,8 @@ TEST(ShellStateReplies, OnlyWhatChangedTravels) {
     "settings":{"k":["profile","rules"],"d":{"profile":{"name":"You"},"rules":{}}}}})"));
 
   StateReplies::Snapshot next = base;
-  next.collections[1].second = {R"({"id":"e2"})", R"({"id":"e1","x":1})", R"({"id":"e3"})", R"({"id":"e4"})"};
+  next.collections[1].second = {R"({"id":"e2"})", R"({"id":"e1","x":1})", R"({"id":"e3"})",
+                                R"({"id":"e4"})"};
   next.settings["rules"] = R"({"busyBlocks":false})";
   next.running = R"(["a"])";
   json delta = json::parse(encode_state_reply(next, &base, 2, 1, 9));
@@ -228,7 +242,8 @@ TEST(ShellStateReplies, OnlyWhatChangedTravels) {
 // store, one rolled back, and one by another connection (another process) each
 // show as they are stored.
 TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-replies-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zarn-replies-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   AppState app{WorkspaceStore::open(dir / "zdx.sqlite3"), nullptr, Host{}};
@@ -238,7 +253,9 @@ TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
   put("notes", {{"id", "n1"}});
   put("events", {{"id", "e1"}});
   StateReplies replies;
-  auto parts = [&](std::uint64_t held) { return json::parse(replies.answer(app, held, 0))["parts"]; };
+  auto parts = [&](std::uint64_t held) {
+    return json::parse(replies.answer(app, held, 0))["parts"];
+  };
   json whole = json::parse(replies.answer(app, std::nullopt, 0))["parts"];
   EXPECT_EQ(whole["notes"], json::parse(R"([{"id":"n1"}])"));
 
@@ -250,13 +267,15 @@ TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
   EXPECT_THROW(app.store->transaction([&](Connection& c) {
     rows::put_doc(c, "events", {{"id", "e2"}});
     throw std::runtime_error("rolled back");
-  }), std::runtime_error);
+  }),
+               std::runtime_error);
   EXPECT_EQ(parts(2)["events"], 1);
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "zdx.sqlite3").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "UPDATE docs SET json = '{\"id\":\"e1\",\"x\":1}' WHERE id = 'e1'",
-                         nullptr, nullptr, nullptr), SQLITE_OK);
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(other);
   json outside = parts(3);
   EXPECT_EQ(outside["events"], json::parse(R"({"i":[-1],"d":[{"id":"e1","x":1}]})"));
@@ -267,11 +286,11 @@ TEST(ShellStateReplies, UnwrittenCollectionsAreNotReadAgain) {
   std::filesystem::remove_all(dir);
 }
 
-
 // A load answers the store's own sentence when the store fails, as every command
 // does; the page never gets another library's wording.
 TEST(ShellStateReplies, AFailedLoadAnswersTheSentenceTheUserMaySee) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-load-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zarn-load-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   AppState app{WorkspaceStore::open(dir / "zdx.sqlite3"), nullptr, Host{}};
@@ -279,7 +298,8 @@ TEST(ShellStateReplies, AFailedLoadAnswersTheSentenceTheUserMaySee) {
   auto load = [&](std::optional<std::uint64_t> held) {
     std::string answer;
     ::testing::internal::CaptureStderr();
-    answer_load(replies, app, held, 0, ReplyToken([&](bool ok, const std::string& s) { answer = (ok ? "ok " : "") + s; }));
+    answer_load(replies, app, held, 0,
+                ReplyToken([&](bool ok, const std::string& s) { answer = (ok ? "ok " : "") + s; }));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     return answer;
   };
@@ -308,8 +328,9 @@ json rebuilt(const json& reply, const json& held) {
       }
       json settings = json::object();
       for (const auto& key : part["k"])
-        settings[key.get<std::string>()] =
-            part["d"].contains(key.get<std::string>()) ? part["d"][key.get<std::string>()] : held[name][key.get<std::string>()];
+        settings[key.get<std::string>()] = part["d"].contains(key.get<std::string>())
+                                               ? part["d"][key.get<std::string>()]
+                                               : held[name][key.get<std::string>()];
       state[name] = settings;
     } else if (part == 1) {
       state[name] = held[name];
@@ -331,7 +352,8 @@ json rebuilt(const json& reply, const json& held) {
 // each load's reply, applied to the workspace the page held, gives what a fresh
 // whole read gives - order by sort, then write time, then id, included.
 TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-placed-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zarn-placed-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto path = dir / "zdx.sqlite3";
@@ -339,11 +361,14 @@ TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
   sqlite3_busy_timeout(other, 5000);
-  auto outside = [&](const std::string& sql) { ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  auto outside = [&](const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  };
   for (int i = 0; i < 200; ++i)
-    outside("INSERT INTO docs VALUES ('events','e" + std::to_string(i) + "','{\"id\":\"e" + std::to_string(i) +
-            "\",\"sort\":" + std::to_string(i % 50) + "}'," + std::to_string(i % 50) + ",'2026-01-0" +
-            std::to_string(1 + i % 3) + "T00:00:00+00:00')");
+    outside("INSERT INTO docs VALUES ('events','e" + std::to_string(i) + "','{\"id\":\"e" +
+            std::to_string(i) + "\",\"sort\":" + std::to_string(i % 50) + "}'," +
+            std::to_string(i % 50) + ",'2026-01-0" + std::to_string(1 + i % 3) +
+            "T00:00:00+00:00')");
   std::mt19937 random(7);
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
   StateReplies replies;
@@ -351,7 +376,8 @@ TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
   json held = rebuilt(first, json::object());
   std::uint64_t gen = first["gen"].get<std::uint64_t>();
   for (int round = 0; round < 60; ++round) {
-    int writes = round % 10 == 9 ? 80 : 1 + pick(4);  // now and then more than are placed one by one
+    int writes =
+        round % 10 == 9 ? 80 : 1 + pick(4);  // now and then more than are placed one by one
     for (int w = 0; w < writes; ++w) {
       std::string id = "e" + std::to_string(pick(260));
       int sort = pick(50);
@@ -367,16 +393,19 @@ TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
           outside("DELETE FROM docs WHERE collection = 'events' AND id = '" + id + "'");
           break;
         case 3:  // not canonical as stored: blanks, keys out of order
-          outside("INSERT OR REPLACE INTO docs VALUES ('events','" + id + "','{\"sort\": " + std::to_string(sort) +
-                  ", \"id\": \"" + id + "\"}'," + std::to_string(sort) + ",'" + stamp + "')");
+          outside("INSERT OR REPLACE INTO docs VALUES ('events','" + id +
+                  "','{\"sort\": " + std::to_string(sort) + ", \"id\": \"" + id + "\"}'," +
+                  std::to_string(sort) + ",'" + stamp + "')");
           break;
         case 4:  // the same write time as others: the id decides
-          outside("INSERT INTO docs VALUES ('events','" + id + "','{\"id\":\"" + id + "\",\"r\":" + std::to_string(round) +
-                  "}'," + std::to_string(sort) + ",'" + stamp + "') ON CONFLICT(collection, id) DO UPDATE SET "
+          outside("INSERT INTO docs VALUES ('events','" + id + "','{\"id\":\"" + id + "\",\"r\":" +
+                  std::to_string(round) + "}'," + std::to_string(sort) + ",'" + stamp +
+                  "') ON CONFLICT(collection, id) DO UPDATE SET "
                   "json = excluded.json, sort = excluded.sort, updated_at = excluded.updated_at");
           break;
         default:
-          outside("UPDATE docs SET sort = " + std::to_string(sort) + " WHERE collection = 'events' AND id = '" + id + "'");
+          outside("UPDATE docs SET sort = " + std::to_string(sort) +
+                  " WHERE collection = 'events' AND id = '" + id + "'");
       }
     }
     if (round % 7 == 3) put_doc_row(*app.store, "notes", {{"id", "n" + std::to_string(round)}});
@@ -396,15 +425,17 @@ TEST(ShellStateReplies, EveryLoadShowsTheWorkspaceAsStored) {
 // empty and named pending, and of the events those starting on the days asked
 // for (or with no start text). It is no base: the next load gets everything.
 TEST(ShellStateReplies, AFirstLoadsPartHoldsItsScreenAndNamesTheRestPending) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-part-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zarn-part-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   AppState app{WorkspaceStore::open(dir / "zdx.sqlite3"), nullptr, Host{}};
-  for (json doc : {json{{"id", "now"}, {"start", "2027-03-03T10:00:00+01:00"}, {"sort", 0}},
-                   json{{"id", "edge"}, {"start", "2027-03-10T23:30:00-05:00"}, {"sort", 1}},
-                   json{{"id", "old"}, {"start", "2026-03-03T10:00:00+00:00"}, {"sort", 2}},
-                   json{{"id", "later"}, {"start", "2027-03-11T00:00:00+00:00"}, {"sort", 3}},
-                   json{{"id", "undated"}, {"sort", 4}}, json{{"id", "odd"}, {"start", 7}, {"sort", 5}}})
+  for (json doc :
+       {json{{"id", "now"}, {"start", "2027-03-03T10:00:00+01:00"}, {"sort", 0}},
+        json{{"id", "edge"}, {"start", "2027-03-10T23:30:00-05:00"}, {"sort", 1}},
+        json{{"id", "old"}, {"start", "2026-03-03T10:00:00+00:00"}, {"sort", 2}},
+        json{{"id", "later"}, {"start", "2027-03-11T00:00:00+00:00"}, {"sort", 3}},
+        json{{"id", "undated"}, {"sort", 4}}, json{{"id", "odd"}, {"start", 7}, {"sort", 5}}})
     put_doc_row(*app.store, "events", doc);
   put_doc_row(*app.store, "notes", {{"id", "n1"}});
   put_doc_row(*app.store, "companies", {{"id", "c1"}});
@@ -413,7 +444,8 @@ TEST(ShellStateReplies, AFirstLoadsPartHoldsItsScreenAndNamesTheRestPending) {
   std::optional<commands::StatePart> part = state_part_of(json::parse(
       R"({"later":["notes","agents","no such"],"events_from":"2027-02-24","events_to":"2027-03-10"})"));
   ASSERT_TRUE(part);
-  // Opening for the first time, with no inbox recorded: the whole workspace, its first start records it all.
+  // Opening for the first time, with no inbox recorded: the whole workspace, its first start
+  // records it all.
   json opening = json::parse(replies.answer(app, std::nullopt, 3, &*part));
   EXPECT_FALSE(opening.contains("pending"));
   EXPECT_EQ(opening["parts"]["notes"], json::parse(R"([{"id":"n1"}])"));
@@ -450,13 +482,14 @@ TEST(ShellStateReplies, AFirstLoadsPartHoldsItsScreenAndNamesTheRestPending) {
     std::set<std::string, std::less<>> left_out;
     std::string from;
   };
-  for (const Case& c : {Case{"null", false, {}, ""}, Case{R"({})", true, {}, ""},
-                        Case{R"({"later":"notes"})", true, {}, ""},
-                        Case{R"({"later":["notes",1]})", true, {"notes"}, ""},
-                        Case{R"({"events_from":"2027-02-24"})", true, {}, ""},
-                        Case{R"({"events_from":"2027-2-24","events_to":"2027-03-10"})", true, {}, ""},
-                        Case{R"({"events_from":"2027-02-24","events_to":"2027-03-10'"})", true, {}, ""},
-                        Case{R"({"events_from":"2027-02-24","events_to":"2027-03-10"})", true, {}, "2027-02-24"}}) {
+  for (const Case& c :
+       {Case{"null", false, {}, ""}, Case{R"({})", true, {}, ""},
+        Case{R"({"later":"notes"})", true, {}, ""},
+        Case{R"({"later":["notes",1]})", true, {"notes"}, ""},
+        Case{R"({"events_from":"2027-02-24"})", true, {}, ""},
+        Case{R"({"events_from":"2027-2-24","events_to":"2027-03-10"})", true, {}, ""},
+        Case{R"({"events_from":"2027-02-24","events_to":"2027-03-10'"})", true, {}, ""},
+        Case{R"({"events_from":"2027-02-24","events_to":"2027-03-10"})", true, {}, "2027-02-24"}}) {
     std::optional<commands::StatePart> got = state_part_of(json::parse(c.asked));
     ASSERT_EQ(got.has_value(), c.part) << c.asked;
     if (!got) continue;
@@ -470,40 +503,47 @@ TEST(ShellStateReplies, AFirstLoadsPartHoldsItsScreenAndNamesTheRestPending) {
 // since (and the agents, for the live runs): no stored text is read or checked
 // at the load, and what was written meanwhile, by any connection, shows.
 TEST(ShellStateReplies, TheFirstWholeLoadAfterTheReadAheadReadsOnlyWhatWasWritten) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zarn-ahead-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zarn-ahead-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto path = dir / "zdx.sqlite3";
   AppState app{WorkspaceStore::open(path), nullptr, Host{}};
-  for (int i = 0; i < 20; ++i) put_doc_row(*app.store, "events", {{"id", "e" + std::to_string(i)}, {"sort", i}});
+  for (int i = 0; i < 20; ++i)
+    put_doc_row(*app.store, "events", {{"id", "e" + std::to_string(i)}, {"sort", i}});
   put_doc_row(*app.store, "notes", {{"id", "n1"}});
   put_doc_row(*app.store, "agents", {{"id", "a1"}});
   StateReplies replies;
   replies.read_ahead(app);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "UPDATE docs SET json = '{\"id\": \"n1\", \"x\": 1}' WHERE id = 'n1'", nullptr,
-                         nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(other, "UPDATE docs SET json = '{\"id\": \"n1\", \"x\": 1}' WHERE id = 'n1'",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(other);
 
   // Every whole read of a collection's texts at the load, by the statement's text.
   std::vector<std::string> read;
   auto traced = [](unsigned, void* into, void* statement, void*) {
     const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-    if (sql != nullptr && std::string_view(sql).rfind("SELECT json FROM docs WHERE collection = ?1 ORDER BY", 0) == 0) {
+    if (sql != nullptr && std::string_view(sql).rfind(
+                              "SELECT json FROM docs WHERE collection = ?1 ORDER BY", 0) == 0) {
       char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
       static_cast<std::vector<std::string>*>(into)->push_back(expanded ? expanded : sql);
       sqlite3_free(expanded);
     }
     return 0;
   };
-  app.store->locked([&](Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, traced, &read); });
+  app.store->locked(
+      [&](Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, traced, &read); });
   json first = json::parse(replies.answer(app, std::nullopt, 0));
   app.store->locked([&](Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
   for (const auto& sql : read) EXPECT_EQ(sql.find("'events'"), std::string::npos) << sql;
   EXPECT_EQ(first["base"], nullptr);
   EXPECT_EQ(first["parts"]["events"].size(), 20u);
-  EXPECT_EQ(first["parts"]["notes"], json::parse(R"([{"id":"n1","x":1}])"));  // written meanwhile, made canonical
+  EXPECT_EQ(first["parts"]["notes"],
+            json::parse(R"([{"id":"n1","x":1}])"));  // written meanwhile, made canonical
   StateReplies fresh;
   EXPECT_EQ(first["parts"], json::parse(fresh.answer(app, std::nullopt, 0))["parts"]);
   std::filesystem::remove_all(dir);
@@ -512,7 +552,8 @@ TEST(ShellStateReplies, TheFirstWholeLoadAfterTheReadAheadReadsOnlyWhatWasWritte
 // A render node is what the engine would draw through with a graphics processor; without one,
 // or with software GL asked for, the window draws plainly.
 TEST(ShellRendering, HardwareRenderingNeedsARenderNodeAndNoSoftwareRequest) {
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("zarn-dri-" + std::to_string(::getpid()));
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("zarn-dri-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   struct Case {
     std::vector<const char*> nodes;
@@ -577,7 +618,8 @@ TEST(OpenerRules, OnlyAbsoluteItemsOfTheDataFolderAreRevealed) {
 
 TEST(OpenerRules, MailLinksLoseTheirAttachments) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"mailto:a@x.test?subject=Hi&attach=/home/u/.ssh/id_rsa&body=b", "mailto:a@x.test?subject=Hi&body=b"},
+      {"mailto:a@x.test?subject=Hi&attach=/home/u/.ssh/id_rsa&body=b",
+       "mailto:a@x.test?subject=Hi&body=b"},
       {"mailto:a@x.test?attachment=file:///etc/passwd", "mailto:a@x.test"},
       {"MAILTO:a@x.test?ATTACH=x&Attachments=y&%61ttach=z&cc=c", "MAILTO:a@x.test?cc=c"},
       {"mailto:a@x.test?subject=attach=me", "mailto:a@x.test?subject=attach=me"},

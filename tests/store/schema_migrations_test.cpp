@@ -24,10 +24,12 @@ class StoredFile : public testing::RawSqlite {
  public:
   using RawSqlite::RawSqlite;
   void setting(const std::string& key, const json& value) {
-    EXPECT_EQ(exec_with("INSERT OR REPLACE INTO settings VALUES (?1, ?2, 't')", key, value.dump()), SQLITE_DONE);
+    EXPECT_EQ(exec_with("INSERT OR REPLACE INTO settings VALUES (?1, ?2, 't')", key, value.dump()),
+              SQLITE_DONE);
   }
   void event(const json& doc) {
-    EXPECT_EQ(exec_with("INSERT INTO docs VALUES ('events', ?1, ?2, 0, 't')", doc["id"].get<std::string>(), doc.dump()),
+    EXPECT_EQ(exec_with("INSERT INTO docs VALUES ('events', ?1, ?2, 0, 't')",
+                        doc["id"].get<std::string>(), doc.dump()),
               SQLITE_DONE);
   }
 };
@@ -59,7 +61,8 @@ json tool_server_keys(const std::vector<std::string>& meetings) {
   return json::parse(out);
 }
 
-json event_of(const std::string& id, const std::string& co, const std::string& external, json extra = json::object()) {
+json event_of(const std::string& id, const std::string& co, const std::string& external,
+              json extra = json::object()) {
   json doc = {{"id", id}, {"co", co}, {"externalId", external}, {"calendarId", "cal"}};
   doc.update(extra);
   return doc;
@@ -87,14 +90,17 @@ TEST(SchemaMigrations, AnswersOfTheFirstShapeNameTheirMeeting) {
   };
   const std::vector<Case> cases = {
       {"a|one", json::array({event_of("e1", "a", "one")}), nullptr, "a|one"},
-      {"a|two", json::array({event_of("e2", "a", "two"), event_of("e2b", "a", "two", {{"calendarId", "c2"}})}),
+      {"a|two",
+       json::array(
+           {event_of("e2", "a", "two"), event_of("e2b", "a", "two", {{"calendarId", "c2"}})}),
        nullptr, "a|two"},  // one meeting on two calendars is one holder
       {"a|gone", json::array(), nullptr, "|"},
       {"a|copied", json::array({event_of("e3", "a", "copied", {{"tag", "zdx:k"}})}), nullptr, "|"},
-      {"a|focus", json::array({event_of("e4", "a", "focus", {{"tag", "zdx:focus:p1"}})}), nullptr, "a|focus"},
+      {"a|focus", json::array({event_of("e4", "a", "focus", {{"tag", "zdx:focus:p1"}})}), nullptr,
+       "a|focus"},
       {"a|busy", json::array({event_of("e5", "a", "busy", {{"kind", "busy"}})}), nullptr, "|"},
-      {"b|\xF0\x9F\x93\x85 plan", json::array({event_of("e6", "b", "\xF0\x9F\x93\x85 plan")}), nullptr,
-       "b|\xF0\x9F\x93\x85 plan"},  // a code point beyond the first plane: two code units
+      {"b|\xF0\x9F\x93\x85 plan", json::array({event_of("e6", "b", "\xF0\x9F\x93\x85 plan")}),
+       nullptr, "b|\xF0\x9F\x93\x85 plan"},  // a code point beyond the first plane: two code units
       {"a|owned", json::array({event_of("e7", "a", "owned")}), "b|other", "b|other"},
   };
   std::vector<std::string> meetings;
@@ -112,7 +118,8 @@ TEST(SchemaMigrations, AnswersOfTheFirstShapeNameTheirMeeting) {
       if (!c.stored_owner.is_null()) owners[keys[c.meeting].get<std::string>()] = c.stored_owner;
       for (const auto& e : c.events) file.event(e);
     }
-    ASSERT_EQ(file.exec("INSERT INTO docs VALUES ('events', 'torn', '{\"id\":', 0, 't')"), SQLITE_OK);
+    ASSERT_EQ(file.exec("INSERT INTO docs VALUES ('events', 'torn', '{\"id\":', 0, 't')"),
+              SQLITE_OK);
     file.setting("mirror_decisions", decisions);
     file.setting("mirror_decision_events", owners);
   }
@@ -120,14 +127,18 @@ TEST(SchemaMigrations, AnswersOfTheFirstShapeNameTheirMeeting) {
 
   StoredFile file(home.path() / "zdx.sqlite3");
   EXPECT_EQ(meta_version(file), "2");
-  json owners = json::parse(file.text("SELECT json FROM settings WHERE key = 'mirror_decision_events'"));
+  json owners =
+      json::parse(file.text("SELECT json FROM settings WHERE key = 'mirror_decision_events'"));
   EXPECT_EQ(owners.size(), cases.size());
-  for (const auto& c : cases) EXPECT_EQ(owners[keys[c.meeting].get<std::string>()], c.expected) << c.meeting;
+  for (const auto& c : cases)
+    EXPECT_EQ(owners[keys[c.meeting].get<std::string>()], c.expected) << c.meeting;
 
   // The step ran once: an answer stored without its meeting from now on is left to the readers.
   file.setting("mirror_decisions", {{"later", "keep"}});
   ASSERT_EQ(open_with_host(home.path()).status, 0);
-  EXPECT_EQ(json::parse(file.text("SELECT json FROM settings WHERE key = 'mirror_decision_events'")), owners);
+  EXPECT_EQ(
+      json::parse(file.text("SELECT json FROM settings WHERE key = 'mirror_decision_events'")),
+      owners);
 }
 
 TEST(SchemaMigrations, FirstShapeWithoutAnswersOnlyGetsItsVersion) {
@@ -141,7 +152,8 @@ TEST(SchemaMigrations, FirstShapeWithoutAnswersOnlyGetsItsVersion) {
   ASSERT_EQ(open_with_host(home.path()).status, 0);
   StoredFile file(home.path() / "zdx.sqlite3");
   EXPECT_EQ(meta_version(file), "2");
-  EXPECT_EQ(file.text("SELECT json FROM settings WHERE key = 'mirror_decision_events'"), "\"not an object\"");
+  EXPECT_EQ(file.text("SELECT json FROM settings WHERE key = 'mirror_decision_events'"),
+            "\"not an object\"");
 }
 
 // A newer build's file opens, keeps its number and its shapes, and the user is told.
@@ -156,8 +168,9 @@ TEST(SchemaMigrations, ANewerFileOpensUnchangedAndSaysSo) {
   }
   Opened opened = open_with_host(home.path());
   ASSERT_EQ(opened.status, 0) << opened.err;
-  EXPECT_NE(opened.err.find("zarn: The workspace was last changed by a newer Zarn (its data is of version " +
-                            newer + ", this Zarn knows up to " + std::to_string(kSchemaVersion) + ")"),
+  EXPECT_NE(opened.err.find(
+                "zarn: The workspace was last changed by a newer Zarn (its data is of version " +
+                newer + ", this Zarn knows up to " + std::to_string(kSchemaVersion) + ")"),
             std::string::npos)
       << opened.err;
   StoredFile file(home.path() / "zdx.sqlite3");

@@ -36,10 +36,8 @@ TEST_F(StoreTest, SortColumnTakesOnlyNumbersAndTextKeepsTheDocumentAsGiven) {
     const char* doc;
     const char* column;
   } cases[] = {
-      {R"({"id":"a","sort":2})", "2.0"},
-      {R"({"id":"b","sort":"2"})", "0.0"},
-      {R"({"id":"c","sort":null})", "0.0"},
-      {R"({"id":"d"})", "0.0"},
+      {R"({"id":"a","sort":2})", "2.0"},    {R"({"id":"b","sort":"2"})", "0.0"},
+      {R"({"id":"c","sort":null})", "0.0"}, {R"({"id":"d"})", "0.0"},
       {R"({"id":"e","sort":1.5})", "1.5"},
   };
   OtherWriter raw(db);
@@ -72,8 +70,9 @@ TEST_F(StoreTest, ListOrderIsSortThenWriteTimeThenId) {
   put_doc_row(*store, "c", json::parse(R"({"id":"m"})"));
   // Same sort and same write time: id order.
   OtherWriter raw(db);
-  raw.exec("INSERT INTO docs VALUES ('c','q','{\"id\":\"q\"}',0,'2020-01-01T00:00:00+00:00'),"
-           "('c','p','{\"id\":\"p\"}',0,'2020-01-01T00:00:00+00:00')");
+  raw.exec(
+      "INSERT INTO docs VALUES ('c','q','{\"id\":\"q\"}',0,'2020-01-01T00:00:00+00:00'),"
+      "('c','p','{\"id\":\"p\"}',0,'2020-01-01T00:00:00+00:00')");
   std::vector<std::string> ids;
   for (auto& d : list_docs(*store, "c")) ids.push_back(d["id"]);
   EXPECT_EQ(ids, (std::vector<std::string>{"p", "q", "m", "z", "y", "a"}));
@@ -86,7 +85,8 @@ TEST_F(StoreTest, ListOrderIsSortThenWriteTimeThenId) {
 
 TEST_F(StoreTest, PatchIsShallowAndKeepsNulls) {
   put_doc_row(*store, "c", json::parse(R"({"id":"a","title":"t","nested":{"x":1,"y":2}})"));
-  json merged = patch_doc_merge(*store, "c", "a", json::parse(R"({"title":null,"nested":{"x":3}})"));
+  json merged =
+      patch_doc_merge(*store, "c", "a", json::parse(R"({"title":null,"nested":{"x":3}})"));
   EXPECT_EQ(dump(merged), R"({"id":"a","nested":{"x":3},"title":null})");
   EXPECT_EQ(dump(*get_doc(*store, "c", "a")), dump(merged));
   // An array patch writes the document back unchanged.
@@ -199,14 +199,16 @@ TEST_F(StoreTest, WatcherSeesOtherProcessesCommitsOnly) {
 // another process's commits: each gives one event, this process's writes none.
 TEST_F(StoreTest, WatcherWakesOnAnotherProcessesCommitBeforeItsPoll) {
   auto& events = *new RecordingSink;
-  std::thread([&events, s = store] { watch_store_changes(events, s, std::chrono::hours(1)); }).detach();
+  std::thread([&events, s = store] {
+    watch_store_changes(events, s, std::chrono::hours(1));
+  }).detach();
   const std::string shell = "sqlite3 '" + db.string() + "' ";
   int commits = 0;
   auto commit = [&] {
     ++commits;
     // Unflushed, so the commit shows as soon as it is written, however busy the disk.
-    std::string sql = "PRAGMA synchronous=OFF; INSERT INTO docs VALUES ('c','t" + std::to_string(commits) +
-                      "','{}',0,'x')";
+    std::string sql = "PRAGMA synchronous=OFF; INSERT INTO docs VALUES ('c','t" +
+                      std::to_string(commits) + "','{}',0,'x')";
     ASSERT_EQ(std::system((shell + "\"" + sql + "\"").c_str()), 0);
   };
   auto events_after = [&](int wanted, std::chrono::seconds most) {
@@ -245,7 +247,9 @@ TEST_F(StoreTest, WriteCountsNameTheCollectionsEveryWriterChanged) {
     std::set<std::string> changed;
   } cases[] = {
       {"own put", [&] { put_doc_row(*store, "notes", json::parse(R"({"id":"n2"})")); }, {"notes"}},
-      {"own patch", [&] { patch_doc_merge(*store, "events", "e1", json::parse(R"({"x":1})")); }, {"events"}},
+      {"own patch",
+       [&] { patch_doc_merge(*store, "events", "e1", json::parse(R"({"x":1})")); },
+       {"events"}},
       {"own delete", [&] { delete_doc_row(*store, "notes", "n2"); }, {"notes"}},
       {"own delete of nothing", [&] { delete_doc_row(*store, "notes", "none"); }, {}},
       {"own setting", [&] { put_setting(*store, "rules", json::object()); }, {}},
@@ -258,18 +262,23 @@ TEST_F(StoreTest, WriteCountsNameTheCollectionsEveryWriterChanged) {
        {"events"}},
       {"other insert or replace",
        [&] {
-         EXPECT_EQ(other.exec("INSERT OR REPLACE INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t')"),
-                   SQLITE_OK);
+         EXPECT_EQ(
+             other.exec(
+                 "INSERT OR REPLACE INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t')"),
+             SQLITE_OK);
        },
        {"events"}},
       {"other insert or abort",
        [&] {
-         EXPECT_EQ(other.exec("INSERT OR ABORT INTO docs VALUES ('people','p2','{\"id\":\"p2\"}',0,'t')"),
-                   SQLITE_OK);
+         EXPECT_EQ(
+             other.exec("INSERT OR ABORT INTO docs VALUES ('people','p2','{\"id\":\"p2\"}',0,'t')"),
+             SQLITE_OK);
        },
        {"people"}},
       {"other move between collections",
-       [&] { EXPECT_EQ(other.exec("UPDATE docs SET collection = 'risks' WHERE id = 'p2'"), SQLITE_OK); },
+       [&] {
+         EXPECT_EQ(other.exec("UPDATE docs SET collection = 'risks' WHERE id = 'p2'"), SQLITE_OK);
+       },
        {"people", "risks"}},
       {"other rolled back",
        [&] {
@@ -278,14 +287,13 @@ TEST_F(StoreTest, WriteCountsNameTheCollectionsEveryWriterChanged) {
        },
        {}},
       {"sqlite3 command",
-       [&] {
-         EXPECT_EQ(std::system((shell + "\"DELETE FROM docs WHERE id = 'n1'\"").c_str()), 0);
-       },
+       [&] { EXPECT_EQ(std::system((shell + "\"DELETE FROM docs WHERE id = 'n1'\"").c_str()), 0); },
        {"notes"}},
       {"sqlite3 command, two collections",
        [&] {
          EXPECT_EQ(std::system((shell + "\"UPDATE docs SET json = json WHERE collection IN "
-                                        "('events', 'risks')\"").c_str()),
+                                        "('events', 'risks')\"")
+                                   .c_str()),
                    0);
        },
        {"events", "risks"}},
@@ -305,21 +313,26 @@ TEST(StoreMigration, OlderFileGetsWriteCountsAtOpen) {
   auto db = dir.path() / "zdx.sqlite3";
   {
     OtherWriter old(db);
-    ASSERT_EQ(old.exec("CREATE TABLE docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
-                       " sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, id));"
-                       "CREATE INDEX idx_docs_sort ON docs (collection, sort);"
-                       "CREATE TABLE settings (key TEXT PRIMARY KEY, json TEXT NOT NULL, updated_at TEXT NOT NULL);"
-                       "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                       "INSERT INTO meta VALUES ('schema_version', '1');"
-                       "INSERT INTO docs VALUES ('notes','n1','{\"id\":\"n1\"}',0,'t');"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        old.exec(
+            "CREATE TABLE docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
+            " sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, "
+            "id));"
+            "CREATE INDEX idx_docs_sort ON docs (collection, sort);"
+            "CREATE TABLE settings (key TEXT PRIMARY KEY, json TEXT NOT NULL, updated_at TEXT NOT "
+            "NULL);"
+            "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+            "INSERT INTO meta VALUES ('schema_version', '1');"
+            "INSERT INTO docs VALUES ('notes','n1','{\"id\":\"n1\"}',0,'t');"),
+        SQLITE_OK);
   }
   auto store = WorkspaceStore::open(db);
   EXPECT_EQ(list_docs(*store, "notes"), json::parse(R"([{"id":"n1"}])").get<std::vector<json>>());
   ChangeCounts before = store->locked([](Connection& c) { return read_change_counts(c); });
   EXPECT_TRUE(before.by_collection.empty());
   OtherWriter tool_server(db);
-  ASSERT_EQ(tool_server.exec("UPDATE docs SET json = '{\"id\":\"n1\",\"x\":1}' WHERE id = 'n1'"), SQLITE_OK);
+  ASSERT_EQ(tool_server.exec("UPDATE docs SET json = '{\"id\":\"n1\",\"x\":1}' WHERE id = 'n1'"),
+            SQLITE_OK);
   ChangeCounts after = store->locked([](Connection& c) { return read_change_counts(c); });
   EXPECT_EQ(collections_changed(before, after), std::set<std::string>{"notes"});
   // A second open finds them in place and adds nothing.
@@ -338,7 +351,6 @@ TEST_F(StoreTest, SchemaChangeMeansEverythingMayHaveChanged) {
   EXPECT_EQ(collections_changed(before, after), std::nullopt);
 }
 
-
 // Every writer's change notes the ids it wrote, each above the count read before
 // it: this process, another connection whatever its conflict clause, a delete,
 // a move to another collection.
@@ -352,7 +364,8 @@ TEST_F(StoreTest, WrittenDocumentsAreNotedWithTheirCollectionsCount) {
     return it == counts.by_collection.end() ? std::int64_t{0} : it->second;
   };
   auto written = [&](const char* collection, std::int64_t since) {
-    auto ids = store->locked([&](Connection& c) { return docs_written_since(c, collection, since, 8); });
+    auto ids =
+        store->locked([&](Connection& c) { return docs_written_since(c, collection, since, 8); });
     if (!ids) return std::set<std::string>{"(too many)"};
     return std::set<std::string>(ids->begin(), ids->end());
   };
@@ -362,23 +375,38 @@ TEST_F(StoreTest, WrittenDocumentsAreNotedWithTheirCollectionsCount) {
     std::function<void()> write;
     std::set<std::string> ids;
   } cases[] = {
-      {"own put", "events", [&] { put_doc_row(*store, "events", json::parse(R"({"id":"e3"})")); }, {"e3"}},
+      {"own put",
+       "events",
+       [&] { put_doc_row(*store, "events", json::parse(R"({"id":"e3"})")); },
+       {"e3"}},
       {"own delete", "events", [&] { delete_doc_row(*store, "events", "e3"); }, {"e3"}},
-      {"other upsert", "events",
-       [&] { other.exec("INSERT INTO docs VALUES ('events','e1','{\"id\":\"e1\"}',0,'t') "
-                        "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json"); },
+      {"other upsert",
+       "events",
+       [&] {
+         other.exec(
+             "INSERT INTO docs VALUES ('events','e1','{\"id\":\"e1\"}',0,'t') "
+             "ON CONFLICT(collection, id) DO UPDATE SET json = excluded.json");
+       },
        {"e1"}},
-      {"other insert or replace", "events",
-       [&] { other.exec("INSERT OR REPLACE INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t')"); }, {"e2"}},
-      {"other delete of two", "events", [&] { other.exec("DELETE FROM docs WHERE collection = 'events'"); },
+      {"other insert or replace",
+       "events",
+       [&] {
+         other.exec("INSERT OR REPLACE INTO docs VALUES ('events','e2','{\"id\":\"e2\"}',0,'t')");
+       },
+       {"e2"}},
+      {"other delete of two",
+       "events",
+       [&] { other.exec("DELETE FROM docs WHERE collection = 'events'"); },
        {"e1", "e2"}},
-      {"other insert then move", "risks",
+      {"other insert then move",
+       "risks",
        [&] {
          other.exec("INSERT INTO docs VALUES ('people','p1','{\"id\":\"p1\"}',0,'t')");
          other.exec("UPDATE docs SET collection = 'risks' WHERE id = 'p1'");
        },
        {"p1"}},
-      {"more than asked for", "notes",
+      {"more than asked for",
+       "notes",
        [&] {
          for (int i = 0; i < 9; ++i)
            put_doc_row(*store, "notes", json{{"id", "n" + std::to_string(i)}});
@@ -400,23 +428,32 @@ TEST(StoreMigration, FirstTriggersAreReplacedAtOpen) {
   auto db = dir.path() / "zdx.sqlite3";
   {
     OtherWriter old(db);
-    ASSERT_EQ(old.exec("CREATE TABLE docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
-                       " sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, id));"
-                       "CREATE TABLE collection_changes (collection TEXT PRIMARY KEY, writes INTEGER NOT NULL);"
-                       "CREATE TRIGGER docs_count_insert AFTER INSERT ON docs BEGIN"
-                       " INSERT INTO collection_changes (collection, writes) SELECT NEW.collection, 0"
-                       " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = NEW.collection);"
-                       " UPDATE collection_changes SET writes = writes + 1 WHERE collection = NEW.collection; END;"
-                       "INSERT INTO docs VALUES ('notes','n1','{\"id\":\"n1\"}',0,'t');"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        old.exec(
+            "CREATE TABLE docs (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
+            " sort REAL NOT NULL DEFAULT 0, updated_at TEXT NOT NULL, PRIMARY KEY (collection, "
+            "id));"
+            "CREATE TABLE collection_changes (collection TEXT PRIMARY KEY, writes INTEGER NOT "
+            "NULL);"
+            "CREATE TRIGGER docs_count_insert AFTER INSERT ON docs BEGIN"
+            " INSERT INTO collection_changes (collection, writes) SELECT NEW.collection, 0"
+            " WHERE NOT EXISTS (SELECT 1 FROM collection_changes WHERE collection = "
+            "NEW.collection);"
+            " UPDATE collection_changes SET writes = writes + 1 WHERE collection = NEW.collection; "
+            "END;"
+            "INSERT INTO docs VALUES ('notes','n1','{\"id\":\"n1\"}',0,'t');"),
+        SQLITE_OK);
   }
   auto store = WorkspaceStore::open(db);
   OtherWriter tool_server(db);
   EXPECT_EQ(tool_server.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
                              "WHERE type = 'trigger' ORDER BY name)"),
             "docs_note_delete,docs_note_insert,docs_note_update");
-  ASSERT_EQ(tool_server.exec("INSERT INTO docs VALUES ('notes','n2','{\"id\":\"n2\"}',0,'t')"), SQLITE_OK);
-  EXPECT_EQ(store->locked([](Connection& c) { return read_change_counts(c); }).by_collection.at("notes"), 2);
+  ASSERT_EQ(tool_server.exec("INSERT INTO docs VALUES ('notes','n2','{\"id\":\"n2\"}',0,'t')"),
+            SQLITE_OK);
+  EXPECT_EQ(
+      store->locked([](Connection& c) { return read_change_counts(c); }).by_collection.at("notes"),
+      2);
   EXPECT_EQ(store->locked([](Connection& c) { return docs_written_since(c, "notes", 1, 8); }),
             std::vector<std::string>{"n2"});
 }

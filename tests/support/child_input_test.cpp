@@ -41,7 +41,8 @@ TEST(ChildInput, LinesArriveInOrderAndCloseFlushesThem) {
   EXPECT_FALSE(input->send("late\n")) << "nothing is taken once closed";
   ASSERT_TRUE(child->wait_for(20s).has_value()) << "cat saw the end of its input";
   std::ifstream in(out);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            expected);
   EXPECT_EQ(input->lines_written(), 50u);
   EXPECT_FALSE(failed);
 }

@@ -117,7 +117,8 @@ TEST(ChildProcess, TheReaperCollectsAdoptedOrphansButNoChildOfItsOwn) {
   become_child_subreaper();
   auto own = ChildProcess::spawn(sh("exit 3"));
   // An orphan in a session of its own: its parent ends at once, it a moment later.
-  CapturedRun run = run_captured(sh("setsid /bin/sh -c 'sleep 0.2' </dev/null >/dev/null 2>&1 & echo $!"), 10s);
+  CapturedRun run =
+      run_captured(sh("setsid /bin/sh -c 'sleep 0.2' </dev/null >/dev/null 2>&1 & echo $!"), 10s);
   pid_t orphan = std::atoi(run.out.c_str());
   ASSERT_GT(orphan, 0) << run.out;
   auto ended_here = [](pid_t pid) {
@@ -133,7 +134,8 @@ TEST(ChildProcess, TheReaperCollectsAdoptedOrphansButNoChildOfItsOwn) {
 // The reaper's own thread collects an orphan once it ends, with no call from here.
 TEST(ChildProcess, TheReaperCollectsAnOrphanOnItsOwn) {
   become_child_subreaper();
-  CapturedRun run = run_captured(sh("setsid /bin/sh -c 'sleep 0.2' </dev/null >/dev/null 2>&1 & echo $!"), 10s);
+  CapturedRun run =
+      run_captured(sh("setsid /bin/sh -c 'sleep 0.2' </dev/null >/dev/null 2>&1 & echo $!"), 10s);
   pid_t orphan = std::atoi(run.out.c_str());
   ASSERT_GT(orphan, 0) << run.out;
   EXPECT_TRUE(eventually([&] {
@@ -151,10 +153,15 @@ TEST(ChildProcess, StartFailuresAreSentences) {
     std::filesystem::path cwd;
     std::string expected;
   } cases[] = {
-      {{(dir.path() / "missing").string()}, {}, "could not start " + (dir.path() / "missing").string() + ": no such file or directory"},
+      {{(dir.path() / "missing").string()},
+       {},
+       "could not start " + (dir.path() / "missing").string() + ": no such file or directory"},
       {{plain.string()}, {}, "could not start " + plain.string() + ": permission denied"},
       {{dir.path().string()}, {}, "could not start " + dir.path().string() + ": permission denied"},
-      {{"/bin/true"}, dir.path() / "gone", "could not start /bin/true in the folder " + (dir.path() / "gone").string() + ": no such file or directory"},
+      {{"/bin/true"},
+       dir.path() / "gone",
+       "could not start /bin/true in the folder " + (dir.path() / "gone").string() +
+           ": no such file or directory"},
       {{}, {}, "no program was given to start"},
   };
   for (const auto& c : cases) {
@@ -202,7 +209,8 @@ TEST(ChildProcess, CapturedRunReadsBothOutputsTogether) {
   // Far more than a pipe holds on each side: reading one stream to its end
   // before the other would stall the child.
   CapturedRun run = run_captured(
-      sh("/usr/bin/head -c 1048576 /dev/zero >&2; /usr/bin/head -c 1048576 /dev/zero; exit 3"), 60s);
+      sh("/usr/bin/head -c 1048576 /dev/zero >&2; /usr/bin/head -c 1048576 /dev/zero; exit 3"),
+      60s);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 3);
@@ -225,7 +233,10 @@ TEST(ChildProcess, ExitStatusGivesTheCodeOr128PlusTheSignal) {
   struct Case {
     const char* script;
     int status;
-  } cases[] = {{"exit 0", 0}, {"exit 7", 7}, {"kill -TERM $$", 128 + SIGTERM}, {"kill -KILL $$", 128 + SIGKILL}};
+  } cases[] = {{"exit 0", 0},
+               {"exit 7", 7},
+               {"kill -TERM $$", 128 + SIGTERM},
+               {"kill -KILL $$", 128 + SIGKILL}};
   for (const auto& c : cases) {
     auto child = ChildProcess::spawn(sh(c.script));
     EXPECT_EQ(child->wait_for(20s), c.status) << c.script;

@@ -17,10 +17,12 @@ TEST(FailureNote, OneLineNamesWhatWasGivenUpAndWhy) {
        "zarn: save the typing state: disk I/O error"},
       {std::make_exception_ptr(UserError("no agents document a")),
        "zarn: save the typing state: no agents document a"},
-      {std::make_exception_ptr(42), "zarn: save the typing state: a failure that is not an exception"},
+      {std::make_exception_ptr(42),
+       "zarn: save the typing state: a failure that is not an exception"},
       {nullptr, "zarn: save the typing state: no failure was given"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_note_line("save the typing state", c.failure), c.line);
+  for (const auto& c : cases)
+    EXPECT_EQ(failure_note_line("save the typing state", c.failure), c.line);
 
   ::testing::internal::CaptureStderr();
   try {
@@ -28,7 +30,8 @@ TEST(FailureNote, OneLineNamesWhatWasGivenUpAndWhy) {
   } catch (...) {
     note_failure("clear the busy flag");
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zarn: clear the busy flag: database is locked\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zarn: clear the busy flag: database is locked\n");
 }
 
 }  // namespace

@@ -21,16 +21,20 @@ TEST(FailureSentence, OnlyAUserErrorIsShownAsItIs) {
     const char* sentence;
     const char* logged;
   } cases[] = {
-      {"a user error", std::make_exception_ptr(UserError("that is not a company")), "that is not a company", ""},
-      {"a kind of user error", std::make_exception_ptr(Refusal("the device owner check is not set up")),
+      {"a user error", std::make_exception_ptr(UserError("that is not a company")),
+       "that is not a company", ""},
+      {"a kind of user error",
+       std::make_exception_ptr(Refusal("the device owner check is not set up")),
        "the device owner check is not set up", ""},
-      {"a runtime error", std::make_exception_ptr(std::runtime_error("sqlite3_step: disk I/O error at /home/u")),
+      {"a runtime error",
+       std::make_exception_ptr(std::runtime_error("sqlite3_step: disk I/O error at /home/u")),
        kInternalFailureText, "zarn: load the workspace: sqlite3_step: disk I/O error at /home/u\n"},
       {"a standard exception", std::make_exception_ptr(std::bad_alloc()), kInternalFailureText,
        "zarn: load the workspace: std::bad_alloc\n"},
       {"not an exception", std::make_exception_ptr(42), kInternalFailureText,
        "zarn: load the workspace: a failure that is not an exception\n"},
-      {"no failure", nullptr, kInternalFailureText, "zarn: load the workspace: no failure was given\n"},
+      {"no failure", nullptr, kInternalFailureText,
+       "zarn: load the workspace: no failure was given\n"},
   };
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();

@@ -48,7 +48,8 @@ TEST(JsonDepth, ReadersRefuseDeepTextWithASentence) {
 
 TEST(JsonDepth, CanonicalScanStopsAtTheSameBound) {
   EXPECT_TRUE(is_canonical_json(nested(kJsonMaxDepth)));
-  EXPECT_TRUE(is_canonical_json(std::string(kJsonMaxDepth, '[') + "1" + std::string(kJsonMaxDepth, ']')));
+  EXPECT_TRUE(
+      is_canonical_json(std::string(kJsonMaxDepth, '[') + "1" + std::string(kJsonMaxDepth, ']')));
   EXPECT_FALSE(is_canonical_json(nested(kJsonMaxDepth + 1)));
   EXPECT_FALSE(is_canonical_json(nested(58000)));
 }

@@ -23,20 +23,35 @@ TEST(LockOrder, TakesOnlyLaterRanksThanAnyHeld) {
     const char* name;
     std::vector<Step> steps;
   } cases[] = {
-      {"in order", {{true, R::SupervisorRuns}, {true, R::RunChild}, {true, R::Store},
-                    {false, R::Store}, {false, R::RunChild}, {false, R::SupervisorRuns}}},
-      {"a skipped rank", {{true, R::Quenby}, {true, R::ChildProcess}, {false, R::ChildProcess},
-                          {false, R::Quenby}}},
+      {"in order",
+       {{true, R::SupervisorRuns},
+        {true, R::RunChild},
+        {true, R::Store},
+        {false, R::Store},
+        {false, R::RunChild},
+        {false, R::SupervisorRuns}}},
+      {"a skipped rank",
+       {{true, R::Quenby}, {true, R::ChildProcess}, {false, R::ChildProcess}, {false, R::Quenby}}},
       {"backwards", {{true, R::RunStop}, {true, R::RunChild, false}, {false, R::RunStop}}},
-      {"the same rank twice", {{true, R::RunChild}, {true, R::RunChild, false}, {false, R::RunChild}}},
+      {"the same rank twice",
+       {{true, R::RunChild}, {true, R::RunChild, false}, {false, R::RunChild}}},
       // Released out of order: what stays held still bounds the next take.
-      {"released out of order", {{true, R::SupervisorRuns}, {true, R::RunStop},
-                                 {false, R::SupervisorRuns}, {true, R::RunChild, false},
-                                 {true, R::Store}, {false, R::Store}, {false, R::RunStop}}},
+      {"released out of order",
+       {{true, R::SupervisorRuns},
+        {true, R::RunStop},
+        {false, R::SupervisorRuns},
+        {true, R::RunChild, false},
+        {true, R::Store},
+        {false, R::Store},
+        {false, R::RunStop}}},
       // Once a lock is let go, an earlier one may be taken again.
-      {"taken again after release", {{true, R::RunStop}, {false, R::RunStop},
-                                     {true, R::RunChild}, {true, R::RunStop},
-                                     {false, R::RunStop}, {false, R::RunChild}}},
+      {"taken again after release",
+       {{true, R::RunStop},
+        {false, R::RunStop},
+        {true, R::RunChild},
+        {true, R::RunStop},
+        {false, R::RunStop},
+        {false, R::RunChild}}},
   };
   for (const auto& c : cases) {
     for (const Step& s : c.steps) {

@@ -18,7 +18,9 @@ class RawSqlite {
   RawSqlite(const RawSqlite&) = delete;
   RawSqlite& operator=(const RawSqlite&) = delete;
 
-  int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  int exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
   // Runs one statement with ?1 and ?2 bound to the texts; SQLITE_DONE when it ran.
   int exec_with(const std::string& sql, const std::string& first, const std::string& second) {
     sqlite3_stmt* st = nullptr;

@@ -71,15 +71,23 @@ TEST(Text, OutsideTextIsQuotedByTheSharedRule) {
   json cases = testing::read_json_file(testing::source_file("tests/cases/quoted_text.json"));
   ASSERT_FALSE(cases.empty());
   for (const auto& c : cases)
-    EXPECT_EQ(quote_outside(c["text"].get<std::string>(), c["max"].get<std::size_t>()), c["quoted"].get<std::string>())
+    EXPECT_EQ(quote_outside(c["text"].get<std::string>(), c["max"].get<std::size_t>()),
+              c["quoted"].get<std::string>())
         << c["name"];
   // Bytes that are not UTF-8 show as one replacement character each.
-  EXPECT_EQ(plain_outside("a\xFF" "b", 80), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(plain_outside("a\xFF"
+                          "b",
+                          80),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(Text, TrimAndValidity) {
   EXPECT_EQ(trim_white("\xC2\xA0 a b\xE3\x80\x80\t"), "a b");  // NBSP, U+3000
-  EXPECT_EQ(trim_white("\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");  // U+FEFF is not white space
+  EXPECT_EQ(trim_white("\xEF\xBB\xBF"
+                       "a"),
+            "\xEF\xBB\xBF"
+            "a");  // U+FEFF is not white space
   EXPECT_TRUE(is_blank(" \n\xE2\x80\xA8"));
   EXPECT_FALSE(is_blank(" x "));
   EXPECT_TRUE(is_valid_utf8("h\xC3\xA9llo"));
@@ -105,11 +113,26 @@ TEST(Text, TrimMatchesAWalkOverTheWholeText) {
       }
       i += len;
     }
-    return first == std::string_view::npos ? std::string() : std::string(s.substr(first, end - first));
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(s.substr(first, end - first));
   };
-  const char* pieces[] = {" ",    "\t",          "\n",          "a",    "|",    "\xC2\xA0", "\xE3\x80\x80",
-                          "\xE2\x80\xA8", "\xC3\xA9", "\xff", "\x80", "\xE2\x82", "\xEF\xBB\xBF",
-                          "\xE2\x80", "\xC2", "\xF0\x9F\x98\x80", "\xE1\x9A\x80"};
+  const char* pieces[] = {" ",
+                          "\t",
+                          "\n",
+                          "a",
+                          "|",
+                          "\xC2\xA0",
+                          "\xE3\x80\x80",
+                          "\xE2\x80\xA8",
+                          "\xC3\xA9",
+                          "\xff",
+                          "\x80",
+                          "\xE2\x82",
+                          "\xEF\xBB\xBF",
+                          "\xE2\x80",
+                          "\xC2",
+                          "\xF0\x9F\x98\x80",
+                          "\xE1\x9A\x80"};
   std::uint32_t seed = 12345;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   for (int round = 0; round < 20000; ++round) {

@@ -30,7 +30,8 @@ using zarn::testing::write_bytes;
 constexpr const char* kNext = "0.2.1";
 
 // The trusted comment the packaging script writes, signed the given time ago.
-std::string signed_comment(const std::string& version, std::chrono::seconds age = std::chrono::seconds(0)) {
+std::string signed_comment(const std::string& version,
+                           std::chrono::seconds age = std::chrono::seconds(0)) {
   auto at = std::chrono::duration_cast<std::chrono::seconds>(
       (std::chrono::system_clock::now() - age).time_since_epoch());
   return "version:" + version + " platform:" + std::string(running_platform()) +
@@ -65,18 +66,19 @@ class UpdateEndToEnd : public ::testing::Test {
 
     const std::string script = std::string(ZARN_SOURCE_DIR) + "/scripts/package.sh";
     const fs::path out0 = r->root / "served" / kAppVersion;
-    r->first = run_checked(script + " --build " + quoted(ZARN_BINARY_DIR) + " --out " + quoted(out0) +
-                         " --key " + quoted(r->good.secret) + " --base-url " +
-                         quoted(r->base + "/" + kAppVersion));
+    r->first = run_checked(script + " --build " + quoted(ZARN_BINARY_DIR) + " --out " +
+                           quoted(out0) + " --key " + quoted(r->good.secret) + " --base-url " +
+                           quoted(r->base + "/" + kAppVersion));
     r->first = r->first.string().substr(0, r->first.string().find('\n'));
     // The next release: the same tree with the headless host of version 0.2.1.
     const fs::path tree1 = r->root / "tree-next";
     run_checked("cp -a " + quoted(out0 / "tree") + " " + quoted(tree1));
-    run_checked("strip -o " + quoted(tree1 / "bin/zarn-headless") + " " + quoted(ZARN_NEXT_HEADLESS));
+    run_checked("strip -o " + quoted(tree1 / "bin/zarn-headless") + " " +
+                quoted(ZARN_NEXT_HEADLESS));
     const fs::path out1 = r->root / "served" / kNext;
     std::string next = run_checked(script + " --tree " + quoted(tree1) + " --version " + kNext +
-                                 " --out " + quoted(out1) + " --key " + quoted(r->good.secret) +
-                                 " --base-url " + quoted(r->base + "/" + kNext));
+                                   " --out " + quoted(out1) + " --key " + quoted(r->good.secret) +
+                                   " --base-url " + quoted(r->base + "/" + kNext));
     r->next = next.substr(0, next.find('\n'));
   }
 
@@ -87,44 +89,53 @@ class UpdateEndToEnd : public ::testing::Test {
   }
 
   void SetUp() override {
-    data_ = r_->root / ("data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    data_ =
+        r_->root /
+        ("data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(data_);
-    run_checked(std::string(ZARN_SOURCE_DIR) + "/scripts/install-user.sh " + quoted(r_->first) + " " +
-              kAppVersion + " " + quoted(data_) + " >/dev/null");
+    run_checked(std::string(ZARN_SOURCE_DIR) + "/scripts/install-user.sh " + quoted(r_->first) +
+                " " + kAppVersion + " " + quoted(data_) + " >/dev/null");
   }
 
   // A feed served beside the packages, announcing version with that package
   // and signature.
-  std::string serve_feed(const std::string& name, const std::string& version, const fs::path& package,
-                         const std::string& signature) {
+  std::string serve_feed(const std::string& name, const std::string& version,
+                         const fs::path& package, const std::string& signature) {
     const fs::path dir = r_->root / "served" / name;
     fs::create_directories(dir);
-    if (package.parent_path() != dir) fs::copy_file(package, dir / package.filename(), fs::copy_options::overwrite_existing);
-    gchar* sig = g_base64_encode(reinterpret_cast<const guchar*>(signature.data()), signature.size());
+    if (package.parent_path() != dir)
+      fs::copy_file(package, dir / package.filename(), fs::copy_options::overwrite_existing);
+    gchar* sig =
+        g_base64_encode(reinterpret_cast<const guchar*>(signature.data()), signature.size());
     json feed = {{"version", version},
                  {"notes", "Fixes."},
                  {"pub_date", "2026-12-01T00:00:00Z"},
                  {"platforms",
                   {{std::string(running_platform()),
-                    {{"url", r_->base + "/" + name + "/" + package.filename().string()}, {"signature", sig}}}}}};
+                    {{"url", r_->base + "/" + name + "/" + package.filename().string()},
+                     {"signature", sig}}}}}};
     g_free(sig);
     write_bytes(dir / "latest.json", feed.dump());
     return r_->base + "/" + name + "/latest.json";
   }
 
   Updater updater_for(const std::string& feed, const std::string& pubkey) {
-    auto u = make_updater(UpdaterSetup{{feed}, pubkey, kAppVersion, data_, data_ / "current/bin/zarn-headless"});
+    auto u = make_updater(
+        UpdaterSetup{{feed}, pubkey, kAppVersion, data_, data_ / "current/bin/zarn-headless"});
     EXPECT_TRUE(u.has_value());
     return *u;
   }
 
-  std::string version_of(const fs::path& program) { return run_checked(quoted(program) + " --version"); }
+  std::string version_of(const fs::path& program) {
+    return run_checked(quoted(program) + " --version");
+  }
 
   void expect_install_unchanged() {
     EXPECT_EQ(fs::read_symlink(data_ / "current"), fs::path("versions") / kAppVersion);
     EXPECT_EQ(zarn::testing::list_tree(data_ / "versions").size(),
               zarn::testing::list_tree(data_ / "versions" / kAppVersion).size() + 1);
-    EXPECT_EQ(version_of(data_ / "current/bin/zarn-headless"), std::string("Zarn ") + kAppVersion + "\n");
+    EXPECT_EQ(version_of(data_ / "current/bin/zarn-headless"),
+              std::string("Zarn ") + kAppVersion + "\n");
   }
 
   static inline Releases* r_;
@@ -146,12 +157,13 @@ TEST_F(UpdateEndToEnd, InstallsTheSignedNewerReleaseAndSwitchesCurrent) {
   EXPECT_EQ(version_of(restart), std::string("Zarn ") + kNext + "\n");
   // The running tree stays until the next start.
   std::vector<std::string> kept;
-  for (const auto& entry : fs::directory_iterator(data_ / "versions")) kept.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(data_ / "versions"))
+    kept.push_back(entry.path().filename());
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<std::string>{kAppVersion, kNext}));
   // From the new install the same feed offers nothing.
-  auto after = make_updater(UpdaterSetup{{r_->base + "/" + kNext + "/latest.json"}, r_->good.configured, kNext,
-                                         data_, restart});
+  auto after = make_updater(UpdaterSetup{
+      {r_->base + "/" + kNext + "/latest.json"}, r_->good.configured, kNext, data_, restart});
   ASSERT_TRUE(after.has_value());
   EXPECT_FALSE(check_for_release(*after).has_value());
 }
@@ -175,17 +187,20 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
   // Parent steps: a well-signed package that would write outside its folder.
   const fs::path escaping = r_->root / "escaping" / "zarn-escape.tar.gz";
   fs::create_directories(escaping.parent_path());
-  write_bytes(escaping, zarn::testing::make_tar_gz({{"bin/zarn-headless", 'f', "#!/bin/sh\necho no\n"},
-                                                    {"../../escaped", 'f', "x"}}));
-  const std::string escaping_sig = zarn::testing::minisign_sign(r_->good, escaping, signed_comment(kNext));
+  write_bytes(escaping,
+              zarn::testing::make_tar_gz({{"bin/zarn-headless", 'f', "#!/bin/sh\necho no\n"},
+                                          {"../../escaped", 'f', "x"}}));
+  const std::string escaping_sig =
+      zarn::testing::minisign_sign(r_->good, escaping, signed_comment(kNext));
   // Frozen feeds: the genuine new package, signed long ago or without a time.
   const fs::path frozen = r_->root / "frozen" / r_->next.filename();
   fs::create_directories(frozen.parent_path());
   fs::copy_file(r_->next, frozen);
-  const std::string old_sig =
-      zarn::testing::minisign_sign(r_->good, frozen, signed_comment(kNext, kMaxFeedAge + std::chrono::hours(1)));
+  const std::string old_sig = zarn::testing::minisign_sign(
+      r_->good, frozen, signed_comment(kNext, kMaxFeedAge + std::chrono::hours(1)));
   const std::string untimed_sig = zarn::testing::minisign_sign(
-      r_->good, frozen, "version:" + std::string(kNext) + " platform:" + std::string(running_platform()));
+      r_->good, frozen,
+      "version:" + std::string(kNext) + " platform:" + std::string(running_platform()));
 
   struct Case {
     const char* name;
@@ -197,8 +212,10 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
       {"replayed older package", serve_feed("replay", kNext, r_->first, first_sig),
        texts::signed_for_other("version", kAppVersion, kNext)},
       {"parent steps", serve_feed("escaping", kNext, escaping, escaping_sig), texts::kUnsafeEntry},
-      {"feed signed too long ago", serve_feed("frozen-old", kNext, frozen, old_sig), texts::kStaleFeed},
-      {"feed signed without a time", serve_feed("frozen-untimed", kNext, frozen, untimed_sig), texts::kStaleFeed},
+      {"feed signed too long ago", serve_feed("frozen-old", kNext, frozen, old_sig),
+       texts::kStaleFeed},
+      {"feed signed without a time", serve_feed("frozen-untimed", kNext, frozen, untimed_sig),
+       texts::kStaleFeed},
   };
   for (const auto& c : cases) {
     Updater updater = updater_for(c.feed, r_->good.configured);
@@ -215,7 +232,8 @@ TEST_F(UpdateEndToEnd, RefusedPackagesLeaveTheInstallUnchanged) {
   EXPECT_FALSE(fs::exists(data_ / "escaped"));
 
   // A downgrade is not even offered.
-  Updater updater = updater_for(serve_feed("older", "0.1.9", r_->first, first_sig), r_->good.configured);
+  Updater updater =
+      updater_for(serve_feed("older", "0.1.9", r_->first, first_sig), r_->good.configured);
   EXPECT_FALSE(check_for_release(updater).has_value());
   expect_install_unchanged();
 }
@@ -250,7 +268,8 @@ TEST_F(UpdateEndToEnd, StaysOffUnlessConfiguredAndRunningFromTheInstall) {
   const fs::path program = data_ / "current/bin/zarn-headless";
   EXPECT_FALSE(make_updater(UpdaterSetup{{}, r_->good.configured, kAppVersion, data_, program}));
   EXPECT_FALSE(make_updater(UpdaterSetup{{feed}, "", kAppVersion, data_, program}));
-  EXPECT_FALSE(make_updater(UpdaterSetup{{feed}, r_->good.configured, kAppVersion, data_, ZARN_HEADLESS_BIN}));
+  EXPECT_FALSE(make_updater(
+      UpdaterSetup{{feed}, r_->good.configured, kAppVersion, data_, ZARN_HEADLESS_BIN}));
   EXPECT_FALSE(make_updater(UpdaterSetup{{feed}, r_->good.configured, "0.1.0", data_, program}));
   EXPECT_TRUE(make_updater(UpdaterSetup{{feed}, r_->good.configured, kAppVersion, data_, program}));
 }

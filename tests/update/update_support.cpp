@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace zarn::testing {
 
 namespace fs = std::filesystem;
@@ -30,7 +29,9 @@ std::string make_tar_gz(const std::vector<TarEntry>& entries) {
     archive_entry_set_perm(entry, e.kind == 'd' ? 0755 : 0644);
     const bool own_mode = e.mode != 0;
     switch (e.kind) {
-      case 'd': archive_entry_set_filetype(entry, AE_IFDIR); break;
+      case 'd':
+        archive_entry_set_filetype(entry, AE_IFDIR);
+        break;
       case 'l':
         archive_entry_set_filetype(entry, AE_IFLNK);
         archive_entry_set_symlink(entry, e.data.c_str());
@@ -39,7 +40,9 @@ std::string make_tar_gz(const std::vector<TarEntry>& entries) {
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_hardlink(entry, e.data.c_str());
         break;
-      case 'p': archive_entry_set_filetype(entry, AE_IFIFO); break;
+      case 'p':
+        archive_entry_set_filetype(entry, AE_IFIFO);
+        break;
       default:
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
@@ -84,7 +87,7 @@ std::string run_checked(const std::string& command) {
 MinisignKeys make_minisign_keys(const fs::path& dir, const std::string& name) {
   MinisignKeys keys{dir / (name + ".key"), dir / (name + ".pub"), ""};
   run_checked("minisign -G -W -f -p " + quoted(keys.pub) + " -s " + quoted(keys.secret) +
-            " </dev/null >/dev/null");
+              " </dev/null >/dev/null");
   std::string pub = read_bytes(keys.pub);
   gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(pub.data()), pub.size());
   keys.configured = b64;
@@ -97,16 +100,16 @@ std::string minisign_sign(const MinisignKeys& keys, const fs::path& file,
   fs::path sig = file.string() + ".minisig";
   fs::remove(sig);
   run_checked(std::string("minisign -S -q") + (legacy ? " -l" : "") + " -s " + quoted(keys.secret) +
-            " -t " + quoted(trusted_comment) + " -x " + quoted(sig) + " -m " + quoted(file) +
-            " </dev/null");
+              " -t " + quoted(trusted_comment) + " -x " + quoted(sig) + " -m " + quoted(file) +
+              " </dev/null");
   return read_bytes(sig);
 }
 
 std::vector<std::string> list_tree(const fs::path& root) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-       ++it)
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       it != fs::recursive_directory_iterator(); ++it)
     out.push_back(fs::relative(it->path(), root).string());
   std::sort(out.begin(), out.end());
   return out;

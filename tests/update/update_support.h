@@ -11,8 +11,8 @@ namespace zarn::testing {
 
 struct TarEntry {
   std::string path;
-  char kind = 'f';  // f file, d folder, l symbolic link, h hard link, p pipe
-  std::string data;  // a file's bytes, or a link's target
+  char kind = 'f';    // f file, d folder, l symbolic link, h hard link, p pipe
+  std::string data;   // a file's bytes, or a link's target
   unsigned mode = 0;  // the entry's permission bits; 0: 0755 for folders and bin/, else 0644
 };
 

@@ -23,7 +23,8 @@ using zarn::testing::MinisignKeys;
 using zarn::testing::TarEntry;
 
 fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("zarn-update-" + name + "-" + std::to_string(getpid()));
+  fs::path dir =
+      fs::temp_directory_path() / ("zarn-update-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -35,14 +36,23 @@ TEST(UpdateVersion, ComparesByPrecedence) {
     const char* running;
     bool newer;
   } cases[] = {
-      {"0.2.1", "0.2.0", true},        {"0.2.0", "0.2.0", false},  {"0.1.9", "0.2.0", false},
-      {"0.10.0", "0.9.9", true},       {"1.0.0-rc.1", "1.0.0", false}, {"1.0.0", "1.0.0-rc.1", true},
-      {"1.0.0-rc.10", "1.0.0-rc.2", true}, {"1.0.0-2", "1.0.0-alpha", false},
-      {"0.2.0+build.7", "0.2.0", false}, {"0.2", "0.1.0", false},  {"01.2.3", "0.1.0", false},
-      {"0.2.1-", "0.2.0", false},      {"v0.3.0", "0.2.0", false},
+      {"0.2.1", "0.2.0", true},
+      {"0.2.0", "0.2.0", false},
+      {"0.1.9", "0.2.0", false},
+      {"0.10.0", "0.9.9", true},
+      {"1.0.0-rc.1", "1.0.0", false},
+      {"1.0.0", "1.0.0-rc.1", true},
+      {"1.0.0-rc.10", "1.0.0-rc.2", true},
+      {"1.0.0-2", "1.0.0-alpha", false},
+      {"0.2.0+build.7", "0.2.0", false},
+      {"0.2", "0.1.0", false},
+      {"01.2.3", "0.1.0", false},
+      {"0.2.1-", "0.2.0", false},
+      {"v0.3.0", "0.2.0", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(is_newer_version(c.candidate, c.running), c.newer) << c.candidate << " vs " << c.running;
+    EXPECT_EQ(is_newer_version(c.candidate, c.running), c.newer)
+        << c.candidate << " vs " << c.running;
 }
 
 class UpdateSignature : public ::testing::Test {
@@ -99,11 +109,12 @@ TEST_F(UpdateSignature, AcceptsOnlyTheExactPackageAndComment) {
        replace_line(sig, 2, "trusted comment: version:9.9.9 platform:linux-x86_64"), key(*good_),
        texts::kCommentMismatch},
       {"global signature from another file", data,
-       replace_line(sig, 3, line(minisign_sign(*good_, *dir_ / "package", "other"), 3)), key(*good_),
-       texts::kCommentMismatch},
+       replace_line(sig, 3, line(minisign_sign(*good_, *dir_ / "package", "other"), 3)),
+       key(*good_), texts::kCommentMismatch},
       {"bad base64", data, replace_line(sig, 1, "!!" + line(sig, 1).substr(2)), key(*good_),
        texts::kBadSignature},
-      {"truncated", data, sig.substr(0, sig.find("trusted comment")), key(*good_), texts::kBadSignature},
+      {"truncated", data, sig.substr(0, sig.find("trusted comment")), key(*good_),
+       texts::kBadSignature},
   };
   for (const auto& c : cases) {
     std::string got;
@@ -120,7 +131,8 @@ TEST_F(UpdateSignature, ReadsTheKeyInEachConfiguredForm) {
   const std::string key_line = file.substr(file.find('\n') + 1, 56);
   for (const std::string& form : {good_->configured, file, key_line})
     EXPECT_TRUE(parse_minisign_key(form).has_value()) << form;
-  for (const std::string& form : {std::string(), std::string("not a key"), good_->configured.substr(4)})
+  for (const std::string& form :
+       {std::string(), std::string("not a key"), good_->configured.substr(4)})
     EXPECT_FALSE(parse_minisign_key(form).has_value()) << form;
 }
 
@@ -143,7 +155,8 @@ TEST(UpdateSignedRelease, MustNameTheAnnouncedNewerVersionAndThisPlatform) {
       {"timestamp:1 file:p.tar.gz", release, texts::kBadSignature},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(error_of([&] { check_signed_release(updater, c.release, c.comment); }), c.error) << c.comment;
+    EXPECT_EQ(error_of([&] { check_signed_release(updater, c.release, c.comment); }), c.error)
+        << c.comment;
 }
 
 TEST(UpdateExtract, UnpacksATreeAndRefusesEveryWayOut) {

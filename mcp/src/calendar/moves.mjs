@@ -43,7 +43,9 @@ export function proposeMoves({ target, events: stored, sources, proposals, frame
   const workStart = minutesOf(frame.rules.workStart, 8 * 60);
   const workEnd = minutesOf(frame.rules.workEnd, 18 * 60);
   // The busy times by start, so a slot is checked against the few meetings near it, not all.
-  busy.forEach((b, i) => { b.order = i; });
+  busy.forEach((b, i) => {
+    b.order = i;
+  });
   const byStart = [...busy].sort((a, b) => a.s - b.s);
   const longest = busy.reduce((m, b) => Math.max(m, b.en - b.s), 0);
   const firstStartingFrom = (t) => {

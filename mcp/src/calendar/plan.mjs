@@ -185,7 +185,8 @@ export function planCalendar({ target, events: stored, sources, frame, now, from
       if (sp.e <= now) continue;
       // Only copies whose meeting the workspace knows (or knew, when it wrote the copy) are taken back.
       const gone = typeof event.copyOf === "string" && !ids.has(event.copyOf);
-      if (known.has(key) || gone) actions.push(removal(event, key, gone ? "the meeting it copied is gone" : "the rules no longer copy it here"));
+      if (known.has(key) || gone)
+        actions.push(removal(event, key, gone ? "the meeting it copied is gone" : "the rules no longer copy it here"));
     }
   }
   if (frame.cleanup) {

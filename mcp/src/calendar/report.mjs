@@ -40,7 +40,8 @@ export function reportedSpan(e, i, zone) {
   }
   const s = parseInstant(e.start, zone);
   const en = parseInstant(e.end, zone);
-  if (s === null || en === null) throw new ToolError(`${what} needs a start and an end as RFC 3339 times with their offsets, or dates for an all-day event.`);
+  if (s === null || en === null)
+    throw new ToolError(`${what} needs a start and an end as RFC 3339 times with their offsets, or dates for an all-day event.`);
   if (en < s) throw new ToolError(`${what} ends before it starts.`);
   return { s, e: en };
 }
@@ -69,7 +70,10 @@ function prunable(events, from, zone) {
   const out = [];
   for (const list of byCalendar.values()) {
     if (list.length <= EVENTS_PER_CALENDAR) continue;
-    const past = list.map((e) => ({ id: e.id, end: parseInstant(e.end, zone) ?? -Infinity })).filter((e) => e.end <= from).sort((a, b) => a.end - b.end);
+    const past = list
+      .map((e) => ({ id: e.id, end: parseInstant(e.end, zone) ?? -Infinity }))
+      .filter((e) => e.end <= from)
+      .sort((a, b) => a.end - b.end);
     out.push(...past.slice(0, list.length - EVENTS_PER_CALENDAR).map((e) => e.id));
   }
   return out;
@@ -113,7 +117,19 @@ export function applyReport({ target, hubId, zone, from, to, existing, others = 
     else if (parsed) kind = target === hubId ? "hub" : "busy";
     else kind = stored && typeof stored.kind === "string" && stored.kind !== "busy" && stored.kind !== "hub" ? stored.kind : "meeting";
     // Keys this report does not speak for (project, note, forId, copyOf, ...) are kept.
-    const doc = { ...(stored ?? {}), id, co: target, calendarId: r.calendarId, externalId: r.id, title: str(r.title), start: r.start, end: r.end, kind, source: "google", sort: span.s };
+    const doc = {
+      ...(stored ?? {}),
+      id,
+      co: target,
+      calendarId: r.calendarId,
+      externalId: r.id,
+      title: str(r.title),
+      start: r.start,
+      end: r.end,
+      kind,
+      source: "google",
+      sort: span.s,
+    };
     const name = names.get(r.calendarId);
     if (name) doc.calendarName = name;
     if (r.allDay === true) doc.allDay = true;
@@ -143,10 +159,20 @@ export function applyReport({ target, hubId, zone, from, to, existing, others = 
   const pruned = prunable(after, from, zone);
   deletes.push(...pruned);
   const notStored = [];
-  if (left.off > 0) notStored.push(`${many(left.off, "event")} of calendars switched off for reading ${left.off === 1 ? "was" : "were"} not stored.`);
-  if (left.outside > 0) notStored.push(`${many(left.outside, "event")} outside the window ${left.outside === 1 ? "was" : "were"} not stored; report only the window's events.`);
-  if (left.keys.length > 0) notStored.push(`${left.keys.join(", ")} ${left.keys.length === 1 ? "was" : "were"} not stored: another company's meeting holds the same mirror key.`);
-  if (pruned.length > 0) notStored.push(`${many(pruned.length, "past event")} went, as a calendar keeps at most ${EVENTS_PER_CALENDAR.toLocaleString("en-US")} events.`);
+  if (left.off > 0)
+    notStored.push(`${many(left.off, "event")} of calendars switched off for reading ${left.off === 1 ? "was" : "were"} not stored.`);
+  if (left.outside > 0)
+    notStored.push(
+      `${many(left.outside, "event")} outside the window ${left.outside === 1 ? "was" : "were"} not stored; report only the window's events.`,
+    );
+  if (left.keys.length > 0)
+    notStored.push(
+      `${left.keys.join(", ")} ${left.keys.length === 1 ? "was" : "were"} not stored: another company's meeting holds the same mirror key.`,
+    );
+  if (pruned.length > 0)
+    notStored.push(
+      `${many(pruned.length, "past event")} went, as a calendar keeps at most ${EVENTS_PER_CALENDAR.toLocaleString("en-US")} events.`,
+    );
   const nextSource = source ? { ...source, status: "connected", cals } : null;
   return { puts, deletes, source: nextSource, notStored };
 }
@@ -181,7 +207,13 @@ export function mergeCalendars(source, calendars, reported) {
   if (Array.isArray(calendars) && calendars.length > 0) {
     return calendars.map((c) => {
       const was = oldById.get(c.id);
-      return { ...(was ?? {}), id: c.id, n: str(c.name) || str(was?.n) || c.id, on: was ? was.on !== false : true, primary: c.primary === true };
+      return {
+        ...(was ?? {}),
+        id: c.id,
+        n: str(c.name) || str(was?.n) || c.id,
+        on: was ? was.on !== false : true,
+        primary: c.primary === true,
+      };
     });
   }
   const out = [...old];

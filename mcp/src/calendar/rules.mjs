@@ -9,7 +9,11 @@ const HHMM = /^([01]\d|2[0-3]):[0-5]\d$/;
 
 /** The ids of the stored rules that are not the company's own (every company's included). */
 export function otherRuleIds(stored, co) {
-  return new Set((Array.isArray(stored) ? stored : []).filter((r) => r && typeof r === "object" && r.co !== co && typeof r.id === "string").map((r) => r.id));
+  return new Set(
+    (Array.isArray(stored) ? stored : [])
+      .filter((r) => r && typeof r === "object" && r.co !== co && typeof r.id === "string")
+      .map((r) => r.id),
+  );
 }
 
 /**
@@ -34,7 +38,13 @@ export function normaliseRules(rules, co, makeId, taken = new Set()) {
     if (r.id !== undefined && ids.has(r.id)) throw new ToolError(`${what} repeats the id ${r.id}.`);
     if (r.id !== undefined) ids.add(r.id);
     const id = r.id !== undefined && !taken.has(r.id) ? r.id : makeId();
-    const out = { id, co, action: r.action, priority: typeof r.priority === "number" ? r.priority : (next += 10) - 10, match: { ...match } };
+    const out = {
+      id,
+      co,
+      action: r.action,
+      priority: typeof r.priority === "number" ? r.priority : (next += 10) - 10,
+      match: { ...match },
+    };
     if (typeof r.code === "string" && r.code.trim()) out.code = r.code.trim();
     if (typeof r.note === "string" && r.note.trim()) out.note = r.note.trim();
     return out;
@@ -78,10 +88,21 @@ export function previewRules({ events, mirror, current, next, rules }) {
       unchanged += 1;
       continue;
     }
-    changes.push({ eventId: e.id, title: str(e.title), start: e.start, before: verdictWord(was), after: verdictWord(now), reason: now.reason });
+    changes.push({
+      eventId: e.id,
+      title: str(e.title),
+      start: e.start,
+      before: verdictWord(was),
+      after: verdictWord(now),
+      reason: now.reason,
+    });
   }
   const tally = (word) => changes.filter((c) => c.after === word).length;
-  const parts = [["kept", tally("kept")], ["skipped", tally("skipped")], ["asks you", tally("asks you")]]
+  const parts = [
+    ["kept", tally("kept")],
+    ["skipped", tally("skipped")],
+    ["asks you", tally("asks you")],
+  ]
     .filter(([, n]) => n > 0)
     .map(([w, n]) => (w === "asks you" ? `${n} would ask you` : `${n} now ${w}`));
   const summary =

@@ -31,6 +31,8 @@ export function calendarWriteCompany(ctx, co) {
 
 /** The company's Calendar agent (not its watch, which shares the service), or null. */
 export function calendarAgentOf(store, co) {
-  const agents = store.listDocs("agents").filter((a) => a && a.co === co && typeof a.service === "string" && a.service.toLowerCase() === "calendar");
+  const agents = store
+    .listDocs("agents")
+    .filter((a) => a && a.co === co && typeof a.service === "string" && a.service.toLowerCase() === "calendar");
   return agents.find((a) => a.base === "calendar") ?? agents.find((a) => a.id === `cal-${co}`) ?? null;
 }

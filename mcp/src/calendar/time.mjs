@@ -118,7 +118,9 @@ export function spanLabel(startMs, endMs, zone) {
   const s = zoneParts(startMs, zone);
   const e = zoneParts(endMs, zone);
   const sameDay = s.year === e.year && s.month === e.month && s.day === e.day;
-  return sameDay ? `${dayTimeLabel(startMs, zone)}–${hourMinute(endMs, zone)}` : `${dayTimeLabel(startMs, zone)} to ${dayTimeLabel(endMs, zone)}`;
+  return sameDay
+    ? `${dayTimeLabel(startMs, zone)}–${hourMinute(endMs, zone)}`
+    : `${dayTimeLabel(startMs, zone)} to ${dayTimeLabel(endMs, zone)}`;
 }
 
 /** "14:00" in the zone. */

@@ -8,6 +8,8 @@ export default {
   carriedOutBy: "app",
 
   effect({ event, commitment }, zone) {
-    return [`Counts ${quoted(event.title)} (${meetingSpan(event, zone)}) as the time for ${quoted(commitment.text)}; no focus block is planned for it.`];
+    return [
+      `Counts ${quoted(event.title)} (${meetingSpan(event, zone)}) as the time for ${quoted(commitment.text)}; no focus block is planned for it.`,
+    ];
   },
 };

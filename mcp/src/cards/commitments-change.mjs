@@ -14,7 +14,14 @@ export default {
   plan(patches, docs) {
     return {
       // `label` is the commitment as its line names it, for the app's line when it changed since.
-      payload: { patches: patches.map(({ id, patch }) => ({ id, patch, basis: commitmentBasis(docs.get(id) ?? {}), label: quoted(docs.get(id)?.text ?? id) })) },
+      payload: {
+        patches: patches.map(({ id, patch }) => ({
+          id,
+          patch,
+          basis: commitmentBasis(docs.get(id) ?? {}),
+          label: quoted(docs.get(id)?.text ?? id),
+        })),
+      },
       effect: patches.map(({ id, patch }) => {
         const doc = docs.get(id) ?? {};
         const parts = commitmentWords(doc, patch);

@@ -25,7 +25,9 @@ export default {
     if (problem) return { refuse: [`This focus block cannot be filed: ${problem}.`, problem] };
     const named = payload.calendarId ? cals.find((c) => c && c.id === payload.calendarId) : null;
     if (payload.calendarId && !named) {
-      return { refuse: [`${companyShort(company)} has no calendar ${payload.calendarId} listed.`, "the calendar it names is no longer listed"] };
+      return {
+        refuse: [`${companyShort(company)} has no calendar ${payload.calendarId} listed.`, "the calendar it names is no longer listed"],
+      };
     }
     const cal = named ?? writeTo;
     const title = focusTitle(payload, commitment);

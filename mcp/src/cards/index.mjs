@@ -13,14 +13,19 @@ import roadmapDraft from "./roadmap-draft.mjs";
 import rulesChange from "./rules-change.mjs";
 
 export const CARDS = Object.fromEntries(
-  [review, focusBlock, calendarMove, overlapNote, commitmentsChange, rulesChange, commitmentCover, roadmapDraft, risksAdd].map((m) => [m.kind, m]),
+  [review, focusBlock, calendarMove, overlapNote, commitmentsChange, rulesChange, commitmentCover, roadmapDraft, risksAdd].map((m) => [
+    m.kind,
+    m,
+  ]),
 );
 
 /** The module of a card's kind, or null (an engine's own card, or a name no module holds). */
 export const cardModule = (kind) => (typeof kind === "string" && Object.hasOwn(CARDS, kind) ? CARDS[kind] : null);
 
 /** The kinds `create_proposal` files. */
-export const FILED_KINDS = Object.values(CARDS).filter((m) => m.createProposal).map((m) => m.kind);
+export const FILED_KINDS = Object.values(CARDS)
+  .filter((m) => m.createProposal)
+  .map((m) => m.kind);
 
 /**
  * What a calendar card's plan reads, from `look` ({ event(id), commitment(id), source(co) }):
@@ -28,7 +33,8 @@ export const FILED_KINDS = Object.values(CARDS).filter((m) => m.createProposal).
  */
 export function cardFacts(payload, company, look, { zone, now, writeTo }) {
   const event = typeof payload.eventId === "string" ? look.event(payload.eventId) : null;
-  const usable = event && event.co === company.id && typeof event.externalId === "string" && event.externalId && typeof event.calendarId === "string";
+  const usable =
+    event && event.co === company.id && typeof event.externalId === "string" && event.externalId && typeof event.calendarId === "string";
   const commitment = typeof payload.commitmentId === "string" ? look.commitment(payload.commitmentId) : null;
   const cals = Array.isArray(look.source(company.id)?.cals) ? look.source(company.id).cals : [];
   return { company, event: usable ? event : null, commitment: commitment ?? null, cals, writeTo, zone, now };

@@ -8,6 +8,8 @@ export default {
 
   effect({ roadmap, version, dimensions, tasks, points, room }) {
     const over = points > room ? `, more than the ${room} its sprints hold` : "";
-    return [`Replaces the plan of ${quoted(roadmap.name ?? roadmap.id)} with version ${version}: ${dimensions} dimensions, ${tasks === 1 ? "1 task" : `${tasks} tasks`}, ${points} points${over}.`];
+    return [
+      `Replaces the plan of ${quoted(roadmap.name ?? roadmap.id)} with version ${version}: ${dimensions} dimensions, ${tasks === 1 ? "1 task" : `${tasks} tasks`}, ${points} points${over}.`,
+    ];
   },
 };

@@ -11,6 +11,10 @@ export default {
   runService: RUNS,
 
   effect({ company, count, summary }) {
-    return [`Replaces ${possessive(company)} keep/skip rules with ${count === 1 ? "1 rule" : `${count} rules`}.`, summary, ...runEffect({ service: RUNS })];
+    return [
+      `Replaces ${possessive(company)} keep/skip rules with ${count === 1 ? "1 rule" : `${count} rules`}.`,
+      summary,
+      ...runEffect({ service: RUNS }),
+    ];
   },
 };

@@ -23,15 +23,22 @@ function runService(ctx, { service, agentId, co, reason }) {
   return { requested: ctx.store.transaction(() => writeRequest(ctx, { service, co: company, reason })) };
 }
 
-const PAYLOAD = S.obj({
-  commitmentId: S.id(),
-  eventId: S.id(),
-  title: S.text(200),
-  start: S.time(),
-  end: S.time(),
-  calendarId: S.text(300),
-  note: S.text(1000),
-}, [], { description: "the card's data: for focus-block the start and end (and commitmentId, title, calendarId), for calendar-move the eventId and its new start and end, for overlap-note the eventId and the note; a review names only the commitmentId or eventId it is about" });
+const PAYLOAD = S.obj(
+  {
+    commitmentId: S.id(),
+    eventId: S.id(),
+    title: S.text(200),
+    start: S.time(),
+    end: S.time(),
+    calendarId: S.text(300),
+    note: S.text(1000),
+  },
+  [],
+  {
+    description:
+      "the card's data: for focus-block the start and end (and commitmentId, title, calendarId), for calendar-move the eventId and its new start and end, for overlap-note the eventId and the note; a review names only the commitmentId or eventId it is about",
+  },
+);
 
 const joinAnd = (words) => (words.length <= 1 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words[words.length - 1]}`);
 
@@ -40,7 +47,9 @@ function checkPayload(ctx, action, payload) {
   const { fields, needs } = cardModule(action);
   const stray = Object.keys(payload).find((k) => !fields.includes(k));
   if (stray && action === "review") {
-    throw new ToolError(`A review card changes nothing, so its payload names only the commitmentId or eventId it is about, not ${stray}; a change is a focus-block, calendar-move or overlap-note card.`);
+    throw new ToolError(
+      `A review card changes nothing, so its payload names only the commitmentId or eventId it is about, not ${stray}; a change is a focus-block, calendar-move or overlap-note card.`,
+    );
   }
   if (stray) throw new ToolError(`A ${action} card's payload holds only ${joinAnd(fields)}, not ${stray}.`);
   const missing = needs.filter((k) => !payload[k]);
@@ -54,10 +63,21 @@ function checkPayload(ctx, action, payload) {
 
 // The open card this agent already filed for the same item, if any.
 function sameOpenCard(ctx, action, payload, text) {
-  return ctx.store.listDocs("proposals").find((p) => isOpenProposal(p) && p.agentId === ctx.agentId && p.action === action &&
-    (payload.commitmentId ? p.payload?.commitmentId === payload.commitmentId
-      : payload.eventId ? p.payload?.eventId === payload.eventId
-        : p.text === text)) ?? null;
+  return (
+    ctx.store
+      .listDocs("proposals")
+      .find(
+        (p) =>
+          isOpenProposal(p) &&
+          p.agentId === ctx.agentId &&
+          p.action === action &&
+          (payload.commitmentId
+            ? p.payload?.commitmentId === payload.commitmentId
+            : payload.eventId
+              ? p.payload?.eventId === payload.eventId
+              : p.text === text),
+      ) ?? null
+  );
 }
 
 // The company a card is filed for, and whose records alone its payload may name. A card that
@@ -65,11 +85,15 @@ function sameOpenCard(ctx, action, payload, text) {
 // of the event or commitment it names when none is given, and needs one.
 function cardCompany(ctx, action, co, payload) {
   const company = requireCompany(ctx, co);
-  const named = [["events", payload.eventId, "event"], ["commitments", payload.commitmentId, "commitment"]]
+  const named = [
+    ["events", payload.eventId, "event"],
+    ["commitments", payload.commitmentId, "commitment"],
+  ]
     .filter(([, id]) => id)
     .map(([collection, id, what]) => ({ id, what, co: requireDoc(ctx, collection, id, what).co ?? null }));
   const owner = company ?? named.find((n) => n.co)?.co ?? null;
-  if (!owner && action !== "review") throw new ToolError(`A ${action} card changes a calendar: name its company (co), or an event or commitment of one.`);
+  if (!owner && action !== "review")
+    throw new ToolError(`A ${action} card changes a calendar: name its company (co), or an event or commitment of one.`);
   for (const n of named) {
     if (n.co !== owner && (n.what === "event" || n.co !== null)) throw new ToolError(`The ${n.what} ${n.id} is not one of ${owner}'s.`);
   }
@@ -84,7 +108,11 @@ function cardChange(ctx, action, company, payload) {
   const store = ctx.store;
   const owner = store.getDoc("companies", company);
   card.mayFile?.(ctx, owner);
-  const look = { event: (id) => store.getDoc("events", id), commitment: (id) => store.getDoc("commitments", id), source: (co) => sourceOf(store.listDocs("sources"), co) };
+  const look = {
+    event: (id) => store.getDoc("events", id),
+    commitment: (id) => store.getDoc("commitments", id),
+    source: (co) => sourceOf(store.listDocs("sources"), co),
+  };
   const where = { zone: zoneOf(store.getSetting("profile")), now: Date.now() };
   const planned = card.plan(payload, cardFacts(payload, owner, look, { ...where, writeTo: writeCalendar(look.source(company)) }));
   if (planned.refuse) throw new ToolError(planned.refuse[0]);
@@ -95,7 +123,9 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
   return ctx.store.transaction(() => {
     // Approval runs every agent of a service, of every company: not a company agent's call.
     if (service && ctx.companyId) {
-      throw new ToolError(`This agent works for ${ctx.companyId} only; name one of its company's agents as runAgent rather than a whole service.`);
+      throw new ToolError(
+        `This agent works for ${ctx.companyId} only; name one of its company's agents as runAgent rather than a whole service.`,
+      );
     }
     checkPayload(ctx, action, payload);
     const company = cardCompany(ctx, action, co, payload);
@@ -106,7 +136,17 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
     const effect = [...change.effect, ...runEffect({ agent, service })];
     // A card that changes something is answered with the app's own buttons, never the agent's.
     const labels = effect.length === 0 ? { yes, no } : {};
-    const proposal = writeProposal(ctx, { text, action, co: company, ...labels, payload: change.payload, effect, basis: change.basis, runAgent, runService: service });
+    const proposal = writeProposal(ctx, {
+      text,
+      action,
+      co: company,
+      ...labels,
+      payload: change.payload,
+      effect,
+      basis: change.basis,
+      runAgent,
+      runService: service,
+    });
     return { proposal, duplicate: false };
   });
 }
@@ -114,29 +154,35 @@ function createProposal(ctx, { text, action = "review", co, yes, no, payload = {
 export const tools = [
   {
     name: "run_service",
-    description: "Start a service's agents (all of them, or those of one company) or one agent by id, on the scheduler's next pass. `reason` becomes the run's reason.",
-    inputSchema: S.obj({
-      service: S.oneOf(SERVICES),
-      agentId: S.id(),
-      co: S.id("only this company's agents of the service"),
-      reason: S.text(300),
-    }, ["reason"]),
+    description:
+      "Start a service's agents (all of them, or those of one company) or one agent by id, on the scheduler's next pass. `reason` becomes the run's reason.",
+    inputSchema: S.obj(
+      {
+        service: S.oneOf(SERVICES),
+        agentId: S.id(),
+        co: S.id("only this company's agents of the service"),
+        reason: S.text(300),
+      },
+      ["reason"],
+    ),
     handler: runService,
   },
   {
     name: "create_proposal",
     description: `File a card the user approves or skips. \`action\` is one of ${FILED_KINDS.join(", ")} (review when left out). An open card of this agent for the same commitment, event or text is not filed twice.`,
-    inputSchema: S.obj({
-      text: S.line("the question, one or two sentences"),
-      action: S.oneOf(FILED_KINDS),
-      co: S.id("the company it concerns"),
-      yes: S.text(40, "label of the approve button of a review card; a card that changes something has the app's own"),
-      no: S.text(40, "label of the skip button of a review card"),
-      payload: PAYLOAD,
-      runAgent: S.id("an agent to run when approved"),
-      runService: S.oneOf(SERVICES, "a service to run when approved"),
-    }, ["text"]),
+    inputSchema: S.obj(
+      {
+        text: S.line("the question, one or two sentences"),
+        action: S.oneOf(FILED_KINDS),
+        co: S.id("the company it concerns"),
+        yes: S.text(40, "label of the approve button of a review card; a card that changes something has the app's own"),
+        no: S.text(40, "label of the skip button of a review card"),
+        payload: PAYLOAD,
+        runAgent: S.id("an agent to run when approved"),
+        runService: S.oneOf(SERVICES, "a service to run when approved"),
+      },
+      ["text"],
+    ),
     handler: createProposal,
   },
 ];
-

@@ -66,7 +66,9 @@ export const tools = [
     name: "propose_rules",
     description:
       "File the full set of keep/skip rules for one company as a card the user approves; it replaces that company's rules and keeps every other company's. Call preview_rules first and only after the user agreed.",
-    inputSchema: S.obj({ ...rulesArgs.properties, text: S.text(400, "one sentence for the card; made from the preview when absent") }, ["rules"]),
+    inputSchema: S.obj({ ...rulesArgs.properties, text: S.text(400, "one sentence for the card; made from the preview when absent") }, [
+      "rules",
+    ]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
         const { company, rules, preview } = tryRules(ctx, args);
@@ -74,7 +76,9 @@ export const tools = [
         const fields = {
           action: "rules-change",
           co: company.id,
-          text: str(args.text).trim() || `Use ${rules.length === 1 ? "1 keep/skip rule" : `${rules.length} keep/skip rules`} for ${short}? ${preview.summary}`,
+          text:
+            str(args.text).trim() ||
+            `Use ${rules.length === 1 ? "1 keep/skip rule" : `${rules.length} keep/skip rules`} for ${short}? ${preview.summary}`,
           yes: "Use these rules",
           no: "Keep the current ones",
           // The company's own rules only: approval replaces that company's and keeps the rest as it is then.
@@ -86,14 +90,27 @@ export const tools = [
         // the card then speaks for whoever filed that set.
         const open = ctx.store.listDocs("proposals").find((p) => isOpen(p) && p.action === "rules-change" && p.co === company.id);
         const doc = open
-          ? ctx.store.patchDoc("proposals", open.id, { text: fields.text, payload: fields.payload, effect: fields.effect, agentId: ctx.agentId, agent: agentName(ctx) })
+          ? ctx.store.patchDoc("proposals", open.id, {
+              text: fields.text,
+              payload: fields.payload,
+              effect: fields.effect,
+              agentId: ctx.agentId,
+              agent: agentName(ctx),
+            })
           : writeProposal(ctx, fields);
-        return { proposalId: doc.id, replaced: Boolean(open), company: company.id, summary: preview.summary, changes: preview.changes.length };
+        return {
+          proposalId: doc.id,
+          replaced: Boolean(open),
+          company: company.id,
+          summary: preview.summary,
+          changes: preview.changes.length,
+        };
       }),
   },
   {
     name: "set_calendar_reading",
-    description: "Switch one of a company's calendars on or off for reading (the whole calendar, not single meetings). The company's Calendar agent reads again.",
+    description:
+      "Switch one of a company's calendars on or off for reading (the whole calendar, not single meetings). The company's Calendar agent reads again.",
     inputSchema: S.obj({ co: S.id(), calendar: S.text(300, "the calendar's id or name"), on: S.bool() }, ["calendar", "on"]),
     handler: (ctx, args) =>
       ctx.store.transaction(() => {
@@ -102,7 +119,8 @@ export const tools = [
         const cals = Array.isArray(source?.cals) ? source.cals : [];
         const wanted = args.calendar.trim().toLowerCase();
         const hit = cals.find((c) => c && c.id === args.calendar) ?? cals.find((c) => c && str(c.n).toLowerCase() === wanted);
-        if (!hit) throw new ToolError(`${companyShort(company)} has no calendar ${args.calendar}; its calendars are listed by its next check.`);
+        if (!hit)
+          throw new ToolError(`${companyShort(company)} has no calendar ${args.calendar}; its calendars are listed by its next check.`);
         const next = cals.map((c) => (c === hit ? { ...c, on: args.on } : c));
         ctx.store.patchDoc("sources", source.id, { cals: next });
         const agent = calendarAgentOf(ctx.store, company.id);
@@ -110,7 +128,9 @@ export const tools = [
         if (agent) writeRequest(ctx, { agentId: agent.id, reason });
         return {
           company: company.id,
-          calendars: next.filter((c) => c && typeof c.id === "string").map((c) => ({ id: c.id, name: str(c.n), on: c.on !== false, primary: c.primary === true })),
+          calendars: next
+            .filter((c) => c && typeof c.id === "string")
+            .map((c) => ({ id: c.id, name: str(c.n), on: c.on !== false, primary: c.primary === true })),
           checkRequested: Boolean(agent),
         };
       }),

@@ -94,20 +94,25 @@ function fileCards(ctx, company, work, state) {
     const same =
       work.openCard &&
       JSON.stringify((work.openCard.payload?.actions ?? []).map((a) => a?.id)) === JSON.stringify(fields.payload.actions.map((a) => a.id));
-    if (work.openCard && !same) store.patchDoc("proposals", work.openCard.id, { text: fields.text, payload: fields.payload, yes: fields.yes, no: fields.no });
+    if (work.openCard && !same)
+      store.patchDoc("proposals", work.openCard.id, { text: fields.text, payload: fields.payload, yes: fields.yes, no: fields.no });
     else if (!work.openCard) writeProposal(ctx, { ...fields, co: company.id }, ENGINE);
   }
   for (const ask of work.asks) {
     const at = parseInstant(ask.event.start, state.frame.zone);
     const code = ask.reason.replace(/: ask you$/, "");
-    writeProposal(ctx, {
-      action: "mirror-ask",
-      co: company.id,
-      text: `${code} asks about ${quoteOutside(ask.event.title)} on ${dayTimeLabel(at, state.frame.zone)}. Copy it to your other calendars?`,
-      yes: "Copy and block",
-      no: "Leave it",
-      payload: { decisionKey: ask.key, eventId: ask.event.id },
-    }, ENGINE);
+    writeProposal(
+      ctx,
+      {
+        action: "mirror-ask",
+        co: company.id,
+        text: `${code} asks about ${quoteOutside(ask.event.title)} on ${dayTimeLabel(at, state.frame.zone)}. Copy it to your other calendars?`,
+        yes: "Copy and block",
+        no: "Leave it",
+        payload: { decisionKey: ask.key, eventId: ask.event.id },
+      },
+      ENGINE,
+    );
   }
   const zone = state.frame.zone;
   const look = listLookup(state);
@@ -118,16 +123,20 @@ function fileCards(ctx, company, work, state) {
     if (planned.refuse) continue;
     moves += 1;
     // The card is the company's own: the meeting it overlaps stays unnamed, as a Busy block does.
-    writeProposal(ctx, {
-      action: "calendar-move",
-      co: company.id,
-      text: `${quoteOutside(move.event.title)} on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${OVERLAPPED_MEETING}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
-      yes: "Move it",
-      no: "Keep both",
-      payload,
-      effect: planned.effect,
-      basis: planned.basis,
-    }, ENGINE);
+    writeProposal(
+      ctx,
+      {
+        action: "calendar-move",
+        co: company.id,
+        text: `${quoteOutside(move.event.title)} on ${dayTimeLabel(parseInstant(move.event.start, zone), zone)} overlaps ${OVERLAPPED_MEETING}. Move it to ${hourMinute(move.start, zone)}–${hourMinute(move.end, zone)} the same day?`,
+        yes: "Move it",
+        no: "Keep both",
+        payload,
+        effect: planned.effect,
+        basis: planned.basis,
+      },
+      ENGINE,
+    );
   }
   return work.asks.length + moves;
 }
@@ -168,7 +177,8 @@ export const tools = [
       const listCalendars = !Array.isArray(source?.cals) || source.cals.length === 0;
       let next = "Read each listed calendar in the window and call report_calendar_events once with every event.";
       if (listCalendars) {
-        next = "No calendars are listed yet: list the account's calendars with the connector, read each of them, and pass the list as calendars to report_calendar_events.";
+        next =
+          "No calendars are listed yet: list the account's calendars with the connector, read each of them, and pass the list as calendars to report_calendar_events.";
       } else if (calendars.length === 0) {
         next = "Every calendar of this company is switched off for reading: call report_calendar_events with an empty list of events.";
       }
@@ -203,7 +213,18 @@ export const tools = [
         const existing = state.events.filter((e) => e && e.co === company.id);
         const others = state.events.filter((e) => e && e.co !== company.id);
         const source = sourceOf(state.sources, company.id);
-        const out = applyReport({ target: company.id, hubId: state.frame.hubId, zone, from, to, existing, others, reported: args.events, calendars: args.calendars, source });
+        const out = applyReport({
+          target: company.id,
+          hubId: state.frame.hubId,
+          zone,
+          from,
+          to,
+          existing,
+          others,
+          reported: args.events,
+          calendars: args.calendars,
+          source,
+        });
         for (const doc of out.puts) ctx.store.putDoc("events", doc);
         for (const id of out.deletes) ctx.store.deleteDoc("events", id);
         if (out.source) ctx.store.putDoc("sources", out.source);
@@ -237,7 +258,8 @@ export const tools = [
         for (const a of batch) memory.given.set(a.id, a);
         let note;
         if (batch.length > 0) note = "Carry out each action in order, then call complete_calendar_actions with every result.";
-        else if (work.pending.length > 0) note = `Nothing to write now: ${count(work.pending.length, "change")} wait for the user's approval in Quenby.`;
+        else if (work.pending.length > 0)
+          note = `Nothing to write now: ${count(work.pending.length, "change")} wait for the user's approval in Quenby.`;
         else note = "Nothing to write; reply with one short line.";
         return {
           company: company.id,
@@ -249,7 +271,9 @@ export const tools = [
           failedEarlier: [...memory.failed],
           unusable: work.unusable,
           outOfDate: work.outdated,
-          ...(work.unwritable > 0 && { unwritable: `${count(work.unwritable, "copy", "copies")} cannot be written until the company's calendars are listed.` }),
+          ...(work.unwritable > 0 && {
+            unwritable: `${count(work.unwritable, "copy", "copies")} cannot be written until the company's calendars are listed.`,
+          }),
           note,
         };
       });
@@ -263,7 +287,10 @@ export const tools = [
       {
         co: S.id(),
         results: S.list(
-          S.obj({ id: S.id("the action's id"), ok: S.bool(), eventId: S.text(1024, "the created event's id"), error: S.text(500) }, ["id", "ok"]),
+          S.obj({ id: S.id("the action's id"), ok: S.bool(), eventId: S.text(1024, "the created event's id"), error: S.text(500) }, [
+            "id",
+            "ok",
+          ]),
           RESULTS_MAX,
         ),
       },
@@ -324,7 +351,8 @@ export const tools = [
             ctx.store.mergeDoc("events", doc);
             if (a.forId) {
               const c = ctx.store.getDoc("commitments", a.forId);
-              if (c && c.co === company.id) ctx.store.patchDoc("commitments", a.forId, { block: blockLabel(start, parseInstant(a.end, zone), zone) });
+              if (c && c.co === company.id)
+                ctx.store.patchDoc("commitments", a.forId, { block: blockLabel(start, parseInstant(a.end, zone), zone) });
             }
           } else if (a.do === "update" && stored) {
             const patch = {};
@@ -339,7 +367,10 @@ export const tools = [
         for (const id of failed) memory.failed.add(id);
         markDone(ctx, done);
         const after = workFor(ctx, company, memory.failed).work;
-        markDone(ctx, after.doneCards.filter((id) => !done.includes(id)));
+        markDone(
+          ctx,
+          after.doneCards.filter((id) => !done.includes(id)),
+        );
         return {
           company: company.id,
           recorded: args.results.length - failed.length,

@@ -32,7 +32,8 @@ export const tools = [
   },
   {
     name: "report_calendar_watch",
-    description: "Every event the watch saw (id, start, end, status). When something was added, moved, cancelled or removed since the last check, the company's full calendar check is started.",
+    description:
+      "Every event the watch saw (id, start, end, status). When something was added, moved, cancelled or removed since the last check, the company's full calendar check is started.",
     inputSchema: S.obj({ co: S.id(), events: S.list(seenEvent, 2000) }, ["events"]),
     handler: (ctx, args) => {
       const company = calendarWriteCompany(ctx, args.co);
@@ -51,7 +52,14 @@ export const tools = [
           if (agent && !waiting) writeRequest(ctx, { agentId: agent.id, reason: WATCH_REASON });
           requested = Boolean(agent);
         }
-        return { company: company.id, changed: diff.changed, added: diff.added.length, moved: diff.moved.length, removed: diff.removed.length, checkRequested: requested };
+        return {
+          company: company.id,
+          changed: diff.changed,
+          added: diff.added.length,
+          moved: diff.moved.length,
+          removed: diff.removed.length,
+          checkRequested: requested,
+        };
       });
     },
   },

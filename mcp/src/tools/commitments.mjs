@@ -29,9 +29,11 @@ function addCommitments(ctx, { items }) {
 }
 
 function listCommitments(ctx, { status, co, limit = 200 }) {
-  const all = scoped(ctx, ctx.store.listDocs("commitments")).filter((c) =>
-    (!co || c.co === co) &&
-    (!status || (status === "open" ? OPEN_COMMITMENT.has(c.status ?? "candidate") : (c.status ?? "candidate") === status)));
+  const all = scoped(ctx, ctx.store.listDocs("commitments")).filter(
+    (c) =>
+      (!co || c.co === co) &&
+      (!status || (status === "open" ? OPEN_COMMITMENT.has(c.status ?? "candidate") : (c.status ?? "candidate") === status)),
+  );
   return { count: all.length, commitments: all.slice(0, limit).map(commitmentView) };
 }
 
@@ -95,9 +97,15 @@ function openCommitments(ctx) {
   const soon = addDays(day, 2);
   const events = store.listDocs("events");
   const focusFor = new Set(events.filter((e) => e.kind === "focus" && e.forId && e.status !== "cancelled").map((e) => e.forId));
-  const proposed = new Set(store.listDocs("proposals").filter(isOpenProposal)
-    .map((p) => p.payload?.commitmentId).filter(Boolean));
-  const open = scoped(ctx, store.listDocs("commitments")).filter((c) => c.status === "confirmed" || c.status === "waiting")
+  const proposed = new Set(
+    store
+      .listDocs("proposals")
+      .filter(isOpenProposal)
+      .map((p) => p.payload?.commitmentId)
+      .filter(Boolean),
+  );
+  const open = scoped(ctx, store.listDocs("commitments"))
+    .filter((c) => c.status === "confirmed" || c.status === "waiting")
     .filter((c) => !isSnoozed(c, day));
   const waitedDays = (c) => {
     const start = typeof c.createdAt === "string" ? c.createdAt.slice(0, 10) : "";
@@ -122,24 +130,35 @@ function openCommitments(ctx) {
 export const tools = [
   {
     name: "add_commitment",
-    description: "Put what the user says they owe someone (Commitment) or are owed by someone (Follow-up, with its owner) straight onto their list, every item in one call.",
-    inputSchema: S.obj({
-      items: S.list(S.obj({
-        text: S.line("the promise as a short sentence"),
-        kind: KIND,
-        owner: S.text(120, "for a follow-up: who owes it"),
-        dueDate: S.date(),
-        co: S.id("the company"),
-        project: S.id("the project"),
-        source: S.text(200),
-        evidence: S.text(1000),
-      }, ["text", "kind"]), 50),
-    }, ["items"]),
+    description:
+      "Put what the user says they owe someone (Commitment) or are owed by someone (Follow-up, with its owner) straight onto their list, every item in one call.",
+    inputSchema: S.obj(
+      {
+        items: S.list(
+          S.obj(
+            {
+              text: S.line("the promise as a short sentence"),
+              kind: KIND,
+              owner: S.text(120, "for a follow-up: who owes it"),
+              dueDate: S.date(),
+              co: S.id("the company"),
+              project: S.id("the project"),
+              source: S.text(200),
+              evidence: S.text(1000),
+            },
+            ["text", "kind"],
+          ),
+          50,
+        ),
+      },
+      ["items"],
+    ),
     handler: addCommitments,
   },
   {
     name: "list_commitments",
-    description: "The commitments on file, optionally of one status (candidate, confirmed, waiting, completed, dismissed, or open for the first three) and one company.",
+    description:
+      "The commitments on file, optionally of one status (candidate, confirmed, waiting, completed, dismissed, or open for the first three) and one company.",
     inputSchema: S.obj({
       status: S.oneOf(["candidate", "confirmed", "waiting", "completed", "dismissed", "open"]),
       co: S.id(),
@@ -149,23 +168,34 @@ export const tools = [
   },
   {
     name: "propose_commitment_changes",
-    description: "File one card with every decision on the commitments: `decision` mine (the user's own), follow-up (owed by `owner`), drop, or done; `text`, `owner`, `dueDate`, `snoozedUntil` change those fields.",
-    inputSchema: S.obj({
-      changes: S.list(S.obj({
-        id: S.id("the commitment"),
-        decision: S.oneOf(["mine", "follow-up", "drop", "done"]),
-        text: S.line(),
-        owner: S.nullable(S.text(120)),
-        dueDate: S.nullable(S.date()),
-        snoozedUntil: S.date(),
-      }, ["id"]), 100),
-      text: S.line("the card's question; a count of the changes when left out"),
-    }, ["changes"]),
+    description:
+      "File one card with every decision on the commitments: `decision` mine (the user's own), follow-up (owed by `owner`), drop, or done; `text`, `owner`, `dueDate`, `snoozedUntil` change those fields.",
+    inputSchema: S.obj(
+      {
+        changes: S.list(
+          S.obj(
+            {
+              id: S.id("the commitment"),
+              decision: S.oneOf(["mine", "follow-up", "drop", "done"]),
+              text: S.line(),
+              owner: S.nullable(S.text(120)),
+              dueDate: S.nullable(S.date()),
+              snoozedUntil: S.date(),
+            },
+            ["id"],
+          ),
+          100,
+        ),
+        text: S.line("the card's question; a count of the changes when left out"),
+      },
+      ["changes"],
+    ),
     handler: proposeChanges,
   },
   {
     name: "list_open_commitments",
-    description: "Open commitments that need a card: due in the next two days without focus time, overdue, and follow-ups waiting more than five days; each says whether a card is already open for it.",
+    description:
+      "Open commitments that need a card: due in the next two days without focus time, overdue, and follow-ups waiting more than five days; each says whether a card is already open for it.",
     inputSchema: S.obj({}),
     handler: openCommitments,
   },

@@ -14,7 +14,10 @@ const DAY_MS = 86400000;
 function attentionTask(ctx) {
   const { store } = ctx;
   const items = scoped(ctx, store.listDocs("attention"));
-  const latest = items.map((a) => Date.parse(a.at)).filter((ms) => !Number.isNaN(ms)).sort((a, b) => b - a)[0];
+  const latest = items
+    .map((a) => Date.parse(a.at))
+    .filter((ms) => !Number.isNaN(ms))
+    .sort((a, b) => b - a)[0];
   const now = Date.now();
   // From the newest item already reported (at most a day back), to now.
   const from = Math.max(latest ?? 0, now - DAY_MS);
@@ -41,8 +44,15 @@ function reportAttention(ctx, { items }) {
         continue;
       }
       store.putDoc("attention", {
-        id, co, channel: item.channel, author: item.author, text: item.text, at: item.at,
-        link: item.link ?? "", status: "new", sort: Date.now() + added,
+        id,
+        co,
+        channel: item.channel,
+        author: item.author,
+        text: item.text,
+        at: item.at,
+        link: item.link ?? "",
+        status: "new",
+        sort: Date.now() + added,
       });
       added += 1;
     }
@@ -70,8 +80,10 @@ function todayContext(ctx, { date }) {
     ...eventView(e),
     company: companies[e.co] ?? null,
     hasPlaybook: hasSteps(e.id),
-    commitment: e.forId ? commitments.find((c) => c.id === e.forId)?.text ?? null : null,
-    lastNote: e.project ? notes.filter((n) => n.projectId === e.project).sort((a, b) => String(b.date).localeCompare(String(a.date)))[0]?.summary ?? null : null,
+    commitment: e.forId ? (commitments.find((c) => c.id === e.forId)?.text ?? null) : null,
+    lastNote: e.project
+      ? (notes.filter((n) => n.projectId === e.project).sort((a, b) => String(b.date).localeCompare(String(a.date)))[0]?.summary ?? null)
+      : null,
   }));
   const gaps = blocks.slice(1).map((e) => `gap-${e.id}`);
   return {
@@ -123,28 +135,40 @@ function savePlaybooks(ctx, { playbooks }) {
 export const tools = [
   {
     name: "get_attention_task",
-    description: "The time window to read chat messages for (from the newest item already reported, at most a day back, to now), the user's name and the companies.",
+    description:
+      "The time window to read chat messages for (from the newest item already reported, at most a day back, to now), the user's name and the companies.",
     inputSchema: S.obj({}),
     handler: attentionTask,
   },
   {
     name: "report_attention_items",
-    description: "Every message that asks something of the user or mentions them, in one call; a message reported before (same permalink) is not added again.",
-    inputSchema: S.obj({
-      items: S.list(S.obj({
-        channel: S.line("the channel or person it came through"),
-        author: S.line(),
-        at: S.time("when it was written, with its offset"),
-        text: S.text(4000),
-        link: S.text(1000, "the message's permalink"),
-        co: S.id("the company whose workspace it came from"),
-      }, ["channel", "author", "at", "text"]), 200),
-    }, ["items"]),
+    description:
+      "Every message that asks something of the user or mentions them, in one call; a message reported before (same permalink) is not added again.",
+    inputSchema: S.obj(
+      {
+        items: S.list(
+          S.obj(
+            {
+              channel: S.line("the channel or person it came through"),
+              author: S.line(),
+              at: S.time("when it was written, with its offset"),
+              text: S.text(4000),
+              link: S.text(1000, "the message's permalink"),
+              co: S.id("the company whose workspace it came from"),
+            },
+            ["channel", "author", "at", "text"],
+          ),
+          200,
+        ),
+      },
+      ["items"],
+    ),
     handler: reportAttention,
   },
   {
     name: "get_today_context",
-    description: "The day's blocks in order (meetings, focus blocks, routines) with their company, whether each has a playbook, the commitment a focus block serves and the last note of its project; the gap and wrap-up block ids; commitments due or overdue.",
+    description:
+      "The day's blocks in order (meetings, focus blocks, routines) with their company, whether each has a playbook, the commitment a focus block serves and the last note of its project; the gap and wrap-up block ids; commitments due or overdue.",
     inputSchema: S.obj({ date: S.date("today in the user's zone when left out") }),
     handler: todayContext,
   },
@@ -156,14 +180,24 @@ export const tools = [
   },
   {
     name: "save_playbooks",
-    description: "Timed steps for blocks that have none yet: `id` is the event id, \"gap-\" and the next event's id, or \"wrap\"; 3 to 5 steps, each with a title `t`, optional detail `d` and minutes `min`. Blocks that already have steps are left as they are.",
-    inputSchema: S.obj({
-      playbooks: S.list(S.obj({
-        id: S.id("the block"),
-        steps: { ...S.list(S.obj({ t: S.line(), d: S.text(300), min: S.int(1, 480) }, ["t", "min"]), 5), minItems: 1 },
-        prep: S.list(S.text(300), 10),
-      }, ["id", "steps"]), 50),
-    }, ["playbooks"]),
+    description:
+      'Timed steps for blocks that have none yet: `id` is the event id, "gap-" and the next event\'s id, or "wrap"; 3 to 5 steps, each with a title `t`, optional detail `d` and minutes `min`. Blocks that already have steps are left as they are.',
+    inputSchema: S.obj(
+      {
+        playbooks: S.list(
+          S.obj(
+            {
+              id: S.id("the block"),
+              steps: { ...S.list(S.obj({ t: S.line(), d: S.text(300), min: S.int(1, 480) }, ["t", "min"]), 5), minItems: 1 },
+              prep: S.list(S.text(300), 10),
+            },
+            ["id", "steps"],
+          ),
+          50,
+        ),
+      },
+      ["playbooks"],
+    ),
     handler: savePlaybooks,
   },
 ];

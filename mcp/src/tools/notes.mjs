@@ -13,8 +13,15 @@ const MAX_NOTE = 200000;
 
 function noteView(note) {
   return {
-    id: note.id, co: note.co ?? null, projectId: note.projectId ?? null, title: note.title ?? "", date: note.date ?? null,
-    analyzed: note.analyzed === true, summary: note.summary ?? null, decisions: note.decisions ?? [], people: note.people ?? [],
+    id: note.id,
+    co: note.co ?? null,
+    projectId: note.projectId ?? null,
+    title: note.title ?? "",
+    date: note.date ?? null,
+    analyzed: note.analyzed === true,
+    summary: note.summary ?? null,
+    decisions: note.decisions ?? [],
+    people: note.people ?? [],
     lines: numberedLines(note.text),
   };
 }
@@ -24,8 +31,15 @@ function getNote(ctx, { id, title }) {
   if (!title) throw new ToolError("Name the note by its id or its title.");
   const wanted = title.trim().toLowerCase();
   const notes = scoped(ctx, ctx.store.listDocs("notes"));
-  const note = notes.find((n) => String(n.title ?? "").toLowerCase() === wanted) ??
-    notes.filter((n) => String(n.title ?? "").toLowerCase().includes(wanted)).sort((a, b) => String(b.date).localeCompare(String(a.date)))[0];
+  const note =
+    notes.find((n) => String(n.title ?? "").toLowerCase() === wanted) ??
+    notes
+      .filter((n) =>
+        String(n.title ?? "")
+          .toLowerCase()
+          .includes(wanted),
+      )
+      .sort((a, b) => String(b.date).localeCompare(String(a.date)))[0];
   if (!note) throw new ToolError(`There is no note titled ${title}.`);
   return noteView(note);
 }
@@ -71,13 +85,23 @@ function recall(ctx, { query, co, limit = 12 }) {
         if (mayHold(f)) sources.push({ line: i + 1, text: t, folded: f });
       });
     }
-    for (const d of note.decisions ?? []) if (typeof d === "string" && mayHold(foldText(d))) sources.push({ line: null, text: d, folded: foldText(d), decision: true });
+    for (const d of note.decisions ?? [])
+      if (typeof d === "string" && mayHold(foldText(d))) sources.push({ line: null, text: d, folded: foldText(d), decision: true });
     const date = note.date ?? null;
     for (const { line, text, folded: f, decision } of sources) {
       const n = score(f);
       if (n === 0) continue;
       count += 1;
-      best.offer(n, date, () => ({ noteId: note.id, title: note.title ?? "", date, co: note.co ?? null, line, text, decision: !!decision, score: n }));
+      best.offer(n, date, () => ({
+        noteId: note.id,
+        title: note.title ?? "",
+        date,
+        co: note.co ?? null,
+        line,
+        text,
+        decision: !!decision,
+        score: n,
+      }));
     }
   }
   return { count, matches: best.top };
@@ -93,8 +117,16 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
     const day = date ?? today(store);
     const now = Date.now();
     const note = {
-      id, co: company, projectId: projectId ?? null, title: title || `Notes · ${dateLabel(day)}`, date: day, text,
-      lines: numberedLines(text).length, analyzed: false, source, sort: now,
+      id,
+      co: company,
+      projectId: projectId ?? null,
+      title: title || `Notes · ${dateLabel(day)}`,
+      date: day,
+      text,
+      lines: numberedLines(text).length,
+      analyzed: false,
+      source,
+      sort: now,
     };
     store.putDoc("notes", note);
     return { imported: true, note: { id, title: note.title } };
@@ -105,7 +137,8 @@ function importNote(ctx, { title, text, date, co, projectId, source, externalId 
 // carries (one at least). `offset` and `next` count places among all the
 // agent's notes in a fixed order, analysed ones too, so a page analysed before
 // the next is asked for moves no note out of reach; `next` is null after the last.
-const byPlace = (a, b) => (Number(a.sort) || 0) - (Number(b.sort) || 0) || (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0);
+const byPlace = (a, b) =>
+  (Number(a.sort) || 0) - (Number(b.sort) || 0) || (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0);
 
 function pendingNotes(ctx, { limit = 20, offset = 0 }) {
   const all = scoped(ctx, ctx.store.listDocs("notes")).sort(byPlace);
@@ -139,7 +172,8 @@ function reportAnalysis(ctx, { noteId, summary, decisions, people, commitments }
       if (!squash(line.text).includes(squash(c.quote))) {
         throw new ToolError(`The quote of commitment ${i + 1} is not on line ${c.line} of the note.`);
       }
-      if (c.kind === "Follow-up" && !c.owner) throw new ToolError(`Commitment ${i + 1} is owed to the user and needs the person who owes it.`);
+      if (c.kind === "Follow-up" && !c.owner)
+        throw new ToolError(`Commitment ${i + 1} is owed to the user and needs the person who owes it.`);
     });
     // A note analysed again replaces its earlier suggestions the user has not decided yet.
     const earlier = store.listDocs("commitments").filter((c) => c.noteId === noteId);
@@ -149,10 +183,21 @@ function reportAnalysis(ctx, { noteId, summary, decisions, people, commitments }
     const created = [];
     commitments.forEach((c, i) => {
       if (kept.has(squash(c.text))) return;
-      const doc = newCommitment({
-        text: c.text, kind: c.kind, owner: c.owner ?? null, dueDate: c.dueDate ?? null, co: note.co ?? null,
-        project: note.projectId ?? null, noteId, source: `${note.title ?? "Note"} · line ${c.line}`, evidence: c.quote,
-      }, "candidate", day);
+      const doc = newCommitment(
+        {
+          text: c.text,
+          kind: c.kind,
+          owner: c.owner ?? null,
+          dueDate: c.dueDate ?? null,
+          co: note.co ?? null,
+          project: note.projectId ?? null,
+          noteId,
+          source: `${note.title ?? "Note"} · line ${c.line}`,
+          evidence: c.quote,
+        },
+        "candidate",
+        day,
+      );
       doc.sort += i;
       created.push(store.putDoc("commitments", doc));
     });
@@ -170,48 +215,63 @@ export const tools = [
   },
   {
     name: "recall",
-    description: "What was said or decided before: the note lines and decisions that share the most words with `query`, each with its note, date and line number.",
+    description:
+      "What was said or decided before: the note lines and decisions that share the most words with `query`, each with its note, date and line number.",
     inputSchema: S.obj({ query: S.line(), co: S.id(), limit: S.int(1, 50) }, ["query"]),
     handler: recall,
   },
   {
     name: "import_note",
-    description: "Store a meeting note or transcript from a notes or dictation server; the same `source` and `externalId` (or title and date) import once.",
-    inputSchema: S.obj({
-      title: S.text(200),
-      text: S.text(MAX_NOTE),
-      date: S.date("the meeting date; today when left out"),
-      co: S.id(),
-      projectId: S.id(),
-      source: S.line("the server the note came from"),
-      externalId: S.text(200, "the note's id at its server"),
-    }, ["title", "text", "source"]),
+    description:
+      "Store a meeting note or transcript from a notes or dictation server; the same `source` and `externalId` (or title and date) import once.",
+    inputSchema: S.obj(
+      {
+        title: S.text(200),
+        text: S.text(MAX_NOTE),
+        date: S.date("the meeting date; today when left out"),
+        co: S.id(),
+        projectId: S.id(),
+        source: S.line("the server the note came from"),
+        externalId: S.text(200, "the note's id at its server"),
+      },
+      ["title", "text", "source"],
+    ),
     handler: importNote,
   },
   {
     name: "get_pending_notes",
-    description: "The notes still waiting for their analysis, with their lines numbered from 1, one page at a time: call again with `offset` set to the answer's `next` until it is null.",
+    description:
+      "The notes still waiting for their analysis, with their lines numbered from 1, one page at a time: call again with `offset` set to the answer's `next` until it is null.",
     inputSchema: S.obj({ limit: S.int(1, 100), offset: S.int(0, 1000000, "where the page starts: the `next` of the page before") }),
     handler: pendingNotes,
   },
   {
     name: "report_note_analysis",
-    description: "The analysis of one note: summary, decisions, named people and every explicit commitment with its line number and the quoted sentence. The commitments become suggestions for the user; the note is marked analysed.",
-    inputSchema: S.obj({
-      noteId: S.id(),
-      summary: S.text(2000),
-      decisions: S.list(S.text(500), 50),
-      people: S.list(S.text(120), 100),
-      commitments: S.list(S.obj({
-        text: S.line("a short imperative sentence"),
-        kind: S.oneOf(["Commitment", "Follow-up"], "Commitment: the user's own; Follow-up: owed to the user"),
-        owner: S.text(120),
-        dueDate: S.date("only when the note says it"),
-        line: S.int(1, 1000000),
-        quote: S.line("the sentence, word by word"),
-      }, ["text", "kind", "line", "quote"]), 100),
-    }, ["noteId", "summary", "decisions", "people", "commitments"]),
+    description:
+      "The analysis of one note: summary, decisions, named people and every explicit commitment with its line number and the quoted sentence. The commitments become suggestions for the user; the note is marked analysed.",
+    inputSchema: S.obj(
+      {
+        noteId: S.id(),
+        summary: S.text(2000),
+        decisions: S.list(S.text(500), 50),
+        people: S.list(S.text(120), 100),
+        commitments: S.list(
+          S.obj(
+            {
+              text: S.line("a short imperative sentence"),
+              kind: S.oneOf(["Commitment", "Follow-up"], "Commitment: the user's own; Follow-up: owed to the user"),
+              owner: S.text(120),
+              dueDate: S.date("only when the note says it"),
+              line: S.int(1, 1000000),
+              quote: S.line("the sentence, word by word"),
+            },
+            ["text", "kind", "line", "quote"],
+          ),
+          100,
+        ),
+      },
+      ["noteId", "summary", "decisions", "people", "commitments"],
+    ),
     handler: reportAnalysis,
   },
 ];
-

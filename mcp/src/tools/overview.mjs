@@ -1,7 +1,16 @@
 // Reads of the whole workspace: the overview and the event search.
 import { readBrief, scoped, scopedCompanies } from "../context.mjs";
 import { byStart, eventDate, isOnDay, sortByStart } from "../days.mjs";
-import { commitmentView, companyView, eventView, isLiveEvent, isOpenProposal, isSnoozed, OPEN_COMMITMENT, proposalView } from "../records.mjs";
+import {
+  commitmentView,
+  companyView,
+  eventView,
+  isLiveEvent,
+  isOpenProposal,
+  isSnoozed,
+  OPEN_COMMITMENT,
+  proposalView,
+} from "../records.mjs";
 import { S } from "../schema.mjs";
 import { profileZone, readObject, today } from "../settings.mjs";
 
@@ -27,7 +36,10 @@ function overview(ctx, { date }) {
     meetings: events.filter((e) => e.kind !== "focus" && e.kind !== "busy" && e.kind !== "hub").map(eventView),
     focusBlocks: events.filter((e) => e.kind === "focus").map(eventView),
     openProposals: proposals.length,
-    proposals: proposals.slice(-LISTED).reverse().map((p) => proposalView(p, ctx.companyId)),
+    proposals: proposals
+      .slice(-LISTED)
+      .reverse()
+      .map((p) => proposalView(p, ctx.companyId)),
     commitments: {
       dueToday: visible.filter((c) => c.dueDate === day && c.status !== "candidate").map(commitmentView),
       overdue: visible.filter((c) => typeof c.dueDate === "string" && c.dueDate < now && c.status !== "candidate").map(commitmentView),
@@ -36,8 +48,14 @@ function overview(ctx, { date }) {
     },
     attention: scoped(ctx, store.listDocs("attention")).filter((a) => a.status === "new").length,
     brief: brief.date === day && Array.isArray(brief.headlines) ? brief.headlines : [],
-    agents: scoped(ctx, store.listDocs("agents"))
-      .map((a) => ({ id: a.id, name: a.name ?? a.id, service: a.service ?? null, co: a.co ?? null, status: a.status ?? null, lastError: a.lastError ?? null })),
+    agents: scoped(ctx, store.listDocs("agents")).map((a) => ({
+      id: a.id,
+      name: a.name ?? a.id,
+      service: a.service ?? null,
+      co: a.co ?? null,
+      status: a.status ?? null,
+      lastError: a.lastError ?? null,
+    })),
   };
 }
 
@@ -60,13 +78,15 @@ function searchEvents(ctx, { query, co, from, to, kind, limit = 50 }) {
 export const tools = [
   {
     name: "get_overview",
-    description: "The day at a glance: companies, the day's meetings and focus blocks, open proposals, commitments due or overdue, new attention items, the brief and the agents.",
+    description:
+      "The day at a glance: companies, the day's meetings and focus blocks, open proposals, commitments due or overdue, new attention items, the brief and the agents.",
     inputSchema: S.obj({ date: S.date("the day to look at; today in the user's zone when left out") }),
     handler: overview,
   },
   {
     name: "search_events",
-    description: "Calendar events whose title, calendar name or note contains `query` (any case), optionally of one company, kind or date range (YYYY-MM-DD, inclusive). Results come in start order.",
+    description:
+      "Calendar events whose title, calendar name or note contains `query` (any case), optionally of one company, kind or date range (YYYY-MM-DD, inclusive). Results come in start order.",
     inputSchema: S.obj({
       query: S.text(200),
       co: S.id("a company id"),
@@ -78,4 +98,3 @@ export const tools = [
     handler: searchEvents,
   },
 ];
-

@@ -37,8 +37,11 @@ export function freeWindows(days, busy, rules, zone, nowMs) {
   return windows.filter((w) => w.end - w.start >= 30 * 60000);
 }
 
-const spans = (events) => events.map((e) => ({ start: timeMs(e.start), end: timeMs(e.end) }))
-  .filter((b) => !Number.isNaN(b.start) && !Number.isNaN(b.end)).sort((a, b) => a.start - b.start);
+const spans = (events) =>
+  events
+    .map((e) => ({ start: timeMs(e.start), end: timeMs(e.end) }))
+    .filter((b) => !Number.isNaN(b.start) && !Number.isNaN(b.end))
+    .sort((a, b) => a.start - b.start);
 
 // Windows of a company's agent: its own meetings and the Busy blocks the user
 // lets its calendars hold cut the day; a window that another meeting overlaps
@@ -70,7 +73,12 @@ function weekPlan(ctx, { weekOf }) {
   const events = stored.filter((e) => e.kind !== "hub");
   // The user is one person: a meeting of any company takes the time.
   const windows = ctx.companyId
-    ? companyWindows(ctx, days, stored.filter((e) => e.kind !== "hub" || e.co === ctx.companyId), zone)
+    ? companyWindows(
+        ctx,
+        days,
+        stored.filter((e) => e.kind !== "hub" || e.co === ctx.companyId),
+        zone,
+      )
     : freeWindows(days, spans(events), readRules(store), zone, Date.now());
 
   const focusFor = new Set(events.filter((e) => e.kind === "focus" && e.forId).map((e) => e.forId));
@@ -95,23 +103,42 @@ function weekPlan(ctx, { weekOf }) {
     }
     const start = slot.start;
     slot.start += FOCUS_MINUTES * 60000;
-    draft.push({ commitmentId: c.id, co: c.co ?? null, text: c.text ?? "", title: Array.from(`Focus: ${c.text ?? ""}`).slice(0, 120).join(""), start: zonedText(start, zone), end: zonedText(start + FOCUS_MINUTES * 60000, zone) });
+    draft.push({
+      commitmentId: c.id,
+      co: c.co ?? null,
+      text: c.text ?? "",
+      title: Array.from(`Focus: ${c.text ?? ""}`)
+        .slice(0, 120)
+        .join(""),
+      start: zonedText(start, zone),
+      end: zonedText(start + FOCUS_MINUTES * 60000, zone),
+    });
   }
 
-  const meetings = scoped(ctx, events).filter((e) => (e.kind ?? "meeting") === "meeting" && timeMs(e.start) >= Date.now()).sort(byStart);
+  const meetings = scoped(ctx, events)
+    .filter((e) => (e.kind ?? "meeting") === "meeting" && timeMs(e.start) >= Date.now())
+    .sort(byStart);
   const maybeCovered = [];
   for (const c of open) {
     if (c.coveredBy || c.coverAsked || proposedCover.has(c.id)) continue;
     const mine = new Set(words(c.text).filter((w) => w.length > 3));
     const due = typeof c.dueDate === "string" ? c.dueDate : weekEnd;
-    const found = meetings.filter((e) => e.co === c.co && String(e.start).slice(0, 10) <= due &&
-      ((c.project && e.project === c.project) || words(e.title).filter((w) => mine.has(w)).length >= 1));
+    const found = meetings.filter(
+      (e) =>
+        e.co === c.co &&
+        String(e.start).slice(0, 10) <= due &&
+        ((c.project && e.project === c.project) || words(e.title).filter((w) => mine.has(w)).length >= 1),
+    );
     if (found.length > 0) maybeCovered.push({ ...commitmentView(c), meetings: found.slice(0, 3).map(eventView) });
   }
 
   return {
     week: { start: monday, end: weekEnd },
-    freeWindows: windows.map((w) => ({ start: zonedText(w.start, zone), end: zonedText(w.end, zone), minutes: Math.round((w.end - w.start) / 60000) })),
+    freeWindows: windows.map((w) => ({
+      start: zonedText(w.start, zone),
+      end: zonedText(w.end, zone),
+      minutes: Math.round((w.end - w.start) / 60000),
+    })),
     draft,
     wontFit,
     openCommitments: open.map(commitmentView),
@@ -125,7 +152,9 @@ function proposeMeetingLink(ctx, { commitmentId, eventId, reason }) {
     const commitment = requireDoc(ctx, "commitments", commitmentId, "commitment");
     const event = requireDoc(ctx, "events", eventId, "event");
     if ((commitment.co ?? null) !== (event.co ?? null)) throw new ToolError("That meeting belongs to another company than the commitment.");
-    const existing = store.listDocs("proposals").find((p) => isOpenProposal(p) && p.action === "commitment-cover" && p.payload?.commitmentId === commitmentId);
+    const existing = store
+      .listDocs("proposals")
+      .find((p) => isOpenProposal(p) && p.action === "commitment-cover" && p.payload?.commitmentId === commitmentId);
     if (existing) return { proposal: proposalView(existing, ctx.companyId), duplicate: true };
     const proposal = writeProposal(ctx, {
       text: reason,
@@ -143,14 +172,20 @@ function proposeMeetingLink(ctx, { commitmentId, eventId, reason }) {
 export const tools = [
   {
     name: "get_week_plan",
-    description: "The week's free windows in working hours (between every company's meetings; for a company's agent, only windows that no meeting it may not see overlaps), a draft focus block for each open commitment due this week, what will not fit, and `maybeCovered`: commitments a coming meeting may already cover.",
+    description:
+      "The week's free windows in working hours (between every company's meetings; for a company's agent, only windows that no meeting it may not see overlaps), a draft focus block for each open commitment due this week, what will not fit, and `maybeCovered`: commitments a coming meeting may already cover.",
     inputSchema: S.obj({ weekOf: S.date("a day in the week; this week when left out") }),
     handler: weekPlan,
   },
   {
     name: "propose_meeting_link",
-    description: "Ask the user whether a meeting covers a commitment's work; approved, the commitment is linked to the meeting and needs no focus block.",
-    inputSchema: S.obj({ commitmentId: S.id(), eventId: S.id(), reason: S.line("one sentence on why the meeting covers the work") }, ["commitmentId", "eventId", "reason"]),
+    description:
+      "Ask the user whether a meeting covers a commitment's work; approved, the commitment is linked to the meeting and needs no focus block.",
+    inputSchema: S.obj({ commitmentId: S.id(), eventId: S.id(), reason: S.line("one sentence on why the meeting covers the work") }, [
+      "commitmentId",
+      "eventId",
+      "reason",
+    ]),
     handler: proposeMeetingLink,
   },
 ];

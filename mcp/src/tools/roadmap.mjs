@@ -17,13 +17,16 @@ const DIMENSION_COLOURS = ["#3d8f7c", "#306950", "#c0903a", "#7a6bb5", "#5b7fa6"
 const POINTS = [1, 2, 3, 5, 8];
 const ARTIFACTS = ["repo", "test", "doc", "adr", "diagram", "demo", "env"];
 
-const TASK = S.obj({
-  title: S.line(),
-  deliverable: S.line("one sentence a reviewer can check"),
-  pts: { type: "integer", enum: POINTS },
-  art: S.list(S.oneOf(ARTIFACTS), 7),
-  owner: S.text(120, "the person's name, only when the documents name one"),
-}, ["title", "deliverable", "pts"]);
+const TASK = S.obj(
+  {
+    title: S.line(),
+    deliverable: S.line("one sentence a reviewer can check"),
+    pts: { type: "integer", enum: POINTS },
+    art: S.list(S.oneOf(ARTIFACTS), 7),
+    owner: S.text(120, "the person's name, only when the documents name one"),
+  },
+  ["title", "deliverable", "pts"],
+);
 
 // "T-" and one more than the highest number, with at least two digits. A number reads as the
 // app reads task ids: an unsigned 32-bit decimal with at most one leading "+".
@@ -55,7 +58,10 @@ function programView(ctx, roadmap) {
   const tasks = Array.isArray(roadmap.tasks) ? roadmap.tasks : [];
   const proposals = store.listDocs("proposals").filter((p) => isOpenProposal(p) && p.payload?.roadmapId === roadmap.id);
   return {
-    id: roadmap.id, co: roadmap.co ?? null, name: roadmap.name ?? "", outcome: roadmap.outcome ?? null,
+    id: roadmap.id,
+    co: roadmap.co ?? null,
+    name: roadmap.name ?? "",
+    outcome: roadmap.outcome ?? null,
     planLanguage: roadmap.lang === "en" || roadmap.lang === "es" ? roadmap.lang : null,
     contextLanguage: detectLanguage(docs.map((d) => (typeof d.text === "string" ? d.text : "")).join("\n\n")),
     sprints: sprints(roadmap),
@@ -67,8 +73,13 @@ function programView(ctx, roadmap) {
     tasks,
     draftWaiting: roadmap.draft !== null && typeof roadmap.draft === "object",
     openProposals: proposals.map((p) => ({ id: p.id, action: p.action, text: p.text })),
-    people: scoped(ctx, store.listDocs("people")).filter((p) => !p.co || p.co === roadmap.co).map((p) => ({ id: p.id, name: p.name, role: p.role ?? null, capacity: p.capacity ?? 8 })),
-    risks: store.listDocs("risks").filter((r) => r.roadmapId === roadmap.id).map((r) => ({ id: r.id, title: r.title, status: r.status ?? "open" })),
+    people: scoped(ctx, store.listDocs("people"))
+      .filter((p) => !p.co || p.co === roadmap.co)
+      .map((p) => ({ id: p.id, name: p.name, role: p.role ?? null, capacity: p.capacity ?? 8 })),
+    risks: store
+      .listDocs("risks")
+      .filter((r) => r.roadmapId === roadmap.id)
+      .map((r) => ({ id: r.id, title: r.title, status: r.status ?? "open" })),
   };
 }
 
@@ -104,8 +115,16 @@ function ownerId(ctx, roadmap, name) {
 // a draft's tasks are "planned", since approving the draft accepts them.
 function taskRecord(ctx, roadmap, t, id, dim, { replaces = null, status = "proposed" } = {}) {
   return {
-    id, dim, title: t.title, deliverable: t.deliverable, pts: t.pts, sprint: null, status,
-    art: t.art ?? [], owner: ownerId(ctx, roadmap, t.owner), replaces,
+    id,
+    dim,
+    title: t.title,
+    deliverable: t.deliverable,
+    pts: t.pts,
+    sprint: null,
+    status,
+    art: t.art ?? [],
+    owner: ownerId(ctx, roadmap, t.owner),
+    replaces,
   };
 }
 
@@ -126,7 +145,10 @@ function proposeRoadmap(ctx, args) {
       }
       for (const t of d.tasks) tasks.push(taskRecord(ctx, roadmap, t, nextTaskId([...kept, ...tasks]), id, { status: "planned" }));
       return {
-        id, name: d.name, goal: d.goal, color: DIMENSION_COLOURS[i % DIMENSION_COLOURS.length],
+        id,
+        name: d.name,
+        goal: d.goal,
+        color: DIMENSION_COLOURS[i % DIMENSION_COLOURS.length],
         milestone: { title: d.milestone.title, sprint: d.milestone.sprint ?? plan[plan.length - 1]?.id ?? "S1", status: "on-track" },
       };
     });
@@ -135,13 +157,22 @@ function proposeRoadmap(ctx, args) {
     const version = (Number.isInteger(roadmap.version) ? roadmap.version : 0) + 1;
     const proposal = writeProposal(ctx, {
       text: args.text ?? `A plan for ${roadmap.name ?? "the program"}: ${dimensions.length} dimensions, ${tasks.length} tasks.`,
-      action: "roadmap-draft", co: roadmap.co ?? null, yes: "Apply the plan", no: "Skip", payload: { roadmapId: roadmap.id },
+      action: "roadmap-draft",
+      co: roadmap.co ?? null,
+      yes: "Apply the plan",
+      no: "Skip",
+      payload: { roadmapId: roadmap.id },
       effect: roadmapDraft.effect({ roadmap, version, dimensions: dimensions.length, tasks: tasks.length, points, room }),
     });
     const draft = {
       version,
-      summary: args.summary, rationale: args.rationale, outcome: args.outcome, dimensions, tasks,
-      proposalId: proposal.id, draftedAt: localText(),
+      summary: args.summary,
+      rationale: args.rationale,
+      outcome: args.outcome,
+      dimensions,
+      tasks,
+      proposalId: proposal.id,
+      draftedAt: localText(),
     };
     store.putDoc("roadmaps", { ...roadmap, draft });
     return { proposalId: proposal.id, version: draft.version, points, capacity: room, overCapacity: points > room };
@@ -193,15 +224,24 @@ function proposeRisks(ctx, { roadmapId, risks, text }) {
   return ctx.store.transaction(() => {
     const roadmap = plannedProgram(ctx, roadmapId);
     const payload = {
-      roadmapId, co: roadmap.co ?? null,
+      roadmapId,
+      co: roadmap.co ?? null,
       risks: risks.map((r) => ({
-        title: r.title, impact: r.impact ?? "medium", likelihood: r.likelihood ?? "medium",
-        owner: ownerId(ctx, roadmap, r.owner), mitigation: r.mitigation ?? "", source: r.source,
+        title: r.title,
+        impact: r.impact ?? "medium",
+        likelihood: r.likelihood ?? "medium",
+        owner: ownerId(ctx, roadmap, r.owner),
+        mitigation: r.mitigation ?? "",
+        source: r.source,
       })),
     };
     const proposal = writeProposal(ctx, {
       text: text ?? `${risks.length} risk${risks.length === 1 ? "" : "s"} for ${roadmap.name ?? "the program"}.`,
-      action: "risks-add", co: roadmap.co ?? null, yes: "Add the risks", no: "Skip", payload,
+      action: "risks-add",
+      co: roadmap.co ?? null,
+      yes: "Add the risks",
+      no: "Skip",
+      payload,
       effect: risksAdd.effect({ roadmap, risks: payload.risks }),
     });
     return { proposalId: proposal.id };
@@ -216,10 +256,17 @@ function draftUpdate(ctx, { roadmapId, period, shipped, next, risks, asks }) {
     const clean = (lines) => lines.map((l) => l.trim()).filter(Boolean);
     const now = new Date();
     const doc = {
-      id: docId("pu"), roadmapId, co: roadmap.co ?? null,
+      id: docId("pu"),
+      roadmapId,
+      co: roadmap.co ?? null,
       period: period ?? `Week of ${dateLabel(addDays(day, 1 - weekday(day)))}`,
-      shipped: clean(shipped), next: clean(next), risks: clean(risks), asks: clean(asks),
-      status: "draft", draftedAt: localText(now), sort: now.getTime(),
+      shipped: clean(shipped),
+      next: clean(next),
+      risks: clean(risks),
+      asks: clean(asks),
+      status: "draft",
+      draftedAt: localText(now),
+      sort: now.getTime(),
     };
     store.putDoc("program_updates", doc);
     return { update: doc };
@@ -231,62 +278,113 @@ const LINES = S.list(S.text(500), 30);
 export const tools = [
   {
     name: "get_roadmap_context",
-    description: "Every program (or one) with its context documents and numbered lines, its plan or waiting draft, dimensions, tasks, sprints, points per sprint, people, risks, planLanguage (null until the user chose) and the contextLanguage its documents are written in.",
+    description:
+      "Every program (or one) with its context documents and numbered lines, its plan or waiting draft, dimensions, tasks, sprints, points per sprint, people, risks, planLanguage (null until the user chose) and the contextLanguage its documents are written in.",
     inputSchema: S.obj({ roadmapId: S.id() }),
     handler: roadmapContext,
   },
   {
     name: "set_plan_language",
-    description: "Record the language the user chose for a program's plan (en or es). Only the chief of staff calls it, with the user's own answer.",
+    description:
+      "Record the language the user chose for a program's plan (en or es). Only the chief of staff calls it, with the user's own answer.",
     inputSchema: S.obj({ roadmapId: S.id(), lang: S.oneOf(["en", "es"]) }, ["roadmapId", "lang"]),
     handler: setPlanLanguage,
   },
   {
     name: "propose_roadmap",
-    description: "File a draft plan for a program (3 to 6 dimensions, each with its goal, closing milestone and tasks) with a card the user approves; refused while another draft waits or the plan language is unset.",
-    inputSchema: S.obj({
-      roadmapId: S.id(),
-      summary: S.text(2000),
-      rationale: S.list(S.text(1000), 20),
-      outcome: S.line(),
-      text: S.line("the card's text"),
-      dimensions: { ...S.list(S.obj({
-        name: S.line(), goal: S.line(),
-        milestone: S.obj({ title: S.line(), sprint: S.text(8, "a sprint id such as S3; the last sprint when left out") }, ["title"]),
-        tasks: S.list(TASK, 12),
-      }, ["name", "goal", "milestone", "tasks"]), 6), minItems: 3 },
-    }, ["roadmapId", "summary", "rationale", "outcome", "dimensions"]),
+    description:
+      "File a draft plan for a program (3 to 6 dimensions, each with its goal, closing milestone and tasks) with a card the user approves; refused while another draft waits or the plan language is unset.",
+    inputSchema: S.obj(
+      {
+        roadmapId: S.id(),
+        summary: S.text(2000),
+        rationale: S.list(S.text(1000), 20),
+        outcome: S.line(),
+        text: S.line("the card's text"),
+        dimensions: {
+          ...S.list(
+            S.obj(
+              {
+                name: S.line(),
+                goal: S.line(),
+                milestone: S.obj({ title: S.line(), sprint: S.text(8, "a sprint id such as S3; the last sprint when left out") }, [
+                  "title",
+                ]),
+                tasks: S.list(TASK, 12),
+              },
+              ["name", "goal", "milestone", "tasks"],
+            ),
+            6,
+          ),
+          minItems: 3,
+        },
+      },
+      ["roadmapId", "summary", "rationale", "outcome", "dimensions"],
+    ),
     handler: proposeRoadmap,
   },
   {
     name: "propose_tasks",
-    description: "Propose two or three tasks for one dimension of an approved plan; they wait in the plan as proposed until the user accepts them.",
-    inputSchema: S.obj({ roadmapId: S.id(), dimensionId: S.id(), tasks: { ...S.list(TASK, 3), minItems: 1 } }, ["roadmapId", "dimensionId", "tasks"]),
+    description:
+      "Propose two or three tasks for one dimension of an approved plan; they wait in the plan as proposed until the user accepts them.",
+    inputSchema: S.obj({ roadmapId: S.id(), dimensionId: S.id(), tasks: { ...S.list(TASK, 3), minItems: 1 } }, [
+      "roadmapId",
+      "dimensionId",
+      "tasks",
+    ]),
     handler: proposeTasks,
   },
   {
     name: "propose_breakdown",
-    description: "Propose 2 to 4 smaller tasks that replace one task; their points add up to no more than the task's unless `summary` says why.",
-    inputSchema: S.obj({ roadmapId: S.id(), taskId: S.id(), summary: S.text(1000), tasks: { ...S.list(TASK, 4), minItems: 2 } }, ["roadmapId", "taskId", "tasks"]),
+    description:
+      "Propose 2 to 4 smaller tasks that replace one task; their points add up to no more than the task's unless `summary` says why.",
+    inputSchema: S.obj({ roadmapId: S.id(), taskId: S.id(), summary: S.text(1000), tasks: { ...S.list(TASK, 4), minItems: 2 } }, [
+      "roadmapId",
+      "taskId",
+      "tasks",
+    ]),
     handler: proposeBreakdown,
   },
   {
     name: "propose_risks",
-    description: "File one card with the program's risks, each with its impact and likelihood (high, medium, low), mitigation, owner and the document behind it.",
-    inputSchema: S.obj({
-      roadmapId: S.id(),
-      text: S.line(),
-      risks: { ...S.list(S.obj({
-        title: S.line(), impact: S.oneOf(["high", "medium", "low"]), likelihood: S.oneOf(["high", "medium", "low"]),
-        owner: S.text(120), mitigation: S.text(1000), source: S.line("the document and lines behind it"),
-      }, ["title", "source"]), 20), minItems: 1 },
-    }, ["roadmapId", "risks"]),
+    description:
+      "File one card with the program's risks, each with its impact and likelihood (high, medium, low), mitigation, owner and the document behind it.",
+    inputSchema: S.obj(
+      {
+        roadmapId: S.id(),
+        text: S.line(),
+        risks: {
+          ...S.list(
+            S.obj(
+              {
+                title: S.line(),
+                impact: S.oneOf(["high", "medium", "low"]),
+                likelihood: S.oneOf(["high", "medium", "low"]),
+                owner: S.text(120),
+                mitigation: S.text(1000),
+                source: S.line("the document and lines behind it"),
+              },
+              ["title", "source"],
+            ),
+            20,
+          ),
+          minItems: 1,
+        },
+      },
+      ["roadmapId", "risks"],
+    ),
     handler: proposeRisks,
   },
   {
     name: "draft_program_update",
     description: "Write a stakeholder update draft (what shipped, what is next, risks, asks) that the user reviews and sends.",
-    inputSchema: S.obj({ roadmapId: S.id(), period: S.text(80), shipped: LINES, next: LINES, risks: LINES, asks: LINES }, ["roadmapId", "shipped", "next", "risks", "asks"]),
+    inputSchema: S.obj({ roadmapId: S.id(), period: S.text(80), shipped: LINES, next: LINES, risks: LINES, asks: LINES }, [
+      "roadmapId",
+      "shipped",
+      "next",
+      "risks",
+      "asks",
+    ]),
     handler: draftUpdate,
   },
 ];

@@ -3,7 +3,9 @@
 export const DAY = 86_400_000;
 export const tomorrow = Math.floor(Date.now() / DAY) * DAY + DAY;
 export const at = (days, hhmm) =>
-  new Date(tomorrow + days * DAY + (Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3))) * 60_000).toISOString().replace(".000Z", "+00:00");
+  new Date(tomorrow + days * DAY + (Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3))) * 60_000)
+    .toISOString()
+    .replace(".000Z", "+00:00");
 const SHORT_DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 const SHORT_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
 export const dayLabel = (days) => {

@@ -15,8 +15,11 @@ export const SERVER = join(MCP_DIR, "server.mjs");
 
 export function headlessBinary() {
   const named = process.env.ZARN_HEADLESS_BIN;
-  const candidates = [named, join(MCP_DIR, "..", "build", "test", "zarn-headless"),
-    join(MCP_DIR, "..", "build", "dev", "zarn-headless")].filter(Boolean);
+  const candidates = [
+    named,
+    join(MCP_DIR, "..", "build", "test", "zarn-headless"),
+    join(MCP_DIR, "..", "build", "dev", "zarn-headless"),
+  ].filter(Boolean);
   const found = candidates.find((p) => existsSync(p));
   if (!found) throw new Error("zarn-headless is not built; set ZARN_HEADLESS_BIN");
   return found;
@@ -84,7 +87,14 @@ export async function connect(db, { agentId = "quenby", companyId = "", runId = 
   const transport = new StdioClientTransport({
     command: process.execPath,
     args: [SERVER],
-    env: { PATH: process.env.PATH, ZDX_DB: db, ZDX_AGENT_ID: agentId, ZDX_RUN_ID: runId, ZDX_COMPANY_ID: companyId, TZ: process.env.TZ ?? "UTC" },
+    env: {
+      PATH: process.env.PATH,
+      ZDX_DB: db,
+      ZDX_AGENT_ID: agentId,
+      ZDX_RUN_ID: runId,
+      ZDX_COMPANY_ID: companyId,
+      TZ: process.env.TZ ?? "UTC",
+    },
     stderr: "pipe",
   });
   const client = new Client({ name: "zarn-test", version: "1.0.0" });
@@ -100,7 +110,11 @@ export async function connect(db, { agentId = "quenby", companyId = "", runId = 
 // Reads the workspace file directly, as the app would.
 export function readFile(db) {
   const conn = new Database(db, { readonly: true, fileMustExist: true });
-  const docs = (collection) => conn.prepare("SELECT json FROM docs WHERE collection = ? ORDER BY sort, updated_at, id").all(collection).map((r) => JSON.parse(r.json));
+  const docs = (collection) =>
+    conn
+      .prepare("SELECT json FROM docs WHERE collection = ? ORDER BY sort, updated_at, id")
+      .all(collection)
+      .map((r) => JSON.parse(r.json));
   const raw = (collection, id) => conn.prepare("SELECT json FROM docs WHERE collection = ? AND id = ?").get(collection, id)?.json;
   const setting = (key) => {
     const row = conn.prepare("SELECT json FROM settings WHERE key = ?").get(key);
@@ -139,12 +153,21 @@ export function useWorkspace(hooks, snapshot, agent = {}) {
 // id; `exited` the exit code and everything written to standard error.
 export function rawServer(db, { agentId = "quenby", companyId = "" } = {}) {
   const child = spawn(process.execPath, [SERVER], {
-    env: { PATH: process.env.PATH, ZDX_DB: db, ZDX_AGENT_ID: agentId, ZDX_RUN_ID: "run-raw", ZDX_COMPANY_ID: companyId, TZ: process.env.TZ ?? "UTC" },
+    env: {
+      PATH: process.env.PATH,
+      ZDX_DB: db,
+      ZDX_AGENT_ID: agentId,
+      ZDX_RUN_ID: "run-raw",
+      ZDX_COMPANY_ID: companyId,
+      TZ: process.env.TZ ?? "UTC",
+    },
     stdio: ["pipe", "pipe", "pipe"],
   });
   child.stdin.on("error", () => {}); // a server that stopped closes the pipe under a long write
   let err = "";
-  child.stderr.on("data", (c) => { err += c; });
+  child.stderr.on("data", (c) => {
+    err += c;
+  });
   const exited = new Promise((r) => child.on("exit", (code) => r({ code, err })));
   const waiting = new Map();
   onJsonLines(child.stdout, (message) => {
@@ -162,5 +185,14 @@ export function rawServer(db, { agentId = "quenby", companyId = "" } = {}) {
     await request("initialize", { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "raw", version: "1" } });
     child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", method: "notifications/initialized" })}\n`);
   };
-  return { child, request, start, exited, close: () => { child.stdin.end(); return exited; } };
+  return {
+    child,
+    request,
+    start,
+    exited,
+    close: () => {
+      child.stdin.end();
+      return exited;
+    },
+  };
 }

@@ -31,7 +31,8 @@ int clock_gettime(clockid_t id, struct timespec* ts) {
   static int (*real)(clockid_t, struct timespec*);
   if (real == NULL) real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
   int result = real(id, ts);
-  if (result == 0 && (id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE)) ts->tv_sec += shift_seconds();
+  if (result == 0 && (id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE))
+    ts->tv_sec += shift_seconds();
   return result;
 }
 

@@ -95,10 +95,9 @@ struct FakeServer::Impl {
 
 FakeServer::FakeServer() : impl_(std::make_unique<Impl>()) {
   Impl* impl = impl_.get();
-  impl->server.Post(".*", [impl](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& reader) {
-    impl->handle(req, res, reader);
-  });
+  impl->server.Post(
+      ".*", [impl](const httplib::Request& req, httplib::Response& res,
+                   const httplib::ContentReader& reader) { impl->handle(req, res, reader); });
   impl->port = impl->server.bind_to_any_port("127.0.0.1");
   impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
   // stop() is a no-op until the loop runs, so the destructor could wait forever.

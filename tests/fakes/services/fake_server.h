@@ -14,8 +14,8 @@ struct FakePart {
 };
 
 struct FakeRequest {
-  std::string method, path, target;  // target: as sent, not decoded
-  std::multimap<std::string, std::string> query;   // decoded
+  std::string method, path, target;                 // target: as sent, not decoded
+  std::multimap<std::string, std::string> query;    // decoded
   std::multimap<std::string, std::string> headers;  // names in lower case
   std::string body;                                 // empty for multipart
   std::vector<FakePart> parts;                      // multipart, in the order sent

@@ -30,12 +30,14 @@ void ServiceTest::TearDown() {
 }
 
 void ServiceTest::configure_publishing() {
-  put_setting(store(), "publishing",
-              json{{"projectId", kTestProject}, {"apiKey", kTestApiKey}, {"clientId", kTestClientId}});
+  put_setting(
+      store(), "publishing",
+      json{{"projectId", kTestProject}, {"apiKey", kTestApiKey}, {"clientId", kTestClientId}});
 }
 
 FakeReply id_token_reply(const std::string& token) {
-  return {200, dump(json{{"id_token", token}, {"refresh_token", "rt-same"}, {"expires_in", "3600"}})};
+  return {200,
+          dump(json{{"id_token", token}, {"refresh_token", "rt-same"}, {"expires_in", "3600"}})};
 }
 
 namespace {

@@ -18,7 +18,8 @@ namespace zarn::testing {
 
 inline constexpr const char* kTestProject = "zarn-test";
 inline constexpr const char* kTestApiKey = "AIzaTest-Key_0123456789";
-inline constexpr const char* kTestClientId = "123-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
+inline constexpr const char* kTestClientId =
+    "123-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
 
 class ServiceTest : public ::testing::Test {
  protected:

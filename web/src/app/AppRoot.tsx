@@ -48,10 +48,7 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
 
   const { ui, uiRef, setUi, setUiState } = useUiState();
   const { toast, undo, offerUndo, runUndo } = useToasts(setUi);
-  const actions = useMemo(
-    () => makeActions({ api, setUi, toast, offerUndo, now }),
-    [api, setUi, toast, offerUndo, now],
-  );
+  const actions = useMemo(() => makeActions({ api, setUi, toast, offerUndo, now }), [api, setUi, toast, offerUndo, now]);
   const storeServiceAgents = useServiceAgents(api, now, basesRef, toast);
   const inDialog = useCallback(() => uiRef.current.cmdOpen === true || layers.anyOpen(), [uiRef, layers]);
   const followNavRequest = useNavRequests(now, setUi, actions, inDialog);
@@ -69,7 +66,10 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   useKeyCommands({ workspace: workspaceRef, ui: uiRef, setUi, runUndo, layers });
 
   const { cover, locked } = useWindowCovers(api, workspace, now);
-  const services = useMemo(() => ({ api, toast, now, settings: workspace?.settings, workspace, setUi }), [api, toast, now, workspace, setUi]);
+  const services = useMemo(
+    () => ({ api, toast, now, settings: workspace?.settings, workspace, setUi }),
+    [api, toast, now, workspace, setUi],
+  );
   // Banners would show what the lock hides: they wait, still fresh, until it is lifted.
   useNoticesStep(api, firstLoadDone.current && !locked ? workspace : null, ui.quenbyOpen === true, now);
   const updateOffer = useUpdateOffer(toast);
@@ -88,7 +88,16 @@ export function AppRoot({ api = defaultApi, bases: givenBases, now: givenNow }: 
   } else if (shownMode === "god") {
     content = (
       <AppServicesContext.Provider value={services}>
-        <GodsEyeMode workspace={workspace} ui={ui} setUi={setUi} setSetting={actions.setSetting} api={api} toast={toast} now={now} systemZone={systemZone()} />
+        <GodsEyeMode
+          workspace={workspace}
+          ui={ui}
+          setUi={setUi}
+          setSetting={actions.setSetting}
+          api={api}
+          toast={toast}
+          now={now}
+          systemZone={systemZone()}
+        />
         <Toasts toast={ui.toast} undoLabel={undo ? undo.label : null} onUndo={() => void runUndo()} />
       </AppServicesContext.Provider>
     );

@@ -52,7 +52,9 @@ export function Toasts({ toast, undoLabel, onUndo }: ToastsProps) {
     if (toast === "" && undoLabel === null) return;
     // Above the chief-of-staff dock, however tall larger text or a long proposal makes it.
     const dock = document.querySelector(".zdx-dock");
-    applyCssVars(el, { "--toasts-foot": dock ? `${Math.ceil(window.innerHeight - dock.getBoundingClientRect().top + DOCK_GAP_PX)}px` : null });
+    applyCssVars(el, {
+      "--toasts-foot": dock ? `${Math.ceil(window.innerHeight - dock.getBoundingClientRect().top + DOCK_GAP_PX)}px` : null,
+    });
     const bottom = el.getBoundingClientRect();
     const top = { top: TOP_PX, bottom: TOP_PX + bottom.height, left: bottom.left, right: bottom.right };
     if (toastPlace(areaInUse(used.current), bottom, top) === "top") el.classList.add("is-top");

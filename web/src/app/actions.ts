@@ -65,8 +65,7 @@ export function makeActions(deps: ActionDeps): Actions {
     setUi: deps.setUi,
     toast,
     offerUndo: deps.offerUndo,
-    request: (fields) =>
-      guarded(() => api.put("requests", { ...fields, id: requestId(deps.now(), deps.random) })),
+    request: (fields) => guarded(() => api.put("requests", { ...fields, id: requestId(deps.now(), deps.random) })),
     put: (collection, doc) => guarded(() => api.put(collection, stripLightDark(doc))),
     patch: (collection, id, patch) => guarded(() => api.patch(collection, id, stripLightDark(patch))),
     remove: (collection, id) => guarded(() => api.remove(collection, id)),

@@ -37,7 +37,7 @@ export function startDefaultWrites(
   if (settings.runner === undefined) calls.push(api.setSetting("runner", defaultRunner()));
   // The notices step's first pass only records what is there; doing it here saves it a reload.
   // A part lacks items of the inbox (runs, attention, messages): then the step records them.
-  if (settings.notified === undefined && !(state.pending?.length)) {
+  if (settings.notified === undefined && !state.pending?.length) {
     const { seen } = diffNotified(collectInboxItems({ ...state, settings } as WorkspaceState, { quenbyOpen: false }), undefined);
     calls.push(api.setSetting("notified", seen));
   }

@@ -21,11 +21,7 @@ export const SERVICE_AGENTS: readonly { id: string; base: string }[] = [
  * watch for every company whose calendar agent has none. A base that is not known here
  * is passed over; its agent is made at a later load once the base exists.
  */
-export function ensureServiceAgents(
-  state: WorkspaceSnapshot,
-  nowMs: number,
-  bases: readonly AgentBase[] = BASE_AGENTS,
-): AgentDoc[] {
+export function ensureServiceAgents(state: WorkspaceSnapshot, nowMs: number, bases: readonly AgentBase[] = BASE_AGENTS): AgentDoc[] {
   const agents: AgentDoc[] = Array.isArray(state.agents) ? state.agents : [];
   const accounts: AiAccountDoc[] = Array.isArray(state.ai_accounts) ? state.ai_accounts : [];
   const made: AgentDoc[] = [];

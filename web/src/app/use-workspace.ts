@@ -132,8 +132,11 @@ export function useWorkspace({ api, now, bases, toast, setUiState, afterLoad }: 
         return load();
       };
       const secondLoad =
-        partial && !wroteDefaults ? afterPaint().then(() => (alive ? sendSecond() : null))
-        : partial || writes === null || writes.wrote || changedWhileStarting || changedEarly ? sendSecond() : null;
+        partial && !wroteDefaults
+          ? afterPaint().then(() => (alive ? sendSecond() : null))
+          : partial || writes === null || writes.wrote || changedWhileStarting || changedEarly
+            ? sendSecond()
+            : null;
       if (!secondLoad) starting = false;
       try {
         await writes?.done;

@@ -4,13 +4,7 @@ import type { ZarnApi } from "./api-types";
 import { emptyWorkspace } from "./empty-workspace";
 import { COLLECTIONS } from "../model/core/collections";
 import { messageId, randomBase36, type RandomSource } from "../model/core/ids";
-import type {
-  AiAccountDoc,
-  Settings,
-  WorkspaceDoc,
-  WorkspaceSnapshot,
-  WorkspaceState,
-} from "../model/core/records";
+import type { AiAccountDoc, Settings, WorkspaceDoc, WorkspaceSnapshot, WorkspaceState } from "../model/core/records";
 import { STRINGS } from "../strings";
 
 export interface MemoryApi extends ZarnApi {

@@ -17,8 +17,7 @@ export const nativeApi: ZarnApi = {
   importSnapshot: (snapshot) => call("import_snapshot", { snapshot }),
   wipe: () => call("wipe_workspace"),
   environment: () => call("environment"),
-  addAiAccount: (provider, label, email) =>
-    call("add_ai_account", { provider, label, email: email ?? null }),
+  addAiAccount: (provider, label, email) => call("add_ai_account", { provider, label, email: email ?? null }),
   signIn: (id) => call("sign_in_account", { id }),
   checkAccount: (id) => call("check_account", { id }),
   removeAiAccount: (id) => call("remove_ai_account", { id }),

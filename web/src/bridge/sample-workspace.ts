@@ -67,10 +67,8 @@ export interface SampleClock {
 
 /** The zone of `now` when it carries one, else the system zone. */
 export function sampleClock(now: DateTime | Date | number): SampleClock {
-  const zone = DateTime.isDateTime(now) ? now.zoneName ?? systemZone() : systemZone();
-  const at = DateTime.isDateTime(now)
-    ? now.setZone(zone)
-    : DateTime.fromMillis(now instanceof Date ? now.getTime() : now, { zone });
+  const zone = DateTime.isDateTime(now) ? (now.zoneName ?? systemZone()) : systemZone();
+  const at = DateTime.isDateTime(now) ? now.setZone(zone) : DateTime.fromMillis(now instanceof Date ? now.getTime() : now, { zone });
   const monday = at.startOf("day").minus({ days: at.weekday - 1 });
   const currentFriday = monday.plus({ days: 4 });
   const sampleFriday = DateTime.fromISO(SAMPLE_FRIDAY, { zone }).startOf("day");
@@ -112,8 +110,8 @@ export function sampleWorkspace(now: DateTime | Date | number): WorkspaceSnapsho
 
   const events: EventDoc[] = SAMPLE_EVENTS.map((e, i) => {
     const day = clock.monday.plus({ days: e.day });
-    const source = SAMPLE_SOURCES.find((s) => s.co === e.co && s.cals.includes(e.cal)) ??
-      SAMPLE_SOURCES.find((s) => s.cals.includes(e.cal));
+    const source =
+      SAMPLE_SOURCES.find((s) => s.co === e.co && s.cals.includes(e.cal)) ?? SAMPLE_SOURCES.find((s) => s.cals.includes(e.cal));
     const calIndex = source ? source.cals.indexOf(e.cal) : 0;
     return {
       id: e.id,
@@ -311,13 +309,11 @@ export function sampleWorkspace(now: DateTime | Date | number): WorkspaceSnapsho
   }
   ws.roadmaps = roadmaps;
 
-  ws.playbooks = SAMPLE_PLAYBOOKS.filter((p) => events.some((e) => e.id === p.eventId)).map(
-    (p): PlaybookDoc => ({
-      id: p.eventId,
-      steps: p.steps.map((s) => ({ ...s })),
-      prep: [...(SAMPLE_PREP[`prep_${p.eventId}`] ?? [])],
-    }),
-  );
+  ws.playbooks = SAMPLE_PLAYBOOKS.filter((p) => events.some((e) => e.id === p.eventId)).map((p): PlaybookDoc => ({
+    id: p.eventId,
+    steps: p.steps.map((s) => ({ ...s })),
+    prep: [...(SAMPLE_PREP[`prep_${p.eventId}`] ?? [])],
+  }));
 
   if (first) {
     ws.program_docs = [

@@ -5,7 +5,16 @@ import { milestoneLabel } from "../model/plans/plan";
 import { isoDayNumber, programCount, programWeeks } from "../model/plans/plan-sprints";
 import { PLAN_TEXT } from "../model/plans/plan-text";
 import { isOpenRisk, programTeam, risksOf } from "../model/plans/program-team";
-import type { CompanyDoc, PersonDoc, ProgramUpdateDoc, RiskDoc, RoadmapDimension, RoadmapDoc, RoadmapTask, WorkspaceState } from "../model/core/records";
+import type {
+  CompanyDoc,
+  PersonDoc,
+  ProgramUpdateDoc,
+  RiskDoc,
+  RoadmapDimension,
+  RoadmapDoc,
+  RoadmapTask,
+  WorkspaceState,
+} from "../model/core/records";
 import { dimsOf, tasksOf } from "../model/plans/roadmap-edit";
 
 export interface DocumentContext {
@@ -75,7 +84,10 @@ export function currentSprintNumber(program: RoadmapDoc, today: string): number 
 
 /** The milestone state the app shows for a dimension: Reached, On track or At risk. */
 export function dimensionState(program: RoadmapDoc, dim: RoadmapDimension): "reached" | "onTrack" | "risk" {
-  const label = milestoneLabel(tasksOf(program).filter((t) => t.dim === dim.id), dim.milestone?.status);
+  const label = milestoneLabel(
+    tasksOf(program).filter((t) => t.dim === dim.id),
+    dim.milestone?.status,
+  );
   return label === PLAN_TEXT.milestone.reached ? "reached" : label === PLAN_TEXT.milestone.atRisk ? "risk" : "onTrack";
 }
 

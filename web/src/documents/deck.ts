@@ -42,7 +42,12 @@ export function updateDeck(ctx: DocumentContext): string {
   const l = updateLists(ctx, s);
   const p = ctx.roadmap;
   const slides: string[] = [];
-  slides.push(slide(`<div class="eyebrow">${updateEyebrow(ctx)}</div><h1>${escapeHtml(p.name)}</h1><p class="outcome">${escapeHtml(p.outcome)}</p>`, true));
+  slides.push(
+    slide(
+      `<div class="eyebrow">${updateEyebrow(ctx)}</div><h1>${escapeHtml(p.name)}</h1><p class="outcome">${escapeHtml(p.outcome)}</p>`,
+      true,
+    ),
+  );
   const figures = [
     figure(`${s.done.length}/${s.live.length}`, label("tasksDone")),
     figure(`${s.pct}%`, label("ofThePoints")),
@@ -71,9 +76,12 @@ export function updateDeck(ctx: DocumentContext): string {
     );
   }
   if (s.risks.length > 0) {
-    const risks = s.risks.slice(0, 6).map(
-      (r) => `<p class="risk">${impactChip(r.impact)}${escapeHtml(r.title)}${text(r.mitigation) ? `<small>${escapeHtml(r.mitigation)}</small>` : ""}</p>`,
-    );
+    const risks = s.risks
+      .slice(0, 6)
+      .map(
+        (r) =>
+          `<p class="risk">${impactChip(r.impact)}${escapeHtml(r.title)}${text(r.mitigation) ? `<small>${escapeHtml(r.mitigation)}</small>` : ""}</p>`,
+      );
     slides.push(slide(`<div class="eyebrow">${i18n("risks")}</div><h2>${i18n("offCourse")}</h2>${risks.join("")}`));
   }
   const next = Array.isArray(ctx.update?.next) ? l.next : [];

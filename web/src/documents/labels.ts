@@ -91,7 +91,10 @@ export function i18n(key: LabelKey): string {
 }
 
 export const composed = {
-  artifacts: (n: number): BilingualText => ({ en: `${n} ${n === 1 ? "artifact" : "artifacts"}`, es: `${n} ${n === 1 ? "artefacto" : "artefactos"}` }),
+  artifacts: (n: number): BilingualText => ({
+    en: `${n} ${n === 1 ? "artifact" : "artifacts"}`,
+    es: `${n} ${n === 1 ? "artefacto" : "artefactos"}`,
+  }),
   sprintOf: (s: number, n: number): BilingualText => ({ en: `Sprint ${s} of ${n}`, es: `Sprint ${s} de ${n}` }),
   doneOf: (d: number, n: number): BilingualText => ({ en: `${d} of ${n} done`, es: `${d} de ${n} hechas` }),
   waiting: (n: number): BilingualText => ({ en: `${n} waiting`, es: `${n} en espera` }),

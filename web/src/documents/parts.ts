@@ -9,7 +9,8 @@ export const figure = (value: string, caption: BilingualText | string) =>
   `<div class="figure"><b>${escapeHtml(value)}</b><span>${typeof caption === "string" ? escapeHtml(caption) : i18nText(caption)}</span></div>`;
 
 /** A bar at a percentage, clamped to the bar. */
-export const progressBar = (pct: number) => `<div class="bar"><i style="--w:${Math.max(0, Math.min(100, Math.round(pct) || 0))}%"></i></div>`;
+export const progressBar = (pct: number) =>
+  `<div class="bar"><i style="--w:${Math.max(0, Math.min(100, Math.round(pct) || 0))}%"></i></div>`;
 
 const IMPACTS = new Set(["high", "medium", "low"]);
 

@@ -8,7 +8,8 @@ import { i18n, i18nText, joinText, label } from "./labels";
 import { figure, progressBar, riskItem, statusFigures } from "./parts";
 import { documentShell } from "./shell";
 
-const STYLE = "h1{font-size:38px}.tasks{list-style:none;margin:12px 0 0;padding:0}.tasks li{padding:4px 0;border-top:1px solid var(--line)}.tasks li.done{color:var(--muted)}";
+const STYLE =
+  "h1{font-size:38px}.tasks{list-style:none;margin:12px 0 0;padding:0}.tasks li{padding:4px 0;border-top:1px solid var(--line)}.tasks li.done{color:var(--muted)}";
 
 export function programPage(ctx: DocumentContext): string {
   const s = programStatus(ctx);

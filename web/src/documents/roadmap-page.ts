@@ -120,7 +120,10 @@ var p=t.closest("[data-panel]");if(p)openPanel(p.getAttribute("data-panel"));
 document.addEventListener("keydown",function(ev){if(ev.key==="Escape")closeDock();});
 })();`;
 
-const join = (t: BilingualText, sep: string, u: BilingualText): BilingualText => ({ en: `${t.en}${sep}${u.en}`, es: `${t.es}${sep}${u.es}` });
+const join = (t: BilingualText, sep: string, u: BilingualText): BilingualText => ({
+  en: `${t.en}${sep}${u.en}`,
+  es: `${t.es}${sep}${u.es}`,
+});
 
 export function roadmapPage(ctx: DocumentContext): string {
   const s = programStatus(ctx);
@@ -175,7 +178,12 @@ export function roadmapPage(ctx: DocumentContext): string {
   const taskButton = (t: PageTask) =>
     `<button type="button" class="task st-${t.status}" data-panel="${escapeHtml(t.panel)}"><b>${escapeHtml(t.id)}</b>${escapeHtml(t.task.title)}<em>${t.pts}p</em></button>`;
   const pills = (t: PageTask) =>
-    t.arts.map((k) => `<button type="button" class="pill" data-panel="${escapeHtml(panelId(t.pos, t.task.id, k.key))}">${escapeHtml(k.code)}</button>`).join("");
+    t.arts
+      .map(
+        (k) =>
+          `<button type="button" class="pill" data-panel="${escapeHtml(panelId(t.pos, t.task.id, k.key))}">${escapeHtml(k.code)}</button>`,
+      )
+      .join("");
   const sprintName = (n: number) => i18nText(joinText(label("sprintN"), ` ${n}`));
   const badge = (st: DocSprintStatus) => `<span class="badge sp-${st}">${i18n(SPRINT_LABEL[st])}</span>`;
   const sprintHead = (sp: PageSprint, withLoad: boolean) =>
@@ -206,7 +214,9 @@ export function roadmapPage(ctx: DocumentContext): string {
     const msN = sprintNumber(d.milestone?.sprint);
     const msSprint = sprints.find((sp) => sp.n === msN) ?? sprints[sprints.length - 1];
     const state = MILESTONE_LABEL[dimensionState(p, d)];
-    const when = msSprint ? `<div class="dates">${i18nText(joinText(msSprint.endDate, " · ", label("sprintN"), ` ${msSprint.n}`))}</div>` : "";
+    const when = msSprint
+      ? `<div class="dates">${i18nText(joinText(msSprint.endDate, " · ", label("sprintN"), ` ${msSprint.n}`))}</div>`
+      : "";
     grid.push(
       `<div class="cell ms"><i class="diamond" style="--c:${colour}"></i><b>${escapeHtml(d.milestone?.title)}</b>${when}` +
         `<span class="badge ms-${state}">${i18n(state)}</span></div>`,
@@ -247,7 +257,9 @@ export function roadmapPage(ctx: DocumentContext): string {
   const colBody = (list: PageTask[]) => (list.length > 0 ? list.map(colCard).join("") : `<p class="muted">${i18n("nothingHere")}</p>`);
   const cols: string[] = [];
   if (unscheduled.length > 0) {
-    cols.push(`<div class="cell"><div class="hcell"><b>${i18n("noSprintYet")}</b><div class="dates">${i18nText(composed.waiting(unscheduled.length))}</div></div>${colBody(unscheduled)}</div>`);
+    cols.push(
+      `<div class="cell"><div class="hcell"><b>${i18n("noSprintYet")}</b><div class="dates">${i18nText(composed.waiting(unscheduled.length))}</div></div>${colBody(unscheduled)}</div>`,
+    );
   }
   for (const sp of sprints) cols.push(`<div class="cell">${sprintHead(sp, true)}${colBody(sp.tasks)}</div>`);
 
@@ -259,7 +271,12 @@ export function roadmapPage(ctx: DocumentContext): string {
   for (const t of tasks) {
     const owner = ownerName(ctx, t.task.owner);
     const artRows = t.arts.length
-      ? t.arts.map((k) => `<button type="button" data-panel="${escapeHtml(panelId(t.pos, t.task.id, k.key))}">${escapeHtml(`${k.code} · ${k.name}`)}</button>`).join("")
+      ? t.arts
+          .map(
+            (k) =>
+              `<button type="button" data-panel="${escapeHtml(panelId(t.pos, t.task.id, k.key))}">${escapeHtml(`${k.code} · ${k.name}`)}</button>`,
+          )
+          .join("")
       : i18n("noArtifacts");
     panels.push(
       `<article class="panel" id="${escapeHtml(t.panel)}" hidden><div class="eyebrow">${escapeHtml(t.id)} · D${t.dimPos} · ${i18n(STATUS_LABEL[t.status]!)}</div>` +

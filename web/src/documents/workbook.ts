@@ -58,20 +58,27 @@ export function programWorkbook(ws: WorkspaceState, roadmapId: string, now: Date
   const capacity = programCapacity(p);
   const sprintOf = (t: RoadmapTask) => sprintNumber(t.sprint);
 
-  const program = sheet("Program", [["Field", 22], ["Value", 48]], [
-    ["Program", text(p.name)],
-    ["Company", text(company?.name)],
-    ["Outcome", text(p.outcome)],
-    ["Plan language", p.lang === "es" || p.lang === "en" ? languageName(p.lang, "en") : "not chosen"],
-    ["Starts", dateCell(isoDayNumber(p.start))],
-    ["Sprints", count],
-    ["Weeks per sprint", programWeeks(p)],
-    ["Points per sprint", capacity],
-    ["Tasks", live.length],
-    ["Points", live.reduce((n, t) => n + points(t), 0)],
-    ["Plan version", typeof p.version === "number" && Number.isFinite(p.version) ? p.version : 0],
-    ["Exported", { date: utcDate(now) }],
-  ]);
+  const program = sheet(
+    "Program",
+    [
+      ["Field", 22],
+      ["Value", 48],
+    ],
+    [
+      ["Program", text(p.name)],
+      ["Company", text(company?.name)],
+      ["Outcome", text(p.outcome)],
+      ["Plan language", p.lang === "es" || p.lang === "en" ? languageName(p.lang, "en") : "not chosen"],
+      ["Starts", dateCell(isoDayNumber(p.start))],
+      ["Sprints", count],
+      ["Weeks per sprint", programWeeks(p)],
+      ["Points per sprint", capacity],
+      ["Tasks", live.length],
+      ["Points", live.reduce((n, t) => n + points(t), 0)],
+      ["Plan version", typeof p.version === "number" && Number.isFinite(p.version) ? p.version : 0],
+      ["Exported", { date: utcDate(now) }],
+    ],
+  );
 
   const taskRows = tasks.map((t): WorkbookCell[] => {
     const n = sprintOf(t);
@@ -88,7 +95,9 @@ export function programWorkbook(ws: WorkspaceState, roadmapId: string, now: Date
       days ? dateCell(days.endDay) : null,
       statusLabel(t.status),
       ownerName(t.owner),
-      knownKinds(t).map((k) => k.name).join(", "),
+      knownKinds(t)
+        .map((k) => k.name)
+        .join(", "),
       text(t.replaces),
     ];
   });
@@ -137,16 +146,102 @@ export function programWorkbook(ws: WorkspaceState, roadmapId: string, now: Date
   ]);
 
   const artifactRows = tasks.flatMap((t) =>
-    knownKinds(t).map((k): WorkbookCell[] => [text(t.id), text(t.title), k.name, k.code, text(t.dim), sprintLabel(sprintOf(t)), statusLabel(t.status)]),
+    knownKinds(t).map((k): WorkbookCell[] => [
+      text(t.id),
+      text(t.title),
+      k.name,
+      k.code,
+      text(t.dim),
+      sprintLabel(sprintOf(t)),
+      statusLabel(t.status),
+    ]),
   );
 
   return [
     program,
-    sheet("Tasks", [["ID", 10], ["Dimension", 10], ["Dimension name", 22], ["Title", 48], ["Deliverable", 48], ["Points", 10], ["Sprint", 10], ["Sprint starts", 22], ["Sprint ends", 22], ["Status", 10], ["Owner", 22], ["Artifacts", 22], ["Replaces", 10]], taskRows),
-    sheet("Dimensions", [["ID", 10], ["Name", 22], ["Goal", 48], ["Milestone", 48], ["Milestone sprint", 22], ["Milestone due", 22], ["State", 10], ["Tasks", 10], ["Done", 10], ["Points", 10]], dimRows),
-    sheet("Sprints", [["Sprint", 10], ["Starts", 22], ["Ends", 22], ["Tasks", 10], ["Points", 10], ["Capacity", 10], ["Over by", 10]], sprintRows),
-    sheet("Risks", [["Title", 48], ["Impact", 10], ["Likelihood", 10], ["Status", 10], ["Mitigation", 48], ["Owner", 22], ["Raised", 22]], riskRows),
-    sheet("Team", [["Name", 22], ["Role", 22], ["Points per sprint", 22], ["Tasks", 10]], teamRows),
-    sheet("Artifacts", [["Task", 10], ["Task title", 48], ["Artifact", 22], ["Code", 10], ["Dimension", 10], ["Sprint", 10], ["Status", 10]], artifactRows),
+    sheet(
+      "Tasks",
+      [
+        ["ID", 10],
+        ["Dimension", 10],
+        ["Dimension name", 22],
+        ["Title", 48],
+        ["Deliverable", 48],
+        ["Points", 10],
+        ["Sprint", 10],
+        ["Sprint starts", 22],
+        ["Sprint ends", 22],
+        ["Status", 10],
+        ["Owner", 22],
+        ["Artifacts", 22],
+        ["Replaces", 10],
+      ],
+      taskRows,
+    ),
+    sheet(
+      "Dimensions",
+      [
+        ["ID", 10],
+        ["Name", 22],
+        ["Goal", 48],
+        ["Milestone", 48],
+        ["Milestone sprint", 22],
+        ["Milestone due", 22],
+        ["State", 10],
+        ["Tasks", 10],
+        ["Done", 10],
+        ["Points", 10],
+      ],
+      dimRows,
+    ),
+    sheet(
+      "Sprints",
+      [
+        ["Sprint", 10],
+        ["Starts", 22],
+        ["Ends", 22],
+        ["Tasks", 10],
+        ["Points", 10],
+        ["Capacity", 10],
+        ["Over by", 10],
+      ],
+      sprintRows,
+    ),
+    sheet(
+      "Risks",
+      [
+        ["Title", 48],
+        ["Impact", 10],
+        ["Likelihood", 10],
+        ["Status", 10],
+        ["Mitigation", 48],
+        ["Owner", 22],
+        ["Raised", 22],
+      ],
+      riskRows,
+    ),
+    sheet(
+      "Team",
+      [
+        ["Name", 22],
+        ["Role", 22],
+        ["Points per sprint", 22],
+        ["Tasks", 10],
+      ],
+      teamRows,
+    ),
+    sheet(
+      "Artifacts",
+      [
+        ["Task", 10],
+        ["Task title", 48],
+        ["Artifact", 22],
+        ["Code", 10],
+        ["Dimension", 10],
+        ["Sprint", 10],
+        ["Status", 10],
+      ],
+      artifactRows,
+    ),
   ];
 }

@@ -14,7 +14,19 @@ function setup(api: ZarnApi = memoryApi(emptyWorkspace())) {
 function failing(sentence: unknown): ZarnApi {
   const api = memoryApi(emptyWorkspace());
   const fail = () => Promise.reject(sentence);
-  return { ...api, put: fail, patch: fail, remove: fail, setSetting: fail, decide: fail, sendToQuenby: fail, signIn: fail, revealData: fail, runAgent: fail, stopAgent: fail };
+  return {
+    ...api,
+    put: fail,
+    patch: fail,
+    remove: fail,
+    setSetting: fail,
+    decide: fail,
+    sendToQuenby: fail,
+    signIn: fail,
+    revealData: fail,
+    runAgent: fail,
+    stopAgent: fail,
+  };
 }
 
 describe("actions", () => {

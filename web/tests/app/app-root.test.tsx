@@ -306,7 +306,10 @@ describe("AppRoot and an agent's screen requests", () => {
 describe("AppRoot setup screen", () => {
   it("toasts the sentence of a failed write and stores nothing", async () => {
     const inner = memoryApi(emptyWorkspace(), { now: () => NOW });
-    const api: MemoryApi = { ...inner, put: (c, d) => (c === "companies" ? Promise.reject(new Error("The workspace store is busy.")) : inner.put(c, d)) };
+    const api: MemoryApi = {
+      ...inner,
+      put: (c, d) => (c === "companies" ? Promise.reject(new Error("The workspace store is busy.")) : inner.put(c, d)),
+    };
     show(api);
     await waitFor(() => expect(view()).toBe("setup"));
     fireEvent.click(await screen.findByRole("button", { name: "+ Add a company and its account" }));

@@ -9,7 +9,9 @@ const FAMILIES: Record<string, string> = { "dm-sans": "'DM Sans'", manrope: "Man
 describe("loading the fonts at start", () => {
   it("asks for every face the entry declares and resolves though one fails", async () => {
     const entry = readFileSync(new URL("../../src/main.tsx", import.meta.url), "utf8");
-    const declared = [...entry.matchAll(/@fontsource\/([a-z-]+)\/(\d+)\.css/g)].map(([, family, weight]) => `${weight} 16px ${FAMILIES[family!]}`);
+    const declared = [...entry.matchAll(/@fontsource\/([a-z-]+)\/(\d+)\.css/g)].map(
+      ([, family, weight]) => `${weight} 16px ${FAMILIES[family!]}`,
+    );
     expect(declared.length).toBeGreaterThan(4);
     const asked: string[] = [];
     const fonts = {

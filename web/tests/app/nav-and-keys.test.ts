@@ -14,7 +14,13 @@ describe("navWeekOffset", () => {
     ["last week", "2027-03-03T10:00", "2027-02-26", "UTC", -1],
     ["Saturday, a date earlier that week", "2027-03-06T10:00", "2027-03-03", "UTC", -1],
     ["Sunday, a date in the coming week", "2027-03-07T10:00", "2027-03-09", "UTC", 0],
-    ["the zone decides the day: Friday night in UTC is Saturday in Kiritimati", "2027-03-05T20:00Z", "2027-03-04", "Pacific/Kiritimati", -1],
+    [
+      "the zone decides the day: Friday night in UTC is Saturday in Kiritimati",
+      "2027-03-05T20:00Z",
+      "2027-03-04",
+      "Pacific/Kiritimati",
+      -1,
+    ],
     ["across a DST change", "2026-10-21T10:00", "2026-10-28", "Europe/Berlin", 1],
     ["a full time as the date", "2027-03-03T10:00", "2027-03-17T23:00:00+14:00", "Pacific/Kiritimati", 2],
     ["an unreadable date", "2027-03-03T10:00", "soon", "UTC", 0],
@@ -37,7 +43,13 @@ describe("followNav", () => {
   });
 
   it("opens a screen with the week of the date and the other params", () => {
-    const outcome = followNav({ at: 200, view: "calendar", params: { date: "2027-03-10", calView: "tolvane" } }, 100, undefined, NOW, "UTC");
+    const outcome = followNav(
+      { at: 200, view: "calendar", params: { date: "2027-03-10", calView: "tolvane" } },
+      100,
+      undefined,
+      NOW,
+      "UTC",
+    );
     expect(outcome).toEqual({
       at: 200,
       appearance: null,
@@ -60,7 +72,11 @@ describe("followNav", () => {
 
 describe("keyCommand", () => {
   const press = (key: string, extra: Partial<Parameters<typeof keyCommand>[0]> = {}) => ({
-    key, metaKey: false, ctrlKey: false, shiftKey: false, ...extra,
+    key,
+    metaKey: false,
+    ctrlKey: false,
+    shiftKey: false,
+    ...extra,
   });
   it.each([
     ["Ctrl+Z undoes", press("z", { ctrlKey: true }), "light", "undo"],

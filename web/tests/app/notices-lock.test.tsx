@@ -40,7 +40,16 @@ describe("notices and the lock", () => {
     render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
     await screen.findByRole("dialog", { name: "Zarn is locked" });
     // A change arrives while locked: still nothing goes out, nothing is marked seen.
-    await act(() => api.put("attention", { id: "at-new", status: "new", author: "Kim", channel: "#ops", text: "the board moved", at: new Date(NOW).toISOString() }));
+    await act(() =>
+      api.put("attention", {
+        id: "at-new",
+        status: "new",
+        author: "Kim",
+        channel: "#ops",
+        text: "the board moved",
+        at: new Date(NOW).toISOString(),
+      }),
+    );
     await act(async () => new Promise((r) => setTimeout(r, 50)));
     expect(posted).toEqual([]);
     expect(setSetting.mock.calls.filter(([key]) => key === "notified")).toEqual([]);

@@ -5,7 +5,8 @@ import { join, relative } from "node:path";
 import { describe, expect, it } from "vitest";
 
 const ROOT = join(__dirname, "../../..");
-const MAC_WORDS = /\b(?:this|your|the|This|Your|The) Mac\b|\bMac’s\b|\bMac's\b|\bmacOS\b|Touch ID|Keychain|⌘|\bTerminal\b|\bFinder\b|System Settings|System Preferences/;
+const MAC_WORDS =
+  /\b(?:this|your|the|This|Your|The) Mac\b|\bMac’s\b|\bMac's\b|\bmacOS\b|Touch ID|Keychain|⌘|\bTerminal\b|\bFinder\b|System Settings|System Preferences/;
 
 function files(dir: string, ends: readonly string[]): string[] {
   const out: string[] = [];
@@ -69,7 +70,7 @@ function macWordsIn(dir: string, ends: readonly string[]): string[] {
 
 describe("platform words", () => {
   it("reads literals and skips comments", () => {
-    const source = 'a = "on this Mac"; // the Mac\n/* Touch ID */ b = `Ctrl+${k}`; c = \'⌘\';';
+    const source = "a = \"on this Mac\"; // the Mac\n/* Touch ID */ b = `Ctrl+${k}`; c = '⌘';";
     expect(stringLiterals(source).map((s) => s.text)).toEqual(["on this Mac", "Ctrl+${k}", "⌘"]);
   });
 

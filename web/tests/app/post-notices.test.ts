@@ -23,7 +23,11 @@ function notifier(granted: boolean, failOn = ""): Notifier & { shown: string[] }
 describe("postNotices", () => {
   it("posts the newest three and one that counts the rest; a failing one is skipped", async () => {
     const n = notifier(true, "text i1");
-    const posted = await postNotices([item("i0"), item("i1"), item("i2"), item("i3"), item("i4")], { focused: false, rules, now: noon }, async () => n);
+    const posted = await postNotices(
+      [item("i0"), item("i1"), item("i2"), item("i3"), item("i4")],
+      { focused: false, rules, now: noon },
+      async () => n,
+    );
     expect(posted).toBe(3);
     expect(n.shown).toEqual(["from i0: text i0", "from i2: text i2", "Zarn: and 2 more waiting for you."]);
   });

@@ -15,8 +15,7 @@ afterEach(cleanup);
 
 const sideButton = (label: string) =>
   [...document.querySelectorAll<HTMLButtonElement>(".zdx-side-cos .zdx-side-co")].find((b) => b.textContent === label)!;
-const pressed = () =>
-  [...document.querySelectorAll(".zdx-side-cos .zdx-side-co[aria-pressed='true']")].map((b) => b.textContent);
+const pressed = () => [...document.querySelectorAll(".zdx-side-cos .zdx-side-co[aria-pressed='true']")].map((b) => b.textContent);
 
 describe("sidebar companies across focus changes and reloads", () => {
   it("a button not drawn again since an earlier focus still moves, then clears, the focus", async () => {

@@ -20,7 +20,12 @@ describe("ensureServiceAgents", () => {
     ["a fresh workspace gets the seven services", workspace({}), SERVICES],
     [
       "existing services are kept, missing ones made",
-      workspace({ agents: [{ id: "quenby", base: "coordinator" }, { id: "plan", base: "plan" }] }),
+      workspace({
+        agents: [
+          { id: "quenby", base: "coordinator" },
+          { id: "plan", base: "plan" },
+        ],
+      }),
       ["notes", "commit", "attention", "today", "roadmap"],
     ],
     [
@@ -62,12 +67,26 @@ describe("ensureServiceAgents", () => {
     });
     const made = ensureServiceAgents(ws, NOW, bases);
     expect(made.find((a) => a.id === "commit")).toEqual({
-      id: "commit", name: "Commitments agent", service: "Commitments", co: null, base: "commitments", baseVersion: 3,
-      accountId: "ai-claude1", status: "running", createdAt: "2027-03-03T09:00:00.000Z", config: {}, sort: NOW,
+      id: "commit",
+      name: "Commitments agent",
+      service: "Commitments",
+      co: null,
+      base: "commitments",
+      baseVersion: 3,
+      accountId: "ai-claude1",
+      status: "running",
+      createdAt: "2027-03-03T09:00:00.000Z",
+      config: {},
+      sort: NOW,
     });
     // Runs refuse Codex accounts, even for a base that names Codex.
     expect(made.find((a) => a.id === "roadmap")?.accountId).toBe("ai-claude1");
-    expect(made.find((a) => a.id === "calw-acme")).toMatchObject({ base: "calwatch", co: "acme", accountId: "ai-claude2", name: "Calendar watch" });
+    expect(made.find((a) => a.id === "calw-acme")).toMatchObject({
+      base: "calwatch",
+      co: "acme",
+      accountId: "ai-claude2",
+      name: "Calendar watch",
+    });
   });
 
   it("a second pass over the result makes nothing", () => {
@@ -86,7 +105,11 @@ describe("startDefaultWrites", () => {
   it("writes the three defaults and the service agents into an empty workspace", async () => {
     const api = memoryApi(emptyWorkspace());
     // the empty workspace already holds the default rules: only profile and runner are absent
-    await startDefaultWrites(api, { ...(await api.getState()), settings: {} }, { zone: "Pacific/Kiritimati", nowMs: NOW, bases: TEST_BASES }).done;
+    await startDefaultWrites(
+      api,
+      { ...(await api.getState()), settings: {} },
+      { zone: "Pacific/Kiritimati", nowMs: NOW, bases: TEST_BASES },
+    ).done;
     expect(api.ws.settings).toEqual({
       rules: defaultRules(),
       profile: { name: "You", timeZone: "Pacific/Kiritimati", hubCo: null, onboarded: false },

@@ -24,17 +24,18 @@ function withSpy(ws = seeded(), now = 1_700_000_000_000) {
   return { api, changes };
 }
 
-type ChangeRow = [
-  label: string,
-  run: (api: ReturnType<typeof memoryApi>) => Promise<unknown>,
-  check: (ws: WorkspaceSnapshot) => void,
-];
+type ChangeRow = [label: string, run: (api: ReturnType<typeof memoryApi>) => Promise<unknown>, check: (ws: WorkspaceSnapshot) => void];
 
 const changeRows: ChangeRow[] = [
   [
     "put of an existing id replaces it in place",
     (a) => a.put("companies", { id: "b", name: "B2" }),
-    (ws) => expect(ws.companies).toEqual([{ id: "a", name: "A", sort: 1 }, { id: "b", name: "B2" }, { id: "c", name: "C", sort: 3 }]),
+    (ws) =>
+      expect(ws.companies).toEqual([
+        { id: "a", name: "A", sort: 1 },
+        { id: "b", name: "B2" },
+        { id: "c", name: "C", sort: 3 },
+      ]),
   ],
   [
     "put of a new id appends it",
@@ -86,21 +87,13 @@ const changeRows: ChangeRow[] = [
       expect(ws.settings).toEqual({ rules: defaultRules() });
     },
   ],
-  [
-    "decide records the answer",
-    (a) => a.decide("p1", false),
-    (ws) => expect(ws.proposals?.[0]?.status).toBe("skipped"),
-  ],
+  ["decide records the answer", (a) => a.decide("p1", false), (ws) => expect(ws.proposals?.[0]?.status).toBe("skipped")],
   [
     "decide of an unknown proposal changes nothing",
     (a) => a.decide("nope", true),
     (ws) => expect(ws.proposals).toEqual(seeded().proposals),
   ],
-  [
-    "removeAiAccount drops the account",
-    (a) => a.removeAiAccount("ai-1"),
-    (ws) => expect(ws.ai_accounts).toEqual([]),
-  ],
+  ["removeAiAccount drops the account", (a) => a.removeAiAccount("ai-1"), (ws) => expect(ws.ai_accounts).toEqual([])],
   [
     "sendToQuenby adds the user's line and the preview's reply",
     (a) => a.sendToQuenby("Plan my Friday"),

@@ -52,9 +52,7 @@ interface ContractCommand {
   args: [key: string, kind: "text" | "optional text" | "boolean" | "json"][];
   waits: boolean;
 }
-const contract = JSON.parse(
-  readFileSync(join(__dirname, "../../../contract/commands.json"), "utf8"),
-) as ContractCommand[];
+const contract = JSON.parse(readFileSync(join(__dirname, "../../../contract/commands.json"), "utf8")) as ContractCommand[];
 // Commands the page has no use for; the scripts and the chat's own restart call them.
 const notCalledByThePage = ["base_agents", "restart_quenby"];
 
@@ -77,24 +75,73 @@ const doc = { id: "tolvane", name: "Tolvane" };
 const rows: Row[] = [
   ["getState", (a) => a.getState(), "get_state", {}, { companies: [] }, { companies: [] }],
   ["put", (a) => a.put("companies", doc), "put_doc", { collection: "companies", doc }, null, null],
-  ["patch drops the merged document", (a) => a.patch("companies", "tolvane", { name: "T" }), "patch_doc", { collection: "companies", id: "tolvane", patch: { name: "T" } }, { ...doc, name: "T" }, undefined],
+  [
+    "patch drops the merged document",
+    (a) => a.patch("companies", "tolvane", { name: "T" }),
+    "patch_doc",
+    { collection: "companies", id: "tolvane", patch: { name: "T" } },
+    { ...doc, name: "T" },
+    undefined,
+  ],
   ["remove", (a) => a.remove("companies", "tolvane"), "delete_doc", { collection: "companies", id: "tolvane" }, null, null],
-  ["setSetting", (a) => a.setSetting("rules", { busyBlocks: false }), "set_setting", { key: "rules", value: { busyBlocks: false } }, null, null],
+  [
+    "setSetting",
+    (a) => a.setSetting("rules", { busyBlocks: false }),
+    "set_setting",
+    { key: "rules", value: { busyBlocks: false } },
+    null,
+    null,
+  ],
   ["importSnapshot", (a) => a.importSnapshot({ companies: [] }), "import_snapshot", { snapshot: { companies: [] } }, null, null],
   ["wipe", (a) => a.wipe(), "wipe_workspace", {}, null, null],
   ["environment", (a) => a.environment(), "environment", {}, { appDir: "/d" }, { appDir: "/d" }],
-  ["addAiAccount without email sends null", (a) => a.addAiAccount("claude", "Work"), "add_ai_account", { provider: "claude", label: "Work", email: null }, { id: "ai-1" }, { id: "ai-1" }],
-  ["addAiAccount with email", (a) => a.addAiAccount("codex", "Lab", "me@x.example"), "add_ai_account", { provider: "codex", label: "Lab", email: "me@x.example" }, { id: "ai-2" }, { id: "ai-2" }],
+  [
+    "addAiAccount without email sends null",
+    (a) => a.addAiAccount("claude", "Work"),
+    "add_ai_account",
+    { provider: "claude", label: "Work", email: null },
+    { id: "ai-1" },
+    { id: "ai-1" },
+  ],
+  [
+    "addAiAccount with email",
+    (a) => a.addAiAccount("codex", "Lab", "me@x.example"),
+    "add_ai_account",
+    { provider: "codex", label: "Lab", email: "me@x.example" },
+    { id: "ai-2" },
+    { id: "ai-2" },
+  ],
   ["signIn", (a) => a.signIn("ai-1"), "sign_in_account", { id: "ai-1" }, null, null],
   ["checkAccount", (a) => a.checkAccount("ai-1"), "check_account", { id: "ai-1" }, { loggedIn: true }, { loggedIn: true }],
   ["removeAiAccount", (a) => a.removeAiAccount("ai-1"), "remove_ai_account", { id: "ai-1" }, null, null],
   ["runAgent without reason sends null", (a) => a.runAgent("plan"), "run_agent", { id: "plan", reason: null }, "run-1", "run-1"],
-  ["runAgent with reason", (a) => a.runAgent("plan", "you, from the app"), "run_agent", { id: "plan", reason: "you, from the app" }, "run-2", "run-2"],
+  [
+    "runAgent with reason",
+    (a) => a.runAgent("plan", "you, from the app"),
+    "run_agent",
+    { id: "plan", reason: "you, from the app" },
+    "run-2",
+    "run-2",
+  ],
   ["stopAgent", (a) => a.stopAgent("plan"), "stop_agent", { id: "plan" }, null, null],
   ["sendToQuenby", (a) => a.sendToQuenby("hi"), "send_to_quenby", { text: "hi" }, null, null],
-  ["decide drops the proposal", (a) => a.decide("p1", true), "decide_proposal", { id: "p1", approve: true }, { id: "p1", status: "approved" }, undefined],
+  [
+    "decide drops the proposal",
+    (a) => a.decide("p1", true),
+    "decide_proposal",
+    { id: "p1", approve: true },
+    { id: "p1", status: "approved" },
+    undefined,
+  ],
   ["exportFile", (a) => a.exportFile("u.md", "# U"), "export_file", { name: "u.md", contents: "# U" }, "/x/u.md", "/x/u.md"],
-  ["exportWorkbook", (a) => a.exportWorkbook("p.xlsx", [{ name: "S" }]), "export_workbook", { name: "p.xlsx", sheets: [{ name: "S" }] }, "/x/p.xlsx", "/x/p.xlsx"],
+  [
+    "exportWorkbook",
+    (a) => a.exportWorkbook("p.xlsx", [{ name: "S" }]),
+    "export_workbook",
+    { name: "p.xlsx", sheets: [{ name: "S" }] },
+    "/x/p.xlsx",
+    "/x/p.xlsx",
+  ],
   ["readDocument", (a) => a.readDocument("a.docx", "QUJD"), "read_document", { name: "a.docx", data: "QUJD" }, "text", "text"],
   ["unlock", (a) => a.unlock("open Zarn"), "unlock", { reason: "open Zarn" }, true, true],
   ["lockAvailable", (a) => a.lockAvailable(), "lock_available", {}, false, false],
@@ -107,7 +154,14 @@ const rows: Row[] = [
   ["speak", (a) => a.speak("hello"), "speak", { text: "hello" }, "TVAz", "TVAz"],
   ["publishSignIn", (a) => a.publishSignIn(), "publish_sign_in", {}, { email: "e" }, { email: "e" }],
   ["publishSignOut", (a) => a.publishSignOut(), "publish_sign_out", {}, null, undefined],
-  ["publishDocument", (a) => a.publishDocument({ title: "T" }), "publish_document", { document: { title: "T" } }, { id: "pub1" }, { id: "pub1" }],
+  [
+    "publishDocument",
+    (a) => a.publishDocument({ title: "T" }),
+    "publish_document",
+    { document: { title: "T" } },
+    { id: "pub1" },
+    { id: "pub1" },
+  ],
   ["revokePublication", (a) => a.revokePublication("pub1"), "revoke_publication", { id: "pub1" }, { ok: true }, { ok: true }],
 ];
 

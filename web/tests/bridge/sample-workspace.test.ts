@@ -77,9 +77,23 @@ describe("sampleWorkspace contents", () => {
   it("has the collections and counts of the preview", () => {
     const counts = Object.fromEntries(COLLECTIONS.map((name) => [name, ws[name]?.length]));
     expect(counts).toMatchObject({
-      companies: 4, events: 26, commitments: 9, proposals: 3, messages: 3, agents: 10, ai_accounts: 5,
-      sources: 5, projects: 8, roadmaps: 3, program_docs: 1, people: 4, risks: 1,
-      program_updates: 2, publications: 2, attention: 0, runs: 0,
+      companies: 4,
+      events: 26,
+      commitments: 9,
+      proposals: 3,
+      messages: 3,
+      agents: 10,
+      ai_accounts: 5,
+      sources: 5,
+      projects: 8,
+      roadmaps: 3,
+      program_docs: 1,
+      people: 4,
+      risks: 1,
+      program_updates: 2,
+      publications: 2,
+      attention: 0,
+      runs: 0,
     });
     expect(ws.notes?.length).toBe(7);
     expect(ws.playbooks?.map((p) => p.id)).toEqual(["ev-tv-arch", "ev-du-kickoff"]);
@@ -88,7 +102,16 @@ describe("sampleWorkspace contents", () => {
   it("builds the agents from the sample services and accounts", () => {
     const agents = ws.agents ?? [];
     expect(agents.map((a) => a.id)).toEqual([
-      "quenby", "commit", "attention", "today", "plan", "roadmap", "cal-tolvane", "cal-dunsey", "cal-quorrin", "custom-k3v9qa",
+      "quenby",
+      "commit",
+      "attention",
+      "today",
+      "plan",
+      "roadmap",
+      "cal-tolvane",
+      "cal-dunsey",
+      "cal-quorrin",
+      "custom-k3v9qa",
     ]);
     expect(agents.find((a) => a.id === "quenby")).toMatchObject({ base: "coordinator", baseVersion: 6, accountId: "ai-3f9c21ab" });
     expect(agents.find((a) => a.id === "cal-quorrin")).toMatchObject({ base: "calendar", baseVersion: 4, co: "quorrin" });
@@ -111,8 +134,10 @@ describe("sampleWorkspace contents", () => {
     const owners = first?.tasks?.map((t) => t.owner);
     expect(owners).toEqual(["pe-sample-0a", null, null, "pe-sample-0b", null, null, "pe-sample-0a", null, null]);
     expect(ws.people?.map((p) => [p.id, p.co, p.capacity])).toEqual([
-      ["pe-sample-0a", "tolvane", 10], ["pe-sample-0b", "tolvane", 8],
-      ["pe-sample-1a", "dunsey", 10], ["pe-sample-1b", "dunsey", 8],
+      ["pe-sample-0a", "tolvane", 10],
+      ["pe-sample-0b", "tolvane", 8],
+      ["pe-sample-1a", "dunsey", 10],
+      ["pe-sample-1b", "dunsey", 8],
     ]);
     expect(ws.risks?.[0]).toMatchObject({ id: "rk-sample", roadmapId: first?.id, owner: "pe-sample-0a", impact: "high" });
   });
@@ -124,7 +149,9 @@ describe("sampleWorkspace contents", () => {
   it("holds the settings of an onboarded user", () => {
     expect(ws.settings?.rules).toEqual(defaultRules());
     expect(ws.settings?.runner).toEqual({
-      lastCheck: "06:00", next: "12:00", schedule: { "06:00": true, "12:00": true, "18:00": true, "On change": false },
+      lastCheck: "06:00",
+      next: "12:00",
+      schedule: { "06:00": true, "12:00": true, "18:00": true, "On change": false },
     });
     expect(ws.settings?.profile).toEqual({ name: "Robin", timeZone: "Pacific/Kiritimati", hubCo: null, onboarded: true });
   });
@@ -132,7 +159,14 @@ describe("sampleWorkspace contents", () => {
   it("writes notes of numbered sample lines", () => {
     const note = ws.notes?.find((n) => n.id === "prj-tvmig-note0");
     expect(note).toMatchObject({ projectId: "prj-tvmig", lines: 6, analyzed: true, source: "sample" });
-    expect(note?.text?.split("\n")).toEqual(["Sample line 1", "Sample line 2", "Sample line 3", "Sample line 4", "Sample line 5", "Sample line 6"]);
+    expect(note?.text?.split("\n")).toEqual([
+      "Sample line 1",
+      "Sample line 2",
+      "Sample line 3",
+      "Sample line 4",
+      "Sample line 5",
+      "Sample line 6",
+    ]);
     // a note without a readable date is dated today
     expect(ws.notes?.find((n) => n.id === "prj-feadmn-note0")?.date).toBe(now.toISODate());
   });

@@ -103,7 +103,8 @@ describe("the roadmap page", () => {
 
   it("switches views and shows artifact pills on demand", () => {
     const { doc, click } = open(roadmapPage(ctx()));
-    const visible = () => [...doc.querySelectorAll(".view")].filter((v) => !(v as HTMLElement).hidden).map((v) => v.getAttribute("data-for"));
+    const visible = () =>
+      [...doc.querySelectorAll(".view")].filter((v) => !(v as HTMLElement).hidden).map((v) => v.getAttribute("data-for"));
     expect(visible()).toEqual(["grid"]);
     click(doc.querySelector("[data-view=cols]"));
     expect(visible()).toEqual(["cols"]);

@@ -131,7 +131,10 @@ describe("programStatus", () => {
     const tasks = [{ id: "T-01", dim: "D1", status: "done", sprint: "S1" }];
     expect(programStatus(withProgram(ctx, { tasks }, "2026-02-03")).nextMilestone?.id).toBe("D2");
     // A stored reached status counts like the app's; an empty dimension is not reached by itself.
-    const dims = ctx.roadmap.dimensions!.map((d) => ({ ...d, milestone: { ...d.milestone, status: d.id === "D1" ? "reached" : "on-track" } }));
+    const dims = ctx.roadmap.dimensions!.map((d) => ({
+      ...d,
+      milestone: { ...d.milestone, status: d.id === "D1" ? "reached" : "on-track" },
+    }));
     expect(programStatus(withProgram(ctx, { dimensions: dims, tasks: [] }, "2026-02-03")).nextMilestone?.id).toBe("D2");
     expect(programStatus(withProgram(ctx, { dimensions: [] })).nextMilestone).toBeNull();
   });

@@ -80,7 +80,14 @@ describe("the program workbook", () => {
       ["Bo Chen", "", null, 1],
     ]);
     const program = Object.fromEntries(sheetOf(book, "Program").rows.map((r) => [r[0], r[1]]));
-    expect(program).toMatchObject({ Company: "Acme Corp", "Plan language": "English", Tasks: 4, Points: 18, "Plan version": 3, Exported: { date: "2026-01-21" } });
+    expect(program).toMatchObject({
+      Company: "Acme Corp",
+      "Plan language": "English",
+      Tasks: 4,
+      Points: 18,
+      "Plan version": 3,
+      Exported: { date: "2026-01-21" },
+    });
     // A dimension without tasks is not reached by the task rule; its stored reached status counts.
     const ws = smallWorkspace("en");
     ws.roadmaps[0]!.tasks = [];

@@ -31,14 +31,39 @@ describe("grace days and the sign-in rule", () => {
 
 describe("account chip", () => {
   it.each<[string, PublishingCheck | null, string, Partial<ReturnType<typeof chipModel>>]>([
-    ["signed in", { state: "ok", account: { email: "ada@x.io", name: "ada L" } }, "Me", { signedIn: true, initial: "A", name: "ada L", sub: "ada@x.io", label: "Account · ada@x.io" }],
-    ["lapsed", { state: "signed-out", account: { email: "ada@x.io" } }, "", { signedIn: true, initial: "A", name: "You", sub: "Sign-in lapsed", warn: true }],
-    ["offline", { state: "offline", account: { email: "b@x.io", verifiedAt: iso(NOW - 3 * DAY) } }, "Bo", { sub: "Offline · 11 days", name: "Bo" }],
+    [
+      "signed in",
+      { state: "ok", account: { email: "ada@x.io", name: "ada L" } },
+      "Me",
+      { signedIn: true, initial: "A", name: "ada L", sub: "ada@x.io", label: "Account · ada@x.io" },
+    ],
+    [
+      "lapsed",
+      { state: "signed-out", account: { email: "ada@x.io" } },
+      "",
+      { signedIn: true, initial: "A", name: "You", sub: "Sign-in lapsed", warn: true },
+    ],
+    [
+      "offline",
+      { state: "offline", account: { email: "b@x.io", verifiedAt: iso(NOW - 3 * DAY) } },
+      "Bo",
+      { sub: "Offline · 11 days", name: "Bo" },
+    ],
     ["not signed in", { state: "none", account: null }, "zed", { signedIn: false, initial: "Z", sub: "Not signed in", label: "Sign in" }],
     ["no answer yet", null, "", { signedIn: false, initial: "Y", name: "You" }],
     // The content policy refuses outside images: the initial stands in for Google's photo address.
-    ["a photo elsewhere", { state: "ok", account: { email: "ada@x.io", photo: "https://lh3.googleusercontent.com/a/x=s96-c" } }, "", { photo: "", initial: "A" }],
-    ["a photo in the page", { state: "ok", account: { email: "ada@x.io", photo: "data:image/png;base64,iVBO" } }, "", { photo: "data:image/png;base64,iVBO" }],
+    [
+      "a photo elsewhere",
+      { state: "ok", account: { email: "ada@x.io", photo: "https://lh3.googleusercontent.com/a/x=s96-c" } },
+      "",
+      { photo: "", initial: "A" },
+    ],
+    [
+      "a photo in the page",
+      { state: "ok", account: { email: "ada@x.io", photo: "data:image/png;base64,iVBO" } },
+      "",
+      { photo: "data:image/png;base64,iVBO" },
+    ],
   ])("%s", (_what, check, profile, expected) => {
     expect(chipModel(check, profile, false, NOW, CHIP_TEXT)).toMatchObject(expected);
   });

@@ -16,7 +16,8 @@ function harness(workspace: WorkspaceState, ui: Record<string, unknown> = {}) {
     patch: async (collection, id, fields) => void state.patches.push([collection, id, fields]),
     remove: async () => undefined,
   };
-  const build = () => buildAgentScreen({ workspace, ui: state.ui, frame, actions, latest: () => state.workspace, bases: BASE_AGENTS, slotLabel: (l) => l });
+  const build = () =>
+    buildAgentScreen({ workspace, ui: state.ui, frame, actions, latest: () => state.workspace, bases: BASE_AGENTS, slotLabel: (l) => l });
   return { state, build };
 }
 

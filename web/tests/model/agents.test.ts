@@ -43,12 +43,24 @@ describe("edits on top of the base", () => {
   const cases: [string, AgentDoc, number][] = [
     ["no base", { id: "a", config: { improvements: "x" } }, 0],
     ["blank improvements", { id: "a", base: "notes", config: { improvements: "   " } }, 0],
-    ["one differing skill in a whole map", { id: "a", base: "commitments", config: { skills: { "Watch due dates": true, "Draft a reply": true } } }, 1],
+    [
+      "one differing skill in a whole map",
+      { id: "a", base: "commitments", config: { skills: { "Watch due dates": true, "Draft a reply": true } } },
+      1,
+    ],
     ["servers equal to the base's", { id: "a", base: "attention", config: { mcps: ["Slack", "Zarn MCP"] } }, 0],
     ["servers changed", { id: "a", base: "attention", config: { mcps: ["Zarn MCP"] } }, 1],
     [
       "improvements, a slot and a permission",
-      { id: "a", base: "calendar", config: { improvements: "Be brief.", schedule: { "06:00": true, "12:00": false, "20:00": true }, perms: { "Move meetings": "Never", "Write Busy blocks": "Pre-approved" } } },
+      {
+        id: "a",
+        base: "calendar",
+        config: {
+          improvements: "Be brief.",
+          schedule: { "06:00": true, "12:00": false, "20:00": true },
+          perms: { "Move meetings": "Never", "Write Busy blocks": "Pre-approved" },
+        },
+      },
       4,
     ],
   ];
@@ -56,7 +68,11 @@ describe("edits on top of the base", () => {
 });
 
 describe("the agent card", () => {
-  const state = ws({ companies: [COMPANIES.acme], ai_accounts: [{ id: "ai-1", label: "Claude · Studio", provider: "claude", status: "connected" }], running: ["live"] });
+  const state = ws({
+    companies: [COMPANIES.acme],
+    ai_accounts: [{ id: "ai-1", label: "Claude · Studio", provider: "claude", status: "connected" }],
+    running: ["live"],
+  });
   const cases: [string, Partial<AgentDoc>, string][] = [
     ["a live run wins over everything", { id: "live", status: "paused" }, "Running now"],
     ["busy", { busy: true, accountId: null }, "Running now"],
@@ -73,12 +89,33 @@ describe("the agent card", () => {
   });
 
   it("names the company, the account, the base version and the reach", () => {
-    const card = agentCard(state, { id: "cal", name: "Calendar agent", base: "calendar", baseVersion: 4, co: "acme", accountId: "ai-1", config: { improvements: "x" } }, BASE_AGENTS);
-    expect(card).toMatchObject({ name: "Calendar agent · Acme", account: "Claude · Studio", signedIn: true, base: "Calendar v4", reach: "Acme’s calendar and mail", edits: "1 edit on top of the base", last: "—", next: "—" });
+    const card = agentCard(
+      state,
+      { id: "cal", name: "Calendar agent", base: "calendar", baseVersion: 4, co: "acme", accountId: "ai-1", config: { improvements: "x" } },
+      BASE_AGENTS,
+    );
+    expect(card).toMatchObject({
+      name: "Calendar agent · Acme",
+      account: "Claude · Studio",
+      signedIn: true,
+      base: "Calendar v4",
+      reach: "Acme’s calendar and mail",
+      edits: "1 edit on top of the base",
+      last: "—",
+      next: "—",
+    });
     // The scheduler's label is the machine's; the card shows it as the screen's zone reads it.
-    expect(agentCard(state, { id: "cal", next: "18:00" }, BASE_AGENTS, (label) => (label === "18:00" ? "14:00" : label)).next).toBe("14:00");
+    expect(agentCard(state, { id: "cal", next: "18:00" }, BASE_AGENTS, (label) => (label === "18:00" ? "14:00" : label)).next).toBe(
+      "14:00",
+    );
     const custom = agentCard(state, { id: "c", name: "Mine", accountId: "nope" }, BASE_AGENTS);
-    expect(custom).toMatchObject({ account: "No account yet", signedIn: false, base: "Custom", reach: "your hub and the sources you approved", edits: "Base as shipped" });
+    expect(custom).toMatchObject({
+      account: "No account yet",
+      signedIn: false,
+      base: "Custom",
+      reach: "your hub and the sources you approved",
+      edits: "Base as shipped",
+    });
   });
 });
 
@@ -96,7 +133,11 @@ describe("builder writes", () => {
   });
 
   it("servers: the kinds, and adding only what is new", () => {
-    expect(["Zarn MCP", "https://x.test/mcp", "Slack"].map(serverKind)).toEqual(["Required · reports here", "Remote server", "Connector on this account"]);
+    expect(["Zarn MCP", "https://x.test/mcp", "Slack"].map(serverKind)).toEqual([
+      "Required · reports here",
+      "Remote server",
+      "Connector on this account",
+    ]);
     expect(addServer(["Zarn MCP"], "  Jira ")).toEqual(["Zarn MCP", "Jira"]);
     expect(addServer(["Zarn MCP"], "Zarn MCP")).toBeNull();
     expect(addServer(["Zarn MCP"], "   ")).toBeNull();
@@ -106,16 +147,46 @@ describe("builder writes", () => {
     const rng = () => 0.5;
     const state = ws({ agents: [{ id: "quenby", accountId: "ai-2" }], ai_accounts: [{ id: "ai-1" }, { id: "ai-2" }] });
     const doc = newBlankAgent(state, Date.UTC(2026, 8, 16, 9), rng, BASE_AGENTS);
-    expect(doc).toMatchObject({ id: "custom-iiiiiiii", name: "New agent", service: "Custom", co: null, base: "blank", baseVersion: 3, accountId: "ai-2", status: "idle", createdAt: "2026-09-16T09:00:00.000Z", config: {}, sort: Date.UTC(2026, 8, 16, 9) });
+    expect(doc).toMatchObject({
+      id: "custom-iiiiiiii",
+      name: "New agent",
+      service: "Custom",
+      co: null,
+      base: "blank",
+      baseVersion: 3,
+      accountId: "ai-2",
+      status: "idle",
+      createdAt: "2026-09-16T09:00:00.000Z",
+      config: {},
+      sort: Date.UTC(2026, 8, 16, 9),
+    });
     expect(newBlankAgent(ws({ ai_accounts: [{ id: "ai-1" }] }), 0, rng, BASE_AGENTS).accountId).toBe("ai-1");
     expect(upgradeOffer(doc, BASE_AGENTS)).toBeNull();
-    expect(upgradeOffer({ ...doc, baseVersion: 1 }, BASE_AGENTS)).toMatchObject({ notice: "Custom v3 is available.", button: "Upgrade to v3", version: 3, toast: "Upgraded to Custom v3. Your edits carried over." });
+    expect(upgradeOffer({ ...doc, baseVersion: 1 }, BASE_AGENTS)).toMatchObject({
+      notice: "Custom v3 is available.",
+      button: "Upgrade to v3",
+      version: 3,
+      toast: "Upgraded to Custom v3. Your edits carried over.",
+    });
   });
 
   // Runs refuse Codex accounts: a new agent is never set to one.
   it.each([
-    { case: "the chief of staff's Claude account", chief: "ai-2", accounts: [{ id: "ai-1" }, { id: "ai-2", provider: "claude" }], want: "ai-2" },
-    { case: "a Codex account listed first", chief: null, accounts: [{ id: "cx", provider: "codex" }, { id: "ai-1", provider: "claude" }], want: "ai-1" },
+    {
+      case: "the chief of staff's Claude account",
+      chief: "ai-2",
+      accounts: [{ id: "ai-1" }, { id: "ai-2", provider: "claude" }],
+      want: "ai-2",
+    },
+    {
+      case: "a Codex account listed first",
+      chief: null,
+      accounts: [
+        { id: "cx", provider: "codex" },
+        { id: "ai-1", provider: "claude" },
+      ],
+      want: "ai-1",
+    },
     { case: "a chief of staff on Codex", chief: "cx", accounts: [{ id: "cx", provider: "codex" }, { id: "ai-1" }], want: "ai-1" },
     { case: "only Codex accounts", chief: "cx", accounts: [{ id: "cx", provider: "codex" }], want: null },
   ])("a blank agent's account: $case", ({ chief, accounts, want }) => {
@@ -131,8 +202,17 @@ describe("builder writes", () => {
         { id: "c2", label: "Claude · Acme", provider: "claude", status: "pending" },
       ],
     });
-    expect(accountChoices(state, { id: "a", base: "blank" }, BASE_AGENTS).map((c) => c.label)).toEqual(["No account", "Claude · Studio", "Claude · Acme · not signed in"]);
-    expect(accountChoices(state, { id: "a", base: "roadmap", accountId: "x1" }, BASE_AGENTS).map((c) => c.id)).toEqual(["", "c1", "x1", "c2"]);
+    expect(accountChoices(state, { id: "a", base: "blank" }, BASE_AGENTS).map((c) => c.label)).toEqual([
+      "No account",
+      "Claude · Studio",
+      "Claude · Acme · not signed in",
+    ]);
+    expect(accountChoices(state, { id: "a", base: "roadmap", accountId: "x1" }, BASE_AGENTS).map((c) => c.id)).toEqual([
+      "",
+      "c1",
+      "x1",
+      "c2",
+    ]);
   });
 });
 

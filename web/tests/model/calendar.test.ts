@@ -20,8 +20,18 @@ const sources: SourceDoc[] = [
 ];
 const hubSettings: Settings = { profile: { hubCo: "home" } };
 
-function week(events: EventDoc[], ui: Record<string, unknown> = {}, extra: { settings?: Settings; sources?: SourceDoc[]; systemZone?: string } = {}) {
-  return model(ws({ companies, sources: extra.sources ?? sources, events, settings: { ...hubSettings, ...extra.settings } }), ui, WED_NOON, undefined, extra.systemZone);
+function week(
+  events: EventDoc[],
+  ui: Record<string, unknown> = {},
+  extra: { settings?: Settings; sources?: SourceDoc[]; systemZone?: string } = {},
+) {
+  return model(
+    ws({ companies, sources: extra.sources ?? sources, events, settings: { ...hubSettings, ...extra.settings } }),
+    ui,
+    WED_NOON,
+    undefined,
+    extra.systemZone,
+  );
 }
 const blocksOf = (vm: ReturnType<typeof week>["vm"], day: number) => vm.days[day]!.blocks;
 const block = (vm: ReturnType<typeof week>["vm"], id: string) => vm.days.flatMap((d) => d.blocks).find((b) => b.id === id);
@@ -71,7 +81,9 @@ describe("placement", () => {
     expect(act.setUi).toHaveBeenCalledWith({ eventId: "sydney-call" });
 
     // Another company's meeting is a plain Busy entry under a company lens, with no drawer.
-    const lens = week([ev("tokyo-review", "acme", 1, 2, 3, { title: "Tokyo review" }), ev("own", "bolt", 1, 22, 23)], { calView: "bolt" }).vm;
+    const lens = week([ev("tokyo-review", "acme", 1, 2, 3, { title: "Tokyo review" }), ev("own", "bolt", 1, 22, 23)], {
+      calView: "bolt",
+    }).vm;
     expect(lens.days[1]!.early[0]).toMatchObject({ variant: "busy", label: "Busy", time: "", onOpen: null });
     expect(lens.days[1]!.late[0]).toMatchObject({ variant: "event", label: "own" });
   });
@@ -86,13 +98,20 @@ describe("placement", () => {
       ev("morning", "acme", 3, 7, 9),
     ];
     const { vm } = week(events, { eventId: "late" });
-    const parts = (id: string) => vm.days.flatMap((d) => [...d.early, ...d.blocks, ...d.late].filter((x) => x.id === id).map((x) => [d.day, x.time]));
-    expect(parts("late")).toEqual([[1, "23:30–00:30"], [2, "23:30–00:30"]]);
+    const parts = (id: string) =>
+      vm.days.flatMap((d) => [...d.early, ...d.blocks, ...d.late].filter((x) => x.id === id).map((x) => [d.day, x.time]));
+    expect(parts("late")).toEqual([
+      [1, "23:30–00:30"],
+      [2, "23:30–00:30"],
+    ]);
     expect(vm.days[2]!.early.map((e) => e.id)).toEqual(["late"]);
     expect(vm.drawer?.rows[0]?.value).toBe("Tuesday, September 15 · 23:30–00:30 (1h)");
     expect(vm.cardFor("late")).toMatchObject({ time: "23:30–00:30", endLabel: "00:30", dur: 60, meta: "1h" });
     // From midnight, in the hours it reaches; beside the day's own meeting, with no overlap mark.
-    expect(parts("overnight")).toEqual([[2, "22:00–08:00"], [3, "22:00–08:00"]]);
+    expect(parts("overnight")).toEqual([
+      [2, "22:00–08:00"],
+      [3, "22:00–08:00"],
+    ]);
     expect(block(vm, "morning")?.width).toBe("calc(50% - 4px)");
     expect(blocksOf(vm, 3).find((b) => b.id === "overnight")).toMatchObject({ top: 1, height: 2 * 56 - 3, conflict: false });
     // Ending at midnight, nothing is left for the next day.
@@ -155,9 +174,36 @@ describe("placement", () => {
     const berlin = "Europe/Berlin";
     const events: EventDoc[] = [
       // Sunday 25 October 2026: summer time ends at 03:00
-      { id: "night", co: "acme", calendarId: "c", externalId: "n", kind: "meeting", title: "night", start: "2026-10-25T01:00:00+02:00", end: "2026-10-25T04:00:00+01:00" },
-      { id: "sun", co: "acme", calendarId: "c", externalId: "s", kind: "meeting", title: "sun", start: at("2026-10-19", 6, 10, berlin), end: at("2026-10-19", 6, 11, berlin) },
-      { id: "mon", co: "acme", calendarId: "c", externalId: "m", kind: "meeting", title: "mon", start: at("2026-10-26", 0, 9, berlin), end: at("2026-10-26", 0, 10, berlin) },
+      {
+        id: "night",
+        co: "acme",
+        calendarId: "c",
+        externalId: "n",
+        kind: "meeting",
+        title: "night",
+        start: "2026-10-25T01:00:00+02:00",
+        end: "2026-10-25T04:00:00+01:00",
+      },
+      {
+        id: "sun",
+        co: "acme",
+        calendarId: "c",
+        externalId: "s",
+        kind: "meeting",
+        title: "sun",
+        start: at("2026-10-19", 6, 10, berlin),
+        end: at("2026-10-19", 6, 11, berlin),
+      },
+      {
+        id: "mon",
+        co: "acme",
+        calendarId: "c",
+        externalId: "m",
+        kind: "meeting",
+        title: "mon",
+        start: at("2026-10-26", 0, 9, berlin),
+        end: at("2026-10-26", 0, 10, berlin),
+      },
     ];
     const before = model(ws({ companies, events }), {}, "2026-10-21T12:00", berlin).vm;
     expect(before.weekEvents.map((e) => [e.id, e.day, e.s, e.e])).toEqual([
@@ -201,7 +247,10 @@ describe("mirror status", () => {
     expect(status("lunch")).toMatchObject({ keep: false, reason: "skip word “Lunch”" });
     expect(status("answered")).toMatchObject({ keep: true, reason: "you answered keep", written: false });
     expect(status("copied")?.written).toBe(false);
-    const withCopy = week([ev("copied", "bolt", 2, 9, 10), { id: "copy", kind: "hub", tag: `hub:zdx:${mirrorDecisionKey("bolt", "x-copied")}` }]);
+    const withCopy = week([
+      ev("copied", "bolt", 2, 9, 10),
+      { id: "copy", kind: "hub", tag: `hub:zdx:${mirrorDecisionKey("bolt", "x-copied")}` },
+    ]);
     expect(withCopy.vm.mirrorStatus.get("copied")?.written).toBe(true);
   });
 
@@ -273,40 +322,88 @@ describe("lanes", () => {
   // Each block as [lane, span, lanes].
   it.each<[string, [string, number, number][], Record<string, [number, number, number]>]>([
     ["one alone", [["a", 9, 10]], { a: [0, 1, 1] }],
-    ["back to back blocks share no lane", [["a", 9, 10], ["b", 10, 11]], { a: [0, 1, 1], b: [0, 1, 1] }],
-    ["three at once, in thirds", [["a", 9, 10], ["b", 9.25, 10], ["c", 9.5, 10.5]], { a: [0, 1, 3], b: [1, 1, 3], c: [2, 1, 3] }],
+    [
+      "back to back blocks share no lane",
+      [
+        ["a", 9, 10],
+        ["b", 10, 11],
+      ],
+      { a: [0, 1, 1], b: [0, 1, 1] },
+    ],
+    [
+      "three at once, in thirds",
+      [
+        ["a", 9, 10],
+        ["b", 9.25, 10],
+        ["c", 9.5, 10.5],
+      ],
+      { a: [0, 1, 3], b: [1, 1, 3], c: [2, 1, 3] },
+    ],
     [
       "a block that overlaps only the first of two back to back, in halves",
-      [["first", 10, 11], ["second", 11, 12], ["across", 10.5, 11]],
+      [
+        ["first", 10, 11],
+        ["second", 11, 12],
+        ["across", 10.5, 11],
+      ],
       { first: [0, 1, 2], across: [1, 1, 2], second: [0, 1, 1] },
     ],
     [
       "a lane freed by an end is taken again, so a long block keeps half",
-      [["tax", 9, 12], ["standup", 9, 9.5], ["review", 10, 11], ["lunch", 11.5, 12.5]],
+      [
+        ["tax", 9, 12],
+        ["standup", 9, 9.5],
+        ["review", 10, 11],
+        ["lunch", 11.5, 12.5],
+      ],
       { tax: [0, 1, 2], standup: [1, 1, 2], review: [1, 1, 2], lunch: [1, 1, 2] },
     ],
     [
       "a block spans the lanes to its right that hold nothing it meets",
-      [["long", 9, 12], ["mid", 9, 10], ["short", 9, 9.5], ["later", 10, 11]],
+      [
+        ["long", 9, 12],
+        ["mid", 9, 10],
+        ["short", 9, 9.5],
+        ["later", 10, 11],
+      ],
       { long: [0, 1, 3], mid: [1, 1, 3], short: [2, 1, 3], later: [1, 2, 3] },
     ],
     [
       "the first of equal starts is the longer, on the left",
-      [["brief", 9, 9.5], ["board", 9, 11], ["after", 9.5, 10.5]],
+      [
+        ["brief", 9, 9.5],
+        ["board", 9, 11],
+        ["after", 9.5, 10.5],
+      ],
       { board: [0, 1, 2], brief: [1, 1, 2], after: [1, 1, 2] },
     ],
     [
       "clusters count their own lanes",
-      [["a", 9, 10], ["b", 9, 10], ["c", 9.5, 10], ["alone", 13, 14], ["p", 15, 16], ["q", 15.5, 16.5]],
+      [
+        ["a", 9, 10],
+        ["b", 9, 10],
+        ["c", 9.5, 10],
+        ["alone", 13, 14],
+        ["p", 15, 16],
+        ["q", 15.5, 16.5],
+      ],
       { a: [0, 1, 3], b: [1, 1, 3], c: [2, 1, 3], alone: [0, 1, 1], p: [0, 1, 2], q: [1, 1, 2] },
     ],
-    ["blocks outside the hours take no lane", [["dawn", 4, 5.5], ["evening", 19, 20], ["day", 5, 7]], { day: [0, 1, 1] }],
+    [
+      "blocks outside the hours take no lane",
+      [
+        ["dawn", 4, 5.5],
+        ["evening", 19, 20],
+        ["day", 5, 7],
+      ],
+      { day: [0, 1, 1] },
+    ],
   ])("%s", (_name, blocks, expected) => {
     expect(laid(blocks.map(([id, s, e]) => placed(id, s, e)))).toEqual(expected);
   });
 
   // The rule checked by brute force over random columns: lanes, spans and cluster sizes.
-  const lcg = (seed: number) => () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+  const lcg = (seed: number) => () => (seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32;
   const column = (n: number, seed: number, step: number): PlacedEvent[] => {
     const random = lcg(seed);
     return Array.from({ length: n }, (_, i) => {
@@ -330,7 +427,7 @@ describe("lanes", () => {
       expect(p.lane + p.span === p.lanes || others.some((q) => q.lane === p.lane + p.span)).toBe(true);
       // A cluster has as many lanes as the most of its blocks that run at once.
       const cluster = new Set([p]);
-      for (let grew = true; grew; ) {
+      for (let grew = true; grew;) {
         grew = false;
         for (const q of out) if (!cluster.has(q) && [...cluster].some((c) => meet(c.event, q.event))) grew = cluster.add(q) !== null;
       }
@@ -412,7 +509,11 @@ describe("lenses", () => {
     expect(block(vm, "mine")?.partial).toBeNull();
     expect(vm.calLegend.busyOffText).toBe("not blocked on Acme and Home");
     // A skipped meeting is copied nowhere, so it carries no partial mark.
-    const shown = week(events, { showSkipped: true }, { settings: { ...settings, mirror_rules: [{ id: "r", action: "ask", match: { title: ["board"] } }] }, sources: off }).vm;
+    const shown = week(
+      events,
+      { showSkipped: true },
+      { settings: { ...settings, mirror_rules: [{ id: "r", action: "ask", match: { title: ["board"] } }] }, sources: off },
+    ).vm;
     expect(block(shown, "asked")).toMatchObject({ variant: "skipped", partial: null });
   });
 
@@ -435,7 +536,13 @@ describe("legend, now line, sync and note", () => {
       ev("lunch", "acme", 3, 12, 13, { title: "Lunch" }),
       ev("next-week", "acme", 8, 12, 13, { title: "Lunch" }),
     ]);
-    expect(vm.calLegend).toMatchObject({ skipped: 1, waiting: 2, busyOff: "", waitingText: "2 copies wait for your approval", busyOffText: null });
+    expect(vm.calLegend).toMatchObject({
+      skipped: 1,
+      waiting: 2,
+      busyOff: "",
+      waitingText: "2 copies wait for your approval",
+      busyOffText: null,
+    });
     expect(vm.calLegend.preview).toBe("Preview of your Home hub after sync: its own events plus the meetings your rules keep.");
     const one = week([ev("soon", "acme", 2, 13, 14)]).vm;
     expect(one.calLegend.waitingText).toBe("1 copy waits for your approval");
@@ -459,7 +566,15 @@ describe("legend, now line, sync and note", () => {
       { id: "cal-bolt", co: "bolt", ...base, status: "stale" },
       { id: "cal-home", co: "home", ...base, accountId: null },
     ];
-    const { vm } = model(ws({ companies: [...companies, { id: "d", short: "Dee" }, { id: "e", short: "Eve" }], agents: [...agents, { id: "cal-e", co: "e", ...base, last: "Tue 12:00" }, { id: "cal-d", co: "d", ...base }], running: [] }), {}, WED_NOON);
+    const { vm } = model(
+      ws({
+        companies: [...companies, { id: "d", short: "Dee" }, { id: "e", short: "Eve" }],
+        agents: [...agents, { id: "cal-e", co: "e", ...base, last: "Tue 12:00" }, { id: "cal-d", co: "d", ...base }],
+        running: [],
+      }),
+      {},
+      WED_NOON,
+    );
     expect(vm.syncStatus.map((s) => `${s.label} · ${s.status}${s.stale ? " (warn)" : ""}`)).toEqual([
       "Acme · checking now",
       "Bolt · stale since — (warn)",
@@ -477,11 +592,15 @@ describe("legend, now line, sync and note", () => {
     const workspace = ws({ companies, agents, running: [] });
     const memo = createModelMemo();
     const env = (nowIso: string) => ({ nowMs: DateTime.fromISO(nowIso).toMillis(), systemZone: "UTC", memo });
-    const draw = (w: typeof workspace, nowIso = WED_NOON) => buildViewModel(w, { view: "calendar", calView: "hub" }, spyActions(), env(nowIso)).syncStatus;
+    const draw = (w: typeof workspace, nowIso = WED_NOON) =>
+      buildViewModel(w, { view: "calendar", calView: "hub" }, spyActions(), env(nowIso)).syncStatus;
     const first = draw(workspace);
     expect(draw(workspace, "2026-09-16T12:01")).toBe(first);
     expect(draw({ ...workspace, running: ["cal-acme"] })[0]!.status).toBe("checking now");
-    expect(draw({ ...workspace, agents: [{ ...agents[0]!, status: "stale" }] })[0]).toMatchObject({ status: "stale since 06:00", stale: true });
+    expect(draw({ ...workspace, agents: [{ ...agents[0]!, status: "stale" }] })[0]).toMatchObject({
+      status: "stale since 06:00",
+      stale: true,
+    });
     expect(draw({ ...workspace, agents: [] })[0]!.status).toBe("no calendar agent");
   });
 
@@ -494,7 +613,9 @@ describe("legend, now line, sync and note", () => {
     ["a machine in Tokyo, a slot past midnight there", { schedule: { "06:00": true, "13:30": true } }, "Asia/Tokyo", "17:00 and 00:30"],
   ])("notes the check times with %s", (_label, runner, systemZone, times) => {
     const { vm } = week([], {}, { settings: runner ? { runner } : {}, systemZone });
-    expect(vm.calNote).toBe(`Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this computer.`);
+    expect(vm.calNote).toBe(
+      `Your hub holds full copies of every meeting. Overlaps carry a mark; the fix waits in Quenby. Checks run at ${times} from this computer.`,
+    );
   });
 });
 
@@ -513,16 +634,36 @@ describe("event cards", () => {
       { settings: {} },
     );
     const card = (id: string) => vm.cardFor(id)!;
-    expect(card("standup")).toMatchObject({ kindLabel: "Routine", meta: "15m · personal · Quenby logs it", coName: "Acme", past: true, opacity: 0.55 });
+    expect(card("standup")).toMatchObject({
+      kindLabel: "Routine",
+      meta: "15m · personal · Quenby logs it",
+      coName: "Acme",
+      past: true,
+      opacity: 0.55,
+    });
     expect(card("gym")).toMatchObject({ coName: "You", color: "#6b7a86" });
     expect(card("focus")).toMatchObject({ kindLabel: "Focus block", meta: "1h 30m · planned by Quenby", isFocus: true, past: false });
-    expect(card("brief")).toMatchObject({ kindLabel: "Brief", coName: "Quenby", color: "#306950", meta: "15m · headlines, overlaps and what needs you" });
-    expect(card("review")).toMatchObject({ kindLabel: "Meeting", meta: "1h · 1 person · Meet · Second pass.", isMeeting: true, tint: "#e9f3ef" });
+    expect(card("brief")).toMatchObject({
+      kindLabel: "Brief",
+      coName: "Quenby",
+      color: "#306950",
+      meta: "15m · headlines, overlaps and what needs you",
+    });
+    expect(card("review")).toMatchObject({
+      kindLabel: "Meeting",
+      meta: "1h · 1 person · Meet · Second pass.",
+      isMeeting: true,
+      tint: "#e9f3ef",
+    });
     expect(card("crowd").meta).toBe("1h · 6 people");
     card("review").onOpen();
     expect(act.setUi).toHaveBeenCalledWith({ eventId: "review" });
     const withCommitment = model(
-      ws({ companies, events: [ev("focus", "acme", 2, 15, 16, { kind: "focus", forId: "cm-1" })], commitments: [{ id: "cm-1", text: "Write the runbook" }] }),
+      ws({
+        companies,
+        events: [ev("focus", "acme", 2, 15, 16, { kind: "focus", forId: "cm-1" })],
+        commitments: [{ id: "cm-1", text: "Write the runbook" }],
+      }),
       {},
       WED_NOON,
     ).vm;
@@ -531,24 +672,39 @@ describe("event cards", () => {
     const repeated = model(
       ws({
         companies,
-        events: [ev("focus", "acme", 2, 15, 16, { kind: "focus", forId: "cm-2" }), ev("other", "acme", 3, 15, 16, { kind: "focus", forId: "cm-9" })],
+        events: [
+          ev("focus", "acme", 2, 15, 16, { kind: "focus", forId: "cm-2" }),
+          ev("other", "acme", 3, 15, 16, { kind: "focus", forId: "cm-9" }),
+        ],
         commitments: [null as unknown as CommitmentDoc, { id: "cm-2", text: "First" }, { id: "cm-2", text: "Second" }],
       }),
       {},
       WED_NOON,
     ).vm;
-    expect([repeated.cardFor("focus")?.meta, repeated.cardFor("other")?.meta]).toEqual(["1h · planned by Quenby for “First”", "1h · planned by Quenby"]);
+    expect([repeated.cardFor("focus")?.meta, repeated.cardFor("other")?.meta]).toEqual([
+      "1h · planned by Quenby for “First”",
+      "1h · planned by Quenby",
+    ]);
   });
 
   it("wraps its own colours for the dark theme", () => {
-    const { vm } = model(ws({ events: [ev("gym", null, 2, 7, 8, { kind: "routine" })], settings: { appearance: { mode: "dark" } } }), {}, WED_NOON);
+    const { vm } = model(
+      ws({ events: [ev("gym", null, 2, 7, 8, { kind: "routine" })], settings: { appearance: { mode: "dark" } } }),
+      {},
+      WED_NOON,
+    );
     expect(vm.cardFor("gym")?.color).toBe("light-dark(#6b7a86, #9da5ab)");
   });
 });
 
 describe("the memo between builds", () => {
   it("reuses the week for the same workspace and redraws what the moment or the lens changes", () => {
-    const workspace = ws({ companies, sources, events: [ev("a", "acme", 2, 9, 10), ev("b", "bolt", 2, 13, 14)], settings: { ...hubSettings, profile: { hubCo: "home", timeZone: "America/New_York" } } });
+    const workspace = ws({
+      companies,
+      sources,
+      events: [ev("a", "acme", 2, 9, 10), ev("b", "bolt", 2, 13, 14)],
+      settings: { ...hubSettings, profile: { hubCo: "home", timeZone: "America/New_York" } },
+    });
     const act = spyActions();
     const memo = createModelMemo();
     const when = (iso: string) => ({ nowMs: DateTime.fromISO(iso, { zone: "America/New_York" }).toMillis(), systemZone: "UTC", memo });

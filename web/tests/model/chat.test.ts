@@ -59,7 +59,9 @@ describe("@-addressing", () => {
     expect(chatAddressError(parseChatAddress("@calendar-acme x", state))).toBe(
       "“@calendar-acme” could be Calendar agent · ACME, Calendar watch · ACME. Add the company, like @calendar-agent-acme.",
     );
-    expect(chatAddressError(parseChatAddress("@robot", state))).toBe("No agent called “@robot”. There is @calendar, @calendar-watch, @notes, @plan.");
+    expect(chatAddressError(parseChatAddress("@robot", state))).toBe(
+      "No agent called “@robot”. There is @calendar, @calendar-watch, @notes, @plan.",
+    );
     expect(chatAddressError(parseChatAddress("@robot", ws({ agents: [AGENTS[0]!] })))).toBe("No agent called “@robot”.");
     expect(chatAddress("@plan fit the week", state)).toMatchObject({ text: "→ Plan agent", known: true });
     expect(chatAddress("@quenby hi", state)).toBeNull();
@@ -70,14 +72,30 @@ describe("@-addressing", () => {
   // company named in any script can be addressed.
   const TOKYO = { ...COMPANIES.bolt, id: "tokyo", name: "東京ラボ", short: "東京ラボ" };
   const wide = ws({
-    agents: [...AGENTS, { id: "cal-tokyo", name: "Calendar agent", service: "Calendar", base: "calendar", co: "tokyo" }, { id: "calw-tokyo", name: "Calendar watch", service: "Calendar", base: "calwatch", co: "tokyo" }],
+    agents: [
+      ...AGENTS,
+      { id: "cal-tokyo", name: "Calendar agent", service: "Calendar", base: "calendar", co: "tokyo" },
+      { id: "calw-tokyo", name: "Calendar watch", service: "Calendar", base: "calwatch", co: "tokyo" },
+    ],
     companies: [ACME, COMPANIES.bolt, TOKYO],
   });
   it.each([
-    ["@calendar-acme x", "“@calendar-acme” could be Calendar agent · ACME, Calendar watch · ACME. Add the company, like @calendar-agent-acme."],
-    ["@calendar x", "“@calendar” could be Calendar agent · ACME, Calendar agent · Bolt, Calendar agent · 東京ラボ, Calendar watch · ACME, Calendar watch · 東京ラボ. Add the company, like @calendar-agent-acme."],
-    ["@calendar-agent x", "“@calendar-agent” could be Calendar agent · ACME, Calendar agent · Bolt, Calendar agent · 東京ラボ. Add the company, like @calendar-agent-acme."],
-    ["@calendar-東京ラボ x", "“@calendar-東京ラボ” could be Calendar agent · 東京ラボ, Calendar watch · 東京ラボ. Add the company, like @calendar-agent-東京ラボ."],
+    [
+      "@calendar-acme x",
+      "“@calendar-acme” could be Calendar agent · ACME, Calendar watch · ACME. Add the company, like @calendar-agent-acme.",
+    ],
+    [
+      "@calendar x",
+      "“@calendar” could be Calendar agent · ACME, Calendar agent · Bolt, Calendar agent · 東京ラボ, Calendar watch · ACME, Calendar watch · 東京ラボ. Add the company, like @calendar-agent-acme.",
+    ],
+    [
+      "@calendar-agent x",
+      "“@calendar-agent” could be Calendar agent · ACME, Calendar agent · Bolt, Calendar agent · 東京ラボ. Add the company, like @calendar-agent-acme.",
+    ],
+    [
+      "@calendar-東京ラボ x",
+      "“@calendar-東京ラボ” could be Calendar agent · 東京ラボ, Calendar watch · 東京ラボ. Add the company, like @calendar-agent-東京ラボ.",
+    ],
   ])("the hint for %s names a handle that works", (line, message) => {
     const address = parseChatAddress(line, wide);
     expect(chatAddressError(address)).toBe(message);
@@ -86,7 +104,11 @@ describe("@-addressing", () => {
   });
 
   it("reaches an agent of a company whose name is not in Latin letters", () => {
-    expect(parseChatAddress("@calendar-agent-東京ラボ check Friday", wide)).toMatchObject({ kind: "agent", agent: { id: "cal-tokyo" }, text: "check Friday" });
+    expect(parseChatAddress("@calendar-agent-東京ラボ check Friday", wide)).toMatchObject({
+      kind: "agent",
+      agent: { id: "cal-tokyo" },
+      text: "check Friday",
+    });
     expect(parseChatAddress("@calendar-watch-東京ラボ", wide)).toMatchObject({ kind: "agent", agent: { id: "calw-tokyo" } });
     expect(chatAddress("@calendar-agent-東京ラボ go", wide)).toMatchObject({ text: "→ Calendar agent · 東京ラボ", known: true });
   });
@@ -110,7 +132,19 @@ describe("@-addressing", () => {
 describe("the chat's entries", () => {
   const shown = Date.parse("2026-09-16T12:00:00Z");
   const card = (id: string, at: number | null): DecisionCard =>
-    ({ id, at, head: "", text: "", color: "", state: "open", answer: "", yes: "", no: "", onYes: async () => {}, onNo: async () => {} }) as DecisionCard;
+    ({
+      id,
+      at,
+      head: "",
+      text: "",
+      color: "",
+      state: "open",
+      answer: "",
+      yes: "",
+      no: "",
+      onYes: async () => {},
+      onNo: async () => {},
+    }) as DecisionCard;
 
   it("orders by time: at, else the id's milliseconds, else the place after the message before", () => {
     const entries = chatEntries(
@@ -129,13 +163,21 @@ describe("the chat's entries", () => {
       shown,
       [card("d1", Date.parse("2026-09-16T11:00:00Z") + 1)],
     );
-    expect(entries.map((e) => e.key)).toEqual(["r:long", `m:m${Date.parse("2026-09-16T10:00:00Z")}u`, "r:recent", "m:m-b", "m:loose", "d:d1"]);
+    expect(entries.map((e) => e.key)).toEqual([
+      "r:long",
+      `m:m${Date.parse("2026-09-16T10:00:00Z")}u`,
+      "r:recent",
+      "m:m-b",
+      "m:loose",
+      "d:d1",
+    ]);
   });
 
   it("formats again only the messages changed since the memo's last build", () => {
     const kept = { id: "m-1", from: "quenby", text: "**Done** for today" };
     const memo: MessageMemo = new WeakMap();
-    const lines = (entries: ChatEntry[], key: string) => (entries.find((e) => e.key === key) as Extract<ChatEntry, { kind: "message" }>).lines;
+    const lines = (entries: ChatEntry[], key: string) =>
+      (entries.find((e) => e.key === key) as Extract<ChatEntry, { kind: "message" }>).lines;
     const first = chatEntries(ws({ messages: [kept, { id: "m-2", from: "user", text: "a" }] }), shown, [], memo);
     const next = chatEntries(ws({ messages: [kept, { id: "m-2", from: "user", text: "b" }] }), shown, [], memo);
     expect(lines(next, "m:m-1")).toBe(lines(first, "m:m-1"));
@@ -152,7 +194,11 @@ describe("the chat's entries", () => {
   it("formats replies as text tokens: markup stays literal", () => {
     expect(formatReply("## Today\nThe **Acme** call moved.\n<img src=x onerror=alert(1)>")).toEqual([
       [{ text: "Today", bold: false }],
-      [{ text: "The ", bold: false }, { text: "Acme", bold: true }, { text: " call moved.", bold: false }],
+      [
+        { text: "The ", bold: false },
+        { text: "Acme", bold: true },
+        { text: " call moved.", bold: false },
+      ],
       [{ text: "<img src=x onerror=alert(1)>", bold: false }],
     ]);
   });
@@ -160,14 +206,25 @@ describe("the chat's entries", () => {
   it("run cards: badge, model, elapsed and only the tool, denied and asked steps", () => {
     const c = runCard(
       {
-        id: "r", agentId: "cal-acme", status: "running", model: "claude-sonnet-4", startedAt: "2026-09-16T11:58:59Z",
-        log: [{ kind: "text", text: "thinking" }, { kind: "tool", text: "get_calendar_task" }, { kind: "denied", text: "respond_to_event", detail: "not allowed" }],
+        id: "r",
+        agentId: "cal-acme",
+        status: "running",
+        model: "claude-sonnet-4",
+        startedAt: "2026-09-16T11:58:59Z",
+        log: [
+          { kind: "text", text: "thinking" },
+          { kind: "tool", text: "get_calendar_task" },
+          { kind: "denied", text: "respond_to_event", detail: "not allowed" },
+        ],
       },
       state,
       shown,
     );
     expect(c).toMatchObject({ name: "Calendar agent · ACME", badge: "Working", meta: "sonnet-4 · 1m 01s", running: true });
-    expect(c.steps).toEqual([{ text: "get_calendar_task", warn: false }, { text: "respond_to_event · not allowed", warn: true }]);
+    expect(c.steps).toEqual([
+      { text: "get_calendar_task", warn: false },
+      { text: "respond_to_event · not allowed", warn: true },
+    ]);
     expect(runCard({ id: "x", status: "error" }, state, shown)).toMatchObject({ name: "Agent", badge: "Failed", meta: "" });
     expect([elapsedLabel(59_000), elapsedLabel(61_000), elapsedLabel(3_600_000)]).toEqual(["59s", "1m 01s", "60m 00s"]);
   });

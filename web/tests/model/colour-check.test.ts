@@ -14,7 +14,12 @@ const cases = JSON.parse(readFileSync(join(__dirname, "../../../tests/cases/colo
 
 const program = (color: unknown): RoadmapDoc =>
   ({
-    id: "rm-a", name: "Alpha", start: "2026-01-05", weeks: 2, count: 4, capacity: 12,
+    id: "rm-a",
+    name: "Alpha",
+    start: "2026-01-05",
+    weeks: 2,
+    count: 4,
+    capacity: 12,
     dimensions: [{ id: "D1", name: "One", color }],
     tasks: [{ id: "T-01", dim: "D1", title: "First", pts: 3, sprint: "S1", status: "planned" }],
   }) as RoadmapDoc;
@@ -35,12 +40,13 @@ describe("the colour check", () => {
     if (!refused) expect(safeColour(shown, fallback)).toBe(colour);
   });
 
-  it.each(cases.filter((c) => c.colour !== c.fallback && typeof c.value === "string" && c.value === c.value.trim() && !c.value.includes("light-dark")))(
-    "the dark theme's pair of $name passes as a pair",
-    ({ value, colour }) => {
-      const dark = darkenWorkspaceColours({ roadmaps: [program(value)] } as never) as { roadmaps: RoadmapDoc[] };
-      const core = buildPlanCore(dark.roadmaps[0]!, true, now, true);
-      expect(core.dims[0]!.color).toMatch(new RegExp(`^light-dark\\(${colour}, #[0-9a-f]+\\)$`));
-    },
-  );
+  it.each(
+    cases.filter(
+      (c) => c.colour !== c.fallback && typeof c.value === "string" && c.value === c.value.trim() && !c.value.includes("light-dark"),
+    ),
+  )("the dark theme's pair of $name passes as a pair", ({ value, colour }) => {
+    const dark = darkenWorkspaceColours({ roadmaps: [program(value)] } as never) as { roadmaps: RoadmapDoc[] };
+    const core = buildPlanCore(dark.roadmaps[0]!, true, now, true);
+    expect(core.dims[0]!.color).toMatch(new RegExp(`^light-dark\\(${colour}, #[0-9a-f]+\\)$`));
+  });
 });

@@ -126,8 +126,17 @@ describe("card labels", () => {
 
   it("decorates with the company, else Personal in the accent colours", () => {
     const stored = ws({ companies: [COMPANIES.acme], commitments: [] });
-    expect(cardOf({ id: "a", co: "acme", kind: "Follow-up" }, stored).card).toMatchObject({ coName: "Acme", color: COMPANIES.acme.color, kindLabel: "Follow-up" });
-    expect(cardOf({ id: "b", co: "gone" }, stored).card).toMatchObject({ coName: "Personal", kindLabel: "Commitment", hasDue: false, hasBlock: false });
+    expect(cardOf({ id: "a", co: "acme", kind: "Follow-up" }, stored).card).toMatchObject({
+      coName: "Acme",
+      color: COMPANIES.acme.color,
+      kindLabel: "Follow-up",
+    });
+    expect(cardOf({ id: "b", co: "gone" }, stored).card).toMatchObject({
+      coName: "Personal",
+      kindLabel: "Commitment",
+      hasDue: false,
+      hasBlock: false,
+    });
   });
 
   it("carries every field of the commitment, its own labels winning where the names meet", () => {
@@ -135,7 +144,17 @@ describe("card labels", () => {
     const docs: CommitmentDoc[] = [
       { id: "plain", co: "acme", status: "waiting", owner: "Ana", text: "Deck", due: "Sep 18", dueDate: "2026-09-18", sort: 3 },
       // fields named like the card's, a text that is no text, and fields the card knows nothing of
-      { id: "clash", co: "gone", text: 7 as unknown as string, color: "#000", block: "Thu focus", statusLabel: "mine", evidence: "line 4", extra: { a: 1 }, blank: undefined },
+      {
+        id: "clash",
+        co: "gone",
+        text: 7 as unknown as string,
+        color: "#000",
+        block: "Thu focus",
+        statusLabel: "mine",
+        evidence: "line 4",
+        extra: { a: 1 },
+        blank: undefined,
+      },
       { id: "bare" },
     ];
     const own = ["color", "tint", "deep", "id", "text", "kindLabel", "coName", "statusLabel", "hasDue", "dueLabel", "hasBlock", "block"];
@@ -146,7 +165,14 @@ describe("card labels", () => {
       expect(card).toStrictEqual(Object.assign({}, doc, labels));
       for (const k of actions) expect(typeof card[k]).toBe("function");
     }
-    expect(cardOf(docs[1]!, stored).card).toMatchObject({ text: "", color: FOREST.color, block: "Thu focus", statusLabel: "", extra: { a: 1 }, evidence: "line 4" });
+    expect(cardOf(docs[1]!, stored).card).toMatchObject({
+      text: "",
+      color: FOREST.color,
+      block: "Thu focus",
+      statusLabel: "",
+      extra: { a: 1 },
+      evidence: "line 4",
+    });
   });
 });
 
@@ -162,9 +188,27 @@ describe("status changes with Undo", () => {
   });
 
   it.each([
-    ["a follow-up with since keeps it", { kind: "Follow-up", owner: "Oren", since: "Sep 1" }, { status: "waiting" }, "Waiting on Oren. It sits under Waiting on others until they deliver.", null],
-    ["a follow-up without since gets today", { kind: "Follow-up" }, { status: "waiting", since: "Sep 15" }, "Waiting on them. It sits under Waiting on others until they deliver.", null],
-    ["a commitment goes on the list", { kind: "Commitment" }, { status: "confirmed" }, "Added to your list. Quenby will find it a focus block.", "a commitment was confirmed"],
+    [
+      "a follow-up with since keeps it",
+      { kind: "Follow-up", owner: "Oren", since: "Sep 1" },
+      { status: "waiting" },
+      "Waiting on Oren. It sits under Waiting on others until they deliver.",
+      null,
+    ],
+    [
+      "a follow-up without since gets today",
+      { kind: "Follow-up" },
+      { status: "waiting", since: "Sep 15" },
+      "Waiting on them. It sits under Waiting on others until they deliver.",
+      null,
+    ],
+    [
+      "a commitment goes on the list",
+      { kind: "Commitment" },
+      { status: "confirmed" },
+      "Added to your list. Quenby will find it a focus block.",
+      "a commitment was confirmed",
+    ],
   ])("Keep: %s", async (_name, fields, patch, message, reason) => {
     const { card, act } = cardOf({ id: "c1", status: "candidate", ...fields });
     await card.onKeep();
@@ -180,7 +224,12 @@ describe("status changes with Undo", () => {
     expect(act.patch).toHaveBeenCalledWith("commitments", "c1", { status: "confirmed", kind: "Commitment", owner: null, since: null });
     expect(act.request).toHaveBeenCalledWith({ service: "Plan", reason: "a follow-up became your own commitment" });
     expect(await undo(act)).toBe("“Send the contract” is yours now. Quenby will find it a focus block.");
-    expect(act.patch).toHaveBeenLastCalledWith("commitments", "c1", { status: "waiting", kind: "Follow-up", owner: "Oren", since: "Sep 1" });
+    expect(act.patch).toHaveBeenLastCalledWith("commitments", "c1", {
+      status: "waiting",
+      kind: "Follow-up",
+      owner: "Oren",
+      since: "Sep 1",
+    });
   });
 
   it("Tomorrow snoozes to the next date of the profile zone and keeps the status", async () => {
@@ -224,7 +273,9 @@ describe("status changes with Undo", () => {
     const { card, act } = cardOf({ id: "c1", status: "waiting", owner: null, text: "Share the recordings", project: "prj-1" });
     card.onNudge();
     expect(act.setUi).toHaveBeenCalledWith({ quenbyOpen: true });
-    expect(act.sendToQuenby).toHaveBeenCalledWith("Draft a short, friendly nudge I can send to them about “Share the recordings”. I’ll send it myself.");
+    expect(act.sendToQuenby).toHaveBeenCalledWith(
+      "Draft a short, friendly nudge I can send to them about “Share the recordings”. I’ll send it myself.",
+    );
     card.onProject();
     expect(act.setUi).toHaveBeenLastCalledWith({ view: "project", projectId: "prj-1", projectTab: "overview" });
     const loose = cardOf({ id: "c2", status: "candidate" });
@@ -270,14 +321,38 @@ describe("commitments section", () => {
 
   it("after a change builds the card of the changed commitment only, until the companies change", () => {
     const memo = {};
-    const first = buildCommitmentsSection({ workspace, ui: {}, frame: frameOf(workspace), dark: false, actions: spy(), latest: () => workspace, memo });
+    const first = buildCommitmentsSection({
+      workspace,
+      ui: {},
+      frame: frameOf(workspace),
+      dark: false,
+      actions: spy(),
+      latest: () => workspace,
+      memo,
+    });
     const changed = { ...workspace, commitments: workspace.commitments.map((c) => (c.id === "b" ? { ...c, text: "Changed" } : c)) };
-    const next = buildCommitmentsSection({ workspace: changed, ui: {}, frame: frameOf(changed), dark: false, actions: spy(), latest: () => changed, memo });
+    const next = buildCommitmentsSection({
+      workspace: changed,
+      ui: {},
+      frame: frameOf(changed),
+      dark: false,
+      actions: spy(),
+      latest: () => changed,
+      memo,
+    });
     expect(next.cCandidates[0]).toBe(first.cCandidates[0]);
     expect(next.cCandidates[1]).not.toBe(first.cCandidates[1]);
     expect(next.cCandidates[1]!.text).toBe("Changed");
     const recoloured = { ...changed, companies: changed.companies.map((c) => ({ ...c, color: "#000000" })) };
-    const again = buildCommitmentsSection({ workspace: recoloured, ui: {}, frame: frameOf(recoloured), dark: false, actions: spy(), latest: () => recoloured, memo });
+    const again = buildCommitmentsSection({
+      workspace: recoloured,
+      ui: {},
+      frame: frameOf(recoloured),
+      dark: false,
+      actions: spy(),
+      latest: () => recoloured,
+      memo,
+    });
     expect(again.cCandidates[0]).not.toBe(first.cCandidates[0]);
     expect(again.cCandidates[0]!.color).toBe("#000000");
   });

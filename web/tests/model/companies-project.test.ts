@@ -25,7 +25,16 @@ const NOW = Date.parse("2026-09-16T15:00:00Z");
 function workspace(): WorkspaceState {
   return {
     companies: [
-      { id: "tv", name: "Tolvane Labs", short: "Tolvane", role: "Fractional CTO", color: "#3d8f7c", tint: "#e9f3ef", mid: "#d5e8e0", deep: "#2a6657" },
+      {
+        id: "tv",
+        name: "Tolvane Labs",
+        short: "Tolvane",
+        role: "Fractional CTO",
+        color: "#3d8f7c",
+        tint: "#e9f3ef",
+        mid: "#d5e8e0",
+        deep: "#2a6657",
+      },
       { id: "du", name: "Dunsey", role: "Advisor", color: "light-dark(#c0903a, #d8ad63)" },
     ],
     projects: [
@@ -34,15 +43,80 @@ function workspace(): WorkspaceState {
     ],
     events: [
       // Monday 09:00-10:30, today 08:00-08:45 and 14:00-15:00, Friday 10:00; Busy, declined, a copy and an all-day offsite are left out
-      { id: "m1", co: "tv", kind: "meeting", title: "Kickoff", start: "2026-09-14T09:00:00-04:00", end: "2026-09-14T10:30:00-04:00", project: "mig" },
-      { id: "m2", co: "tv", kind: "meeting", title: "Stand-up", start: "2026-09-16T08:00:00-04:00", end: "2026-09-16T08:45:00-04:00", project: "mig" },
-      { id: "m3", co: "tv", kind: "meeting", title: "Review", start: "2026-09-16T14:00:00-04:00", end: "2026-09-16T15:00:00-04:00", project: "mig" },
-      { id: "m4", co: "tv", kind: "meeting", title: "Demo", start: "2026-09-18T10:00:00-04:00", end: "2026-09-18T11:00:00-04:00", project: "mig" },
+      {
+        id: "m1",
+        co: "tv",
+        kind: "meeting",
+        title: "Kickoff",
+        start: "2026-09-14T09:00:00-04:00",
+        end: "2026-09-14T10:30:00-04:00",
+        project: "mig",
+      },
+      {
+        id: "m2",
+        co: "tv",
+        kind: "meeting",
+        title: "Stand-up",
+        start: "2026-09-16T08:00:00-04:00",
+        end: "2026-09-16T08:45:00-04:00",
+        project: "mig",
+      },
+      {
+        id: "m3",
+        co: "tv",
+        kind: "meeting",
+        title: "Review",
+        start: "2026-09-16T14:00:00-04:00",
+        end: "2026-09-16T15:00:00-04:00",
+        project: "mig",
+      },
+      {
+        id: "m4",
+        co: "tv",
+        kind: "meeting",
+        title: "Demo",
+        start: "2026-09-18T10:00:00-04:00",
+        end: "2026-09-18T11:00:00-04:00",
+        project: "mig",
+      },
       { id: "m5", co: "tv", kind: "meeting", title: "Busy", start: "2026-09-15T10:00:00-04:00", end: "2026-09-15T11:00:00-04:00" },
-      { id: "m6", co: "tv", kind: "meeting", title: "Skip", response: "declined", start: "2026-09-15T12:00:00-04:00", end: "2026-09-15T13:00:00-04:00" },
-      { id: "m7", co: "tv", kind: "meeting", title: "Copy", tag: "zdx:x", start: "2026-09-15T12:00:00-04:00", end: "2026-09-15T13:00:00-04:00" },
-      { id: "m9", co: "tv", kind: "meeting", title: "Offsite", allDay: true, start: "2026-09-16T00:00:00-04:00", end: "2026-09-17T00:00:00-04:00", project: "mig" },
-      { id: "m8", co: "tv", kind: "meeting", title: "Next week", start: "2026-09-21T09:00:00-04:00", end: "2026-09-21T10:00:00-04:00", project: "mig" },
+      {
+        id: "m6",
+        co: "tv",
+        kind: "meeting",
+        title: "Skip",
+        response: "declined",
+        start: "2026-09-15T12:00:00-04:00",
+        end: "2026-09-15T13:00:00-04:00",
+      },
+      {
+        id: "m7",
+        co: "tv",
+        kind: "meeting",
+        title: "Copy",
+        tag: "zdx:x",
+        start: "2026-09-15T12:00:00-04:00",
+        end: "2026-09-15T13:00:00-04:00",
+      },
+      {
+        id: "m9",
+        co: "tv",
+        kind: "meeting",
+        title: "Offsite",
+        allDay: true,
+        start: "2026-09-16T00:00:00-04:00",
+        end: "2026-09-17T00:00:00-04:00",
+        project: "mig",
+      },
+      {
+        id: "m8",
+        co: "tv",
+        kind: "meeting",
+        title: "Next week",
+        start: "2026-09-21T09:00:00-04:00",
+        end: "2026-09-21T10:00:00-04:00",
+        project: "mig",
+      },
     ],
     commitments: [
       { id: "c1", co: "tv", project: "mig", status: "candidate", text: "Send the plan", evidence: "I'll send the plan", due: "Fri" },
@@ -105,7 +179,14 @@ describe("company cards", () => {
   it("focus toggles and a new project opens on its overview", async () => {
     const ws = workspace();
     const act = actions();
-    const focused = buildCompaniesScreen({ workspace: ws, ui: { focus: "tv" }, frame: frameAt(ws), actions: act, nowMs: NOW, random: () => 0 });
+    const focused = buildCompaniesScreen({
+      workspace: ws,
+      ui: { focus: "tv" },
+      frame: frameAt(ws),
+      actions: act,
+      nowMs: NOW,
+      random: () => 0,
+    });
     expect(focused.cards.map((c) => c.focusLabel)).toEqual(["Focused", "Focus"]);
     focused.cards[0]!.onFocus();
     expect(act.setUi).toHaveBeenLastCalledWith({ focus: null });
@@ -115,16 +196,40 @@ describe("company cards", () => {
     expect(act.toast).toHaveBeenLastCalledWith("Focused on Dunsey");
     expect(await focused.cards[1]!.addProject("   ")).toBe(false);
     expect(await focused.cards[1]!.addProject("  Pricing  ")).toBe(true);
-    expect(act.put).toHaveBeenCalledWith("projects", { id: "prj-0000000", co: "du", name: "Pricing", kind: "Project", people: [], decisions: [], sort: NOW });
+    expect(act.put).toHaveBeenCalledWith("projects", {
+      id: "prj-0000000",
+      co: "du",
+      name: "Pricing",
+      kind: "Project",
+      people: [],
+      decisions: [],
+      sort: NOW,
+    });
     expect(act.setUi).toHaveBeenLastCalledWith({ view: "project", projectId: "prj-0000000", projectTab: "overview" });
   });
 
   it("cards kept over a redraw write with the newest clock and actions", async () => {
     const ws = workspace();
     const memo: CompaniesMemo = {};
-    const first = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: actions(), nowMs: NOW, random: () => 0, memo });
+    const first = buildCompaniesScreen({
+      workspace: ws,
+      ui: {},
+      frame: frameAt(ws),
+      actions: actions(),
+      nowMs: NOW,
+      random: () => 0,
+      memo,
+    });
     const act = actions();
-    const later = buildCompaniesScreen({ workspace: ws, ui: {}, frame: frameAt(ws), actions: act, nowMs: NOW + 60_000, random: () => 0, memo });
+    const later = buildCompaniesScreen({
+      workspace: ws,
+      ui: {},
+      frame: frameAt(ws),
+      actions: act,
+      nowMs: NOW + 60_000,
+      random: () => 0,
+      memo,
+    });
     expect(later.cards).toBe(first.cards);
     expect(await first.cards[1]!.addProject("Pricing")).toBe(true);
     expect(act.put).toHaveBeenCalledWith("projects", expect.objectContaining({ co: "du", name: "Pricing", sort: NOW + 60_000 }));
@@ -135,7 +240,16 @@ describe("company cards", () => {
     ["a project added", (ws) => ({ ...ws, projects: [...ws.projects!, { id: "new", co: "du", name: "Pricing" }] })],
     ["a commitment confirmed", (ws) => ({ ...ws, commitments: [...ws.commitments!, { id: "c9", co: "du", status: "confirmed" }] })],
     ["a newer note", (ws) => ({ ...ws, notes: [...ws.notes!, { id: "n3", projectId: "mig", co: "tv", date: "2026-09-15" }] })],
-    ["a meeting today", (ws) => ({ ...ws, events: [...ws.events!, { id: "m9", co: "du", kind: "meeting", title: "Call", start: "2026-09-16T16:00:00-04:00", end: "2026-09-16T16:30:00-04:00" }] })],
+    [
+      "a meeting today",
+      (ws) => ({
+        ...ws,
+        events: [
+          ...ws.events!,
+          { id: "m9", co: "du", kind: "meeting", title: "Call", start: "2026-09-16T16:00:00-04:00", end: "2026-09-16T16:30:00-04:00" },
+        ],
+      }),
+    ],
     ["a company renamed", (ws) => ({ ...ws, companies: [ws.companies![0]!, { ...ws.companies![1]!, name: "Dunsey & Co" }] })],
     ["the focus moved", (ws) => ws, { focus: "du" }],
   ])("remembered cards follow %s", (_name, change, ui = {}) => {
@@ -168,7 +282,13 @@ describe("the project screen", () => {
 
   it("switching in: last touched, since then, the next meeting from now, and the week's meetings", () => {
     const ws = workspace();
-    const model = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: frameAt(ws), actions: { ...actions() }, nowMs: NOW });
+    const model = buildProjectScreen({
+      workspace: ws,
+      ui: { projectId: "mig" },
+      frame: frameAt(ws),
+      actions: { ...actions() },
+      nowMs: NOW,
+    });
     expect(model).toMatchObject({
       name: "Platform migration",
       companyName: "Tolvane Labs",
@@ -178,15 +298,32 @@ describe("the project screen", () => {
       next: "Review · today 14:00",
       focusLabel: "Focus on Tolvane",
     });
-    expect(model.meetings.map((m) => `${m.day} ${m.time} ${m.title}`)).toEqual(["Mon, Sep 14 09:00 Kickoff", "Wed, Sep 16 08:00 Stand-up", "Wed, Sep 16 14:00 Review", "Fri, Sep 18 10:00 Demo"]);
+    expect(model.meetings.map((m) => `${m.day} ${m.time} ${m.title}`)).toEqual([
+      "Mon, Sep 14 09:00 Kickoff",
+      "Wed, Sep 16 08:00 Stand-up",
+      "Wed, Sep 16 14:00 Review",
+      "Fri, Sep 18 10:00 Demo",
+    ]);
     expect(model.commitments.map((c) => c.id)).toEqual(["c1", "c2", "c3"]);
     expect(model.commitments[0]).toMatchObject({ evidence: "I'll send the plan", statusLabel: "needs your decision", dueLabel: "Due Fri" });
     expect(model.notes.map((n) => n.line)).toEqual(["Sep 14 · 12 lines · evidence-linked", "Sep 2 · 3 lines · evidence-linked"]);
     expect(model.people.map((p) => p.initials)).toEqual(["AM", "OB", "Z"]);
 
-    const late = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-18T16:00:00Z"), systemZone: "UTC" }), actions: actions(), nowMs: NOW });
+    const late = buildProjectScreen({
+      workspace: ws,
+      ui: { projectId: "mig" },
+      frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-18T16:00:00Z"), systemZone: "UTC" }),
+      actions: actions(),
+      nowMs: NOW,
+    });
     expect(late.next).toBe("no meeting left this week");
-    const tomorrow = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-17T12:00:00Z"), systemZone: "UTC" }), actions: actions(), nowMs: NOW });
+    const tomorrow = buildProjectScreen({
+      workspace: ws,
+      ui: { projectId: "mig" },
+      frame: modelFrame(ws, {}, { nowMs: Date.parse("2026-09-17T12:00:00Z"), systemZone: "UTC" }),
+      actions: actions(),
+      nowMs: NOW,
+    });
     expect(tomorrow.next).toBe("Demo · Fri, Sep 18 10:00");
   });
 
@@ -209,7 +346,13 @@ describe("the project screen", () => {
 
   it("falls back to the first project, the stored fields and the chosen tab; none gives the placeholder", () => {
     const ws = workspace();
-    const first = buildProjectScreen({ workspace: ws, ui: { projectId: "gone", projectTab: "notes" }, frame: frameAt(ws), actions: actions(), nowMs: NOW });
+    const first = buildProjectScreen({
+      workspace: ws,
+      ui: { projectId: "gone", projectTab: "notes" },
+      frame: frameAt(ws),
+      actions: actions(),
+      nowMs: NOW,
+    });
     expect(first.id).toBe("mig");
     expect([first.showMeetings, first.showCommitments, first.showNotes, first.showDecisions]).toEqual([false, false, true, false]);
     const site = buildProjectScreen({ workspace: ws, ui: { projectId: "site" }, frame: frameAt(ws), actions: actions(), nowMs: NOW });
@@ -227,7 +370,14 @@ describe("the project screen", () => {
       agents: [{ id: "notes", service: "Notes", base: "notes", accountId: "ai-1", status: "idle" }],
     };
     const act = actions();
-    const model = buildProjectScreen({ workspace: ws, ui: { projectId: "mig" }, frame: frameAt(ws), actions: act, nowMs: NOW, random: () => 0 });
+    const model = buildProjectScreen({
+      workspace: ws,
+      ui: { projectId: "mig" },
+      frame: frameAt(ws),
+      actions: act,
+      nowMs: NOW,
+      random: () => 0,
+    });
     expect(await model.addNote("x", "  \n")).toBe(false);
     expect(act.toast).toHaveBeenCalledWith("Paste the notes first.");
     const order: string[] = [];

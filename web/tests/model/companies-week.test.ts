@@ -22,7 +22,8 @@ describe("companies, meetings at the edges of the week", () => {
   ])("%s", (_name, start, week, today) => {
     const workspace = ws({ companies: [COMPANIES.acme], events: [meeting("m1", start)], settings: { profile: { timeZone: ZONE } } });
     for (const memo of [undefined, createModelMemo()]) {
-      const card = buildViewModel(workspace, { view: "companies" }, spyActions(), { nowMs, systemZone: "UTC", memo }).companiesScreen!.cards[0]!;
+      const card = buildViewModel(workspace, { view: "companies" }, spyActions(), { nowMs, systemZone: "UTC", memo }).companiesScreen!
+        .cards[0]!;
       expect([card.meetings, card.today === "Nothing today" ? 0 : 1]).toEqual([week, today]);
     }
   });

@@ -15,13 +15,16 @@ describe("today's events", () => {
       const nowMs = DateTime.fromISO("2026-09-14T10:30", { zone }).plus({ days: day }).toMillis();
       const frame = modelFrame(workspace, {}, { nowMs, systemZone: "UTC" });
       const week = buildWeekCore(workspace, { ...frame, weekStart: frame.now.startOf("week") });
-      const expected = week.weekEvents.filter((e) => e.dateKey === frame.todayKey && week.statusOf.get(e)!.keep).sort((a, b) => a.startMs - b.startMs);
+      const expected = week.weekEvents
+        .filter((e) => e.dateKey === frame.todayKey && week.statusOf.get(e)!.keep)
+        .sort((a, b) => a.startMs - b.startMs);
       const got = todayEvents(workspace, frame);
       const plain = (list: typeof expected) => list.map((e) => ({ ...e, event: e.event.id }));
       expect(plain(got.events)).toEqual(plain(expected));
       expect(got.events.length > 0).toBe(day < 5);
       expect(got.anyToday).toBe(week.weekEvents.some((e) => e.dateKey === frame.todayKey));
-      const partners = (list: typeof expected, of: (e: (typeof expected)[number]) => (typeof expected)[number] | undefined) => list.map((e) => of(e)?.id ?? null);
+      const partners = (list: typeof expected, of: (e: (typeof expected)[number]) => (typeof expected)[number] | undefined) =>
+        list.map((e) => of(e)?.id ?? null);
       expect(partners(got.events, (e) => got.partners.get(e))).toEqual(partners(expected, (e) => week.partners.get(e)));
       if (day < 5) expect(got.partners.size).toBeGreaterThan(0);
     }

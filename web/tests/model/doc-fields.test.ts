@@ -6,7 +6,11 @@ describe("a record over its document", () => {
   const inherited = Object.assign(Object.create({ fromProto: 1 }), { own: 2 });
   it.each<[string, Record<string, unknown>, object]>([
     ["no shared names", { label: "x", n: 1 }, { id: "a", sort: 3, extra: { deep: true } }],
-    ["its own fields win, whatever the document holds", { id: "own", text: "", color: "#fff" }, { id: "doc", text: 7, color: null, co: "acme" }],
+    [
+      "its own fields win, whatever the document holds",
+      { id: "own", text: "", color: "#fff" },
+      { id: "doc", text: 7, color: null, co: "acme" },
+    ],
     ["fields left undefined are carried as they are", { hasDue: false }, { due: undefined, hasDue: true }],
     ["an own field may be undefined and still wins", { block: undefined }, { block: "Thu focus" }],
     ["only the document's own fields", { a: 1 }, inherited],

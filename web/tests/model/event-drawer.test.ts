@@ -19,7 +19,16 @@ function drawer(events: EventDoc[], settings: Settings = {}, eventId = "review")
   const workspace = ws({
     companies: [COMPANIES.acme],
     projects: [{ id: "prj-1", name: "Platform migration" }],
-    sources: [{ id: "src-acme", co: "acme", cals: [{ id: "cal-acme-0", n: "Acme" }, { id: "cal-acme-1", n: "Acme · Platform" }] }],
+    sources: [
+      {
+        id: "src-acme",
+        co: "acme",
+        cals: [
+          { id: "cal-acme-0", n: "Acme" },
+          { id: "cal-acme-1", n: "Acme · Platform" },
+        ],
+      },
+    ],
     events,
     settings,
   });

@@ -22,7 +22,15 @@ describe.each(ZONES)("the Flow block in %s", (zone) => {
     ["16:00", "wrap", "Day complete", "Evening", "Since 15:30", "Done for today", "tomorrow morning", 100],
   ])("at %s shows %s", (time, id, title, kindLabel, timeLabel, state, shiftsAt, progress) => {
     const b = flowAt(time, zone).vm.flow!.block;
-    expect([b.id, b.title, b.kindLabel, b.time, b.state, b.shiftsAt, b.progress]).toEqual([id, title, kindLabel, timeLabel, state, shiftsAt, progress]);
+    expect([b.id, b.title, b.kindLabel, b.time, b.state, b.shiftsAt, b.progress]).toEqual([
+      id,
+      title,
+      kindLabel,
+      timeLabel,
+      state,
+      shiftsAt,
+      progress,
+    ]);
   });
 
   it("a meeting without a playbook shares its hour among the built-in steps, and the company prep", () => {
@@ -53,7 +61,11 @@ describe.each(ZONES)("the Flow block in %s", (zone) => {
       ["Ida still owes: Send numbers", "11:10–11:20"],
       ["Needs your decision: Pick a date", "11:20–11:30"],
     ]);
-    expect(flow.block.prep).toEqual(["30 minutes between blocks", "Acme is parked — Quenby holds its loose ends", "Bolt review · 11:30–12:30"]);
+    expect(flow.block.prep).toEqual([
+      "30 minutes between blocks",
+      "Acme is parked — Quenby holds its loose ends",
+      "Bolt review · 11:30–12:30",
+    ]);
     expect(flow.inPlay).toEqual([]);
   });
 
@@ -82,14 +94,22 @@ describe.each(ZONES)("the Flow block in %s", (zone) => {
       ["18:55–19:49", false],
       ["19:49–20:00", false],
     ]);
-    expect(flow.block.prep).toEqual(["3 meetings, 1 focus block", "Every decision is filed with its evidence", "Nothing is waiting for your OK"]);
+    expect(flow.block.prep).toEqual([
+      "3 meetings, 1 focus block",
+      "Every decision is filed with its evidence",
+      "Nothing is waiting for your OK",
+    ]);
     expect(flow.upNext).toEqual([]);
     expect(flowAt("21:00", zone).vm.flow!.steps.map((s) => s.window)).toEqual(["21:00–21:27", "21:27–21:55", "21:55–22:00"]);
   });
 
   it("a day without events is a clear day", () => {
     const b = flowAt("09:00", zone, {}, (w) => (w.events = [])).vm.flow!.block;
-    expect([b.title, b.time, b.meta]).toEqual(["A clear day", "All day", "Nothing on your calendars today. Connect your companies in Setup, or enjoy it."]);
+    expect([b.title, b.time, b.meta]).toEqual([
+      "A clear day",
+      "All day",
+      "Nothing on your calendars today. Connect your companies in Setup, or enjoy it.",
+    ]);
     expect(b.prep[0]).toBe("0 meetings, 0 focus blocks");
   });
 
@@ -138,7 +158,12 @@ describe("the Flow clock and ticks", () => {
     expect(stored.act.patch).toHaveBeenLastCalledWith("playbooks", "m2", { done: [] });
 
     const plain = flowAt("10:30", zone, { stepsDone: { m1: [0, 1] } });
-    expect(plain.vm.flow!.steps.map((s) => [s.done, s.current])).toEqual([[true, false], [true, false], [false, true], [false, false]]);
+    expect(plain.vm.flow!.steps.map((s) => [s.done, s.current])).toEqual([
+      [true, false],
+      [true, false],
+      [false, true],
+      [false, false],
+    ]);
     await plain.vm.flow!.steps[3]!.onToggle();
     expect(plain.act.setUi).toHaveBeenCalledWith({ stepsDone: { m1: [0, 1, 3] } });
     expect(plain.act.patch).not.toHaveBeenCalled();

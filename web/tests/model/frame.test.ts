@@ -1,7 +1,23 @@
 import { DateTime } from "luxon";
 import { describe, expect, it } from "vitest";
-import { countLabel, durationLabel, hourLabel, joinAnd, modelFrame, resolveZone, shownWeekStart, zoneCity } from "../../src/model/core/frame";
-import { civilDayNumber, dayNumberToIsoDate, dayNumberWeekday, parseInstant, wallClockInZone, zoneClock } from "../../src/model/core/zone-clock";
+import {
+  countLabel,
+  durationLabel,
+  hourLabel,
+  joinAnd,
+  modelFrame,
+  resolveZone,
+  shownWeekStart,
+  zoneCity,
+} from "../../src/model/core/frame";
+import {
+  civilDayNumber,
+  dayNumberToIsoDate,
+  dayNumberWeekday,
+  parseInstant,
+  wallClockInZone,
+  zoneClock,
+} from "../../src/model/core/zone-clock";
 
 describe("labels", () => {
   it.each([
@@ -55,7 +71,11 @@ describe("the frame", () => {
 
   it("takes the preview clock over the real time and works in the profile's zone, not the machine's", () => {
     const clock = DateTime.fromISO("2026-09-18T23:30", { zone: "Asia/Tokyo" }).toMillis();
-    const frame = modelFrame({ settings: { profile: { timeZone: "Asia/Tokyo" } } }, { clock }, { nowMs: 0, systemZone: "America/Los_Angeles" });
+    const frame = modelFrame(
+      { settings: { profile: { timeZone: "Asia/Tokyo" } } },
+      { clock },
+      { nowMs: 0, systemZone: "America/Los_Angeles" },
+    );
     expect(frame.todayKey).toBe("2026-09-18");
     expect(frame.nowHours).toBe(23.5);
     expect(frame.city).toBe("Tokyo");

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { shapeLabelLine, type SceneShape } from "../../src/model/godseye/godseye";
-import { fitText, layoutLabels, orbitLabelAnchor, type LabelRequest, type MeasureText, type ShapeLabel } from "../../src/model/godseye/godseye-geometry";
+import {
+  fitText,
+  layoutLabels,
+  orbitLabelAnchor,
+  type LabelRequest,
+  type MeasureText,
+  type ShapeLabel,
+} from "../../src/model/godseye/godseye-geometry";
 
 // A fixed width per character: 7 px in the title face, 5 px in the line face.
 const measure: MeasureText = (text, face) => Array.from(text).length * (face === "title" ? 7 : 5);
@@ -27,7 +34,8 @@ function clashes(labels: ShapeLabel[]): string[] {
   return out;
 }
 
-const inside = (l: ShapeLabel, size = SIZE) => l.x - l.width / 2 >= 8 && l.x + l.width / 2 <= size.width - 8 && l.y - 12 >= size.top && l.y + 19 <= size.bottom;
+const inside = (l: ShapeLabel, size = SIZE) =>
+  l.x - l.width / 2 >= 8 && l.x + l.width / 2 <= size.width - 8 && l.y - 12 >= size.top && l.y + 19 <= size.bottom;
 
 describe("shape labels", () => {
   it.each<[string, LabelRequest[]]>([
@@ -36,7 +44,10 @@ describe("shape labels", () => {
     ["a crowded afternoon", Array.from({ length: 8 }, (_, i) => label(`m${i}`, 700 + i * 30, i % 2 ? 380 : 260, i % 2 === 0))],
     [
       "a long title beside a short one",
-      [label("long", 760, 420, false, "Write the migration runbook for the queue cut-over."), label("short", 820, 430, false, "Hiring panel")],
+      [
+        label("long", 760, 420, false, "Write the migration runbook for the queue cut-over."),
+        label("short", 820, 430, false, "Hiring panel"),
+      ],
     ],
   ])("never overlap and stay inside the band: %s", (_name, requests) => {
     const labels = layoutLabels(requests, SIZE, measure);
@@ -75,9 +86,24 @@ describe("label texts", () => {
   });
 
   it.each<[string, SceneShape, "today" | "program", string]>([
-    ["an epic names its share once", shape("forming", "Platform · 19% · 3 of 16 points · Live (S2)"), "program", "Acme · Platform · 19% · 3 of 16 points · Live (S2)"],
-    ["an epic at risk too", shape("risk", "Platform · 19% · 3 of 16 points · Live (S2)"), "program", "Acme · Platform · 19% · 3 of 16 points · Live (S2)"],
-    ["a meeting under way adds how far it has come", shape("forming", "11:00–12:00 · 5 people"), "today", "Acme · 19% · 11:00–12:00 · 5 people"],
+    [
+      "an epic names its share once",
+      shape("forming", "Platform · 19% · 3 of 16 points · Live (S2)"),
+      "program",
+      "Acme · Platform · 19% · 3 of 16 points · Live (S2)",
+    ],
+    [
+      "an epic at risk too",
+      shape("risk", "Platform · 19% · 3 of 16 points · Live (S2)"),
+      "program",
+      "Acme · Platform · 19% · 3 of 16 points · Live (S2)",
+    ],
+    [
+      "a meeting under way adds how far it has come",
+      shape("forming", "11:00–12:00 · 5 people"),
+      "today",
+      "Acme · 19% · 11:00–12:00 · 5 people",
+    ],
     ["a meeting ahead does not", shape("ahead", "13:00–14:00"), "today", "Acme · 13:00–14:00"],
   ])("%s", (_name, s, axis, line) => {
     expect(shapeLabelLine(s, "Acme", axis)).toBe(line);

@@ -50,7 +50,15 @@ describe("the day axis", () => {
     const model = godsEyeToday(small(), at("09:30"), "UTC");
     const byId = Object.fromEntries(model.shapes.map((s) => [s.id, s]));
     expect(model.shapes.map((s) => s.id)).toEqual(["ev-a", "ev-b", "cm-c1", "cm-c2"]);
-    expect(byId["ev-a"]).toMatchObject({ status: "forming", progress: 0.5, meta: "09:00–10:00 · 2 people", n: 14, type: "timeline", at: 9, dim: "Acme" });
+    expect(byId["ev-a"]).toMatchObject({
+      status: "forming",
+      progress: 0.5,
+      meta: "09:00–10:00 · 2 people",
+      n: 14,
+      type: "timeline",
+      at: 9,
+      dim: "Acme",
+    });
     expect(byId["ev-b"]).toMatchObject({ status: "ahead", n: 60, dim: "Bolt" });
     expect(byId["cm-c1"]).toMatchObject({ status: "risk", progress: 0.5, at: 15.5, n: 18, meta: "15:30 · waiting on Ana" });
     expect(byId["cm-c2"]).toMatchObject({ status: "ahead", at: 18, n: 12, meta: "due 18:00" });
@@ -80,7 +88,11 @@ describe("the day axis", () => {
         co: i === 7 ? "bolt" : "acme",
       }),
     );
-    const model = godsEyeToday(ws({ companies: [COMPANIES.acme, COMPANIES.bolt], events, settings: { profile: { timeZone: ZONE } } }), at("07:00"), "UTC");
+    const model = godsEyeToday(
+      ws({ companies: [COMPANIES.acme, COMPANIES.bolt], events, settings: { profile: { timeZone: ZONE } } }),
+      at("07:00"),
+      "UTC",
+    );
     expect(model.shapes).toHaveLength(8);
     expect(model.shapes.map((s) => s.id)).not.toContain("ev-m3");
     expect(model.loose.map((l) => [l.co, l.dim])).toEqual([
@@ -166,7 +178,7 @@ describe("the program axis", () => {
     const now = Date.parse("2026-09-08T03:00:00Z");
     for (const systemZone of ["UTC", "Pacific/Kiritimati", "America/Los_Angeles"]) {
       const model = godsEyeProgram(ws1, now, systemZone);
-      expect([systemZone, model.nowLabel, model.now.toFixed(4)]).toEqual([systemZone, "now · S1", (((6 + 20 / 24) / 7) / 2).toFixed(4)]);
+      expect([systemZone, model.nowLabel, model.now.toFixed(4)]).toEqual([systemZone, "now · S1", ((6 + 20 / 24) / 7 / 2).toFixed(4)]);
     }
     // without a profile zone, the machine's
     expect(godsEyeProgram(program([{ id: "t1", dim: "d1", status: "planned" }]), now, "America/Los_Angeles").nowLabel).toBe("now · S1");
@@ -211,7 +223,10 @@ describe("geometry and helpers", () => {
     expect(sceneCaption(model, "today", null).line).toBe("0 done · 1 forming · 1 at risk · 2 ahead · 2 loose pieces in the current");
     expect(sceneCaption(model, "company", "acme")).toEqual({ title: "Acme", line: "Fractional CTO · 2 deliverables · 1 loose piece" });
     expect(sceneCaption(model, "company", null).line).toBe("4 deliverables · 2 loose pieces");
-    expect(sceneCaption(model, "layers", null)).toEqual({ title: "Where the work is going", line: "2 companies · 106 pieces · 2 not attached to any deliverable" });
+    expect(sceneCaption(model, "layers", null)).toEqual({
+      title: "Where the work is going",
+      line: "2 companies · 106 pieces · 2 not attached to any deliverable",
+    });
     expect(sceneCaption(model, "orbit", null)).toEqual({ title: "Who is working", line: "3 agents · 1 running now · 1 stale agent" });
   });
 
@@ -257,7 +272,9 @@ describe("keys", () => {
 
   it("writes the hints, the bars and the way back", () => {
     expect(godFooterHint(true, "today")).toBe("Hold space and speak · 1–4 change the scene · a switches to the plan · esc leaves.");
-    expect(godFooterHint(false, "program")).toBe("Voice needs an ElevenLabs key in Setup · 1–4 change the scene · a switches to the day · esc leaves.");
+    expect(godFooterHint(false, "program")).toBe(
+      "Voice needs an ElevenLabs key in Setup · 1–4 change the scene · a switches to the day · esc leaves.",
+    );
     const bars = voiceBarSpecs();
     expect(bars).toHaveLength(32);
     expect(bars[1]).toEqual({ height: 10, duration: "1.26s", delay: "0.04s" });

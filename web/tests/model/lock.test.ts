@@ -18,7 +18,10 @@ describe("security setting", () => {
     [undefined, { lock: false, idleMinutes: 30 }],
     [{ lock: true }, { lock: true, idleMinutes: 30 }],
     [{ idleMinutes: 0 }, { lock: false, idleMinutes: 0 }],
-    [{ lock: "yes", idleMinutes: 7 }, { lock: false, idleMinutes: 30 }],
+    [
+      { lock: "yes", idleMinutes: 7 },
+      { lock: false, idleMinutes: 30 },
+    ],
   ])("%j reads as %j", (stored, expected) => {
     expect(securitySetting(stored === undefined ? {} : { security: stored as never })).toEqual(expected);
   });
@@ -50,10 +53,20 @@ describe("lock states", () => {
     ["refused", [{ type: "idle" }, { type: "unlock-start" }, { type: "unlock-done", ok: false }], { phase: "locked", refused: true }],
     [
       "refused, then confirmed",
-      [{ type: "idle" }, { type: "unlock-start" }, { type: "unlock-done", ok: false }, { type: "unlock-start" }, { type: "unlock-done", ok: true }],
+      [
+        { type: "idle" },
+        { type: "unlock-start" },
+        { type: "unlock-done", ok: false },
+        { type: "unlock-start" },
+        { type: "unlock-done", ok: true },
+      ],
       UNLOCKED,
     ],
-    ["an unlock answer without a prompt changes nothing", [{ type: "idle" }, { type: "unlock-done", ok: true }], { phase: "locked", refused: false }],
+    [
+      "an unlock answer without a prompt changes nothing",
+      [{ type: "idle" }, { type: "unlock-done", ok: true }],
+      { phase: "locked", refused: false },
+    ],
     ["idle while checking stays covered", [{ type: "start-due" }, { type: "idle" }], { phase: "checking", refused: false }],
   ])("%s", (_what, events, expected) => {
     expect(run(events)).toEqual(expected);

@@ -9,7 +9,13 @@ import { d3MemorySimulation, type D3Node } from "../fixtures/d3-memory-layout";
 
 function crowd(total: number): { nodes: MemoryNode[]; edges: MemoryEdge[] } {
   const kinds: MemoryKind[] = ["project", "series", "note", "person", "decision", "commitment"];
-  const nodes: MemoryNode[] = Array.from({ length: 4 }, (_, i) => ({ id: `co:${i}`, kind: "company" as const, label: `${i}`, co: `${i}`, weight: 3 }));
+  const nodes: MemoryNode[] = Array.from({ length: 4 }, (_, i) => ({
+    id: `co:${i}`,
+    kind: "company" as const,
+    label: `${i}`,
+    co: `${i}`,
+    weight: 3,
+  }));
   const edges: MemoryEdge[] = [];
   for (let i = 4; i < total; i += 1) {
     nodes.push({ id: `n${i}`, kind: kinds[i % kinds.length]!, label: `${i}`, co: `${i % 4}`, weight: 1 + (i % 5) });
@@ -22,14 +28,18 @@ function crowd(total: number): { nodes: MemoryNode[]; edges: MemoryEdge[] } {
 function d3Layout(nodes: MemoryNode[], edges: MemoryEdge[], start: ReadonlyMap<string, Point>, alpha: number) {
   const laid: D3Node[] = nodes.map((node) => ({ node, ...start.get(node.id) }));
   const byId = new Map(laid.map((n) => [n.node.id, n]));
-  const simulation = d3MemorySimulation(laid, edges.map((e) => ({ source: byId.get(e.from)!, target: byId.get(e.to)! })), alpha);
+  const simulation = d3MemorySimulation(
+    laid,
+    edges.map((e) => ({ source: byId.get(e.from)!, target: byId.get(e.to)! })),
+    alpha,
+  );
   return { laid, tick: () => simulation.tick() };
 }
 
 const cases: [string, number, number, (i: number) => Point | undefined][] = [
-    ["a first layout", 400, 300, () => undefined],
-    ["a relayout with most nodes remembered", 400, 80, (i) => (i % 4 ? { x: ((i * 37) % 400) - 200, y: ((i * 53) % 300) - 150 } : undefined)],
-    ["nodes that start on the same few points", 120, 40, (i) => ({ x: i % 3, y: 0 })],
+  ["a first layout", 400, 300, () => undefined],
+  ["a relayout with most nodes remembered", 400, 80, (i) => (i % 4 ? { x: ((i * 37) % 400) - 200, y: ((i * 53) % 300) - 150 } : undefined)],
+  ["nodes that start on the same few points", 120, 40, (i) => ({ x: i % 3, y: 0 })],
 ];
 
 function startAt(nodes: MemoryNode[], at: (i: number) => Point | undefined) {
@@ -93,7 +103,11 @@ describe("the layout's forces shared out between threads", () => {
 
   it("leave nodes that draw on the random source to this thread, and take over a lost helper's share", async () => {
     const { nodes, edges } = crowd(120);
-    const job = layoutJob(nodes, edges, startAt(nodes, (i) => ({ x: i % 3, y: 0 })));
+    const job = layoutJob(
+      nodes,
+      edges,
+      startAt(nodes, (i) => ({ x: i % 3, y: 0 })),
+    );
     const alone = runForces(job.input, 40);
     const shared = helpers(2, (h, call) => h === 1 && call % 3 === 1);
     shared.charge(job.input.charge);

@@ -58,7 +58,16 @@ const small: Partial<WorkspaceState> = {
   ],
   commitments: [
     { id: "c1", co: "tv", noteId: "n1", project: "hire", kind: "Follow-up", owner: "Lia Tamsin", text: "Send the deck", status: "waiting" },
-    { id: "c2", co: "tv", noteId: "gone", project: "hire", kind: "Commitment", text: "Draft offer", status: "confirmed", dueDate: "2026-09-20" },
+    {
+      id: "c2",
+      co: "tv",
+      noteId: "gone",
+      project: "hire",
+      kind: "Commitment",
+      text: "Draft offer",
+      status: "confirmed",
+      dueDate: "2026-09-20",
+    },
     { id: "c3", co: "du", kind: "Follow-up", owner: "someone", text: "Share numbers", status: "candidate" },
     { id: "c4", co: "du", noteId: "n2", text: "Dropped", status: "dismissed" },
   ],
@@ -144,12 +153,49 @@ describe("memoryGraph over a small workspace", () => {
 describe("meeting series against the plain rule", () => {
   // The rule as stated: NFD, marks dropped, lower case, trimmed; runs of anything but letters
   // and digits as "-"; cut to 60; one node per company and key, dated by its first meeting.
-  const plainSlug = (name: string) => name.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().trim().replace(/[^\p{L}\p{N}]+/gu, "-");
+  const plainSlug = (name: string) =>
+    name
+      .normalize("NFD")
+      .replace(/\p{M}/gu, "")
+      .toLowerCase()
+      .trim()
+      .replace(/[^\p{L}\p{N}]+/gu, "-");
   const plainKey = (title: string) => plainSlug(title).slice(0, 60);
-  const titles = ["Weekly sync", "  weekly   SYNC ", "Weekly sync!", "José’s 1:1", "Jose's 1:1", "Ｗeekly", "Ωμέγα review", "Straße", "ΣΟΦΊΑ", "", "---", "a".repeat(70), `${"b".repeat(59)} c`];
-  const starts = ["2026-09-14T09:00:00+02:00", "2026-09-14", "2026-9-14T09:00", "20260914T090000Z", "２０２６-09-14", "2026-0x-14T09:00", "", "2026-12-31T23:30:00-11:00", "abcd-ef-gh"];
+  const titles = [
+    "Weekly sync",
+    "  weekly   SYNC ",
+    "Weekly sync!",
+    "José’s 1:1",
+    "Jose's 1:1",
+    "Ｗeekly",
+    "Ωμέγα review",
+    "Straße",
+    "ΣΟΦΊΑ",
+    "",
+    "---",
+    "a".repeat(70),
+    `${"b".repeat(59)} c`,
+  ];
+  const starts = [
+    "2026-09-14T09:00:00+02:00",
+    "2026-09-14",
+    "2026-9-14T09:00",
+    "20260914T090000Z",
+    "２０２６-09-14",
+    "2026-0x-14T09:00",
+    "",
+    "2026-12-31T23:30:00-11:00",
+    "abcd-ef-gh",
+  ];
   const events = titles.flatMap((title, i) =>
-    starts.map((start, j) => ({ id: `e${i}-${j}`, co: j % 2 ? "tv" : "du:x", kind: "meeting", title, start: starts[(i + j) % starts.length]!, people: j % 3 ? j : undefined })),
+    starts.map((start, j) => ({
+      id: `e${i}-${j}`,
+      co: j % 2 ? "tv" : "du:x",
+      kind: "meeting",
+      title,
+      start: starts[(i + j) % starts.length]!,
+      people: j % 3 ? j : undefined,
+    })),
   );
 
   it("groups, names, dates and weighs every series as the plain rule does", () => {
@@ -158,13 +204,24 @@ describe("meeting series against the plain rule", () => {
       const id = `se:${e.co}:${plainKey(e.title)}`;
       const held = want.get(id);
       if (held) held.weight += 1;
-      else want.set(id, { label: e.title, date: e.start.slice(0, 10), weight: 1, ...(e.people === undefined ? {} : { detail: `${e.people} people` }) });
+      else
+        want.set(id, {
+          label: e.title,
+          date: e.start.slice(0, 10),
+          weight: 1,
+          ...(e.people === undefined ? {} : { detail: `${e.people} people` }),
+        });
     }
     const graph = memoryGraph({ companies: [{ id: "tv", name: "Tolvane" }], events });
     const series = graph.nodes.filter((n) => n.kind === "series");
     expect(series.map((n) => n.id)).toEqual([...want.keys()]);
-    for (const n of series) expect({ label: n.label, date: n.date, weight: n.weight, ...(n.detail === undefined ? {} : { detail: n.detail }) }).toEqual(want.get(n.id));
-    expect(graph.edges.filter((e) => e.verb === "held at").map((e) => e.from)).toEqual(series.filter((n) => n.co === "tv").map((n) => n.id));
+    for (const n of series)
+      expect({ label: n.label, date: n.date, weight: n.weight, ...(n.detail === undefined ? {} : { detail: n.detail }) }).toEqual(
+        want.get(n.id),
+      );
+    expect(graph.edges.filter((e) => e.verb === "held at").map((e) => e.from)).toEqual(
+      series.filter((n) => n.co === "tv").map((n) => n.id),
+    );
   });
 
   it("names people by the same rule", () => {
@@ -173,7 +230,19 @@ describe("meeting series against the plain rule", () => {
 });
 
 describe("search texts made for many nodes", () => {
-  const labels = ["Weekly sync", "  Padded  ", "\tTabbed", "Ends in tab\t", "", " ", "José Pérez", "ÅSA", "Straße", "\u00a0Nbsp", "MiXeD 42"];
+  const labels = [
+    "Weekly sync",
+    "  Padded  ",
+    "\tTabbed",
+    "Ends in tab\t",
+    "",
+    " ",
+    "José Pérez",
+    "ÅSA",
+    "Straße",
+    "\u00a0Nbsp",
+    "MiXeD 42",
+  ];
   const details = [undefined, "", "4 people", "4 people", "Summary. ", " lead", "Été", "\n", "x\u2028"];
 
   it("gives each node the text the single rule gives it", () => {
@@ -191,7 +260,12 @@ describe("what the screen shows", () => {
   // The screen's model of the small workspace under the filters of `ui`.
   const screen = (ui: Record<string, unknown>) => {
     const ws = { ...small, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
-    const model = buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs: 0, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const model = buildMemoryScreen({
+      workspace: ws,
+      ui,
+      frame: modelFrame(ws, {}, { nowMs: 0, systemZone: "UTC" }),
+      actions: { setUi: () => undefined, sendToQuenby: async () => undefined },
+    });
     const count = (kind: string) => model.kinds.find((k) => k.kind === kind)!.count;
     return { ...model.visible, count };
   };
@@ -249,18 +323,28 @@ describe("marks", () => {
   it("pulse notes made in the last two days (a day ahead at most) and commitments created in the last two", () => {
     const now = Date.parse("2026-09-16T12:00:00Z");
     const day = 86_400_000;
-    const at = new Map([["n-new", now - 2 * day], ["n-old", now - 2 * day - 1], ["n-ahead", now + day + 1], ["c-new", now - day]]);
+    const at = new Map([
+      ["n-new", now - 2 * day],
+      ["n-old", now - 2 * day - 1],
+      ["n-ahead", now + day + 1],
+      ["c-new", now - day],
+    ]);
     const look = (id: string) => at.get(id) ?? null;
     const mark = (kind: "note" | "commitment" | "person", id: string) =>
-      pulses({ id, kind, label: id, co: null, weight: 1, ref: { collection: kind === "note" ? "notes" : "commitments", id } }, now, look, look);
-    expect([mark("note", "n-new"), mark("note", "n-old"), mark("note", "n-ahead"), mark("commitment", "c-new"), mark("commitment", "c-none"), mark("person", "n-new")]).toEqual([
-      true,
-      false,
-      false,
-      true,
-      false,
-      false,
-    ]);
+      pulses(
+        { id, kind, label: id, co: null, weight: 1, ref: { collection: kind === "note" ? "notes" : "commitments", id } },
+        now,
+        look,
+        look,
+      );
+    expect([
+      mark("note", "n-new"),
+      mark("note", "n-old"),
+      mark("note", "n-ahead"),
+      mark("commitment", "c-new"),
+      mark("commitment", "c-none"),
+      mark("person", "n-new"),
+    ]).toEqual([true, false, false, true, false, false]);
   });
 });
 
@@ -309,10 +393,35 @@ describe("pan and zoom", () => {
   });
 
   it("fits every node with a 40 px margin within 0.25 to 2, and centres a selection at 1.5 or more", () => {
-    const fit = fitTransform([{ x: -100, y: -50 }, { x: 100, y: 50 }], 480, 280);
+    const fit = fitTransform(
+      [
+        { x: -100, y: -50 },
+        { x: 100, y: 50 },
+      ],
+      480,
+      280,
+    );
     expect(fit).toEqual({ k: 2, x: 240, y: 140 });
-    expect(fitTransform([{ x: -1e4, y: 0 }, { x: 1e4, y: 0 }], 480, 280).k).toBe(0.25);
-    expect(fitTransform([{ x: -180, y: 0 }, { x: 20, y: 0 }], 280, 280)).toEqual({ k: 1, x: 220, y: 140 });
+    expect(
+      fitTransform(
+        [
+          { x: -1e4, y: 0 },
+          { x: 1e4, y: 0 },
+        ],
+        480,
+        280,
+      ).k,
+    ).toBe(0.25);
+    expect(
+      fitTransform(
+        [
+          { x: -180, y: 0 },
+          { x: 20, y: 0 },
+        ],
+        280,
+        280,
+      ),
+    ).toEqual({ k: 1, x: 220, y: 140 });
     expect(centreOn({ x: 0, y: 0, k: 1 }, 10, 20, 400, 300)).toEqual({ k: 1.5, x: 185, y: 120 });
     expect(centreOn({ x: 0, y: 0, k: 2.5 }, 0, 0, 400, 300).k).toBe(2.5);
   });

@@ -54,7 +54,11 @@ describe("a large graph's layout", () => {
   });
 
   it("keeps the leaves of a flower as far apart as the collide force would", () => {
-    const { x, y } = jobPositions(job, Float64Array.from(job.input.x, () => 0), Float64Array.from(job.input.y, () => 0));
+    const { x, y } = jobPositions(
+      job,
+      Float64Array.from(job.input.x, () => 0),
+      Float64Array.from(job.input.y, () => 0),
+    );
     // The first company's meetings, all round the same point.
     const mine = graph.nodes.flatMap((n, i) => (n.kind === "series" && n.co === "co-0" ? [i] : []));
     expect(mine.length).toBe(2020);
@@ -70,7 +74,8 @@ describe("a large graph's layout", () => {
       const cy = Math.floor(y[i]! / 60);
       for (let a = -1; a <= 1; a++)
         for (let b = -1; b <= 1; b++)
-          for (const j of cell.get(`${cx + a},${cy + b}`) ?? []) if (j !== i) closest = Math.min(closest, Math.hypot(x[i]! - x[j]!, y[i]! - y[j]!) - r[i]! - r[j]!);
+          for (const j of cell.get(`${cx + a},${cy + b}`) ?? [])
+            if (j !== i) closest = Math.min(closest, Math.hypot(x[i]! - x[j]!, y[i]! - y[j]!) - r[i]! - r[j]!);
     }
     // As far apart as the collide force keeps any two nodes: 12 px of room round each.
     expect(closest).toBeGreaterThanOrEqual(24);

@@ -11,10 +11,15 @@ const actions = { setUi: () => undefined, sendToQuenby: async () => undefined };
 
 function workspace(): WorkspaceState {
   return {
-    companies: [{ id: "tv", name: "Tolvane" }, { id: "du", name: "Dunsey" }],
+    companies: [
+      { id: "tv", name: "Tolvane" },
+      { id: "du", name: "Dunsey" },
+    ],
     projects: [{ id: "mig", co: "tv", name: "Platform migration", people: ["Oren Pask"] }],
     events: [{ id: "e1", co: "tv", kind: "meeting", title: "Weekly sync", start: "2026-09-14T09:00:00+02:00" }],
-    notes: [{ id: "n1", co: "tv", projectId: "mig", title: "Weekly sync", date: "2026-09-14", sort: nowMs - 3_600_000, people: ["Lia Tamsin"] }],
+    notes: [
+      { id: "n1", co: "tv", projectId: "mig", title: "Weekly sync", date: "2026-09-14", sort: nowMs - 3_600_000, people: ["Lia Tamsin"] },
+    ],
     commitments: [{ id: "c1", co: "du", text: "Send the deck", status: "confirmed", createdAt: "2026-09-01T10:00:00Z" }],
     agents: [],
     runs: [],
@@ -42,7 +47,10 @@ describe("the memory screen's memo", () => {
     // A reload in which only agents and runs changed.
     const reloaded = { ...ws, agents: [{ id: "a", co: "tv" }], runs: [{ id: "r" }] } as unknown as WorkspaceState;
     expect(build(reloaded, {}, memo).visible).toBe(before);
-    const withNote = { ...reloaded, notes: [...reloaded.notes, { id: "n2", co: "du", title: "Intro", date: "2026-09-15" }] } as WorkspaceState;
+    const withNote = {
+      ...reloaded,
+      notes: [...reloaded.notes, { id: "n2", co: "du", title: "Intro", date: "2026-09-15" }],
+    } as WorkspaceState;
     const after = build(withNote, {}, memo).visible;
     expect(after).not.toBe(before);
     expect(after.nodes.map((n) => n.id)).toContain("no:n2");
@@ -72,7 +80,11 @@ describe("the memory screen's memo", () => {
     const ws = workspace();
     const first = build(ws, {}, memo);
     // A keystroke, the clock's tick and a reload of agents that are not at work change none of them.
-    for (const again of [build(ws, { memoryQuery: "lia" }, memo), build(ws, {}, memo, nowMs + 30_000), build({ ...ws, agents: [{ id: "a", co: "du" }] } as unknown as WorkspaceState, {}, memo)]) {
+    for (const again of [
+      build(ws, { memoryQuery: "lia" }, memo),
+      build(ws, {}, memo, nowMs + 30_000),
+      build({ ...ws, agents: [{ id: "a", co: "du" }] } as unknown as WorkspaceState, {}, memo),
+    ]) {
       expect(again.ringed).toBe(first.ringed);
       expect(again.pulsing).toBe(first.pulsing);
       expect(again.companyColours).toBe(first.companyColours);
@@ -82,14 +94,21 @@ describe("the memory screen's memo", () => {
     expect([...busy.ringed]).toEqual(["co:du"]);
     expect(busy.pulsing).toBe(first.pulsing);
     expect([...build(ws, {}, memo, nowMs + 2 * 86_400_000).pulsing]).toEqual([]);
-    const recoloured = build({ ...ws, companies: [{ id: "tv", name: "Tolvane", color: "#123456" }, ws.companies[1]!] } as unknown as WorkspaceState, {}, memo);
+    const recoloured = build(
+      { ...ws, companies: [{ id: "tv", name: "Tolvane", color: "#123456" }, ws.companies[1]!] } as unknown as WorkspaceState,
+      {},
+      memo,
+    );
     expect(recoloured.companyColours.get("tv")).toBe("#123456");
   });
 
   it("marks the chosen company in the picker after a redraw over the same companies", () => {
     const memo: MemoryMemo = {};
     const ws = workspace();
-    const active = (ui: Record<string, unknown>) => build(ws, ui, memo).companies.filter((c) => c.active).map((c) => c.value);
+    const active = (ui: Record<string, unknown>) =>
+      build(ws, ui, memo)
+        .companies.filter((c) => c.active)
+        .map((c) => c.value);
     expect(active({})).toEqual(["all"]);
     expect(active({ memoryCo: "du" })).toEqual(["du"]);
     expect(active({ memoryCo: "gone" })).toEqual(["all"]);
@@ -98,7 +117,10 @@ describe("the memory screen's memo", () => {
   it("rings a company when its agent starts or the company arrives, whichever of the three collections changed", () => {
     const memo: MemoryMemo = {};
     const ws = workspace();
-    const agents = [{ id: "a", co: "du" }, { id: "b", co: "zz", busy: true }];
+    const agents = [
+      { id: "a", co: "du" },
+      { id: "b", co: "zz", busy: true },
+    ];
     const idle = { ...ws, agents } as unknown as WorkspaceState;
     expect([...build(idle, {}, memo).ringed]).toEqual([]);
     // Only `running` changes: the agents and companies are the same arrays.
@@ -115,9 +137,30 @@ describe("a graph too large for one frame", () => {
   // Many meetings, many notes with people and decisions, and commitments tied to them.
   function large(n: number): WorkspaceState {
     const ws = workspace();
-    const events = Array.from({ length: n }, (_, i) => ({ id: `e${i}`, co: i % 2 ? "tv" : "du", kind: "meeting", title: `Review ${i % 700}`, start: "2026-09-14T09:00:00Z" }));
-    const notes = Array.from({ length: n / 4 }, (_, i) => ({ id: `n${i}`, co: "tv", title: `Review ${i}`, date: "2026-09-14", people: [`Person ${i % 90}`], decisions: [`Decision ${i}`] }));
-    const commitments = Array.from({ length: n / 4 }, (_, i) => ({ id: `c${i}`, co: "tv", noteId: `n${i}`, kind: "Follow-up", owner: `Person ${i % 50}`, text: `Send ${i}`, status: "confirmed" }));
+    const events = Array.from({ length: n }, (_, i) => ({
+      id: `e${i}`,
+      co: i % 2 ? "tv" : "du",
+      kind: "meeting",
+      title: `Review ${i % 700}`,
+      start: "2026-09-14T09:00:00Z",
+    }));
+    const notes = Array.from({ length: n / 4 }, (_, i) => ({
+      id: `n${i}`,
+      co: "tv",
+      title: `Review ${i}`,
+      date: "2026-09-14",
+      people: [`Person ${i % 90}`],
+      decisions: [`Decision ${i}`],
+    }));
+    const commitments = Array.from({ length: n / 4 }, (_, i) => ({
+      id: `c${i}`,
+      co: "tv",
+      noteId: `n${i}`,
+      kind: "Follow-up",
+      owner: `Person ${i % 50}`,
+      text: `Send ${i}`,
+      status: "confirmed",
+    }));
     return { ...ws, events, notes, commitments } as unknown as WorkspaceState;
   }
 
@@ -177,7 +220,8 @@ describe("a graph too large for one frame", () => {
     const memo: MemoryMemo = {};
     let redraws = 0;
     const redrawing = { setUi: () => void (redraws += 1), sendToQuenby: async () => undefined };
-    const at = (ws: WorkspaceState) => buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: redrawing, memo });
+    const at = (ws: WorkspaceState) =>
+      buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: redrawing, memo });
     const ws = large(60000);
     const first = at(ws);
     expect(first.graphPending).not.toBeNull();

@@ -116,12 +116,42 @@ describe("firstMirrorRule and decideMirror", () => {
   it.each<[string, Partial<EventDoc>, Partial<MirrorContext>, { keep: boolean; ask: boolean; reason: string; rule?: string | null }]>([
     ["no rules, no answer, no skip word", {}, {}, { keep: true, ask: false, reason: "no rule: kept", rule: null }],
     ["a skip rule", {}, { mirrorRules: rules }, { keep: false, ask: false, reason: "R2: skip", rule: "a" }],
-    ["an ask rule without a code", { title: "Daily standup" }, { mirrorRules: rules }, { keep: false, ask: true, reason: "rule: ask you", rule: "c" }],
-    ["a stored answer beats an ask rule", { title: "Daily standup" }, { mirrorRules: rules, decisions: { [mirrorDecisionKey("acme", "x-1")]: "keep" } }, { keep: true, ask: false, reason: "you answered keep", rule: null }],
-    ["any other stored value skips", {}, { decisions: { [mirrorDecisionKey("acme", "x-1")]: "maybe" } }, { keep: false, ask: false, reason: "you answered maybe" }],
-    ["an empty stored value is no answer", {}, { decisions: { [mirrorDecisionKey("acme", "x-1")]: "" } }, { keep: true, ask: false, reason: "no rule: kept" }],
-    ["an unknown action falls through to the skip word, not to later rules", { title: "Sprint retro lunch" }, { mirrorRules: rules, skip: ["Lunch"] }, { keep: false, ask: false, reason: "skip word “Lunch”", rule: null }],
-    ["the skip word after no rule", { title: "Team LUNCH" }, { skip: ["Holds", "lunch"] }, { keep: false, ask: false, reason: "skip word “lunch”" }],
+    [
+      "an ask rule without a code",
+      { title: "Daily standup" },
+      { mirrorRules: rules },
+      { keep: false, ask: true, reason: "rule: ask you", rule: "c" },
+    ],
+    [
+      "a stored answer beats an ask rule",
+      { title: "Daily standup" },
+      { mirrorRules: rules, decisions: { [mirrorDecisionKey("acme", "x-1")]: "keep" } },
+      { keep: true, ask: false, reason: "you answered keep", rule: null },
+    ],
+    [
+      "any other stored value skips",
+      {},
+      { decisions: { [mirrorDecisionKey("acme", "x-1")]: "maybe" } },
+      { keep: false, ask: false, reason: "you answered maybe" },
+    ],
+    [
+      "an empty stored value is no answer",
+      {},
+      { decisions: { [mirrorDecisionKey("acme", "x-1")]: "" } },
+      { keep: true, ask: false, reason: "no rule: kept" },
+    ],
+    [
+      "an unknown action falls through to the skip word, not to later rules",
+      { title: "Sprint retro lunch" },
+      { mirrorRules: rules, skip: ["Lunch"] },
+      { keep: false, ask: false, reason: "skip word “Lunch”", rule: null },
+    ],
+    [
+      "the skip word after no rule",
+      { title: "Team LUNCH" },
+      { skip: ["Holds", "lunch"] },
+      { keep: false, ask: false, reason: "skip word “lunch”" },
+    ],
   ])("%s", (_label, fields, ctx, verdict) => {
     const got = decideMirror(meeting(fields), context(ctx));
     expect({ keep: got.keep, ask: got.ask, reason: got.reason }).toEqual({ keep: verdict.keep, ask: verdict.ask, reason: verdict.reason });
@@ -148,7 +178,11 @@ describe("one decider for many events", () => {
       zone,
       mirrorRules: rules,
       skip: ["lunch", " Planning ", "", 3 as unknown as string],
-      decisions: { ...workspace.settings!.mirror_decisions, [mirrorDecisionKey("co-1", "x-1")]: "maybe", [mirrorDecisionKey("co-2", "x-2")]: "keep" },
+      decisions: {
+        ...workspace.settings!.mirror_decisions,
+        [mirrorDecisionKey("co-1", "x-1")]: "maybe",
+        [mirrorDecisionKey("co-2", "x-2")]: "keep",
+      },
       decisionEvents,
     });
     const events = workspace.events.filter((e) => e.kind !== "hub");
@@ -159,7 +193,19 @@ describe("one decider for many events", () => {
       events.forEach((e, i) => expect(got.get(e), e.id).toEqual(alone[i]));
     }
     const reasons = new Set(alone.map((v) => v.reason.replace(/“.*”/, "“…”")));
-    expect([...reasons].sort()).toEqual(["C: skip", "R1: skip", "R2: ask you", "R3: keep", "R4: skip", "R5: keep", "no rule: kept", "skip word “…”", "you answered keep", "you answered maybe", "you answered skip"]);
+    expect([...reasons].sort()).toEqual([
+      "C: skip",
+      "R1: skip",
+      "R2: ask you",
+      "R3: keep",
+      "R4: skip",
+      "R5: keep",
+      "no rule: kept",
+      "skip word “…”",
+      "you answered keep",
+      "you answered maybe",
+      "you answered skip",
+    ]);
   });
 });
 
@@ -168,8 +214,18 @@ describe("recordMirrorAnswer", () => {
   const key = mirrorDecisionKey("acme", "x-1");
 
   it.each([
-    ["keep", { other: "skip", [key]: "keep" }, "you chose to keep “Pricing kickoff”", "“Pricing kickoff” will be kept on your other calendars. The next plan shows the change."],
-    ["skip", { other: "skip", [key]: "skip" }, "you chose to skip “Pricing kickoff”", "“Pricing kickoff” will be left off your other calendars. The next plan shows the change."],
+    [
+      "keep",
+      { other: "skip", [key]: "keep" },
+      "you chose to keep “Pricing kickoff”",
+      "“Pricing kickoff” will be kept on your other calendars. The next plan shows the change.",
+    ],
+    [
+      "skip",
+      { other: "skip", [key]: "skip" },
+      "you chose to skip “Pricing kickoff”",
+      "“Pricing kickoff” will be left off your other calendars. The next plan shows the change.",
+    ],
     [null, { other: "skip" }, "you chose to follow the rules for “Pricing kickoff”", "Back to the rules for this meeting."],
   ] as const)("answer %s writes the whole setting, a Calendar request and the toast", async (answer, stored, reason, toastText) => {
     const start = emptyWorkspace();
@@ -193,9 +249,21 @@ describe("recordMirrorAnswer", () => {
   it("stops at a failed write and says nothing more", async () => {
     const api = memoryApi(emptyWorkspace());
     const toast = vi.fn();
-    const act = makeActions({ api: { ...api, setSetting: () => Promise.reject(new Error("The store is read-only.")) }, setUi: vi.fn(), toast, offerUndo: vi.fn(), now: () => 1 });
+    const act = makeActions({
+      api: { ...api, setSetting: () => Promise.reject(new Error("The store is read-only.")) },
+      setUi: vi.fn(),
+      toast,
+      offerUndo: vi.fn(),
+      now: () => 1,
+    });
     await expect(
-      recordMirrorAnswer(event, "keep", { decisions: () => undefined, decisionEvents: () => undefined, setSetting: act.setSetting, request: act.request, toast: act.toast }),
+      recordMirrorAnswer(event, "keep", {
+        decisions: () => undefined,
+        decisionEvents: () => undefined,
+        setSetting: act.setSetting,
+        request: act.request,
+        toast: act.toast,
+      }),
     ).rejects.toThrow("read-only");
     expect(toast.mock.calls).toEqual([["The store is read-only."]]);
     expect((api.ws as Record<string, unknown>).requests).toBeUndefined();

@@ -30,7 +30,9 @@ describe("rule switches", () => {
       ["busy", true, "Company calendars get Busy blocks"],
     ]);
     expect(toggle(vm, "review").text).toBe("Changes are written on every check without asking. Turn this on to review them first.");
-    expect(toggle(vm, "share").text).toBe("Off: the hub only receives copies. Turn on when the hub is also a company with its own meetings.");
+    expect(toggle(vm, "share").text).toBe(
+      "Off: the hub only receives copies. Turn on when the hub is also a company with its own meetings.",
+    );
     const cleaning = build(ws({ settings: { calendar_cleanup: { on: true } } })).vm;
     expect(cleaning.ruleToggles.map((t) => t.id)).toEqual(["review", "cleanup", "share", "hub", "busy"]);
     expect(toggle(cleaning, "share").title).toBe("Your hub’s own meetings block the other calendars");
@@ -109,7 +111,9 @@ describe("Busy calendars, cleanup and the runner", () => {
     ]);
     expect(act.toast).toHaveBeenCalledWith("Bolt will be blocked again from the next check.");
     await vm.busyCalendars[0]!.onToggle();
-    expect(act.toast).toHaveBeenLastCalledWith("Acme keeps its own meetings. The Busy blocks already there are taken back on the next check.");
+    expect(act.toast).toHaveBeenLastCalledWith(
+      "Acme keeps its own meetings. The Busy blocks already there are taken back on the next check.",
+    );
     const off = build(ws({ companies, sources, settings: { rules: { busyBlocks: false } } })).vm;
     expect(off.busyCalendars.every((b) => b.disabled)).toBe(true);
   });
@@ -135,11 +139,22 @@ describe("Busy calendars, cleanup and the runner", () => {
       settings: { runner: { lastCheck: "06:00", schedule: { "06:00": true, "12:00": true, "On change": false } } },
     });
     const { vm, act } = build(workspace, {}, () => workspace);
-    expect(vm.runnerSchedule.map((s) => [s.slot, s.on])).toEqual([["06:00", true], ["12:00", true], ["On change", false]]);
+    expect(vm.runnerSchedule.map((s) => [s.slot, s.on])).toEqual([
+      ["06:00", true],
+      ["12:00", true],
+      ["On change", false],
+    ]);
     await vm.runnerSchedule[1]!.onToggle();
-    expect(act.setSetting).toHaveBeenCalledWith("runner", { lastCheck: "06:00", schedule: { "06:00": true, "12:00": false, "On change": false } });
+    expect(act.setSetting).toHaveBeenCalledWith("runner", {
+      lastCheck: "06:00",
+      schedule: { "06:00": true, "12:00": false, "On change": false },
+    });
     expect(act.patch.mock.calls).toEqual([
-      ["agents", "cal-acme", { config: { improvements: "Be brief.", schedule: { "06:00": true, "12:00": false, "18:00": true, "On change": false } } }],
+      [
+        "agents",
+        "cal-acme",
+        { config: { improvements: "Be brief.", schedule: { "06:00": true, "12:00": false, "18:00": true, "On change": false } } },
+      ],
       ["agents", "calw-acme", { config: { schedule: { "12:00": false } } }],
     ]);
     expect(build(ws()).vm.runnerSchedule.map((s) => s.slot)).toEqual(["06:00", "12:00", "18:00", "On change"]);

@@ -67,7 +67,8 @@ describe("caption files", () => {
   it("drop cue numbers, timings and headers from SRT and VTT, keeping the spoken lines in order", () => {
     const srt = "1\r\n00:00:01,000 --> 00:00:03,000\r\nHello there.\r\n\r\n2\r\n00:00:04,000 --> 00:00:06,000\r\nWe ship on Friday.\r\n";
     expect(stripCaptionTimings("call.SRT", srt)).toBe("Hello there.\nWe ship on Friday.");
-    const vtt = "WEBVTT\n\nNOTE written by hand\n\nSTYLE\n\n00:01.000 --> 00:02.000\nAna: I will send the deck.\n\n2\n00:03.000 --> 00:04.000\n<v Bo>Noted 42 times</v>\n";
+    const vtt =
+      "WEBVTT\n\nNOTE written by hand\n\nSTYLE\n\n00:01.000 --> 00:02.000\nAna: I will send the deck.\n\n2\n00:03.000 --> 00:04.000\n<v Bo>Noted 42 times</v>\n";
     expect(stripCaptionTimings("call.vtt", vtt)).toBe("Ana: I will send the deck.\n<v Bo>Noted 42 times</v>");
   });
 
@@ -102,7 +103,10 @@ describe("readFileText", () => {
   });
 
   it.each([
-    [new Error("Error: That is the old Word format. Save it as .docx, or paste the text."), "That is the old Word format. Save it as .docx, or paste the text."],
+    [
+      new Error("Error: That is the old Word format. Save it as .docx, or paste the text."),
+      "That is the old Word format. Save it as .docx, or paste the text.",
+    ],
     ["Error:   boom", "boom"],
     ["Error: ", "That file could not be read."],
     [new Error(""), "That file could not be read."],
@@ -155,25 +159,55 @@ describe("the list", () => {
     expect(noteBadge({ id: "n", analyzed: true }, [{ id: "c" }, { id: "e" }], blocked).text).toBe("2 commitments");
     expect(noteBadge({ id: "n", analyzed: false }, [], busy)).toEqual({ text: "Reading now", reading: true, blocked: null });
     expect(noteBadge({ id: "n" }, [], idle).text).toBe("Waiting for the Notes agent");
-    expect(noteBadge({ id: "n" }, [], blocked)).toEqual({ text: "The Notes agent can’t read it", reading: false, blocked: blocked.blocked });
+    expect(noteBadge({ id: "n" }, [], blocked)).toEqual({
+      text: "The Notes agent can’t read it",
+      reading: false,
+      blocked: blocked.blocked,
+    });
   });
 
   const signedIn = { id: "ai-1", label: "Claude · Work", status: "connected" };
   const notesAgent = { id: "notes", service: "Notes", status: "idle", accountId: "ai-1" };
   it.each([
     ["no Notes agent", {}, "There is no Notes agent", { view: "agents" }],
-    ["a paused agent", { agents: [{ ...notesAgent, status: "paused" }], ai_accounts: [signedIn] }, "is paused", { view: "agent", agentId: "notes" }],
-    ["an agent without an account", { agents: [{ ...notesAgent, accountId: null }], ai_accounts: [signedIn] }, "has no account yet", { view: "agent", agentId: "notes" }],
+    [
+      "a paused agent",
+      { agents: [{ ...notesAgent, status: "paused" }], ai_accounts: [signedIn] },
+      "is paused",
+      { view: "agent", agentId: "notes" },
+    ],
+    [
+      "an agent without an account",
+      { agents: [{ ...notesAgent, accountId: null }], ai_accounts: [signedIn] },
+      "has no account yet",
+      { view: "agent", agentId: "notes" },
+    ],
     ["a removed account", { agents: [notesAgent], ai_accounts: [] }, "was removed", { view: "agent", agentId: "notes" }],
-    ["an account not signed in", { agents: [notesAgent], ai_accounts: [{ ...signedIn, status: "pending" }] }, "Claude · Work is not signed in", { view: "setup", setupStep: 0 }],
-    ["a last run that failed", {
-      agents: [notesAgent], ai_accounts: [signedIn],
-      runs: [
-        { id: "r1", agentId: "notes", status: "ok", startedAt: "2026-09-16T08:00:00Z" },
-        { id: "r2", agentId: "notes", status: "error", startedAt: "2026-09-16T09:00:00Z", summary: "the CLI exited with 1." },
-      ],
-    }, "last run failed: the CLI exited with 1. Fix", { view: "agent", agentId: "notes" }],
-    ["a failure recorded on the agent before any run", { agents: [{ ...notesAgent, lastError: "Notes agent has no model" }], ai_accounts: [signedIn] }, "failed: Notes agent has no model.", { view: "agent", agentId: "notes" }],
+    [
+      "an account not signed in",
+      { agents: [notesAgent], ai_accounts: [{ ...signedIn, status: "pending" }] },
+      "Claude · Work is not signed in",
+      { view: "setup", setupStep: 0 },
+    ],
+    [
+      "a last run that failed",
+      {
+        agents: [notesAgent],
+        ai_accounts: [signedIn],
+        runs: [
+          { id: "r1", agentId: "notes", status: "ok", startedAt: "2026-09-16T08:00:00Z" },
+          { id: "r2", agentId: "notes", status: "error", startedAt: "2026-09-16T09:00:00Z", summary: "the CLI exited with 1." },
+        ],
+      },
+      "last run failed: the CLI exited with 1. Fix",
+      { view: "agent", agentId: "notes" },
+    ],
+    [
+      "a failure recorded on the agent before any run",
+      { agents: [{ ...notesAgent, lastError: "Notes agent has no model" }], ai_accounts: [signedIn] },
+      "failed: Notes agent has no model.",
+      { view: "agent", agentId: "notes" },
+    ],
   ])("a note waiting on %s says why and where to fix it", (_what, state, why, go) => {
     const s = notesAgentState(state as WorkspaceState);
     expect(s.running).toBe(false);
@@ -182,9 +216,19 @@ describe("the list", () => {
   });
 
   it("a Notes agent that can run, or is running, blocks nothing", () => {
-    const ok = { agents: [notesAgent], ai_accounts: [signedIn], runs: [{ id: "r", agentId: "notes", status: "error", startedAt: "2026-09-16T08:00:00Z" }, { id: "r2", agentId: "notes", status: "ok", startedAt: "2026-09-16T09:00:00Z" }] };
+    const ok = {
+      agents: [notesAgent],
+      ai_accounts: [signedIn],
+      runs: [
+        { id: "r", agentId: "notes", status: "error", startedAt: "2026-09-16T08:00:00Z" },
+        { id: "r2", agentId: "notes", status: "ok", startedAt: "2026-09-16T09:00:00Z" },
+      ],
+    };
     expect(notesAgentState(ok as WorkspaceState)).toEqual({ running: false, blocked: null });
-    expect(notesAgentState({ agents: [{ ...notesAgent, accountId: null }], running: ["notes"] } as WorkspaceState)).toEqual({ running: true, blocked: null });
+    expect(notesAgentState({ agents: [{ ...notesAgent, accountId: null }], running: ["notes"] } as WorkspaceState)).toEqual({
+      running: true,
+      blocked: null,
+    });
   });
 });
 
@@ -202,15 +246,21 @@ describe("a retry after the run request failed", () => {
   const random = () => (seed = (seed + 0.137) % 1);
 
   it.each([
-    ["the import dialog", async (act: ReturnType<typeof flaky>, attempt: NoteAttempt) => {
-      const model = buildNotesScreen({ workspace: ws, ui: {}, frame, actions: act, nowMs: 1, random });
-      return model.saveImport({ ...fields, attempt });
-    }],
-    ["the project's paste form", async (act: ReturnType<typeof flaky>, attempt: NoteAttempt) => {
-      const withProject = { ...ws, projects: [{ id: "prj-1", co: null, name: "P" }] } as unknown as WorkspaceState;
-      const model = buildProjectScreen({ workspace: withProject, ui: {}, frame, actions: act, nowMs: 1, random });
-      return model.addNote("Sync", "Ana: ship it", attempt);
-    }],
+    [
+      "the import dialog",
+      async (act: ReturnType<typeof flaky>, attempt: NoteAttempt) => {
+        const model = buildNotesScreen({ workspace: ws, ui: {}, frame, actions: act, nowMs: 1, random });
+        return model.saveImport({ ...fields, attempt });
+      },
+    ],
+    [
+      "the project's paste form",
+      async (act: ReturnType<typeof flaky>, attempt: NoteAttempt) => {
+        const withProject = { ...ws, projects: [{ id: "prj-1", co: null, name: "P" }] } as unknown as WorkspaceState;
+        const model = buildProjectScreen({ workspace: withProject, ui: {}, frame, actions: act, nowMs: 1, random });
+        return model.addNote("Sync", "Ana: ship it", attempt);
+      },
+    ],
   ])("in %s stores the note once and asks again", async (_where, press) => {
     const act = flaky();
     const attempt: NoteAttempt = {};
@@ -235,7 +285,10 @@ describe("a retry after the run request failed", () => {
     const again = buildNotesScreen({ workspace: ws, ui: {}, frame, actions: act, nowMs: 2, random: () => 0.9 });
     expect(await again.saveImport({ ...fields, title: "Sync two", attempt })).toBe(true);
     const docs = act.put.mock.calls.map((c) => (c as unknown as [string, NoteDoc])[1]);
-    expect(docs.map((d) => [d.id, d.title, d.sort])).toEqual([[docs[0]!.id, "Sync", 1], [docs[0]!.id, "Sync two", 1]]);
+    expect(docs.map((d) => [d.id, d.title, d.sort])).toEqual([
+      [docs[0]!.id, "Sync", 1],
+      [docs[0]!.id, "Sync two", 1],
+    ]);
   });
 });
 
@@ -244,7 +297,13 @@ describe("the notes list after a change", () => {
     { id: "n1", title: "One", date: "2026-09-14", text: "a" },
     { id: "n2", title: "Two", date: "2026-09-15", text: "b" },
   ];
-  const base = { companies: [], projects: [], notes, commitments: [], settings: { profile: { timeZone: "UTC" } } } as unknown as WorkspaceState;
+  const base = {
+    companies: [],
+    projects: [],
+    notes,
+    commitments: [],
+    settings: { profile: { timeZone: "UTC" } },
+  } as unknown as WorkspaceState;
   const frame = modelFrame(base, {}, { nowMs: Date.UTC(2026, 8, 16, 10), systemZone: "UTC" });
   const actions = { setUi: vi.fn(), remove: vi.fn(), sendToQuenby: vi.fn(), put: vi.fn(), request: vi.fn(), toast: vi.fn() } as never;
   const build = (workspace: WorkspaceState, ui: Record<string, unknown>, memo: NotesMemo) =>
@@ -253,7 +312,12 @@ describe("the notes list after a change", () => {
 
   it.each([
     ["another note written", (ws: WorkspaceState) => ({ ...ws, notes: [ws.notes[0], { ...ws.notes[1], title: "Two again" }] }), {}, "n2"],
-    ["a commitment found in one", (ws: WorkspaceState) => ({ ...ws, commitments: [{ id: "c1", noteId: "n2", status: "candidate", text: "Do" }] }), {}, "n2"],
+    [
+      "a commitment found in one",
+      (ws: WorkspaceState) => ({ ...ws, commitments: [{ id: "c1", noteId: "n2", status: "candidate", text: "Do" }] }),
+      {},
+      "n2",
+    ],
     ["one note opened", (ws: WorkspaceState) => ws, { openNoteId: "n2" }, "n2"],
   ])("rebuilds only the touched item on %s", (_what, change, ui, touched) => {
     const memo: NotesMemo = {};

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { collectInboxItems, diffNotified, inQuietHours, noticeBatch, shortenText, type InboxItem } from "../../src/model/commitments/notices";
+import {
+  collectInboxItems,
+  diffNotified,
+  inQuietHours,
+  noticeBatch,
+  shortenText,
+  type InboxItem,
+} from "../../src/model/commitments/notices";
 import type { WorkspaceState } from "../../src/model/core/records";
 
 const ws = (parts: Partial<WorkspaceState>): WorkspaceState => ({ settings: {}, running: [], ...parts }) as WorkspaceState;

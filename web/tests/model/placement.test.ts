@@ -26,7 +26,17 @@ function plainPlacement(events: readonly EventDoc[], zone: string, monday: DateT
     const shown = DateTime.max(end, start.plus({ minutes: MIN_HOURS * 60 }));
     const endDay = Math.round(shown.startOf("day").diff(monday, "days").days);
     const endAt = shown.hour + shown.minute / 60 + (shown.second + shown.millisecond / 1000) / 3600;
-    out.push({ id: event.id, day, s, e: Math.max(rawEnd, s + MIN_HOURS), dateKey: start.toISODate(), endDay, endAt, startMs: start.toMillis(), endMs: end.toMillis() });
+    out.push({
+      id: event.id,
+      day,
+      s,
+      e: Math.max(rawEnd, s + MIN_HOURS),
+      dateKey: start.toISODate(),
+      endDay,
+      endAt,
+      startMs: start.toMillis(),
+      endMs: end.toMillis(),
+    });
   }
   return out;
 }
@@ -100,7 +110,10 @@ describe("placing the shown week", () => {
     const expected = plainPlacement(events, zone, mondayAt, window);
     expect(expected.length).toBeGreaterThan(window.lastDay === window.firstDay ? 3 : 20);
     // by walking every event, and through the index of the whole list
-    for (const placed of [placeEvents(events, clock, weekStartDay, window, written), placeIndexed(events, index, clock, weekStartDay, window)]) {
+    for (const placed of [
+      placeEvents(events, clock, weekStartDay, window, written),
+      placeIndexed(events, index, clock, weekStartDay, window),
+    ]) {
       expect(placed.map(({ event, ...rest }) => ({ ...rest, event: event.id }))).toEqual(expected.map((e) => ({ ...e, event: e.id })));
       expect(placed.every((p) => p.event === events.find((e) => e.id === p.id))).toBe(true);
     }

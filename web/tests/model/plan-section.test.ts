@@ -12,7 +12,13 @@ import { ws } from "../fixtures/workspace";
 const ZONE = "America/New_York";
 const NOW = DateTime.fromISO("2026-01-07T10:00", { zone: ZONE }).toMillis();
 const program = (fields: Partial<RoadmapDoc> = {}): RoadmapDoc => ({
-  id: "rm-a", co: "acme", name: "Alpha", start: "2026-01-05", weeks: 2, count: 4, capacity: 12,
+  id: "rm-a",
+  co: "acme",
+  name: "Alpha",
+  start: "2026-01-05",
+  weeks: 2,
+  count: 4,
+  capacity: 12,
   dimensions: [{ id: "D1", name: "One", milestone: { sprint: "S2" } }],
   tasks: [{ id: "T-01", dim: "D1", title: "First", pts: 3, sprint: null, status: "planned" }],
   ...fields,
@@ -35,7 +41,17 @@ function section(workspace: WorkspaceState, ui: Record<string, unknown> = {}, sh
   const memo = {};
   // A new `latest` function on every build, as the page makes one per render.
   const build = () =>
-    buildPlanSection({ workspace: shown ?? latest, ui: { view: "plan", ...ui }, frame, actions, latest: () => latest, bases: [], dark: false, memo, clock: () => NOW }).plan;
+    buildPlanSection({
+      workspace: shown ?? latest,
+      ui: { view: "plan", ...ui },
+      frame,
+      actions,
+      latest: () => latest,
+      bases: [],
+      dark: false,
+      memo,
+      clock: () => NOW,
+    }).plan;
   return { plan: build(), build, actions, puts, reload: (next: WorkspaceState) => (latest = next) };
 }
 
@@ -56,9 +72,7 @@ describe("the Plan section", () => {
   });
 
   it("refuses the team and risk edits on the placeholder, even with a Roadmap agent and people", async () => {
-    const { plan, actions } = section(
-      ws({ agents: [{ id: "roadmap", service: "Roadmap" }], people: [{ id: "pe-1", name: "Ana" }] }),
-    );
+    const { plan, actions } = section(ws({ agents: [{ id: "roadmap", service: "Roadmap" }], people: [{ id: "pe-1", name: "Ana" }] }));
     expect(plan.planReal).toBe(false);
     const refused: [string, () => unknown][] = [
       ["add someone", () => plan.addPerson({ name: "Bo", role: "Lead", capacity: "8" })],
@@ -73,7 +87,12 @@ describe("the Plan section", () => {
       await settle();
       expect([what, actions.toast.mock.calls]).toEqual([what, [["Create a program first."]]]);
     }
-    expect([actions.put.mock.calls, actions.patch.mock.calls, actions.remove.mock.calls, actions.request.mock.calls]).toEqual([[], [], [], []]);
+    expect([actions.put.mock.calls, actions.patch.mock.calls, actions.remove.mock.calls, actions.request.mock.calls]).toEqual([
+      [],
+      [],
+      [],
+      [],
+    ]);
   });
 
   it("builds each edit on the last write until a reload shows it, so two edits in a row keep both", async () => {
@@ -82,7 +101,10 @@ describe("the Plan section", () => {
     await settle();
     build().onCapUp();
     await settle();
-    expect(puts.map((p) => [p.tasks?.[0]?.sprint, p.capacity])).toEqual([["S1", 12], ["S1", 14]]);
+    expect(puts.map((p) => [p.tasks?.[0]?.sprint, p.capacity])).toEqual([
+      ["S1", 12],
+      ["S1", 14],
+    ]);
   });
 
   it("edits the program as the newest reload holds it, keeping a tool-server write", async () => {
@@ -98,7 +120,10 @@ describe("the Plan section", () => {
     const { plan } = section(
       ws({
         roadmaps: [program()],
-        risks: [{ id: "rk-1", roadmapId: "rm-a", impact: "high", status: "open" }, { id: "rk-2", roadmapId: "rm-a", impact: "high", status: "closed" }],
+        risks: [
+          { id: "rk-1", roadmapId: "rm-a", impact: "high", status: "open" },
+          { id: "rk-2", roadmapId: "rm-a", impact: "high", status: "closed" },
+        ],
         people: [{ id: "pe-1", co: "acme" }, { id: "pe-2" }, { id: "pe-3", co: "other" }],
         program_updates: [{ id: "pu-1", roadmapId: "rm-a", status: "draft" }],
       }),
@@ -127,7 +152,10 @@ describe("the Plan section", () => {
     const withAgent = section(ws({ roadmaps: [program()], agents: [{ id: "roadmap", service: "Roadmap" }] }));
     withAgent.plan.rowActions("T-01")!.onBreakDown();
     await settle();
-    expect(withAgent.actions.request).toHaveBeenCalledWith({ agentId: "roadmap", reason: "break down T-01 “First” in Alpha into smaller tasks" });
+    expect(withAgent.actions.request).toHaveBeenCalledWith({
+      agentId: "roadmap",
+      reason: "break down T-01 “First” in Alpha into smaller tasks",
+    });
   });
 });
 
@@ -148,12 +176,33 @@ describe("writes from the shown copy", () => {
     s.actions.request.mockImplementation(async (r: { reason: string }) => void order.push(`request ${r.reason}`));
     expect(await s.plan.addContext({ title: "", kind: "constraints", text: "  Budget is fixed.\nTwo engineers. " })).toBe(true);
     await settle();
-    expect(s.actions.put.mock.calls[0]![1]).toMatchObject({ roadmapId: "rm-a", co: "acme", title: "Constraints", kind: "constraints", text: "Budget is fixed.\nTwo engineers.", lines: 2, source: "uploaded" });
-    expect(s.actions.toast).toHaveBeenCalledWith("“Constraints” added. The Roadmap agent is reading it; its draft plan comes back for your approval.");
-    s.reload(ws({ roadmaps: [program()], agents: [{ id: "roadmap", service: "Roadmap" }], program_docs: [{ id: "pd-1", roadmapId: "rm-a", text: "x" }] }));
+    expect(s.actions.put.mock.calls[0]![1]).toMatchObject({
+      roadmapId: "rm-a",
+      co: "acme",
+      title: "Constraints",
+      kind: "constraints",
+      text: "Budget is fixed.\nTwo engineers.",
+      lines: 2,
+      source: "uploaded",
+    });
+    expect(s.actions.toast).toHaveBeenCalledWith(
+      "“Constraints” added. The Roadmap agent is reading it; its draft plan comes back for your approval.",
+    );
+    s.reload(
+      ws({
+        roadmaps: [program()],
+        agents: [{ id: "roadmap", service: "Roadmap" }],
+        program_docs: [{ id: "pd-1", roadmapId: "rm-a", text: "x" }],
+      }),
+    );
     await s.plan.chooseLanguage("es");
     await settle();
-    expect(order).toEqual(["put program_docs", "request new context for Alpha: Constraints", "patch roadmaps", "request draft a plan for Alpha"]);
+    expect(order).toEqual([
+      "put program_docs",
+      "request new context for Alpha: Constraints",
+      "patch roadmaps",
+      "request draft a plan for Alpha",
+    ]);
     expect(await s.plan.addContext({ title: "x", kind: "goals", text: " " })).toBe(false);
     expect(s.actions.toast).toHaveBeenLastCalledWith("Paste the document or choose a file first.");
   });
@@ -161,7 +210,10 @@ describe("writes from the shown copy", () => {
   it("drafts after the language only when the program had none; a change of language only patches it", async () => {
     const agents = [{ id: "roadmap", service: "Roadmap" }];
     const docs = [{ id: "pd-1", roadmapId: "rm-a", text: "x" }];
-    for (const [had, requests] of [[undefined, ["draft a plan for Alpha"]], ["en", []]] as const) {
+    for (const [had, requests] of [
+      [undefined, ["draft a plan for Alpha"]],
+      ["en", []],
+    ] as const) {
       const s = section(ws({ roadmaps: [program({ lang: had })], agents, program_docs: docs }), { planTab: "context" });
       await s.plan.chooseLanguage("es");
       await settle();
@@ -176,9 +228,12 @@ describe("program context and team", () => {
   it("reports a person's load over their room across the sprints, without done or proposed tasks", () => {
     const p = program({
       tasks: [
-        { id: "T-01", pts: 8, owner: "pe-1", status: "planned" }, { id: "T-02", pts: 8, owner: "pe-1", status: "active" },
-        { id: "T-03", pts: 8, owner: "pe-1", status: "risk" }, { id: "T-04", pts: 8, owner: "pe-1", status: "planned" },
-        { id: "T-05", pts: 8, owner: "pe-1", status: "planned" }, { id: "T-06", pts: 8, owner: "pe-1", status: "done" },
+        { id: "T-01", pts: 8, owner: "pe-1", status: "planned" },
+        { id: "T-02", pts: 8, owner: "pe-1", status: "active" },
+        { id: "T-03", pts: 8, owner: "pe-1", status: "risk" },
+        { id: "T-04", pts: 8, owner: "pe-1", status: "planned" },
+        { id: "T-05", pts: 8, owner: "pe-1", status: "planned" },
+        { id: "T-06", pts: 8, owner: "pe-1", status: "done" },
         { id: "T-07", pts: 8, owner: "pe-1", status: "proposed" },
       ],
     });
@@ -195,8 +250,14 @@ describe("program context and team", () => {
   ])("titles %s as %s", (name, title) => expect(fileTitle(name)).toBe(title));
 
   it("offers the detected language first", () => {
-    expect(languageChoices("es")).toEqual([{ code: "es", like: true }, { code: "en", like: false }]);
-    expect(languageChoices(null)).toEqual([{ code: "en", like: false }, { code: "es", like: false }]);
+    expect(languageChoices("es")).toEqual([
+      { code: "es", like: true },
+      { code: "en", like: false },
+    ]);
+    expect(languageChoices(null)).toEqual([
+      { code: "en", like: false },
+      { code: "es", like: false },
+    ]);
   });
 
   it("reads a sync row from its link and the Roadmap agent's servers", () => {
@@ -204,7 +265,8 @@ describe("program context and team", () => {
     expect(syncRow(program(), "jira", agent, [])).toMatchObject({ text: "ready to sync", button: "Connect" });
     expect(syncRow(program(), "linear", agent, [])).toMatchObject({ text: "connect via MCP" });
     expect(syncRow(program({ sync: { jira: { on: true, key: "RM-A", last: "09:30", pending: 2 } } }), "jira", agent, [])).toMatchObject({
-      text: "RM-A · 2 pending · last 09:30", button: "Sync now",
+      text: "RM-A · 2 pending · last 09:30",
+      button: "Sync now",
     });
   });
 });
@@ -242,22 +304,48 @@ describe("the Plan section over one memo", () => {
     const actions = { setUi: vi.fn(), toast: vi.fn(), request: vi.fn(async () => null) } satisfies PlanActions;
     const memo = {};
     const build = (workspace: WorkspaceState, planId = "rm-a") =>
-      buildPlanSection({ workspace, ui: { view: "plan", planId }, frame, actions, latest: () => workspace, bases: [], dark: false, memo, clock: () => NOW }).plan;
+      buildPlanSection({
+        workspace,
+        ui: { view: "plan", planId },
+        frame,
+        actions,
+        latest: () => workspace,
+        bases: [],
+        dark: false,
+        memo,
+        clock: () => NOW,
+      }).plan;
     const roadmaps = [program(), program({ id: "rm-b", name: "Beta" })];
     const first = ws({ companies: [{ id: "acme", name: "Acme" }], roadmaps });
     const picks = (plan: ReturnType<typeof build>) => plan.picks.map((p) => [p.id, p.company, p.active]);
-    expect(picks(build(first))).toEqual([["rm-a", "Acme", true], ["rm-b", "Acme", false]]);
+    expect(picks(build(first))).toEqual([
+      ["rm-a", "Acme", true],
+      ["rm-b", "Acme", false],
+    ]);
     expect(build(first).picks).toBe(build(first).picks);
 
     const renamed = { ...first, companies: [{ id: "acme", name: "Acme", short: "AC", color: "#123456" }] } as WorkspaceState;
     const plan = build(renamed);
-    expect(picks(plan)).toEqual([["rm-a", "AC", true], ["rm-b", "AC", false]]);
+    expect(picks(plan)).toEqual([
+      ["rm-a", "AC", true],
+      ["rm-b", "AC", false],
+    ]);
     expect([plan.company, plan.companies]).toEqual([{ name: "Acme", color: "#123456" }, [{ id: "acme", label: "Acme" }]]);
-    expect(picks(build(renamed, "rm-b"))).toEqual([["rm-a", "AC", false], ["rm-b", "AC", true]]);
+    expect(picks(build(renamed, "rm-b"))).toEqual([
+      ["rm-a", "AC", false],
+      ["rm-b", "AC", true],
+    ]);
 
-    const risky = { ...renamed, risks: [{ id: "rk-1", roadmapId: "rm-b", title: "Late", impact: "high", status: "open" }] } as WorkspaceState;
+    const risky = {
+      ...renamed,
+      risks: [{ id: "rk-1", roadmapId: "rm-b", title: "Late", impact: "high", status: "open" }],
+    } as WorkspaceState;
     expect(build(risky, "rm-b").counters.riskCount).toBe(1);
-    const staffed = { ...risky, people: [{ id: "pe-1", name: "Ana", co: "acme" }], agents: [{ id: "roadmap", service: "Roadmap" }] } as WorkspaceState;
+    const staffed = {
+      ...risky,
+      people: [{ id: "pe-1", name: "Ana", co: "acme" }],
+      agents: [{ id: "roadmap", service: "Roadmap" }],
+    } as WorkspaceState;
     const withTeam = build(staffed, "rm-b");
     expect([withTeam.counters.teamCount, withTeam.team.map((p) => p.id), withTeam.hasRoadmapAgent]).toEqual([1, ["pe-1"], true]);
   });

@@ -9,9 +9,25 @@ import { ws } from "../fixtures/workspace";
 
 const at = (iso: string, zone = "America/New_York") => DateTime.fromISO(iso, { zone, locale: "en-US" });
 const program = (fields: Partial<RoadmapDoc> = {}): RoadmapDoc => ({
-  id: "rm-a", name: "Alpha", start: "2026-01-05", weeks: 2, count: 4, capacity: 12, dimensions: [], tasks: [], ...fields,
+  id: "rm-a",
+  name: "Alpha",
+  start: "2026-01-05",
+  weeks: 2,
+  count: 4,
+  capacity: 12,
+  dimensions: [],
+  tasks: [],
+  ...fields,
 });
-const task = (id: string, fields: Partial<RoadmapTask> = {}): RoadmapTask => ({ id, dim: "D1", title: id, pts: 3, sprint: null, status: "planned", ...fields });
+const task = (id: string, fields: Partial<RoadmapTask> = {}): RoadmapTask => ({
+  id,
+  dim: "D1",
+  title: id,
+  pts: 3,
+  sprint: null,
+  status: "planned",
+  ...fields,
+});
 const dim = (id: string, sprint: string, status = "on-track") => ({ id, name: id, milestone: { title: `${id} done`, sprint, status } });
 
 describe("sprintCalendar", () => {
@@ -67,7 +83,13 @@ describe("autoPlanSprints", () => {
       program({
         capacity: 8,
         dimensions: [dim("D1", "S3"), dim("D2", "S1")],
-        tasks: [task("T-01", { pts: 2 }), task("T-02", { pts: 5 }), task("T-03", { dim: "D2", pts: 8 }), task("T-04", { pts: undefined }), task("T-05", { status: "proposed" })],
+        tasks: [
+          task("T-01", { pts: 2 }),
+          task("T-02", { pts: 5 }),
+          task("T-03", { dim: "D2", pts: 8 }),
+          task("T-04", { pts: undefined }),
+          task("T-05", { status: "proposed" }),
+        ],
       }),
       now,
     );
@@ -76,7 +98,9 @@ describe("autoPlanSprints", () => {
   });
 
   it("says so when nothing waits or every sprint is closed", () => {
-    expect(plan(12, [1], [task("T-01", { status: "proposed" })]).toast).toBe("Nothing unassigned to plan. Accept the proposed tasks first.");
+    expect(plan(12, [1], [task("T-01", { status: "proposed" })]).toast).toBe(
+      "Nothing unassigned to plan. Accept the proposed tasks first.",
+    );
     const closed = autoPlanSprints(program({ tasks: [task("T-01")] }), at("2026-04-01T09:00"));
     expect(closed.program).toBeNull();
   });
@@ -84,14 +108,22 @@ describe("autoPlanSprints", () => {
 
 describe("sprint settings", () => {
   it("sends tasks past the new count back to the backlog and moves later milestones to the last sprint", () => {
-    const p = program({ dimensions: [dim("D1", "S4"), dim("D2", "S2")], tasks: [task("T-01", { sprint: "S4" }), task("T-02", { sprint: "S3" })] });
+    const p = program({
+      dimensions: [dim("D1", "S4"), dim("D2", "S2")],
+      tasks: [task("T-01", { sprint: "S4" }), task("T-02", { sprint: "S3" })],
+    });
     const r = applyCadence(p, { start: "2026-01-07", weeks: "2", count: "3", capacity: "10" }, "America/New_York");
     expect(r.program?.start).toBe("2026-01-05");
     expect(r.program?.tasks?.map((t) => t.sprint)).toEqual([null, "S3"]);
     expect(r.program?.dimensions?.map((d) => d.milestone?.sprint)).toEqual(["S3", "S2"]);
     expect(r.toast).toBe("3 sprints of 2 weeks from Jan 5, 10 points each. 1 task went back to the backlog.");
     const clamped = applyCadence(p, { start: "nope", weeks: "9", count: "0", capacity: "0" }, "UTC");
-    expect([clamped.program?.start, clamped.program?.weeks, clamped.program?.count, clamped.program?.capacity]).toEqual(["2026-01-05", 6, 4, 1]);
+    expect([clamped.program?.start, clamped.program?.weeks, clamped.program?.count, clamped.program?.capacity]).toEqual([
+      "2026-01-05",
+      6,
+      4,
+      1,
+    ]);
   });
 });
 
@@ -112,16 +144,30 @@ describe("milestones and figures", () => {
       program({
         capacity: undefined,
         dimensions: [dim("D1", "S2")],
-        tasks: [task("T-01", { sprint: "S1", status: "risk", deliverable: "Proof", art: ["doc", "mystery"] }), task("T-02"), task("T-03", { status: "proposed" })],
+        tasks: [
+          task("T-01", { sprint: "S1", status: "risk", deliverable: "Proof", art: ["doc", "mystery"] }),
+          task("T-02"),
+          task("T-03", { status: "proposed" }),
+        ],
       }),
       true,
       at("2026-01-06T09:00"),
       false,
     );
     expect(core.sprintCols[0]).toMatchObject({ pts: 3, over: true, pct: 0, capLabel: "3/0 pts", overLabel: "Over capacity" });
-    expect(core.attentionItems.map((a) => a.title)).toEqual(["T-01 · T-01", "S1 · Over capacity", "1 task without a sprint", "1 proposed task"]);
+    expect(core.attentionItems.map((a) => a.title)).toEqual([
+      "T-01 · T-01",
+      "S1 · Over capacity",
+      "1 task without a sprint",
+      "1 proposed task",
+    ]);
     expect(core.attentionItems[1]!.text).toBe("3 of 0 points assigned. Move 3 points to S2.");
-    expect(core.currentSprint).toMatchObject({ title: "Sprint 1", badge: "Current", review: "Jan 16, 15:00 · with the team", demo: "T-01" });
+    expect(core.currentSprint).toMatchObject({
+      title: "Sprint 1",
+      badge: "Current",
+      review: "Jan 16, 15:00 · with the team",
+      demo: "T-01",
+    });
     expect(core.artifacts.map((a) => [a.id, a.status, a.ref])).toEqual([["T-01-doc", "In progress", "T-01 · S1 · D1"]]);
     expect(core.decorated[0]).toMatchObject({ artCount: 2, nextLabel: "→ S2", canPrev: true });
     expect(core.decorated[1]).toMatchObject({ nextLabel: "→ S1", canPrev: false, canNext: true });
@@ -134,8 +180,15 @@ describe("deleteProgramCascade", () => {
   const workspace = ws({
     roadmaps: [program()],
     risks: [{ id: "rk-1", roadmapId: "rm-a" }],
-    program_docs: [{ id: "pd-1", roadmapId: "rm-a" }, { id: "pd-other", roadmapId: "rm-b" }],
-    publications: [live("pub-1", "Roadmap page"), live("pub-2", "Update page"), { id: "pub-old", roadmapId: "rm-a", revokedAt: "2026-01-01" }],
+    program_docs: [
+      { id: "pd-1", roadmapId: "rm-a" },
+      { id: "pd-other", roadmapId: "rm-b" },
+    ],
+    publications: [
+      live("pub-1", "Roadmap page"),
+      live("pub-2", "Update page"),
+      { id: "pub-old", roadmapId: "rm-a", revokedAt: "2026-01-01" },
+    ],
   });
   const deps = (fail: { revoke?: string; remove?: string } = {}) => {
     const calls: string[] = [];
@@ -156,9 +209,47 @@ describe("deleteProgramCascade", () => {
   };
 
   it.each([
-    ["everything goes, the program last", {}, true, ["revoke pub-1", "patch publications pub-1", "revoke pub-2", "patch publications pub-2", "remove publications pub-1", "remove publications pub-2", "remove publications pub-old", "remove risks rk-1", "remove program_docs pd-1", "remove roadmaps rm-a"], "Alpha deleted. 2 shared links withdrawn."],
-    ["a failed withdrawal deletes nothing", { revoke: "pub-2" }, false, ["revoke pub-1", "patch publications pub-1", "revoke pub-2"], "Alpha was not deleted: “Update page” could not be withdrawn. The cloud did not answer."],
-    ["a failed delete stops the rest and keeps the program", { remove: "rk-1" }, false, ["revoke pub-1", "patch publications pub-1", "revoke pub-2", "patch publications pub-2", "remove publications pub-1", "remove publications pub-2", "remove publications pub-old", "remove risks rk-1"], null],
+    [
+      "everything goes, the program last",
+      {},
+      true,
+      [
+        "revoke pub-1",
+        "patch publications pub-1",
+        "revoke pub-2",
+        "patch publications pub-2",
+        "remove publications pub-1",
+        "remove publications pub-2",
+        "remove publications pub-old",
+        "remove risks rk-1",
+        "remove program_docs pd-1",
+        "remove roadmaps rm-a",
+      ],
+      "Alpha deleted. 2 shared links withdrawn.",
+    ],
+    [
+      "a failed withdrawal deletes nothing",
+      { revoke: "pub-2" },
+      false,
+      ["revoke pub-1", "patch publications pub-1", "revoke pub-2"],
+      "Alpha was not deleted: “Update page” could not be withdrawn. The cloud did not answer.",
+    ],
+    [
+      "a failed delete stops the rest and keeps the program",
+      { remove: "rk-1" },
+      false,
+      [
+        "revoke pub-1",
+        "patch publications pub-1",
+        "revoke pub-2",
+        "patch publications pub-2",
+        "remove publications pub-1",
+        "remove publications pub-2",
+        "remove publications pub-old",
+        "remove risks rk-1",
+      ],
+      null,
+    ],
   ])("%s", async (_name, fail, ok, calls, toast) => {
     const d = deps(fail);
     expect(await deleteProgramCascade(d, workspace, program(), NOW)).toBe(ok);
@@ -171,8 +262,12 @@ describe("deleteProgramCascade", () => {
     expect(deleteSummary(workspace, program({ tasks: [task("T-01")] }), NOW)).toEqual({
       title: "Delete Alpha?",
       text: "1 task, 1 context document, 1 risk go with it. This cannot be undone.",
-      links: "2 links you shared are still live. They are withdrawn first, so nobody is left holding a page for a plan that no longer exists. If that fails, nothing is deleted.",
+      links:
+        "2 links you shared are still live. They are withdrawn first, so nobody is left holding a page for a plan that no longer exists. If that fails, nothing is deleted.",
     });
-    expect(deleteSummary(ws(), program(), NOW)).toMatchObject({ text: "This cannot be undone.", links: "Nothing you have shared points at this program." });
+    expect(deleteSummary(ws(), program(), NOW)).toMatchObject({
+      text: "This cannot be undone.",
+      links: "Nothing you have shared points at this program.",
+    });
   });
 });

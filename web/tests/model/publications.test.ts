@@ -2,15 +2,33 @@ import { DateTime } from "luxon";
 import { describe, expect, it, vi } from "vitest";
 import { exportProgramWorkbook, lastTwoSegments, publishDocument, type PublishDeps } from "../../src/model/plans/program-exports";
 import { editedLines, hasChanges, weekOf } from "../../src/model/plans/program-updates";
-import { countLine, earlierViewers, isLivePublication, linkDays, linkLine, liveLabel, parseAddresses } from "../../src/model/plans/publications";
+import {
+  countLine,
+  earlierViewers,
+  isLivePublication,
+  linkDays,
+  linkLine,
+  liveLabel,
+  parseAddresses,
+} from "../../src/model/plans/publications";
 import { publishingPanel } from "../../src/model/setup/publishing-panel";
 import type { PublicationDoc, RoadmapDoc, WorkspaceState } from "../../src/model/core/records";
 
 const NOW = Date.parse("2026-01-05T12:00:00Z");
 const pub = (over: Partial<PublicationDoc>): PublicationDoc => ({
-  id: "p", roadmapId: "rm", kind: "page", title: "T", url: "https://x", viewers: ["a@x.io"], expiresAt: "2026-02-01T00:00:00Z", revokedAt: null, sort: 1, ...over,
+  id: "p",
+  roadmapId: "rm",
+  kind: "page",
+  title: "T",
+  url: "https://x",
+  viewers: ["a@x.io"],
+  expiresAt: "2026-02-01T00:00:00Z",
+  revokedAt: null,
+  sort: 1,
+  ...over,
 });
-const ws = (over: Partial<WorkspaceState>) => ({ publications: [], program_updates: [], roadmaps: [], companies: [], ...over }) as unknown as WorkspaceState;
+const ws = (over: Partial<WorkspaceState>) =>
+  ({ publications: [], program_updates: [], roadmaps: [], companies: [], ...over }) as unknown as WorkspaceState;
 
 describe("addresses and the count line", () => {
   it.each([
@@ -27,7 +45,13 @@ describe("addresses and the count line", () => {
   });
 
   it("offers the distinct viewers of every earlier link of the program", () => {
-    const state = ws({ publications: [pub({ id: "1", sort: 1, viewers: ["a@x.io", "b@x.io"] }), pub({ id: "2", sort: 2, viewers: ["b@x.io", "c@x.io"] }), pub({ id: "3", roadmapId: "other", viewers: ["z@x.io"] })] });
+    const state = ws({
+      publications: [
+        pub({ id: "1", sort: 1, viewers: ["a@x.io", "b@x.io"] }),
+        pub({ id: "2", sort: 2, viewers: ["b@x.io", "c@x.io"] }),
+        pub({ id: "3", roadmapId: "other", viewers: ["z@x.io"] }),
+      ],
+    });
     expect(earlierViewers(state, "rm")).toBe("a@x.io\nb@x.io\nc@x.io");
   });
 });
@@ -60,7 +84,12 @@ describe("update edits", () => {
   });
 
   it("reads the lines back trimmed", () => {
-    expect(editedLines({ shipped: " x \n\n y", next: "", risks: "  ", asks: "z" })).toEqual({ shipped: ["x", "y"], next: [], risks: [], asks: ["z"] });
+    expect(editedLines({ shipped: " x \n\n y", next: "", risks: "  ", asks: "z" })).toEqual({
+      shipped: ["x", "y"],
+      next: [],
+      risks: [],
+      asks: ["z"],
+    });
   });
 
   it.each([
@@ -78,7 +107,12 @@ describe("publishing", () => {
   const deps = (over: Partial<PublishDeps> = {}) => {
     const toasts: string[] = [];
     const d: PublishDeps & { toasts: string[] } = {
-      publishDocument: vi.fn(async () => ({ id: "pub-1", url: "https://read/p/1", viewers: ["a@x.io", "b@x.io"], expiresAt: "2026-04-05T12:00:00Z" })),
+      publishDocument: vi.fn(async () => ({
+        id: "pub-1",
+        url: "https://read/p/1",
+        viewers: ["a@x.io", "b@x.io"],
+        expiresAt: "2026-04-05T12:00:00Z",
+      })),
       put: vi.fn(async () => undefined),
       copyText: vi.fn(async () => undefined),
       toast: (t) => toasts.push(t),
@@ -92,17 +126,37 @@ describe("publishing", () => {
   it("sends the document, keeps the record and puts the link on the clipboard", async () => {
     const d = deps();
     expect(await publishDocument(d, target, { addresses: "A@x.io; b@x.io", days: "30" }, program, { id: "co1", short: "Acme" })).toBe(true);
-    expect(d.publishDocument).toHaveBeenCalledWith({ kind: "page", title: "Q4 Launch!", html: "<p>page</p>", program: "Q4 Launch!", company: "Acme", viewers: ["a@x.io", "b@x.io"], expiresInDays: 30 });
+    expect(d.publishDocument).toHaveBeenCalledWith({
+      kind: "page",
+      title: "Q4 Launch!",
+      html: "<p>page</p>",
+      program: "Q4 Launch!",
+      company: "Acme",
+      viewers: ["a@x.io", "b@x.io"],
+      expiresInDays: 30,
+    });
     expect(d.put).toHaveBeenCalledWith("publications", {
-      id: "pub-1", roadmapId: "rm", co: "co1", kind: "page", title: "Q4 Launch!", url: "https://read/p/1", viewers: ["a@x.io", "b@x.io"],
-      expiresAt: "2026-04-05T12:00:00Z", createdAt: "2026-01-05T12:00:00.000Z", revokedAt: null, sort: NOW,
+      id: "pub-1",
+      roadmapId: "rm",
+      co: "co1",
+      kind: "page",
+      title: "Q4 Launch!",
+      url: "https://read/p/1",
+      viewers: ["a@x.io", "b@x.io"],
+      expiresAt: "2026-04-05T12:00:00Z",
+      createdAt: "2026-01-05T12:00:00.000Z",
+      revokedAt: null,
+      sort: NOW,
     });
     expect(d.copyText).toHaveBeenCalledWith("https://read/p/1");
     expect(d.toasts).toEqual(["Published for 2 people. The link is on your clipboard."]);
   });
 
   it("says where the link is when the clipboard refuses it, and keeps a reply without list or expiry live", async () => {
-    const d = deps({ copyText: async () => Promise.reject(new Error("denied")), publishDocument: async () => ({ id: "pub-2", url: "https://read/p/2" }) });
+    const d = deps({
+      copyText: async () => Promise.reject(new Error("denied")),
+      publishDocument: async () => ({ id: "pub-2", url: "https://read/p/2" }),
+    });
     expect(await publishDocument(d, target, { addresses: "a@x.io", days: "x" }, program, null)).toBe(true);
     const record = vi.mocked(d.put).mock.calls[0]![1] as PublicationDoc;
     expect(record).toMatchObject({ viewers: ["a@x.io"], expiresAt: "2026-04-05T12:00:00.000Z" });
@@ -155,8 +209,11 @@ describe("the publishing panel", () => {
     [{ configured: true, signedIn: true, account: { email: "me@x.io" } }, "as me@x.io", null],
     [{ configured: true, signedIn: true, account: null }, "as your account", null],
     [{ configured: true, signedIn: false }, "sign in at the foot of the sidebar", null],
-    [{ configured: false, signedIn: false, missing: "This build has no Google client configured." }, "sign in at the foot of the sidebar",
-      "This build has no Google client, so publishing is unavailable. This build has no Google client configured."],
+    [
+      { configured: false, signedIn: false, missing: "This build has no Google client configured." },
+      "sign in at the foot of the sidebar",
+      "This build has no Google client, so publishing is unavailable. This build has no Google client configured.",
+    ],
     [{ configured: false, signedIn: true, account: { email: "me@x.io" } }, "as me@x.io", null],
   ])("%j", (status, who, unavailable) => {
     expect(publishingPanel(status)).toEqual({ who, unavailable });

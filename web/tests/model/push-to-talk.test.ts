@@ -1,5 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { pickRecordingMime, PushToTalk, recordingMime, shownVoiceState, type Recording, type VoiceState } from "../../src/model/godseye/push-to-talk";
+import {
+  pickRecordingMime,
+  PushToTalk,
+  recordingMime,
+  shownVoiceState,
+  type Recording,
+  type VoiceState,
+} from "../../src/model/godseye/push-to-talk";
 import { VoicePlayer, VoiceRecorder, type PlayerPlatform, type RecorderPlatform } from "../../src/model/godseye/push-to-talk-media";
 
 function deferred<T>() {
@@ -222,12 +229,18 @@ describe("push-to-talk", () => {
 describe("recording and playback adapters", () => {
   it("picks the first supported type, a throwing check counting as unsupported", () => {
     expect(pickRecordingMime((t) => t === "audio/mp4" || t === "audio/webm")).toBe("audio/webm");
-    expect(pickRecordingMime((t) => {
-      if (t.startsWith("audio/webm")) throw new Error("no");
-      return t === "audio/ogg;codecs=opus";
-    })).toBe("audio/ogg;codecs=opus");
+    expect(
+      pickRecordingMime((t) => {
+        if (t.startsWith("audio/webm")) throw new Error("no");
+        return t === "audio/ogg;codecs=opus";
+      }),
+    ).toBe("audio/ogg;codecs=opus");
     expect(pickRecordingMime(() => false)).toBeUndefined();
-    expect([recordingMime("audio/ogg", "x"), recordingMime("", "audio/mp4"), recordingMime(undefined, undefined)]).toEqual(["audio/ogg", "audio/mp4", "audio/webm"]);
+    expect([recordingMime("audio/ogg", "x"), recordingMime("", "audio/mp4"), recordingMime(undefined, undefined)]).toEqual([
+      "audio/ogg",
+      "audio/mp4",
+      "audio/webm",
+    ]);
   });
 
   it("opens the microphone once, drops empty slices and releases the tracks on close", async () => {

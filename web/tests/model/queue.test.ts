@@ -55,7 +55,15 @@ describe("proposal queue order", () => {
   it("shows an approved card left undone as what changed, to be dismissed only", async () => {
     const act = actions();
     const proposals: ProposalDoc[] = [
-      { id: "move", action: "calendar-move", status: "outdated", yes: "Approve", no: "Skip", effect: ["Moves “Review” …"], changed: ["“Review” now runs Thu 17 Dec, 10:00–11:30 UTC, not Thu 17 Dec, 10:00–11:00 UTC."] },
+      {
+        id: "move",
+        action: "calendar-move",
+        status: "outdated",
+        yes: "Approve",
+        no: "Skip",
+        effect: ["Moves “Review” …"],
+        changed: ["“Review” now runs Thu 17 Dec, 10:00–11:30 UTC, not Thu 17 Dec, 10:00–11:00 UTC."],
+      },
       { id: "skipped", action: "calendar-move", status: "skipped", changed: ["gone"] },
     ];
     const [entry, ...rest] = queueEntries(ws({ proposals }), false, act);
@@ -94,7 +102,13 @@ describe("proposal queue order", () => {
 
 describe("queue section", () => {
   const filed = (n: number) =>
-    Array.from({ length: n }, (_, i): ProposalDoc => ({ id: `p${i}`, agent: `Agent ${i}`, agentId: `a${i}`, text: `  Change ${i}  \nwhy`, sort: n - i }));
+    Array.from({ length: n }, (_, i): ProposalDoc => ({
+      id: `p${i}`,
+      agent: `Agent ${i}`,
+      agentId: `a${i}`,
+      text: `  Change ${i}  \nwhy`,
+      sort: n - i,
+    }));
 
   it.each([
     [0, "All quiet", "Agents keep working in the background. You hear from them only when it matters."],
@@ -170,8 +184,18 @@ describe("what approving does", () => {
   it("takes the stored effect lines, one text split into lines, and nothing from a card stored without them", () => {
     const workspace = ws({
       proposals: [
-        { id: "move", action: "calendar-move", text: "Looks fine?", effect: ["Moves “Board review” from Thu 17 Dec, 10:00–11:00 to Thu 17 Dec, 03:00–04:00.", "", 7] },
-        { id: "one-text", action: "rules-change", text: "Tidy the names?", effect: "Replaces Acme’s keep/skip rules with 1 rule.\n3 of 3 coming meetings change: 3 now skipped." },
+        {
+          id: "move",
+          action: "calendar-move",
+          text: "Looks fine?",
+          effect: ["Moves “Board review” from Thu 17 Dec, 10:00–11:00 to Thu 17 Dec, 03:00–04:00.", "", 7],
+        },
+        {
+          id: "one-text",
+          action: "rules-change",
+          text: "Tidy the names?",
+          effect: "Replaces Acme’s keep/skip rules with 1 rule.\n3 of 3 coming meetings change: 3 now skipped.",
+        },
         { id: "old", action: "focus-block", text: "Block it?", payload: { start: "2026-09-17T09:00:00Z" } },
       ],
     });

@@ -3,8 +3,20 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { RoadmapDoc, RoadmapTask } from "../../src/model/core/records";
 import {
-  acceptAllPieces, acceptTask, addDimension, addTask, deleteTask, discardTask, dropTask, keepSplitTask, moveToSprint, nextSequentialId,
-  nextTaskId, removeDimension, setPoints, stepMove,
+  acceptAllPieces,
+  acceptTask,
+  addDimension,
+  addTask,
+  deleteTask,
+  discardTask,
+  dropTask,
+  keepSplitTask,
+  moveToSprint,
+  nextSequentialId,
+  nextTaskId,
+  removeDimension,
+  setPoints,
+  stepMove,
 } from "../../src/model/plans/roadmap-edit";
 
 // The task-id rule every side shares, from one case table.
@@ -14,9 +26,25 @@ const taskIdCases = JSON.parse(readFileSync(join(__dirname, "../../../tests/case
   next: string;
 }[];
 
-const task = (id: string, fields: Partial<RoadmapTask> = {}): RoadmapTask => ({ id, dim: "D1", title: id, pts: 3, sprint: null, status: "planned", ...fields });
+const task = (id: string, fields: Partial<RoadmapTask> = {}): RoadmapTask => ({
+  id,
+  dim: "D1",
+  title: id,
+  pts: 3,
+  sprint: null,
+  status: "planned",
+  ...fields,
+});
 const program = (tasks: RoadmapTask[], fields: Partial<RoadmapDoc> = {}): RoadmapDoc => ({
-  id: "rm-a", name: "Alpha", count: 3, dimensions: [{ id: "D1", name: "One" }, { id: "D2", name: "Two" }], tasks, ...fields,
+  id: "rm-a",
+  name: "Alpha",
+  count: 3,
+  dimensions: [
+    { id: "D1", name: "One" },
+    { id: "D2", name: "Two" },
+  ],
+  tasks,
+  ...fields,
 });
 const ids = (p: RoadmapDoc | null) => p?.tasks?.map((t) => `${t.id}:${t.sprint ?? "-"}:${t.status}:${t.dim}`);
 
@@ -94,7 +122,15 @@ describe("adding and removing", () => {
     const form = { dim: "D2", sprint: "S2", title: "  Ship it ", deliverable: "", pts: 5, art: ["repo"] };
     const added = addTask(program([task("T-07")]), form);
     expect(added.program?.tasks?.[1]).toEqual({
-      id: "T-08", dim: "D2", title: "Ship it", deliverable: "Name what a reviewer can check.", pts: 5, owner: null, sprint: "S2", status: "planned", art: ["repo"],
+      id: "T-08",
+      dim: "D2",
+      title: "Ship it",
+      deliverable: "Name what a reviewer can check.",
+      pts: 5,
+      owner: null,
+      sprint: "S2",
+      status: "planned",
+      art: ["repo"],
     });
     expect(added.toast).toBe("T-08 added to D2 in S2.");
     expect(addTask(program([]), { ...form, sprint: null }).toast).toBe("T-01 added to D2 with no sprint yet.");
@@ -104,7 +140,13 @@ describe("adding and removing", () => {
 
   it("adds dimensions under the name asked, in the colour order with the last sprint's milestone", () => {
     const d = addDimension(program([], { dimensions: [] }), "  Data platform ").program!.dimensions![0];
-    expect(d).toEqual({ id: "D1", name: "Data platform", goal: "Name the outcome it closes", color: "#3d8f7c", milestone: { title: "Closing milestone", sprint: "S3", status: "on-track" } });
+    expect(d).toEqual({
+      id: "D1",
+      name: "Data platform",
+      goal: "Name the outcome it closes",
+      color: "#3d8f7c",
+      milestone: { title: "Closing milestone", sprint: "S3", status: "on-track" },
+    });
     expect(addDimension(program([]), "Third").program!.dimensions![2]!.color).toBe("#c0903a");
     expect(addDimension(program([]), " ")).toEqual({ program: null, toast: "A dimension needs a name." });
   });

@@ -15,7 +15,18 @@ const base = ws({
   companies: [COMPANIES.acme, COMPANIES.bolt],
   projects: [{ id: "prj-1", co: "acme", name: "Platform" }],
   notes: [
-    { id: "n1", co: "acme", projectId: "prj-1", title: "Kickoff", date: "2026-09-14", text: "a\nb", lines: 2, analyzed: true, decisions: ["Ship it"], sort: 1 },
+    {
+      id: "n1",
+      co: "acme",
+      projectId: "prj-1",
+      title: "Kickoff",
+      date: "2026-09-14",
+      text: "a\nb",
+      lines: 2,
+      analyzed: true,
+      decisions: ["Ship it"],
+      sort: 1,
+    },
     { id: "n2", co: null, title: "Own", date: "2026-09-15", text: "c", lines: 1, analyzed: false, sort: 2 },
   ],
   commitments: [
@@ -24,14 +35,32 @@ const base = ws({
   ],
   agents: [{ id: "notes", service: "Notes" }],
   events: [
-    { id: "e1", co: "acme", calendarId: "cal-acme", externalId: "x1", kind: "meeting", title: "Retro", start: "2026-09-18T10:00:00+02:00", end: "2026-09-18T11:00:00+02:00" },
+    {
+      id: "e1",
+      co: "acme",
+      calendarId: "cal-acme",
+      externalId: "x1",
+      kind: "meeting",
+      title: "Retro",
+      start: "2026-09-18T10:00:00+02:00",
+      end: "2026-09-18T11:00:00+02:00",
+    },
   ],
   settings: {
     profile: { timeZone: ZONE, hubCo: "acme" },
     mirror_rules: [{ id: "r1", code: "R1", action: "skip", priority: 1, match: { title: ["retro"] } }],
   },
 });
-const retro = { id: "e2", co: "bolt", calendarId: "cal-bolt", externalId: "x2", kind: "meeting", title: "Team retro", start: "2026-09-17T09:00:00Z", end: "2026-09-17T10:00:00Z" };
+const retro = {
+  id: "e2",
+  co: "bolt",
+  calendarId: "cal-bolt",
+  externalId: "x2",
+  kind: "meeting",
+  title: "Team retro",
+  start: "2026-09-17T09:00:00Z",
+  end: "2026-09-17T10:00:00Z",
+};
 
 const commitment = { id: "c3", co: "bolt", noteId: "n2", status: "waiting", text: "Contract", sort: 3 };
 const note = { id: "n3", co: "bolt", title: "Later", date: "2026-09-16", text: "d", lines: 1, analyzed: true, sort: 3 };
@@ -40,16 +69,39 @@ type Case = [string, Record<string, unknown>, (vm: ViewModel) => unknown, (w: Wo
 const cases: Case[] = [
   ["notes, a commitment found", { view: "notes" }, (vm) => vm.notesScreen, (w) => ({ ...w, commitments: [...w.commitments, commitment] })],
   ["notes, a note added", { view: "notes", notesFilter: "bolt" }, (vm) => vm.notesScreen, (w) => ({ ...w, notes: [...w.notes, note] })],
-  ["notes, a note opened", { view: "notes", openNoteId: "n1" }, (vm) => vm.notesScreen, (w) => ({ ...w, agents: [{ id: "notes", service: "Notes", busy: true }] })],
-  ["companies, a commitment found", { view: "companies" }, (vm) => vm.companiesScreen, (w) => ({ ...w, commitments: [...w.commitments, { ...commitment, co: "acme", status: "confirmed", project: "prj-1" }] })],
-  ["companies, a project's note added", { view: "companies" }, (vm) => vm.companiesScreen, (w) => ({ ...w, notes: [...w.notes, { ...note, co: "acme", projectId: "prj-1" }] })],
-  ["companies, a project added", { view: "companies" }, (vm) => vm.companiesScreen, (w) => ({ ...w, projects: [...w.projects, { id: "prj-2", co: "bolt", name: "Fundraise" }] })],
+  [
+    "notes, a note opened",
+    { view: "notes", openNoteId: "n1" },
+    (vm) => vm.notesScreen,
+    (w) => ({ ...w, agents: [{ id: "notes", service: "Notes", busy: true }] }),
+  ],
+  [
+    "companies, a commitment found",
+    { view: "companies" },
+    (vm) => vm.companiesScreen,
+    (w) => ({ ...w, commitments: [...w.commitments, { ...commitment, co: "acme", status: "confirmed", project: "prj-1" }] }),
+  ],
+  [
+    "companies, a project's note added",
+    { view: "companies" },
+    (vm) => vm.companiesScreen,
+    (w) => ({ ...w, notes: [...w.notes, { ...note, co: "acme", projectId: "prj-1" }] }),
+  ],
+  [
+    "companies, a project added",
+    { view: "companies" },
+    (vm) => vm.companiesScreen,
+    (w) => ({ ...w, projects: [...w.projects, { id: "prj-2", co: "bolt", name: "Fundraise" }] }),
+  ],
   ["setup rules, an event added", { view: "setup", setupStep: 2 }, (vm) => vm.setup, (w) => ({ ...w, events: [...w.events, retro] })],
   [
     "setup rules, a rule changed",
     { view: "setup", setupStep: 2 },
     (vm) => vm.setup,
-    (w) => ({ ...w, settings: { ...w.settings, mirror_rules: [{ id: "r1", code: "R1", action: "skip", priority: 1, match: { title: ["sync"] } }] } }),
+    (w) => ({
+      ...w,
+      settings: { ...w.settings, mirror_rules: [{ id: "r1", code: "R1", action: "skip", priority: 1, match: { title: ["sync"] } }] },
+    }),
   ],
 ];
 

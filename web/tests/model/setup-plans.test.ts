@@ -2,7 +2,13 @@ import { describe, expect, it, vi } from "vitest";
 import { makeActions } from "../../src/app/actions";
 import { emptyWorkspace } from "../../src/bridge/empty-workspace";
 import { memoryApi, type MemoryApi } from "../../src/bridge/memory-api";
-import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, type CompanyForm } from "../../src/model/setup/companies-editor";
+import {
+  companyFormFor,
+  planAddCompany,
+  planEditCompany,
+  planRemoveCompany,
+  type CompanyForm,
+} from "../../src/model/setup/companies-editor";
 import type { WorkspaceSnapshot, WorkspaceState } from "../../src/model/core/records";
 import { addAiAccount, removeAiAccount, type AccountAttempt } from "../../src/model/setup/setup-accounts";
 import { runPlan } from "../../src/model/setup/setup-plans";
@@ -20,7 +26,9 @@ function harness(ws: WorkspaceSnapshot = emptyWorkspace(), failAt: number | null
   for (const name of ["put", "patch", "remove", "setSetting", "stopAgent"] as const) {
     const inner = api[name] as (...args: unknown[]) => Promise<unknown>;
     (wrapped as unknown as Record<string, unknown>)[name] = (...args: unknown[]) => {
-      calls.push(`${name} ${String(args[0])}${typeof args[1] === "string" ? ` ${args[1]}` : typeof args[1] === "object" && args[1] && "id" in args[1] ? ` ${String((args[1] as { id: string }).id)}` : ""}`);
+      calls.push(
+        `${name} ${String(args[0])}${typeof args[1] === "string" ? ` ${args[1]}` : typeof args[1] === "object" && args[1] && "id" in args[1] ? ` ${String((args[1] as { id: string }).id)}` : ""}`,
+      );
       if (failAt !== null && calls.length === failAt) return Promise.reject(new Error("The workspace store is busy."));
       return inner(...args);
     };
@@ -38,14 +46,36 @@ describe("company cascades", () => {
   it("adding the hub company writes the company, its source, calendar agent, watch and the hub, in order", async () => {
     const h = harness();
     h.api.ws.settings = { ...h.api.ws.settings, profile: { name: "Ada", timeZone: "UTC" } };
-    const ok = await runPlan(planAddCompany(h.latest(), form({ name: "ACME, Inc.", email: " me@acme.test ", accountId: "ai-1", hub: true }), ctx), h.act);
+    const ok = await runPlan(
+      planAddCompany(h.latest(), form({ name: "ACME, Inc.", email: " me@acme.test ", accountId: "ai-1", hub: true }), ctx),
+      h.act,
+    );
     expect(ok).toBe(true);
-    expect(h.calls).toEqual(["put companies acme-inc", "put sources src-iiiiiii", "put agents cal-acme-inc", "put agents calw-acme-inc", "setSetting profile"]);
+    expect(h.calls).toEqual([
+      "put companies acme-inc",
+      "put sources src-iiiiiii",
+      "put agents cal-acme-inc",
+      "put agents calw-acme-inc",
+      "setSetting profile",
+    ]);
     expect(h.api.ws.companies?.[0]).toEqual({
-      id: "acme-inc", name: "ACME, Inc.", short: "ACME", role: "Personal · hub calendar",
-      color: "#3d8f7c", tint: "#e9f3ef", mid: "#d5e8e0", deep: "#2a6657", sort: NOW,
+      id: "acme-inc",
+      name: "ACME, Inc.",
+      short: "ACME",
+      role: "Personal · hub calendar",
+      color: "#3d8f7c",
+      tint: "#e9f3ef",
+      mid: "#d5e8e0",
+      deep: "#2a6657",
+      sort: NOW,
     });
-    expect(h.api.ws.sources?.[0]).toMatchObject({ label: "ACME, Inc.", email: "me@acme.test", co: "acme-inc", status: "pending", cals: [] });
+    expect(h.api.ws.sources?.[0]).toMatchObject({
+      label: "ACME, Inc.",
+      email: "me@acme.test",
+      co: "acme-inc",
+      status: "pending",
+      cals: [],
+    });
     expect(h.api.ws.agents?.map((a) => [a.id, a.base, a.co, a.accountId])).toEqual([
       ["cal-acme-inc", "calendar", "acme-inc", "ai-1"],
       ["calw-acme-inc", "calwatch", "acme-inc", "ai-1"],
@@ -109,7 +139,16 @@ describe("company cascades", () => {
     ];
     const h = harness(ws);
     const opened = companyFormFor(h.latest(), h.latest().sources![0]!);
-    const ok = await runPlan(planEditCompany(h.latest(), "src-a", opened, form({ name: "Acme Labs", role: " CTO ", email: "x@acme.test", accountId: "ai-2", hub: true }), ZONE), h.act);
+    const ok = await runPlan(
+      planEditCompany(
+        h.latest(),
+        "src-a",
+        opened,
+        form({ name: "Acme Labs", role: " CTO ", email: "x@acme.test", accountId: "ai-2", hub: true }),
+        ZONE,
+      ),
+      h.act,
+    );
     expect(ok).toBe(true);
     expect(h.api.ws.companies?.[0]).toMatchObject({ name: "Acme Labs", short: "Acme", role: "CTO" });
     expect(h.api.ws.sources?.[0]).toMatchObject({ label: "Acme Labs", email: "x@acme.test" });
@@ -131,14 +170,21 @@ describe("company cascades", () => {
   it("removing the hub company stops its running agents first, then removes its events, company, hub, agents and source", async () => {
     const ws = emptyWorkspace();
     ws.companies = [{ ...COMPANIES.acme }, { ...COMPANIES.bolt }];
-    ws.sources = [{ id: "src-a", co: "acme", label: "Acme Corp" }, { id: "src-b", co: "bolt", label: "Bolt" }];
+    ws.sources = [
+      { id: "src-a", co: "acme", label: "Acme Corp" },
+      { id: "src-b", co: "bolt", label: "Bolt" },
+    ];
     // The watch first, as after a run has touched the calendar agent.
     ws.agents = [
       { id: "calw-acme", co: "acme", base: "calwatch" },
       { id: "cal-acme", co: "acme", base: "calendar" },
       { id: "cal-bolt", co: "bolt", base: "calendar" },
     ];
-    ws.events = [{ id: "e1", co: "acme" }, { id: "e2", co: "bolt" }, { id: "e3", co: "acme" }];
+    ws.events = [
+      { id: "e1", co: "acme" },
+      { id: "e2", co: "bolt" },
+      { id: "e3", co: "acme" },
+    ];
     ws.projects = [{ id: "prj-1", co: "acme" }];
     ws.commitments = [{ id: "c1", co: "acme" }];
     ws.notes = [{ id: "n1", co: "acme" }];
@@ -221,7 +267,10 @@ describe("AI account cascades", () => {
     const deps = { api: failing, act: h.act, latest: h.latest, bases: TEST_BASES };
     expect(await addAiAccount({ provider: "claude", name: " ", email: "" }, deps)).toBe(false);
     expect(await addAiAccount({ provider: "claude", name: "A", email: "" }, deps)).toBe(false);
-    expect(h.toast.mock.calls.map((c) => c[0])).toEqual(["Name the account, like “Claude · Personal”.", "The account folder could not be made."]);
+    expect(h.toast.mock.calls.map((c) => c[0])).toEqual([
+      "Name the account, like “Claude · Personal”.",
+      "The account folder could not be made.",
+    ]);
   });
 
   it("removing an account moves its agents first, then removes it", async () => {

@@ -113,7 +113,10 @@ describe("setup rows", () => {
     const base = { companies: [COMPANIES.acme], sources: [source] };
     const agent = { id: "cal-acme", co: "acme", service: "Calendar", base: "calendar", accountId: "ai-1" };
     const signedOut = { id: "ai-1", provider: "claude", label: "Claude · Work", status: "pending" };
-    expect(connectVerdict(ws(base), source)).toEqual({ kind: "refuse", toast: "This company has no calendar agent. Add the company again from Setup." });
+    expect(connectVerdict(ws(base), source)).toEqual({
+      kind: "refuse",
+      toast: "This company has no calendar agent. Add the company again from Setup.",
+    });
     expect(connectVerdict(ws({ ...base, agents: [{ ...agent, accountId: null }] }), source)).toMatchObject({
       toast: "Sign in its AI account first — the calendar agent reaches this account through it.",
     });
@@ -157,7 +160,13 @@ describe("rules panel", () => {
     const frame = modelFrame(w, {}, { nowMs: DateTime.fromISO(`${MONDAY}T12:00`, { zone: ZONE }).toMillis(), systemZone: "UTC" });
     const groups = mirrorRuleGroups(w, frame);
     expect(groups.map((g) => [g.label, g.rows.map((r) => [r.code, r.action, r.countLabel])])).toEqual([
-      ["Acme", [["—", "ask", "1 this week"], ["late", "skip", "2 this week"]]],
+      [
+        "Acme",
+        [
+          ["—", "ask", "1 this week"],
+          ["late", "skip", "2 this week"],
+        ],
+      ],
       ["Every company", [["all-hands", "keep", "1 this week"]]],
       ["Bolt", [["b", "keep", "0 this week"]]],
     ]);
@@ -173,7 +182,16 @@ describe("rules panel", () => {
       const to = frame.weekStart.plus({ weeks: 1 }).toMillis();
       const context = { skip: [], mirrorRules: w.settings!.mirror_rules!, decisions: w.settings!.mirror_decisions ?? {}, zone: frame.zone };
       for (const e of w.events) {
-        if (!e.calendarId || typeof e.start !== "string" || e.tag || e.status === "cancelled" || isBusyTitle(e.title) || !e.co || !e.externalId) continue;
+        if (
+          !e.calendarId ||
+          typeof e.start !== "string" ||
+          e.tag ||
+          e.status === "cancelled" ||
+          isBusyTitle(e.title) ||
+          !e.co ||
+          !e.externalId
+        )
+          continue;
         const start = DateTime.fromISO(e.start, { zone: frame.zone });
         if (!start.isValid || start.toMillis() < from || start.toMillis() >= to) continue;
         const rule = decideMirror(e, context).rule;
@@ -181,9 +199,14 @@ describe("rules panel", () => {
       }
       return counts;
     };
-    for (const [zone, monday] of [["Europe/Berlin", "2026-09-14"], ["Pacific/Kiritimati", "2026-09-14"], ["America/New_York", "2026-03-02"]] as const) {
+    for (const [zone, monday] of [
+      ["Europe/Berlin", "2026-09-14"],
+      ["Pacific/Kiritimati", "2026-09-14"],
+      ["America/New_York", "2026-03-02"],
+    ] as const) {
       const big = bigWorkspace({ events: 2_000, weekEvents: 300, monday, zone });
-      const local = (days: number, hour: number, offset: string) => DateTime.fromISO(monday, { zone }).plus({ days }).set({ hour, minute: 30 }).setZone(offset).toISO()!;
+      const local = (days: number, hour: number, offset: string) =>
+        DateTime.fromISO(monday, { zone }).plus({ days }).set({ hour, minute: 30 }).setZone(offset).toISO()!;
       const odd = [
         // the week's first and last half hours, written with offsets far from the zone
         { start: local(0, 0, "UTC-12") },
@@ -197,12 +220,21 @@ describe("rules panel", () => {
         { start: "2026-03-09" },
         { start: "20X6-09-16T10:00:00Z" },
       ].map((fields, i): EventDoc => ({ ...big.events[i]!, id: `odd-${i}`, externalId: `odd-${i}`, ...fields }));
-      const w = { ...big, events: [...big.events, ...odd], settings: { ...big.settings, mirror_rules: [...big.settings!.mirror_rules!, { id: "r-any", code: "any", action: "keep", match: {} }] } };
+      const w = {
+        ...big,
+        events: [...big.events, ...odd],
+        settings: {
+          ...big.settings,
+          mirror_rules: [...big.settings!.mirror_rules!, { id: "r-any", code: "any", action: "keep", match: {} }],
+        },
+      };
       for (const weekOffset of [0, 1, -27]) {
         const frame = modelFrame(w, { weekOffset }, { nowMs: DateTime.fromISO(`${monday}T12:00`, { zone }).toMillis(), systemZone: "UTC" });
         const rows = mirrorRuleGroups(w, frame).flatMap((g) => g.rows);
         const expected = plainCounts(w, frame);
-        expect(Object.fromEntries(rows.map((r) => [r.key, r.count])), `${zone} ${weekOffset}`).toEqual(Object.fromEntries(rows.map((r) => [r.key, expected.get(r.key) ?? 0])));
+        expect(Object.fromEntries(rows.map((r) => [r.key, r.count])), `${zone} ${weekOffset}`).toEqual(
+          Object.fromEntries(rows.map((r) => [r.key, expected.get(r.key) ?? 0])),
+        );
         if (weekOffset === 0) expect(rows.reduce((n, r) => n + r.count, 0)).toBeGreaterThan(100);
       }
     }
@@ -217,7 +249,13 @@ describe("rules panel", () => {
 
 describe("the profile's zone choices", () => {
   it("labels each zone by its city first, sorts by the label, keeps the current zone and drops unknown names", () => {
-    const choices = zoneChoices("UTC", ["Europe/London", "America/Argentina/Buenos_Aires", "Asia/Tokyo", "Mars/Olympus", "America/New_York"]);
+    const choices = zoneChoices("UTC", [
+      "Europe/London",
+      "America/Argentina/Buenos_Aires",
+      "Asia/Tokyo",
+      "Mars/Olympus",
+      "America/New_York",
+    ]);
     expect(choices).toEqual([
       { zone: "America/Argentina/Buenos_Aires", label: "Buenos Aires · America/Argentina" },
       { zone: "Europe/London", label: "London · Europe" },
@@ -236,7 +274,8 @@ describe("the profile's zone choices", () => {
   });
 
   it("keeps the rest of the stored profile, or starts one", () => {
-    const plan = (profile: unknown) => planProfile({ settings: { profile: profile as ProfileSetting } }, { name: " Mara ", zone: "Asia/Tokyo" }, "Europe/Oslo");
+    const plan = (profile: unknown) =>
+      planProfile({ settings: { profile: profile as ProfileSetting } }, { name: " Mara ", zone: "Asia/Tokyo" }, "Europe/Oslo");
     expect(plan({ name: "You", timeZone: "UTC", hubCo: "acme", onboarded: true })).toEqual({
       ops: [{ op: "setSetting", key: "profile", value: { name: "Mara", timeZone: "Asia/Tokyo", hubCo: "acme", onboarded: true } }],
       toast: "Saved. Zarn calls you Mara and shows times in Tokyo time.",

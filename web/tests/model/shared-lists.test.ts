@@ -31,7 +31,9 @@ function declaredNames(): (name: string) => string[] {
 
 describe("shared lists", () => {
   const declared = declaredNames();
-  const actions = read<{ actions: { name: string; carriedOutBy: string; createProposal?: boolean }[] }>("contract/proposal-actions.json").actions;
+  const actions = read<{ actions: { name: string; carriedOutBy: string; createProposal?: boolean }[] }>(
+    "contract/proposal-actions.json",
+  ).actions;
 
   it("names every proposal action the contract names, in its order", () => {
     expect([...PROPOSAL_ACTIONS]).toEqual(actions.map((a) => a.name));

@@ -77,10 +77,21 @@ describe("zoom and colours", () => {
       mid: "#efe1c4",
       label: "Bolt",
     });
-    const forest = { page: "#f8f9f6", accent: "#306950", deep: "#315c43", tint: "light-dark(#EDF2E8, #1E2D24)", mid: "#cfdcc8", label: "All companies" };
+    const forest = {
+      page: "#f8f9f6",
+      accent: "#306950",
+      deep: "#315c43",
+      tint: "light-dark(#EDF2E8, #1E2D24)",
+      mid: "#cfdcc8",
+      label: "All companies",
+    };
     expect(build(ws({ companies, settings: { theme: { contextTheme: "off" } } }), { focus: "bolt" }).vm.theme).toEqual(forest);
     const dark = build(ws({ companies, settings: { appearance: { mode: "dark" } } })).vm.theme;
-    expect(dark).toMatchObject({ accent: "light-dark(#306950, #7fbf99)", deep: "light-dark(#315c43, #9fd3b3)", mid: "light-dark(#cfdcc8, #2b3d31)" });
+    expect(dark).toMatchObject({
+      accent: "light-dark(#306950, #7fbf99)",
+      deep: "light-dark(#315c43, #9fd3b3)",
+      mid: "light-dark(#cfdcc8, #2b3d31)",
+    });
   });
 
   it("hides the shell on the Plan screen only", () => {
@@ -158,7 +169,12 @@ describe("navigation and the sidebar", () => {
     ["when quiet", {}, [], 0, "Coordinating 3 agents · all quiet"],
   ])("writes the chief of staff's line %s", (_label, settings, running, open, line) => {
     const proposals = Array.from({ length: open }, (_, i) => ({ id: `p${i}`, status: "open" }));
-    const { vm } = build({ ...workspace, settings: { ...settings, profile: { timeZone: "UTC" } }, running, proposals: [...proposals, { id: "done", status: "approved" }] });
+    const { vm } = build({
+      ...workspace,
+      settings: { ...settings, profile: { timeZone: "UTC" } },
+      running,
+      proposals: [...proposals, { id: "done", status: "approved" }],
+    });
     expect(vm.cosLine).toBe(line);
   });
 });
@@ -174,12 +190,32 @@ describe("the command palette", () => {
   const open = (query: string) => build(workspace, { cmdOpen: true, cmdQuery: query });
 
   it("lists the first nine entries for an empty query", () => {
-    expect(open("").vm.cmdResults.map((e) => e.id)).toEqual(["f-acme", "f-bolt", "f-all", "g-flow", "g-today", "g-cal", "g-notes", "g-memory", "g-com"]);
+    expect(open("").vm.cmdResults.map((e) => e.id)).toEqual([
+      "f-acme",
+      "f-bolt",
+      "f-all",
+      "g-flow",
+      "g-today",
+      "g-cal",
+      "g-notes",
+      "g-memory",
+      "g-com",
+    ]);
     expect(build(workspace).vm.cmdResults).toEqual([]);
   });
 
   it("matches kind, label and hint together", () => {
-    expect(open("  GO ").vm.cmdResults.map((e) => e.id)).toEqual(["g-flow", "g-today", "g-cal", "g-notes", "g-memory", "g-com", "g-plan", "g-cos", "g-ag"]);
+    expect(open("  GO ").vm.cmdResults.map((e) => e.id)).toEqual([
+      "g-flow",
+      "g-today",
+      "g-cal",
+      "g-notes",
+      "g-memory",
+      "g-com",
+      "g-plan",
+      "g-cos",
+      "g-ag",
+    ]);
     expect(open("acme").vm.cmdResults.map((e) => [e.id, e.label, e.hint])).toEqual([
       ["f-acme", "Switch to Acme", "Fractional CTO"],
       ["a-cal-acme", "Configure Calendar agent · Acme", "Skills, MCP servers, schedule"],
@@ -232,9 +268,12 @@ describe("page heads", () => {
     expect(build(many(10), { view: "today" }).vm.head?.title).toBe("Ten companies. One day, already arranged.");
     expect(build(many(11), { view: "today" }).vm.head?.title).toBe("11 companies. One day, already arranged.");
     expect(build(many(1), { view: "today" }).vm.head?.title).toBe("One company. One day, already arranged.");
-    expect(build(ws({ proposals: [{ id: "p", status: "open" }] }), { view: "today" }).vm.head?.title).toBe("Your day, once your calendars are in.");
+    expect(build(ws({ proposals: [{ id: "p", status: "open" }] }), { view: "today" }).vm.head?.title).toBe(
+      "Your day, once your calendars are in.",
+    );
     const line = (k: number) =>
-      build(ws({ companies, proposals: Array.from({ length: k }, (_, i) => ({ id: `p${i}`, status: "open" })) }), { view: "today" }).vm.head?.line;
+      build(ws({ companies, proposals: Array.from({ length: k }, (_, i) => ({ id: `p${i}`, status: "open" })) }), { view: "today" }).vm.head
+        ?.line;
     expect([line(0), line(1), line(2)]).toEqual([
       "Planned from your calendars, commitments and notes. Nothing is waiting for you.",
       "Planned from your calendars, commitments and notes. 1 change is waiting for your OK.",
@@ -246,7 +285,11 @@ describe("page heads", () => {
 describe("the appearance switch", () => {
   it("stores the picked mode, remembering where God's eye came from", () => {
     const { vm, act } = build(ws({ settings: { appearance: { mode: "dark" } } }));
-    expect(vm.modeSwitch.map((o) => [o.title, o.active])).toEqual([["Light mode", false], ["Dark mode", true], ["God's eye mode", false]]);
+    expect(vm.modeSwitch.map((o) => [o.title, o.active])).toEqual([
+      ["Light mode", false],
+      ["Dark mode", true],
+      ["God's eye mode", false],
+    ]);
     vm.modeSwitch[1]!.onPick();
     vm.modeSwitch[2]!.onPick();
     vm.modeSwitch[0]!.onPick();

@@ -13,7 +13,8 @@ const workspace = ws({
   events: [meetingOf(MON, "a", "acme", 2, 11, 12), meetingOf(MON, "b", "bolt", 2, 13, 14)],
   settings: { profile: { timeZone: ZONE } },
 });
-const drawn = (vm: ReturnType<typeof buildViewModel>) => JSON.stringify({ days: vm.days, week: vm.calWeek.heading, legend: vm.calLegend, lenses: vm.calViews.map((l) => l.label) });
+const drawn = (vm: ReturnType<typeof buildViewModel>) =>
+  JSON.stringify({ days: vm.days, week: vm.calWeek.heading, legend: vm.calLegend, lenses: vm.calViews.map((l) => l.label) });
 
 describe("sections of screens that are not shown", () => {
   it("leaves the week out elsewhere, and the calendar screen then draws it as a fresh build does", () => {

@@ -40,7 +40,11 @@ describe.each(ZONES)("the Today model in %s", (zone) => {
     ]);
     expect(today.stats).toEqual({ meetings: 3, inRooms: "2h 45m", focus: "1h 30m", switches: 3 });
     const handoff = today.timeline[2]!;
-    expect(handoff.type === "handoff" && handoff.checklist).toEqual(["Ship the draft · due Sep 17", "Ida still owes: Send numbers", "Needs your decision: Pick a date"]);
+    expect(handoff.type === "handoff" && handoff.checklist).toEqual([
+      "Ship the draft · due Sep 17",
+      "Ida still owes: Send numbers",
+      "Needs your decision: Pick a date",
+    ]);
     const m3 = today.timeline.find((e) => e.id === "m3")!;
     expect(m3.type === "event" && m3.overlap).toBe("Overlaps Bolt · Bolt review — fix waiting in Quenby");
   });
@@ -126,7 +130,15 @@ describe("the Today model's other states", () => {
 
   it("is empty while only Busy blocks and hub copies start today, in the profile's zone", () => {
     const only = (events: object[]) => todayAt("09:00", zone, {}, (w) => (w.events = events as never)).vm.today!.empty;
-    const local = (hhmm: string, fields: object) => ({ id: hhmm, co: "acme", kind: "meeting", title: "Standup", start: `${DAY}T${hhmm}:00`, end: `${DAY}T${hhmm.slice(0, 3)}59:00`, ...fields });
+    const local = (hhmm: string, fields: object) => ({
+      id: hhmm,
+      co: "acme",
+      kind: "meeting",
+      title: "Standup",
+      start: `${DAY}T${hhmm}:00`,
+      end: `${DAY}T${hhmm.slice(0, 3)}59:00`,
+      ...fields,
+    });
     expect(only([local("10:00", { kind: "busy" }), local("11:00", { kind: "hub" })])).not.toBeNull();
     expect(only([local("12:00", {})])).toBeNull();
     // 23:30 in the zone, written in UTC: the next day there for zones behind UTC

@@ -4,21 +4,51 @@ import type { ProgramUpdateDoc, PublicationDoc, WorkspaceState } from "../../src
 
 const NOW = Date.parse("2026-01-05T12:00:00Z");
 const update: ProgramUpdateDoc = {
-  id: "pu-1", roadmapId: "rm", co: "co1", period: "Week of Jan 5", shipped: ["Old line"], next: [], risks: [], asks: [],
-  status: "approved", draftedAt: "2026-01-05T09:30:00Z", sort: 5,
+  id: "pu-1",
+  roadmapId: "rm",
+  co: "co1",
+  period: "Week of Jan 5",
+  shipped: ["Old line"],
+  next: [],
+  risks: [],
+  asks: [],
+  status: "approved",
+  draftedAt: "2026-01-05T09:30:00Z",
+  sort: 5,
 };
 const link = (id: string, over: Partial<PublicationDoc> = {}): PublicationDoc => ({
-  id, roadmapId: "rm", kind: "update", title: id, url: `https://read/${id}`, viewers: ["a@x.io"], expiresAt: "2026-03-01T00:00:00Z", revokedAt: null, sort: 1, ...over,
+  id,
+  roadmapId: "rm",
+  kind: "update",
+  title: id,
+  url: `https://read/${id}`,
+  viewers: ["a@x.io"],
+  expiresAt: "2026-03-01T00:00:00Z",
+  revokedAt: null,
+  sort: 1,
+  ...over,
 });
 
 function view(actions: Partial<UpdatesActions>, extra: Partial<WorkspaceState> = {}) {
   const workspace = {
-    roadmaps: [{ id: "rm", co: "co1", name: "Q4 Launch!" }], companies: [], agents: [], program_updates: [update],
-    publications: [link("live"), link("gone", { revokedAt: "2026-01-01T00:00:00Z", sort: 2 })], ...extra,
+    roadmaps: [{ id: "rm", co: "co1", name: "Q4 Launch!" }],
+    companies: [],
+    agents: [],
+    program_updates: [update],
+    publications: [link("live"), link("gone", { revokedAt: "2026-01-01T00:00:00Z", sort: 2 })],
+    ...extra,
   } as unknown as WorkspaceState;
   const toasts: string[] = [];
   const all: UpdatesActions = { toast: (t) => toasts.push(t), request: vi.fn(async () => undefined), ...actions };
-  const v = buildUpdatesView({ workspace, latest: () => workspace, program: workspace.roadmaps[0]!, planReal: true, zone: "UTC", actions: all, clock: () => NOW });
+  const v = buildUpdatesView({
+    workspace,
+    latest: () => workspace,
+    program: workspace.roadmaps[0]!,
+    planReal: true,
+    zone: "UTC",
+    actions: all,
+    clock: () => NOW,
+  });
   return { v, toasts };
 }
 
@@ -46,7 +76,11 @@ describe("the updates tab", () => {
     v.cards[0]!.approve({ shipped: "a", next: "", risks: "", asks: "" });
     await vi.waitFor(() => expect(toasts).toHaveLength(2));
     expect(patch.mock.calls[0]).toEqual(["program_updates", "pu-1", { shipped: ["a", "b"], next: [], risks: [], asks: ["x"] }]);
-    expect(patch.mock.calls[1]).toEqual(["program_updates", "pu-1", { shipped: ["a"], next: [], risks: [], asks: [], status: "approved", approvedAt: "2026-01-05T12:00:00.000Z" }]);
+    expect(patch.mock.calls[1]).toEqual([
+      "program_updates",
+      "pu-1",
+      { shipped: ["a"], next: [], risks: [], asks: [], status: "approved", approvedAt: "2026-01-05T12:00:00.000Z" },
+    ]);
     expect(toasts).toEqual(["Saved.", "Approved. Export it, open it as a deck, or send it on."]);
   });
 
@@ -89,9 +123,21 @@ describe("the updates tab", () => {
     const { v } = view({ put }, { program_updates: [] });
     expect(v.cards).toEqual([]);
     v.onWriteOne();
-    expect(put).toHaveBeenCalledWith("program_updates", expect.objectContaining({
-      roadmapId: "rm", co: "co1", period: "Week of Jan 5", shipped: [], next: [], risks: [], asks: [], status: "draft", draftedAt: "2026-01-05T12:00:00.000Z", sort: NOW,
-    }));
+    expect(put).toHaveBeenCalledWith(
+      "program_updates",
+      expect.objectContaining({
+        roadmapId: "rm",
+        co: "co1",
+        period: "Week of Jan 5",
+        shipped: [],
+        next: [],
+        risks: [],
+        asks: [],
+        status: "draft",
+        draftedAt: "2026-01-05T12:00:00.000Z",
+        sort: NOW,
+      }),
+    );
     expect((put.mock.calls[0] as unknown[])[1]).toMatchObject({ id: expect.stringMatching(/^pu-[0-9a-z]{7}$/) });
   });
 });

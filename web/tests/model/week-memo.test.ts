@@ -13,7 +13,8 @@ const ZONE = "America/New_York";
 const MON = "2026-03-02";
 // Wednesday 09:30; the Sunday of this week is the day summer time begins.
 const nowMs = DateTime.fromISO("2026-03-04T09:30", { zone: ZONE }).toMillis();
-const ev = (id: string, co: string | null, day: number, start: number, end: number, fields: Partial<EventDoc> = {}) => meetingOf(MON, id, co, day, start, end, fields);
+const ev = (id: string, co: string | null, day: number, start: number, end: number, fields: Partial<EventDoc> = {}) =>
+  meetingOf(MON, id, co, day, start, end, fields);
 
 const base = ws({
   companies: [COMPANIES.acme, COMPANIES.bolt, COMPANIES.home],
@@ -32,7 +33,16 @@ const base = ws({
     ev("next-week", "acme", 7, 9, 10),
     // a copy written for the stand-up, far from its week
     { id: "copy", co: "home", kind: "hub", tag: "hub:zdx:", start: "2025-01-01T10:00:00Z", end: "2025-01-01T11:00:00Z" },
-    { id: "odd", co: "acme", calendarId: "cal-acme", externalId: "x-odd", kind: "meeting", title: "odd", start: "20260304T170000Z", end: "20260304T180000Z" },
+    {
+      id: "odd",
+      co: "acme",
+      calendarId: "cal-acme",
+      externalId: "x-odd",
+      kind: "meeting",
+      title: "odd",
+      start: "20260304T170000Z",
+      end: "20260304T180000Z",
+    },
   ],
   settings: {
     profile: { timeZone: ZONE, hubCo: "home" },
@@ -44,14 +54,26 @@ type Change = [string, (w: WorkspaceState) => WorkspaceState, ((w: WorkspaceStat
 const settings = (w: WorkspaceState, extra: Record<string, unknown>) => ({ ...w, settings: { ...w.settings, ...extra } });
 const changes: Change[] = [
   ["an event added today", (w) => ({ ...w, events: [...w.events, ev("late", "acme", 2, 16, 17)] })],
-  ["an event moved out of the week", (w) => ({ ...w, events: w.events.map((e) => (e.id === "sync" ? ev("sync", "bolt", 9, 9.5, 11) : e)) })],
-  ["a copy written for an event", (w) => ({ ...w, events: w.events.map((e) => (e.id === "copy" ? { ...e, tag: `hub:zdx:${keyOf(w, "sync")}` } : e)) })],
+  [
+    "an event moved out of the week",
+    (w) => ({ ...w, events: w.events.map((e) => (e.id === "sync" ? ev("sync", "bolt", 9, 9.5, 11) : e)) }),
+  ],
+  [
+    "a copy written for an event",
+    (w) => ({ ...w, events: w.events.map((e) => (e.id === "copy" ? { ...e, tag: `hub:zdx:${keyOf(w, "sync")}` } : e)) }),
+  ],
   ["a company renamed", (w) => ({ ...w, companies: w.companies.map((c) => (c.id === "bolt" ? { ...c, short: "Volt" } : c)) })],
-  ["a calendar that keeps its own meetings", (w) => ({ ...w, sources: w.sources.map((s) => (s.co === "acme" ? { ...s, busyBlocks: false } : s)) })],
+  [
+    "a calendar that keeps its own meetings",
+    (w) => ({ ...w, sources: w.sources.map((s) => (s.co === "acme" ? { ...s, busyBlocks: false } : s)) }),
+  ],
   ["a skip word", (w) => settings(w, { rules: { skip: ["stand"] } })],
   ["another hub", (w) => settings(w, { profile: { ...w.settings!.profile, hubCo: "acme" } })],
   ["another profile zone", (w) => settings(w, { profile: { ...w.settings!.profile, timeZone: "Asia/Tokyo" } })],
-  ["a rule changed", (w) => settings(w, { mirror_rules: [{ id: "r1", code: "R1", action: "skip", priority: 1, match: { title: ["sync"] } }] })],
+  [
+    "a rule changed",
+    (w) => settings(w, { mirror_rules: [{ id: "r1", code: "R1", action: "skip", priority: 1, match: { title: ["sync"] } }] }),
+  ],
   ["an answer stored", (w) => settings(w, { mirror_decisions: { [keyOf(w, "retro")]: "keep" } })],
   [
     "the stored answer found to be another meeting's",
@@ -66,7 +88,11 @@ function keyOf(w: WorkspaceState, id: string): string {
 }
 
 const VIEWS: [string, Record<string, unknown>, (vm: ViewModel) => unknown][] = [
-  ["calendar", { view: "calendar", calView: "hub", showSkipped: true }, (vm) => ({ days: vm.days, legend: vm.calLegend, status: [...vm.mirrorStatus], events: vm.weekEvents.map((e) => e.id) })],
+  [
+    "calendar",
+    { view: "calendar", calView: "hub", showSkipped: true },
+    (vm) => ({ days: vm.days, legend: vm.calLegend, status: [...vm.mirrorStatus], events: vm.weekEvents.map((e) => e.id) }),
+  ],
   ["calendar, a company's lens", { view: "calendar", calView: "bolt" }, (vm) => vm.days],
   ["today", { view: "today" }, (vm) => vm.today],
   ["flow", { view: "flow" }, (vm) => vm.flow],
@@ -98,7 +124,11 @@ describe("the week through the memo", () => {
     const memo = createModelMemo();
     const at = (time: string) => DateTime.fromISO(`2026-03-08T${time}`, { zone: ZONE }).toMillis();
     const label = (ms: number, withMemo?: ModelMemo) => build(base, "today", withMemo, ms).today?.zoneLabel;
-    expect([label(at("01:30"), memo), label(at("03:30"), memo), label(at("04:30"), memo)]).toEqual(["New York (EST)", "New York (EDT)", "New York (EDT)"]);
+    expect([label(at("01:30"), memo), label(at("03:30"), memo), label(at("04:30"), memo)]).toEqual([
+      "New York (EST)",
+      "New York (EDT)",
+      "New York (EDT)",
+    ]);
     expect(label(at("03:30"))).toBe("New York (EDT)");
   });
 
@@ -107,12 +137,18 @@ describe("the week through the memo", () => {
     build(base, "today", memo);
     const index = memo.events?.value;
     expect(index).toBeDefined();
-    for (const offset of [0, 1, -1]) buildViewModel(base, { view: "calendar", weekOffset: offset }, actions, { nowMs, systemZone: "UTC", memo });
+    for (const offset of [0, 1, -1])
+      buildViewModel(base, { view: "calendar", weekOffset: offset }, actions, { nowMs, systemZone: "UTC", memo });
     build({ ...base, companies: [...base.companies] }, "flow", memo);
     expect(memo.events?.value).toBe(index);
     const next = build({ ...base, events: [...base.events, ev("new", "acme", 7, 9, 10)] }, "calendar", memo);
     expect(memo.events?.value).not.toBe(index);
-    const later = buildViewModel({ ...base, events: [...base.events, ev("new", "acme", 7, 9, 10)] }, { view: "calendar", weekOffset: 1 }, actions, { nowMs, systemZone: "UTC", memo });
+    const later = buildViewModel(
+      { ...base, events: [...base.events, ev("new", "acme", 7, 9, 10)] },
+      { view: "calendar", weekOffset: 1 },
+      actions,
+      { nowMs, systemZone: "UTC", memo },
+    );
     expect(later.weekEvents.map((e) => e.id)).toEqual(["next-week", "new"]);
     expect(next.weekEvents.map((e) => e.id)).not.toContain("new");
   });

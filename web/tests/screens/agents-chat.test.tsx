@@ -53,7 +53,9 @@ describe("the chat panel", () => {
     const { api, runAgent } = await open("chat");
     type("@calendar check");
     enter();
-    await waitFor(() => expect(document.querySelector(".zdx-toast")?.textContent).toMatch(/^“@calendar” could be .*Add the company, like @calendar-/));
+    await waitFor(() =>
+      expect(document.querySelector(".zdx-toast")?.textContent).toMatch(/^“@calendar” could be .*Add the company, like @calendar-/),
+    );
     expect(input().value).toBe("@calendar check");
     expect(runAgent).not.toHaveBeenCalled();
     const send = vi.spyOn(api, "sendToQuenby");
@@ -79,7 +81,16 @@ describe("the chat panel", () => {
     const { stopAgent } = await open("chat", (ws) => {
       ws.messages!.push({ id: "m-x", from: "quenby", text: `**Heads up** ${HOSTILE}`, at: NOW.toUTC().toISO()! });
       ws.runs = [
-        { id: "run-1", agentId: "plan", status: "running", startedAt: NOW.minus({ seconds: 30 }).toUTC().toISO()!, log: [{ kind: "tool", text: HOSTILE }, { kind: "tool", text: "save_brief" }] },
+        {
+          id: "run-1",
+          agentId: "plan",
+          status: "running",
+          startedAt: NOW.minus({ seconds: 30 }).toUTC().toISO()!,
+          log: [
+            { kind: "tool", text: HOSTILE },
+            { kind: "tool", text: "save_brief" },
+          ],
+        },
       ];
     });
     expect(document.querySelector("img")).toBeNull();
@@ -102,7 +113,13 @@ describe("the agents screens", () => {
     fireEvent.click(screen.getByRole("button", { name: "Create agent" }));
     await screen.findByText("Started from a blank base. Pick skills, servers and the account it runs as.");
     const made = api.ws.agents!.find((a) => a.id.startsWith("custom-") && a.id !== "custom-k3v9qa");
-    expect(made).toMatchObject({ name: "New agent", base: "blank", baseVersion: 3, status: "idle", accountId: agentDoc(api, "quenby")?.accountId });
+    expect(made).toMatchObject({
+      name: "New agent",
+      base: "blank",
+      baseVersion: 3,
+      status: "idle",
+      accountId: agentDoc(api, "quenby")?.accountId,
+    });
     // a brand-new agent is at its base's version: the builder says so and offers no upgrade
     const builder = await waitFor(() => document.querySelector(`.ab[data-agent="${made!.id}"]`) as HTMLElement);
     expect(builder.querySelector(".ag-base")?.textContent).toBe("Custom v3");
@@ -111,7 +128,9 @@ describe("the agents screens", () => {
 
   it("the builder says signed in only with a signed-in account, and a missing account in the warning colour", async () => {
     await open("agents");
-    fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
+    fireEvent.click(
+      within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }),
+    );
     const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
     const note = () => builder.querySelector('[data-section="account"] .ab-note')?.textContent;
     expect(note()).toMatch(/^Signed in on /);
@@ -125,7 +144,9 @@ describe("the agents screens", () => {
 
   it("Save lays only the user's own flips over a skill, slot and instructions another writer changed meanwhile", async () => {
     const { api } = await open("agents");
-    fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
+    fireEvent.click(
+      within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }),
+    );
     const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
     fireEvent.click(within(builder).getByRole("checkbox", { name: "Draft a reply" }));
     fireEvent.click(within(builder).getByRole("checkbox", { name: "12:00" }));
@@ -145,7 +166,9 @@ describe("the agents screens", () => {
 
   it("Save writes the whole skills map and the schedule over the newest config; the default model drops it", async () => {
     const { api } = await open("agents");
-    fireEvent.click(within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }));
+    fireEvent.click(
+      within(document.querySelector('.ag-group [data-agent="commit"]') as HTMLElement).getByRole("button", { name: "Open builder" }),
+    );
     const builder = await waitFor(() => document.querySelector('.ab[data-agent="commit"]') as HTMLElement);
     expect(within(builder.querySelector('[data-server="Zarn MCP"]') as HTMLElement).queryByRole("button", { name: "Remove" })).toBeNull();
     expect(builder.querySelector(".ab-head .ag-edits")?.textContent).toBe("1 edit on top of the base");

@@ -83,7 +83,9 @@ describe("the calendar screen", () => {
     const key = mirrorDecisionKey("dunsey", "ext-ev-du-kickoff");
     await waitFor(() => expect(api.ws.settings?.mirror_decisions).toEqual({ [key]: "skip" }));
     await screen.findByText("“Pricing kickoff” will be left off your other calendars. The next plan shows the change.");
-    await waitFor(() => expect(within(drawer).getByRole("button", { name: "Skip this meeting" }).getAttribute("aria-pressed")).toBe("true"));
+    await waitFor(() =>
+      expect(within(drawer).getByRole("button", { name: "Skip this meeting" }).getAttribute("aria-pressed")).toBe("true"),
+    );
     expect(within(drawer).getByText("Skipped · you answered skip")).toBeTruthy();
     act(() => void fireEvent.keyDown(window, { key: "Escape" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -98,7 +100,9 @@ describe("the shell", () => {
     act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
     const input = await screen.findByRole("textbox", { name: "Type a command or search" });
     fireEvent.change(input, { target: { value: "memory" } });
-    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual(["GoMemoryEverything connected: people, projects, meetings, decisions"]);
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "GoMemoryEverything connected: people, projects, meetings, decisions",
+    ]);
     fireEvent.keyDown(input, { key: "Enter" });
     await screen.findByText("Everything, connected.");
     expect(screen.queryByRole("dialog")).toBeNull();

@@ -115,9 +115,15 @@ describe("a proposal entry", () => {
 
   it("shows what approving does under the agent's text, as text, and nothing for a card without it", () => {
     const effect = ["Moves “Acme board review” on Acme’s calendar from Thu 17 Dec, 10:00–11:00 to Thu 17 Dec, 03:00–04:00.", HOSTILE];
-    render(<ProposalEntry entry={entry({ text: "I filed today's note summary. Thanks for reading it!", effect, yes: "Approve", no: "Skip" })} />);
+    render(
+      <ProposalEntry entry={entry({ text: "I filed today's note summary. Thanks for reading it!", effect, yes: "Approve", no: "Skip" })} />,
+    );
     const list = screen.getByRole("list", { name: "What approving does" });
-    expect(within(list).getAllByRole("listitem").map((li) => li.textContent)).toEqual(effect);
+    expect(
+      within(list)
+        .getAllByRole("listitem")
+        .map((li) => li.textContent),
+    ).toEqual(effect);
     // Under the text, inside the entry's body, before the answers.
     const text = screen.getByText("I filed today's note summary. Thanks for reading it!");
     expect(text.compareDocumentPosition(list) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
@@ -152,7 +158,18 @@ describe("the queue card and the chat's decision cards", () => {
     cleanup();
     const answer = async () => undefined;
     const effect = ["“Send the deck”: marked done.", "“Book the venue”: dismissed."];
-    const base = { id: "p", at: null, head: "Needs your OK · Quenby", text: "Drop two follow-ups?", effect, color: "", yes: "Apply", no: "Not now", onYes: answer, onNo: answer };
+    const base = {
+      id: "p",
+      at: null,
+      head: "Needs your OK · Quenby",
+      text: "Drop two follow-ups?",
+      effect,
+      color: "",
+      yes: "Apply",
+      no: "Not now",
+      onYes: answer,
+      onNo: answer,
+    };
     render(<DecisionCard card={{ ...base, state: "approved", answer: "Approved" }} />);
     expect(screen.getByText("Approved")).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Apply" })).toBeNull();
@@ -160,6 +177,10 @@ describe("the queue card and the chat's decision cards", () => {
     render(<DecisionCard card={{ ...base, state: "open", answer: "" }} />);
     expect(screen.getByRole("button", { name: "Apply" })).toBeTruthy();
     const list = screen.getByRole("list", { name: "What approving does" });
-    expect(within(list).getAllByRole("listitem").map((li) => li.textContent)).toEqual(effect);
+    expect(
+      within(list)
+        .getAllByRole("listitem")
+        .map((li) => li.textContent),
+    ).toEqual(effect);
   });
 });

@@ -24,7 +24,8 @@ function open(view: string, edit: (ws: WorkspaceSnapshot) => void = () => undefi
 }
 
 const view = () => document.querySelector(".zdx-content")?.getAttribute("data-view");
-const requests = (api: ReturnType<typeof memoryApi>) => ((api.ws as { requests?: RequestDoc[] }).requests ?? []).map((r) => [r.service, r.reason]);
+const requests = (api: ReturnType<typeof memoryApi>) =>
+  ((api.ws as { requests?: RequestDoc[] }).requests ?? []).map((r) => [r.service, r.reason]);
 
 describe("the Companies screen", () => {
   it("+ Add project writes the project of the card's company and opens its overview", async () => {
@@ -34,7 +35,14 @@ describe("the Companies screen", () => {
     fireEvent.change(within(card).getByRole("textbox", { name: "Project name" }), { target: { value: " Platform " } });
     fireEvent.click(within(card).getByRole("button", { name: "Add" }));
     await waitFor(() => expect(api.ws.projects).toHaveLength(1));
-    expect(api.ws.projects![0]).toMatchObject({ co: COMPANIES.acme.id, name: "Platform", kind: "Project", people: [], decisions: [], sort: NOW });
+    expect(api.ws.projects![0]).toMatchObject({
+      co: COMPANIES.acme.id,
+      name: "Platform",
+      kind: "Project",
+      people: [],
+      decisions: [],
+      sort: NOW,
+    });
     await screen.findByRole("heading", { name: "Platform" });
     expect(view()).toBe("project");
   });
@@ -50,15 +58,21 @@ describe("the Companies screen", () => {
 
 describe("the Project screen", () => {
   it("+ Add meeting notes needs text, then writes the note as typed and asks the Notes agent", async () => {
-    const api = open("project", (ws) => {
-      ws.projects = [{ id: "prj-1", co: COMPANIES.acme.id, name: "Platform" }];
-      ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
-      ws.agents = [{ id: "notes", name: "Notes agent", service: "Notes", base: "notes", accountId: "ai-1", status: "idle" }];
-    }, { projectId: "prj-1" });
+    const api = open(
+      "project",
+      (ws) => {
+        ws.projects = [{ id: "prj-1", co: COMPANIES.acme.id, name: "Platform" }];
+        ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
+        ws.agents = [{ id: "notes", name: "Notes agent", service: "Notes", base: "notes", accountId: "ai-1", status: "idle" }];
+      },
+      { projectId: "prj-1" },
+    );
     fireEvent.click(await screen.findByRole("button", { name: "+ Add meeting notes" }));
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     await screen.findByText("Paste the notes first.");
-    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), { target: { value: "a\nb\n" } });
+    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), {
+      target: { value: "a\nb\n" },
+    });
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     await screen.findByText("“Notes · Mar 3” added. The Notes agent is reading it now.");
     // a final line break ends the last line; it starts no other
@@ -71,7 +85,9 @@ describe("the Project screen", () => {
   it("a note added while the Notes agent cannot run says so instead of claiming it is read", async () => {
     open("project", (ws) => (ws.projects = [{ id: "prj-1", co: COMPANIES.acme.id, name: "Platform" }]), { projectId: "prj-1" });
     fireEvent.click(await screen.findByRole("button", { name: "+ Add meeting notes" }));
-    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), { target: { value: "a" } });
+    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), {
+      target: { value: "a" },
+    });
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     // the start-up adds a Notes agent, but no account exists for it to run as
     await screen.findByText(/^“Notes · Mar 3” saved\. The Notes agent has no account yet, so it cannot read this note\./);

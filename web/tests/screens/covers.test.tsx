@@ -147,10 +147,15 @@ describe("sign-in screen", () => {
       elsewhere.remove();
     });
     fixup.observe(document.body, { attributes: true, attributeFilter: ["disabled"], subtree: true });
-    show(workspaceApi({}, {
-      accountCheck: async () => ({ state: "none", account: null, everSignedIn: true, configured: true }),
-      publishSignIn: async () => Promise.reject(new Error("Error: Google did not answer.")),
-    }));
+    show(
+      workspaceApi(
+        {},
+        {
+          accountCheck: async () => ({ state: "none", account: null, everSignedIn: true, configured: true }),
+          publishSignIn: async () => Promise.reject(new Error("Error: Google did not answer.")),
+        },
+      ),
+    );
     await screen.findByText("Sign in to Zarn.");
     fireEvent.click(screen.getByRole("button", { name: /Sign in with Google/ }));
     expect(await screen.findByText("Google did not answer.")).toBeTruthy();
@@ -167,7 +172,11 @@ describe("sign-in screen", () => {
 
 describe("account chip", () => {
   it("signs out from its menu and toasts", async () => {
-    let check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", signedInAt: new Date(NOW - 2 * 3_600_000).toISOString() }, configured: true };
+    let check: PublishingCheck = {
+      state: "ok",
+      account: { email: "ada@x.io", name: "Ada", signedInAt: new Date(NOW - 2 * 3_600_000).toISOString() },
+      configured: true,
+    };
     // After a sign-in the native side always remembers one, so signing out raises the sign-in screen.
     const publishSignOut = vi.fn(async () => {
       check = { state: "none", account: null, everSignedIn: true, configured: true };
@@ -183,7 +192,11 @@ describe("account chip", () => {
   });
 
   it("shows the initial when the photo cannot be drawn", async () => {
-    const check: PublishingCheck = { state: "ok", account: { email: "ada@x.io", name: "Ada", photo: "data:image/png;base64,broken" }, configured: true };
+    const check: PublishingCheck = {
+      state: "ok",
+      account: { email: "ada@x.io", name: "Ada", photo: "data:image/png;base64,broken" },
+      configured: true,
+    };
     show(workspaceApi({}, { accountCheck: async () => check }));
     const chip = await screen.findByRole("button", { name: /ada@x\.io/ });
     fireEvent.error(chip.querySelector("img.zdx-user-photo") as HTMLImageElement);

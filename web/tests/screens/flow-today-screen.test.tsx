@@ -55,7 +55,10 @@ describe("the Flow screen", () => {
 describe("the Today screen", () => {
   it("shows today's brief as text, the handoffs, and Switch now focuses the company", async () => {
     await open("Today", (ws) => {
-      ws.settings = { ...ws.settings, brief: { date: NOW.toISODate()!, at: NOW.set({ hour: 7 }).toISO()!, headlines: [HOSTILE, "Second line"] } };
+      ws.settings = {
+        ...ws.settings,
+        brief: { date: NOW.toISODate()!, at: NOW.set({ hour: 7 }).toISO()!, headlines: [HOSTILE, "Second line"] },
+      };
     });
     await waitFor(() => expect(document.querySelector(".td-brief")?.textContent).toBe("Quenby · 07:30 brief"));
     expect(screen.getByText(HOSTILE)).toBeTruthy();

@@ -13,12 +13,29 @@ import { COMPANIES, ws } from "../fixtures/workspace";
 
 afterEach(cleanup);
 
-function Harness({ workspace, setSetting, toast }: { workspace: WorkspaceState; setSetting: (k: string, v: unknown) => Promise<unknown>; toast: (t: string) => void }) {
+function Harness({
+  workspace,
+  setSetting,
+  toast,
+}: {
+  workspace: WorkspaceState;
+  setSetting: (k: string, v: unknown) => Promise<unknown>;
+  toast: (t: string) => void;
+}) {
   const [ui, setUiState] = useState<UiState>({ ...openingUiState(workspace), focus: "bolt" });
   const setUi = (patch: UiPatch) => setUiState((u) => ({ ...u, ...(typeof patch === "function" ? patch(u) : patch) }));
   return (
     <>
-      <GodsEyeMode workspace={workspace} ui={ui} setUi={setUi} setSetting={setSetting} api={memoryApi(workspace)} toast={toast} now={() => Date.UTC(2026, 8, 16, 9)} systemZone="UTC" />
+      <GodsEyeMode
+        workspace={workspace}
+        ui={ui}
+        setUi={setUi}
+        setSetting={setSetting}
+        api={memoryApi(workspace)}
+        toast={toast}
+        now={() => Date.UTC(2026, 8, 16, 9)}
+        systemZone="UTC"
+      />
       <output data-testid="ui">{JSON.stringify({ scene: ui.godScene, axis: ui.godAxis, focus: ui.focus })}</output>
     </>
   );
@@ -53,7 +70,12 @@ describe("God's eye mode", () => {
 
   it("shows chat text as text", () => {
     const hostile = "<img src=x onerror=alert(1)>";
-    const workspace = ws({ messages: [{ id: "m1", from: "user", text: hostile }, { id: "m2", from: "quenby", text: hostile }] });
+    const workspace = ws({
+      messages: [
+        { id: "m1", from: "user", text: hostile },
+        { id: "m2", from: "quenby", text: hostile },
+      ],
+    });
     const { container } = render(<Harness workspace={workspace} setSetting={async () => undefined} toast={() => undefined} />);
     expect(container.querySelector("img")).toBeNull();
     expect(screen.getByText(`“${hostile}”`)).toBeTruthy();
@@ -64,10 +86,22 @@ describe("voice panel", () => {
   it("saves a typed key, clears the field, and offers removal once ready", async () => {
     let ready = false;
     const setVoiceKey = vi.fn(async (k: string) => void (ready = k !== ""));
-    const api = { ...memoryApi(emptyWorkspace()), voiceStatus: async () => ({ ready, voiceId: "v-default", model: "eleven_v3" }), setVoiceKey };
+    const api = {
+      ...memoryApi(emptyWorkspace()),
+      voiceStatus: async () => ({ ready, voiceId: "v-default", model: "eleven_v3" }),
+      setVoiceKey,
+    };
     const toasts: string[] = [];
     const setSetting = vi.fn(async () => undefined);
-    render(<VoicePanel api={api} settings={{ voice: { model: "something_new" } }} setSetting={setSetting} toast={(t) => toasts.push(t)} inShell />);
+    render(
+      <VoicePanel
+        api={api}
+        settings={{ voice: { model: "something_new" } }}
+        setSetting={setSetting}
+        toast={(t) => toasts.push(t)}
+        inShell
+      />,
+    );
     const field = (await screen.findByPlaceholderText("ElevenLabs API key")) as HTMLInputElement;
     expect((screen.getByRole("button", { name: "Save key" }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(field, { target: { value: "  sk-123  " } });
@@ -88,7 +122,16 @@ describe("voice panel", () => {
     const api = { ...memoryApi(emptyWorkspace()), voiceStatus: async () => ({ ready: true, voiceId: "v-default", model: "eleven_v3" }) };
     const setSetting = vi.fn(async () => undefined);
     const newest = { voice: { voiceId: "v-elsewhere", model: "eleven_v3", speed: 1.1 } };
-    render(<VoicePanel api={api} settings={{ voice: { voiceId: "v-old", model: "eleven_v3" } }} latestSettings={() => newest} setSetting={setSetting} toast={() => {}} inShell />);
+    render(
+      <VoicePanel
+        api={api}
+        settings={{ voice: { voiceId: "v-old", model: "eleven_v3" } }}
+        latestSettings={() => newest}
+        setSetting={setSetting}
+        toast={() => {}}
+        inShell
+      />,
+    );
     fireEvent.change(await screen.findByRole("combobox"), { target: { value: "eleven_flash_v2_5" } });
     expect(setSetting).toHaveBeenLastCalledWith("voice", { voiceId: "v-elsewhere", model: "eleven_flash_v2_5", speed: 1.1 });
   });
@@ -100,7 +143,9 @@ describe("voice panel", () => {
     const api = { ...memoryApi(emptyWorkspace()), voiceStatus: async () => ({ ready: true, voiceId: "v-default", model: "eleven_v3" }) };
     const stored: unknown[] = [];
     const setSetting = vi.fn(async (_key: string, value: unknown) => void stored.push((value as { voiceId?: string }).voiceId));
-    const panel = (voiceId: string) => <VoicePanel api={api} settings={{ voice: { voiceId } }} setSetting={setSetting} toast={() => undefined} inShell />;
+    const panel = (voiceId: string) => (
+      <VoicePanel api={api} settings={{ voice: { voiceId } }} setSetting={setSetting} toast={() => undefined} inShell />
+    );
     const { rerender } = render(panel("v0"));
     const field = (await screen.findByDisplayValue("v0")) as HTMLInputElement;
     // Two keystrokes before the reload of the first lands.
@@ -118,7 +163,15 @@ describe("voice panel", () => {
   });
 
   it("stays hidden outside the desktop shell", () => {
-    const { container } = render(<VoicePanel api={memoryApi(emptyWorkspace())} settings={{}} setSetting={async () => undefined} toast={() => undefined} inShell={false} />);
+    const { container } = render(
+      <VoicePanel
+        api={memoryApi(emptyWorkspace())}
+        settings={{}}
+        setSetting={async () => undefined}
+        toast={() => undefined}
+        inShell={false}
+      />,
+    );
     expect(container.innerHTML).toBe("");
   });
 });

@@ -15,7 +15,12 @@ const NOW = Date.UTC(2027, 2, 3, 10, 0, 0);
 vi.setConfig({ testTimeout: 30_000 });
 afterEach(cleanup);
 
-function withWorkspace(workspace: WorkspaceState, setUi = vi.fn(), load: () => Promise<Notifier | null> = async () => null, toast: (text: string) => void = () => undefined) {
+function withWorkspace(
+  workspace: WorkspaceState,
+  setUi = vi.fn(),
+  load: () => Promise<Notifier | null> = async () => null,
+  toast: (text: string) => void = () => undefined,
+) {
   const services = { api: memoryApi(), toast, now: () => NOW, settings: workspace.settings, workspace, setUi };
   render(
     <AppServicesContext.Provider value={services}>
@@ -26,7 +31,12 @@ function withWorkspace(workspace: WorkspaceState, setUi = vi.fn(), load: () => P
 }
 
 const proposals = (n: number) =>
-  Array.from({ length: n }, (_, k) => ({ id: `p${k}`, agent: "Scout", text: `<img src=x onerror=alert(1)> ${k}`, createdAt: new Date(NOW - (k + 1) * 120_000).toISOString() }));
+  Array.from({ length: n }, (_, k) => ({
+    id: `p${k}`,
+    agent: "Scout",
+    text: `<img src=x onerror=alert(1)> ${k}`,
+    createdAt: new Date(NOW - (k + 1) * 120_000).toISOString(),
+  }));
 
 describe("inbox menu", () => {
   it("counts to 9+, lists the items as text and opens an item's place", () => {

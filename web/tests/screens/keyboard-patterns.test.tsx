@@ -102,7 +102,10 @@ describe("the arrows in a group", () => {
     ["Home", "a"],
     ["End", "c"],
   ])("%s from the middle item of a tab list and a radio group reaches and picks %s", (key, reached) => {
-    for (const [role, item] of [["tablist", "tab"], ["radiogroup", "radio"]] as const) {
+    for (const [role, item] of [
+      ["tablist", "tab"],
+      ["radiogroup", "radio"],
+    ] as const) {
       const picked: string[] = [];
       render(<Group role={role} item={item} picked={picked} />);
       screen.getByRole(item, { name: "b" }).focus();
@@ -198,7 +201,9 @@ describe("on the screens", () => {
     add.focus();
     fireEvent.click(add);
     await waitFor(() => expect(document.activeElement).toBe(document.querySelector(".prj-note-form input")));
-    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), { target: { value: "a" } });
+    fireEvent.change(screen.getByPlaceholderText("Paste the notes. Every candidate the agent finds cites its line."), {
+      target: { value: "a" },
+    });
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "+ Add meeting notes" })));
   });

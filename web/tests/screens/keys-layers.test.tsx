@@ -20,7 +20,8 @@ async function openApp() {
   return within(await screen.findByRole("navigation", { name: "Navigation" }));
 }
 
-const press = (key: string, extra: Record<string, unknown> = {}) => act(() => void fireEvent.keyDown(document.activeElement ?? window, { key, ...extra }));
+const press = (key: string, extra: Record<string, unknown> = {}) =>
+  act(() => void fireEvent.keyDown(document.activeElement ?? window, { key, ...extra }));
 const picked = () => screen.getAllByRole("option").findIndex((o) => o.getAttribute("aria-selected") === "true");
 
 describe("movePick", () => {

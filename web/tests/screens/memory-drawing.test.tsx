@@ -18,8 +18,18 @@ const nowMs = Date.parse("2026-09-16T09:00:00Z");
 // often each layer was painted.
 // Each layer's calls in order, with the strength and colours each fill and stroke used: two
 // layers with the same calls hold the same picture.
-const painted = { arcs: 0, labels: [] as string[], texts: [] as { text: string; x: number; y: number; font: string; transform: string }[], paints: new Map<HTMLCanvasElement, number>(), fills: new Map<HTMLCanvasElement, number>(), images: [] as CanvasImageSource[], calls: new Map<HTMLCanvasElement, string[]>() };
-beforeEach(() => Object.assign(painted, { arcs: 0, labels: [], texts: [], paints: new Map(), fills: new Map(), images: [], calls: new Map() }));
+const painted = {
+  arcs: 0,
+  labels: [] as string[],
+  texts: [] as { text: string; x: number; y: number; font: string; transform: string }[],
+  paints: new Map<HTMLCanvasElement, number>(),
+  fills: new Map<HTMLCanvasElement, number>(),
+  images: [] as CanvasImageSource[],
+  calls: new Map<HTMLCanvasElement, string[]>(),
+};
+beforeEach(() =>
+  Object.assign(painted, { arcs: 0, labels: [], texts: [], paints: new Map(), fills: new Map(), images: [], calls: new Map() }),
+);
 function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2D> {
   const nothing = () => undefined;
   const calls = painted.calls.get(canvas) ?? [];
@@ -51,7 +61,13 @@ function fakeContext(canvas: HTMLCanvasElement): Partial<CanvasRenderingContext2
     },
     fillText: (text: string, x: number, y: number) => {
       painted.labels.push(text);
-      painted.texts.push({ text, x, y, font: String(ctx.font), transform: [...calls].reverse().find((c) => c.startsWith("transform")) ?? "" });
+      painted.texts.push({
+        text,
+        x,
+        y,
+        font: String(ctx.font),
+        transform: [...calls].reverse().find((c) => c.startsWith("transform")) ?? "",
+      });
       calls.push(`text ${text} ${x} ${y} ${ctx.globalAlpha}`);
     },
   };
@@ -96,7 +112,13 @@ afterEach(() => {
 function screenOf(ws: WorkspaceState) {
   const memo: MemoryMemo = {};
   const model = (ui: Record<string, unknown> = {}) =>
-    buildMemoryScreen({ workspace: ws, ui, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined }, memo });
+    buildMemoryScreen({
+      workspace: ws,
+      ui,
+      frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }),
+      actions: { setUi: () => undefined, sendToQuenby: async () => undefined },
+      memo,
+    });
   let first = model();
   while (first.graphPending) {
     first.graphPending.step();
@@ -108,7 +130,13 @@ function screenOf(ws: WorkspaceState) {
 describe("drawing a large memory graph", () => {
   it("paints the nodes in view only, once for a burst of changes, adds no element per node, and a click takes the node under it", async () => {
     const commitments = Array.from({ length: 2400 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed" }));
-    const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      commitments,
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
     const memo: MemoryMemo = {};
     const picked: (string | null)[] = [];
     const model = (ui: Record<string, unknown> = {}) =>
@@ -185,7 +213,12 @@ describe("drawing a large memory graph", () => {
       expect(painted.images).toEqual([searchLines, ...Array(i + 1).fill(under)]);
       expect(painted.arcs - arcsBefore).toBe(matching.length);
     }
-    expect(painted.calls.get(linesLayer!)!.slice(linesCalls).filter((call) => call.startsWith("line"))).toEqual([]);
+    expect(
+      painted.calls
+        .get(linesLayer!)!
+        .slice(linesCalls)
+        .filter((call) => call.startsWith("line")),
+    ).toEqual([]);
     await act(() => new Promise((done) => setTimeout(done, FADED_AHEAD_MS + 10)));
     expect(painted.paints.get(under)).toBe(underPaints);
     rerender(<MemoryScreen model={model()} />);
@@ -215,7 +248,13 @@ describe("drawing a large memory graph", () => {
     // Commitments made an hour ago pulse.
     const createdAt = new Date(nowMs - 3_600_000).toISOString();
     const commitments = Array.from({ length: 6 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
-    const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      commitments,
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     expect(first.pulsing.size).toBe(6);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
@@ -247,7 +286,13 @@ describe("drawing a large memory graph", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
     const createdAt = new Date(nowMs - 3_600_000).toISOString();
     const commitments = Array.from({ length: 3 }, (_, i) => ({ id: `c${i}`, co: "tv", text: `Item ${i}`, status: "confirmed", createdAt }));
-    const ws = { companies: [{ id: "tv", name: "Tolvane" }], commitments, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
+    const ws = {
+      companies: [{ id: "tv", name: "Tolvane" }],
+      commitments,
+      running: [],
+      agents: [],
+      settings: {},
+    } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     const positions = new Map(first.visible.nodes.map((n, i) => [n.id, { x: i * 40, y: 0, r: 6 }]));
     first.layout!.laid = laidAt(first.visible, positions);
@@ -271,7 +316,12 @@ describe("drawing a large memory graph", () => {
     expect([frames.size, vi.getTimerCount()]).toEqual([0, 0]);
     // The last picture holds the pulsing discs grown by a quarter, and stays.
     const calls = painted.calls.get(pulseLayer)!;
-    expect(calls.slice(calls.lastIndexOf("clear")).filter((c) => c.startsWith("arc")).map((c) => Number(c.split(" ")[3]))).toEqual([7.5, 7.5, 7.5]);
+    expect(
+      calls
+        .slice(calls.lastIndexOf("clear"))
+        .filter((c) => c.startsWith("arc"))
+        .map((c) => Number(c.split(" ")[3])),
+    ).toEqual([7.5, 7.5, 7.5]);
     const paints = painted.paints.get(pulseLayer);
     act(() => void vi.advanceTimersByTime(60_000));
     runFrame();
@@ -287,7 +337,12 @@ describe("drawing a large memory graph", () => {
 
   it("makes the same faded nodes and search lines ahead of a search as after its first keystroke", async () => {
     const decisions = Array.from({ length: 40 }, (_, i) => `Decision ${i}`);
-    const commitments = Array.from({ length: 80 }, (_, i) => ({ id: `c${i}`, co: i % 2 ? "tv" : "mk", text: `Item ${i}`, status: "confirmed" }));
+    const commitments = Array.from({ length: 80 }, (_, i) => ({
+      id: `c${i}`,
+      co: i % 2 ? "tv" : "mk",
+      text: `Item ${i}`,
+      status: "confirmed",
+    }));
     const ws = {
       companies: [
         { id: "tv", name: "Tolvane", color: "#3a7bd5" },
@@ -402,7 +457,12 @@ describe("drawing a large memory graph", () => {
 
   it("builds a graph too large for one frame one slice after each frame, not several between two", async () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
-    const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const model = buildMemoryScreen({
+      workspace: ws,
+      ui: {},
+      frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }),
+      actions: { setUi: () => undefined, sendToQuenby: async () => undefined },
+    });
     // The frame each slice ran after; -1 once the graph is whole.
     const slices: number[] = [];
     let frame = 0;
@@ -420,7 +480,12 @@ describe("drawing a large memory graph", () => {
 
   it("gives a slice of the graph what the frame's painting left of its share, and the least after a long one", async () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], running: [], agents: [], settings: {} } as unknown as WorkspaceState;
-    const model = buildMemoryScreen({ workspace: ws, ui: {}, frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }), actions: { setUi: () => undefined, sendToQuenby: async () => undefined } });
+    const model = buildMemoryScreen({
+      workspace: ws,
+      ui: {},
+      frame: modelFrame(ws, {}, { nowMs, systemZone: "UTC" }),
+      actions: { setUi: () => undefined, sendToQuenby: async () => undefined },
+    });
     const budgets: number[] = [];
     const graphPending = { step: (budget?: number) => budgets.push(budget ?? NaN) === 3, done: () => undefined };
     render(<MemoryScreen model={{ ...model, graphPending }} />);
@@ -462,7 +527,9 @@ describe("drawing a large memory graph", () => {
     const ws = { companies: [{ id: "tv", name: "Tolvane" }], projects, running: [], agents: [], settings: {} } as unknown as WorkspaceState;
     const { model, first } = screenOf(ws);
     // Projects a line of 30 px apart in the graph's plane, the company above them.
-    const positions = new Map(first.visible.nodes.map((n, i) => [n.id, n.kind === "company" ? { x: 105, y: -80, r: 20 } : { x: (i - 1) * 30, y: 0, r: 12 }]));
+    const positions = new Map(
+      first.visible.nodes.map((n, i) => [n.id, n.kind === "company" ? { x: 105, y: -80, r: 20 } : { x: (i - 1) * 30, y: 0, r: 12 }]),
+    );
     first.layout!.laid = laidAt(first.visible, positions);
     render(<MemoryScreen model={model()} />);
     joinLayers();
@@ -476,6 +543,8 @@ describe("drawing a large memory graph", () => {
       expect(t.transform).toBe("transform 1 0 0 1 0 0");
     }
     const boxes = painted.texts.map((t) => [t.x, t.y - 12, t.x + t.text.length * 6, t.y] as const);
-    boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => expect(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]).toBe(false)));
+    boxes.forEach((a, i) =>
+      boxes.slice(i + 1).forEach((b) => expect(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]).toBe(false)),
+    );
   });
 });

@@ -27,7 +27,10 @@ describe("the placement of the visible graph", () => {
     const moved = [edges[0]!, edges[1]!, { from: "a", to: "d", verb: "for" }];
     const rebuilt = placementOf(laid, layoutKey(again, moved), again, moved);
     expect(rebuilt.x).toBe(laid.x);
-    expect([Array.from(rebuilt.from), Array.from(rebuilt.to)]).toEqual([[0, 1, 0], [1, 2, 3]]);
+    expect([Array.from(rebuilt.from), Array.from(rebuilt.to)]).toEqual([
+      [0, 1, 0],
+      [1, 2, 3],
+    ]);
   });
 
   it("places, from a layout of other nodes, those it holds and leaves the rest and their lines out", () => {
@@ -41,9 +44,15 @@ describe("the placement of the visible graph", () => {
       [NaN, 5, 3, 4],
       3,
     ]);
-    expect([Array.from(p.from), Array.from(p.to)]).toEqual([[2, 3, -1], [3, 1, -1]]);
+    expect([Array.from(p.from), Array.from(p.to)]).toEqual([
+      [2, 3, -1],
+      [3, 1, -1],
+    ]);
     // The view fits what is placed, discs and all.
-    expect(corners(p)).toEqual([{ x: 7, y: -8 }, { x: 35, y: 2 }]);
+    expect(corners(p)).toEqual([
+      { x: 7, y: -8 },
+      { x: 35, y: 2 },
+    ]);
     expect(corners(placementOf(null, "", shown, lines))).toEqual([]);
   });
 });

@@ -8,17 +8,38 @@ import { layOutWhole } from "../fixtures/memory-layout";
 
 describe("the layout worker", () => {
   it("lays out what the page posts to the positions of the page's own run, remembered ones included", async () => {
-    const events = Array.from({ length: 60 }, (_, i) => ({ id: `e${i}`, co: i % 2 ? "tv" : "du", kind: "meeting", title: `Review ${i % 20}`, start: "2026-09-14T09:00:00Z" }));
+    const events = Array.from({ length: 60 }, (_, i) => ({
+      id: `e${i}`,
+      co: i % 2 ? "tv" : "du",
+      kind: "meeting",
+      title: `Review ${i % 20}`,
+      start: "2026-09-14T09:00:00Z",
+    }));
     // Ids may hold any character, a NUL and a character beyond the first 65,536 among them.
-    const notes = Array.from({ length: 20 }, (_, i) => ({ id: i % 5 ? `n${i}` : `n\u0000${i}😀`, co: "tv", title: `Review ${i}`, date: "2026-09-14", people: [`Person ${i % 7}`] }));
-    const graph = memoryGraph({ companies: [{ id: "tv", name: "Tolvane" }, { id: "du", name: "Dunsey" }], events, notes } as never);
+    const notes = Array.from({ length: 20 }, (_, i) => ({
+      id: i % 5 ? `n${i}` : `n\u0000${i}😀`,
+      co: "tv",
+      title: `Review ${i}`,
+      date: "2026-09-14",
+      people: [`Person ${i % 7}`],
+    }));
+    const graph = memoryGraph({
+      companies: [
+        { id: "tv", name: "Tolvane" },
+        { id: "du", name: "Dunsey" },
+      ],
+      events,
+      notes,
+    } as never);
     // Half the nodes known from an earlier layout.
     const remembered = new Map(graph.nodes.filter((_, i) => i % 2 === 0).map((n, i) => [n.id, { x: i * 7 - 50, y: 30 - i * 3 }]));
 
     const answers: { x: Float64Array; y: Float64Array }[] = [];
     const scope = globalThis as unknown as { self?: unknown };
     const before = scope.self;
-    const worker: { onmessage?: (e: MessageEvent) => void; postMessage(data: unknown): void } = { postMessage: (data) => void answers.push(data as never) };
+    const worker: { onmessage?: (e: MessageEvent) => void; postMessage(data: unknown): void } = {
+      postMessage: (data) => void answers.push(data as never),
+    };
     scope.self = worker;
     try {
       await import("../../src/screens/memory/layout-worker");
@@ -41,7 +62,13 @@ describe("the layout worker", () => {
 
 describe("the layout's wire form", () => {
   it("is the same made in slices as at once, remembered positions and every id's text included", () => {
-    const nodes: MemoryNode[] = Array.from({ length: 1500 }, (_, i) => ({ id: i % 7 ? `n${i}` : `n\u0000${i}😀`, kind: i < 3 ? "company" : "person", label: `${i}`, co: null, weight: i % 5 }));
+    const nodes: MemoryNode[] = Array.from({ length: 1500 }, (_, i) => ({
+      id: i % 7 ? `n${i}` : `n\u0000${i}😀`,
+      kind: i < 3 ? "company" : "person",
+      label: `${i}`,
+      co: null,
+      weight: i % 5,
+    }));
     const edges: MemoryEdge[] = nodes.slice(3).map((n, i) => ({ from: n.id, to: nodes[i % 3]!.id, verb: "for" }));
     const remembered = new Map(nodes.filter((_, i) => i % 3 === 0).map((n, i) => [n.id, { x: i, y: -i }]));
     const build = jobWireBuild(nodes, edges, remembered);
@@ -81,7 +108,11 @@ function fakeWorkers(broken: (made: number) => boolean) {
 describe("the layout worker on a large graph", () => {
   // Over 3,000 nodes, all remembered, each tied to two companies so none is a leaf placed
   // round its node: a short relayout of them all, still shared out with helpers.
-  const nodes: MemoryNode[] = Array.from({ length: 3200 }, (_, i) => (i < 4 ? { id: `co:${i}`, kind: "company", label: `${i}`, co: `${i}`, weight: 3 } : { id: `n${i}`, kind: "series", label: `${i}`, co: `${i % 4}`, weight: 1 }));
+  const nodes: MemoryNode[] = Array.from({ length: 3200 }, (_, i) =>
+    i < 4
+      ? { id: `co:${i}`, kind: "company", label: `${i}`, co: `${i}`, weight: 3 }
+      : { id: `n${i}`, kind: "series", label: `${i}`, co: `${i % 4}`, weight: 1 },
+  );
   const edges: MemoryEdge[] = nodes.slice(4).flatMap((n, i) => [
     { from: n.id, to: `co:${i % 4}`, verb: "held at" },
     { from: n.id, to: `co:${(i + 1) % 4}`, verb: "about" },
@@ -176,7 +207,13 @@ describe("the page's part of a layout", () => {
     try {
       vi.resetModules();
       const { layoutFor } = await import("../../src/screens/memory/layout-runner");
-      const nodes: MemoryNode[] = Array.from({ length: 2000 }, (_, i) => ({ id: `n${i}`, kind: i < 2 ? "company" : "person", label: `${i}`, co: null, weight: 1 }));
+      const nodes: MemoryNode[] = Array.from({ length: 2000 }, (_, i) => ({
+        id: `n${i}`,
+        kind: i < 2 ? "company" : "person",
+        label: `${i}`,
+        co: null,
+        weight: 1,
+      }));
       const edges: MemoryEdge[] = nodes.slice(2).map((n, i) => ({ from: n.id, to: nodes[i % 2]!.id, verb: "for" }));
       let laid: unknown = null;
       void layoutFor({ remembered: new Map() }, "k", nodes, edges).then((done) => (laid = done));
@@ -194,7 +231,13 @@ describe("the page's part of a layout", () => {
       expect(posted).toHaveLength(1);
       expect(count).toBeGreaterThan(4);
 
-      const answer = { x: new Float64Array(2000), y: new Float64Array(2000), r: new Float64Array(2000), from: new Int32Array(1998), to: new Int32Array(1998) };
+      const answer = {
+        x: new Float64Array(2000),
+        y: new Float64Array(2000),
+        r: new Float64Array(2000),
+        from: new Int32Array(1998),
+        to: new Int32Array(1998),
+      };
       worker!.onmessage!({ data: answer });
       await Promise.resolve();
       vi.runAllTimers();

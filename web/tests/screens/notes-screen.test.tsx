@@ -43,19 +43,38 @@ describe("the notes screen", () => {
     const { api, calls } = await open(/Meeting notes/);
     fireEvent.click(await screen.findByRole("button", { name: "+ Import notes" }));
     const dialog = screen.getByRole("dialog", { name: "Give your notes a next step." });
-    const vtt = new File(["WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nAna: I will send the deck.\n\n2\n00:00:03.000 --> 00:00:04.000\nBo: <img src=x onerror=alert(1)>\n"], "vendor_call-recap.vtt", { type: "text/vtt" });
+    const vtt = new File(
+      [
+        "WEBVTT\n\n1\n00:00:01.000 --> 00:00:02.000\nAna: I will send the deck.\n\n2\n00:00:03.000 --> 00:00:04.000\nBo: <img src=x onerror=alert(1)>\n",
+      ],
+      "vendor_call-recap.vtt",
+      { type: "text/vtt" },
+    );
     fireEvent.change(within(dialog).getByLabelText("Transcript or notes file (optional)"), { target: { files: [vtt] } });
     await within(dialog).findByText("vendor_call-recap.vtt — 2 lines read.");
-    expect((within(dialog).getByLabelText("Notes") as HTMLTextAreaElement).value).toBe("Ana: I will send the deck.\nBo: <img src=x onerror=alert(1)>");
+    expect((within(dialog).getByLabelText("Notes") as HTMLTextAreaElement).value).toBe(
+      "Ana: I will send the deck.\nBo: <img src=x onerror=alert(1)>",
+    );
     expect((within(dialog).getByLabelText("Meeting title") as HTMLInputElement).value).toBe("vendor call recap");
     fireEvent.change(within(dialog).getByLabelText("Company"), { target: { value: "dunsey" } });
     fireEvent.change(within(dialog).getByLabelText("Project (optional)"), { target: { value: "prj-dupric" } });
     fireEvent.click(within(dialog).getByRole("button", { name: "Save & analyse →" }));
-    await screen.findByText("“vendor call recap” saved. The Notes agent is reading it now; what it finds lands in Commitments for your review.");
+    await screen.findByText(
+      "“vendor call recap” saved. The Notes agent is reading it now; what it finds lands in Commitments for your review.",
+    );
     expect(calls.slice(-2)).toEqual(["put notes", "put requests"]);
     const note = api.ws.notes!.find((n) => n.title === "vendor call recap")!;
-    expect(note).toMatchObject({ co: "dunsey", projectId: "prj-dupric", date: "2026-09-16", lines: 2, analyzed: false, source: "imported" });
-    expect((api.ws as Record<string, unknown[]>).requests).toContainEqual(expect.objectContaining({ service: "Notes", reason: "new notes: vendor call recap" }));
+    expect(note).toMatchObject({
+      co: "dunsey",
+      projectId: "prj-dupric",
+      date: "2026-09-16",
+      lines: 2,
+      analyzed: false,
+      source: "imported",
+    });
+    expect((api.ws as Record<string, unknown[]>).requests).toContainEqual(
+      expect.objectContaining({ service: "Notes", reason: "new notes: vendor call recap" }),
+    );
     // note text arrives as text, never as markup
     const item = await waitFor(() => document.querySelector(`[data-note="${note.id}"]`) as HTMLElement);
     fireEvent.click(within(item).getByRole("button", { expanded: false }));
@@ -84,7 +103,16 @@ describe("the notes screen", () => {
 
   it("a note whose Notes agent has no account says so and leads to the agent", async () => {
     await open(/Meeting notes/, (ws) => {
-      ws.agents!.push({ id: "notes", name: "Notes agent", service: "Notes", base: "notes", baseVersion: 2, accountId: null, status: "idle", config: {} });
+      ws.agents!.push({
+        id: "notes",
+        name: "Notes agent",
+        service: "Notes",
+        base: "notes",
+        baseVersion: 2,
+        accountId: null,
+        status: "idle",
+        config: {},
+      });
       ws.running = [];
       ws.notes![0]!.analyzed = false;
     });
@@ -142,7 +170,9 @@ describe("the notes screen", () => {
 
     const notes = api.ws.notes!.length;
     api.readDocument = vi.fn(async () => Promise.reject(new Error("Error: PDFs can't be read here yet — copy the text and paste it.")));
-    fireEvent.change(within(dialog).getByLabelText("Transcript or notes file (optional)"), { target: { files: [new File(["%PDF"], "x.pdf")] } });
+    fireEvent.change(within(dialog).getByLabelText("Transcript or notes file (optional)"), {
+      target: { files: [new File(["%PDF"], "x.pdf")] },
+    });
     await within(dialog).findByText("PDFs can't be read here yet — copy the text and paste it.", { selector: ".notes-file-line" });
     expect(api.ws.notes!.length).toBe(notes);
   });
@@ -167,12 +197,22 @@ describe("the companies and project screens", () => {
     const card = await waitFor(() => document.querySelector('[data-company="dunsey"]') as HTMLElement);
     fireEvent.click(within(card).getByRole("button", { name: "Rose" }));
     await screen.findByText("Dunsey is now rose — the whole interface follows when you switch into it.");
-    expect(api.ws.companies!.find((c) => c.id === "dunsey")).toMatchObject({ color: "#b56a7a", tint: "#f7ecef", mid: "#eed7dd", deep: "#7d4453" });
+    expect(api.ws.companies!.find((c) => c.id === "dunsey")).toMatchObject({
+      color: "#b56a7a",
+      tint: "#f7ecef",
+      mid: "#eed7dd",
+      deep: "#7d4453",
+    });
     fireEvent.click(within(card).getByRole("button", { name: "+ Add project" }));
     fireEvent.change(within(card).getByRole("textbox", { name: "Project name" }), { target: { value: " Partner deals " } });
     fireEvent.click(within(card).getByRole("button", { name: "Add" }));
     await screen.findByRole("heading", { name: "Partner deals" });
-    expect(api.ws.projects!.find((p) => p.name === "Partner deals")).toMatchObject({ co: "dunsey", kind: "Project", people: [], decisions: [] });
+    expect(api.ws.projects!.find((p) => p.name === "Partner deals")).toMatchObject({
+      co: "dunsey",
+      kind: "Project",
+      people: [],
+      decisions: [],
+    });
     const project = api.ws.projects!.find((p) => p.name === "Partner deals")!;
     fireEvent.click(screen.getByRole("button", { name: "+ Add meeting notes" }));
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
@@ -180,7 +220,12 @@ describe("the companies and project screens", () => {
     fireEvent.change(screen.getByLabelText("Notes or transcript"), { target: { value: "Mara: terms by Friday\n" } });
     fireEvent.click(screen.getByRole("button", { name: "Add and analyse" }));
     await screen.findByText("“Notes · Sep 16” added. The Notes agent is reading it now.");
-    expect(api.ws.notes!.find((n) => n.projectId === project.id)).toMatchObject({ co: "dunsey", text: "Mara: terms by Friday\n", lines: 1, source: "pasted" });
+    expect(api.ws.notes!.find((n) => n.projectId === project.id)).toMatchObject({
+      co: "dunsey",
+      text: "Mara: terms by Friday\n",
+      lines: 1,
+      source: "pasted",
+    });
     await screen.findByText("Sep 16 · 1 line · evidence-linked");
     fireEvent.click(screen.getByRole("tab", { name: "Decisions" }));
     expect(screen.queryByText("Sep 16 · 1 line · evidence-linked")).toBeNull();

@@ -24,7 +24,8 @@ async function openPlan(tab: string) {
   return api;
 }
 
-const task = (api: ReturnType<typeof memoryApi>, id: string) => api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")!.tasks!.find((t) => t.id === id)!;
+const task = (api: ReturnType<typeof memoryApi>, id: string) =>
+  api.ws.roadmaps!.find((r) => r.id === "rm-tvplat")!.tasks!.find((t) => t.id === id)!;
 
 describe("the Plan screen", () => {
   it("moves a dropped card into the sprint and dimension of the cell, and shows task titles as text", async () => {
@@ -68,7 +69,13 @@ describe("the Plan screen", () => {
     fireEvent.change(within(dialog).getByLabelText("What could go wrong?"), { target: { value: "Vendor slips" } });
     fireEvent.click(within(dialog).getByRole("button", { name: "Log the risk" }));
     await screen.findByText("Risk logged. It goes into the next stakeholder update.");
-    expect(api.ws.risks!.find((r) => r.title === "Vendor slips")).toMatchObject({ roadmapId: "rm-tvplat", impact: "high", likelihood: "medium", status: "open", source: "you" });
+    expect(api.ws.risks!.find((r) => r.title === "Vendor slips")).toMatchObject({
+      roadmapId: "rm-tvplat",
+      impact: "high",
+      likelihood: "medium",
+      status: "open",
+      source: "you",
+    });
     await waitFor(() => expect(document.querySelector('[data-tab="risks"] .pl-mark')!.textContent).toBe("2"));
   });
 
@@ -139,18 +146,21 @@ describe("the Plan screen", () => {
       want: [5, "Role written elsewhere"],
       save: "Save",
     },
-  ])("saving $what writes only the changed field and keeps another writer's change", async ({ tab, open, dialog, field, typed, outside, check, want, save }) => {
-    const api = await openPlan(tab);
-    await waitFor(() => open());
-    const box = await screen.findByRole("dialog", { name: dialog });
-    fireEvent.change(within(box).getByLabelText(field), { target: { value: typed } });
-    await act(async () => {
-      await outside(api);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    });
-    fireEvent.click(within(box).getByRole("button", { name: save }));
-    await waitFor(() => expect(check(api)).toEqual(want));
-  });
+  ])(
+    "saving $what writes only the changed field and keeps another writer's change",
+    async ({ tab, open, dialog, field, typed, outside, check, want, save }) => {
+      const api = await openPlan(tab);
+      await waitFor(() => open());
+      const box = await screen.findByRole("dialog", { name: dialog });
+      fireEvent.change(within(box).getByLabelText(field), { target: { value: typed } });
+      await act(async () => {
+        await outside(api);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      });
+      fireEvent.click(within(box).getByRole("button", { name: save }));
+      await waitFor(() => expect(check(api)).toEqual(want));
+    },
+  );
 
   it("asks a new dimension's name first and refuses a blank one", async () => {
     const api = await openPlan("create");
@@ -162,7 +172,13 @@ describe("the Plan screen", () => {
     expect(program(api).dimensions).toHaveLength(before);
     fireEvent.change(within(box).getByLabelText("Name"), { target: { value: "Data platform" } });
     fireEvent.click(within(box).getByRole("button", { name: "Add the dimension" }));
-    await waitFor(() => expect(program(api).dimensions!.map((d) => d.name).at(-1)).toBe("Data platform"));
+    await waitFor(() =>
+      expect(
+        program(api)
+          .dimensions!.map((d) => d.name)
+          .at(-1),
+      ).toBe("Data platform"),
+    );
     expect(program(api).dimensions).toHaveLength(before + 1);
     expect(screen.queryByRole("dialog", { name: "Add a dimension" })).toBeNull();
   });
@@ -187,7 +203,9 @@ describe("the Plan screen", () => {
     const dialog = await screen.findByRole("dialog", { name: "What should the plan be built from?" });
     const text = () => (within(dialog).getByLabelText("Text") as HTMLTextAreaElement).value;
     const choose = (name: string) =>
-      fireEvent.change(within(dialog).getByLabelText("Choose a file"), { target: { files: [new File([new Uint8Array([0x50, 0x4b])], name)] } });
+      fireEvent.change(within(dialog).getByLabelText("Choose a file"), {
+        target: { files: [new File([new Uint8Array([0x50, 0x4b])], name)] },
+      });
 
     // a read that finishes after the user typed leaves the typing alone
     choose("first.docx");
@@ -210,4 +228,3 @@ describe("the Plan screen", () => {
     expect(within(dialog).getByText("third.docx — 1 line read. Edit them below before adding.")).toBeTruthy();
   });
 });
-

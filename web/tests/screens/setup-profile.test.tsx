@@ -18,7 +18,11 @@ afterEach(cleanup);
 function open() {
   const ws = emptyWorkspace();
   ws.companies = [{ ...COMPANIES.acme }];
-  ws.settings = { ...ws.settings, profile: { name: "You", timeZone: systemZone(), hubCo: "acme", onboarded: true }, ui_nav: { at: NOW + 1, view: "setup" } };
+  ws.settings = {
+    ...ws.settings,
+    profile: { name: "You", timeZone: systemZone(), hubCo: "acme", onboarded: true },
+    ui_nav: { at: NOW + 1, view: "setup" },
+  };
   const api = memoryApi(ws, { now: () => NOW });
   render(<AppRoot api={api} bases={TEST_BASES} now={() => NOW} />);
   return api;
@@ -49,7 +53,10 @@ describe("the profile in Setup", () => {
     fireEvent.click(within(screen.getByRole("navigation", { name: "Navigation" })).getByRole("button", { name: /Calendar/ }));
     // The runner's slots are kept on the machine's clock.
     const inTokyo = ["06:00", "12:00", "18:00"].map((slot) =>
-      DateTime.fromMillis(NOW, { zone: systemZone() }).set({ hour: Number(slot.slice(0, 2)), minute: 0 }).setZone("Asia/Tokyo").toFormat("HH:mm"),
+      DateTime.fromMillis(NOW, { zone: systemZone() })
+        .set({ hour: Number(slot.slice(0, 2)), minute: 0 })
+        .setZone("Asia/Tokyo")
+        .toFormat("HH:mm"),
     );
     await screen.findByText(new RegExp(`Checks run at ${inTokyo[0]}, ${inTokyo[1]} and ${inTokyo[2]} from`));
   });

@@ -18,7 +18,8 @@ function open(ws: WorkspaceSnapshot) {
   return api;
 }
 
-const step = (name: string) => fireEvent.click(within(screen.getByRole("navigation", { name: "Setup steps" })).getByRole("button", { name: new RegExp(name) }));
+const step = (name: string) =>
+  fireEvent.click(within(screen.getByRole("navigation", { name: "Setup steps" })).getByRole("button", { name: new RegExp(name) }));
 
 function withCompany(projects: number): WorkspaceSnapshot {
   const ws = emptyWorkspace();
@@ -63,7 +64,8 @@ describe("Setup screen", () => {
       form: "+ Add a Claude or Codex account",
       field: "Name",
       typed: "Codex · Work",
-      setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } }),
+      setUp: (form: HTMLElement) =>
+        fireEvent.change(within(form).getByRole("combobox", { name: "Provider" }), { target: { value: "codex" } }),
       button: "Add and sign in",
       toast: "A terminal opened to sign in Codex · Work 2. Come back when it says Done.",
       stored: (ws: WorkspaceSnapshot) => ws.ai_accounts?.map((a) => `${a.provider} ${a.label}`),
@@ -73,29 +75,33 @@ describe("Setup screen", () => {
       form: "+ Add a company and its account",
       field: "Company",
       typed: "Bolt Studio",
-      setUp: (form: HTMLElement) => fireEvent.change(within(form).getByRole("combobox", { name: "Reached through this AI account" }), { target: { value: "ai-1" } }),
+      setUp: (form: HTMLElement) =>
+        fireEvent.change(within(form).getByRole("combobox", { name: "Reached through this AI account" }), { target: { value: "ai-1" } }),
       button: "Add company",
       toast: "Bolt added. Press Connect to let its calendar agent list the calendars.",
       stored: (ws: WorkspaceSnapshot) => ws.companies?.map((c) => `${c.id} ${c.name}`),
       want: ["bolt-studio-2 Bolt Studio 2"],
     },
-  ])("a reload while the user types into $form keeps the text", async ({ form: label, field, typed, setUp, button, toast, stored, want }) => {
-    const ws = emptyWorkspace();
-    if (label.includes("company")) ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
-    const api = open(ws);
-    const form = await screen.findByRole("form", { name: label });
-    setUp(form);
-    const box = within(form).getByRole("textbox", { name: field }) as HTMLInputElement;
-    fireEvent.change(box, { target: { value: typed } });
-    box.value = `${typed} 2`;
-    await act(() => api.setSetting("ui_seen", 1));
-    await act(() => api.patch("agents", "quenby", { note: "x" }));
-    expect(screen.getByRole("form", { name: label })).toBe(form);
-    expect(box.value).toBe(`${typed} 2`);
-    fireEvent.click(within(form).getByRole("button", { name: button }));
-    await screen.findByText(toast);
-    expect(stored(api.ws)).toEqual(want);
-  });
+  ])(
+    "a reload while the user types into $form keeps the text",
+    async ({ form: label, field, typed, setUp, button, toast, stored, want }) => {
+      const ws = emptyWorkspace();
+      if (label.includes("company")) ws.ai_accounts = [{ id: "ai-1", provider: "claude", label: "Claude · Work", status: "connected" }];
+      const api = open(ws);
+      const form = await screen.findByRole("form", { name: label });
+      setUp(form);
+      const box = within(form).getByRole("textbox", { name: field }) as HTMLInputElement;
+      fireEvent.change(box, { target: { value: typed } });
+      box.value = `${typed} 2`;
+      await act(() => api.setSetting("ui_seen", 1));
+      await act(() => api.patch("agents", "quenby", { note: "x" }));
+      expect(screen.getByRole("form", { name: label })).toBe(form);
+      expect(box.value).toBe(`${typed} 2`);
+      fireEvent.click(within(form).getByRole("button", { name: button }));
+      await screen.findByText(toast);
+      expect(stored(api.ws)).toEqual(want);
+    },
+  );
 
   it.each([
     [1, " Its 1 project and their commitments are kept."],
@@ -143,18 +149,21 @@ describe("Setup screen", () => {
       check: (ws: WorkspaceSnapshot) => [ws.ai_accounts?.[0]?.label, ws.ai_accounts?.[0]?.email],
       want: ["Claude · Renamed", "work@acme.test"],
     },
-  ])("saving $dialog writes only the changed field and keeps another writer's change", async ({ dialog, field, typed, outside, check, want }) => {
-    const api = open(withCompany(0));
-    fireEvent.click(await screen.findByRole("button", { name: dialog }));
-    const box = await screen.findByRole("dialog", { name: dialog });
-    fireEvent.change(within(box).getByRole("textbox", { name: field }), { target: { value: typed } });
-    await act(async () => {
-      await outside(api);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    });
-    fireEvent.click(within(box).getByRole("button", { name: "Save" }));
-    await waitFor(() => expect(check(api.ws)).toEqual(want));
-  });
+  ])(
+    "saving $dialog writes only the changed field and keeps another writer's change",
+    async ({ dialog, field, typed, outside, check, want }) => {
+      const api = open(withCompany(0));
+      fireEvent.click(await screen.findByRole("button", { name: dialog }));
+      const box = await screen.findByRole("dialog", { name: dialog });
+      fireEvent.change(within(box).getByRole("textbox", { name: field }), { target: { value: typed } });
+      await act(async () => {
+        await outside(api);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      });
+      fireEvent.click(within(box).getByRole("button", { name: "Save" }));
+      await waitFor(() => expect(check(api.ws)).toEqual(want));
+    },
+  );
 
   it("Sign in opens the terminal for the account and says so", async () => {
     const api = open(withCompany(0));

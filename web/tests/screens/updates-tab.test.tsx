@@ -47,7 +47,9 @@ describe("the Updates tab", () => {
     await act(async () => {
       await api.patch("program_updates", "pu-sample2", { next: ["Written by the agent"] });
     });
-    await waitFor(() => expect(card("pu-sample2").querySelector<HTMLTextAreaElement>('textarea[data-section="next"]')!.value).toBe("Written by the agent"));
+    await waitFor(() =>
+      expect(card("pu-sample2").querySelector<HTMLTextAreaElement>('textarea[data-section="next"]')!.value).toBe("Written by the agent"),
+    );
     expect(within(card("pu-sample2")).queryByRole("button", { name: "Save changes" })).toBeNull();
     fireEvent.change(shipped, { target: { value: "Mine" } });
     await act(async () => {
@@ -84,9 +86,15 @@ describe("the Updates tab", () => {
 
   it("publishes through the dialog, stays open on a failure, and withdraws a live link", async () => {
     const api = await openUpdates();
-    const publish = vi.fn<ZarnApi["publishDocument"]>()
+    const publish = vi
+      .fn<ZarnApi["publishDocument"]>()
       .mockRejectedValueOnce(new Error("Error: Publishing needs your polkit confirmation."))
-      .mockResolvedValueOnce({ id: "pub-new", url: "https://read/p/new", viewers: ["dana@example.com", "kim@example.com"], expiresAt: "2036-10-16T09:00:00Z" });
+      .mockResolvedValueOnce({
+        id: "pub-new",
+        url: "https://read/p/new",
+        viewers: ["dana@example.com", "kim@example.com"],
+        expiresAt: "2036-10-16T09:00:00Z",
+      });
     api.publishDocument = publish;
     fireEvent.click(screen.getByRole("button", { name: "Publish the page" }));
     const dialog = await screen.findByRole("dialog", { name: "Who may read this?" });
@@ -101,8 +109,18 @@ describe("the Updates tab", () => {
     fireEvent.click(within(dialog).getByRole("button", { name: "Publish" }));
     // jsdom has no clipboard, so the toast says where the link is.
     await screen.findByText("Published for 2 people. Copy the link from Shared links.");
-    expect(publish.mock.calls[1]![0]).toMatchObject({ kind: "page", title: "Platform migration", program: "Platform migration", viewers: ["dana@example.com", "kim@example.com"], expiresInDays: 30 });
-    expect(api.ws.publications!.find((p) => p.id === "pub-new")).toMatchObject({ kind: "page", url: "https://read/p/new", revokedAt: null });
+    expect(publish.mock.calls[1]![0]).toMatchObject({
+      kind: "page",
+      title: "Platform migration",
+      program: "Platform migration",
+      viewers: ["dana@example.com", "kim@example.com"],
+      expiresInDays: 30,
+    });
+    expect(api.ws.publications!.find((p) => p.id === "pub-new")).toMatchObject({
+      kind: "page",
+      url: "https://read/p/new",
+      revokedAt: null,
+    });
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
 
     const revoke = vi.spyOn(api, "revokePublication");
@@ -127,7 +145,8 @@ describe("the Updates tab", () => {
 
 describe("the publishing panel", () => {
   it("asks the status and shows the account or why publishing is unavailable", async () => {
-    const publishingStatus = vi.fn<ZarnApi["publishingStatus"]>()
+    const publishingStatus = vi
+      .fn<ZarnApi["publishingStatus"]>()
       .mockResolvedValueOnce({ configured: false, signedIn: false, account: null, missing: "This build has no Google client configured." })
       .mockResolvedValueOnce({ configured: true, signedIn: true, account: { email: "me@example.com" } });
     const api = { publishingStatus } as unknown as ZarnApi;

@@ -4,9 +4,29 @@
 // workspace when used.
 import type { AgentBase } from "../../agents/bases";
 import {
-  AGENT_TEXT, accountChoices, addServer, agentBase, agentCard, countAgentEdits, modelChoices, recentRuns, runsOnCodex, saveAgentConfig,
-  savedAgentConfig, serverKind, shownConfig, upgradeOffer, withModel, ZARN_MCP,
-  type AccountChoice, type AgentCard, type BuilderConfig, type BuilderKey, type Draft, type RecentRun, type UpgradeOffer,
+  AGENT_TEXT,
+  accountChoices,
+  addServer,
+  agentBase,
+  agentCard,
+  countAgentEdits,
+  modelChoices,
+  recentRuns,
+  runsOnCodex,
+  saveAgentConfig,
+  savedAgentConfig,
+  serverKind,
+  shownConfig,
+  upgradeOffer,
+  withModel,
+  ZARN_MCP,
+  type AccountChoice,
+  type AgentCard,
+  type BuilderConfig,
+  type BuilderKey,
+  type Draft,
+  type RecentRun,
+  type UpgradeOffer,
 } from "./agents";
 import { shownSteps, type StepLine } from "./chat";
 import type { Frame } from "../core/frame";

@@ -78,7 +78,10 @@ export function mergeJson(first: unknown, second: unknown): unknown {
 }
 
 /** The agent's base; an unknown or missing base is shown against "blank". */
-export function agentBase(agent: Pick<AgentDoc, "base"> | null | undefined, bases: readonly AgentBase[] = BASE_AGENTS): AgentBase | undefined {
+export function agentBase(
+  agent: Pick<AgentDoc, "base"> | null | undefined,
+  bases: readonly AgentBase[] = BASE_AGENTS,
+): AgentBase | undefined {
   const id = str(agent?.base);
   return (id ? findBase(id, bases) : undefined) ?? findBase("blank", bases);
 }
@@ -278,7 +281,12 @@ export function agentGroups(agents: readonly (AgentDoc | null | undefined)[]): A
  * A blank agent on the chief of staff's account, else the first account a run can use. It
  * starts at its base's current version: a brand-new agent has nothing to upgrade.
  */
-export function newBlankAgent(ws: Pick<WorkspaceState, "agents" | "ai_accounts">, nowMs: number, random?: RandomSource, bases: readonly AgentBase[] = BASE_AGENTS): AgentDoc {
+export function newBlankAgent(
+  ws: Pick<WorkspaceState, "agents" | "ai_accounts">,
+  nowMs: number,
+  random?: RandomSource,
+  bases: readonly AgentBase[] = BASE_AGENTS,
+): AgentDoc {
   const blank = findBase("blank", bases) ?? { id: "blank" };
   const chief = (ws.agents ?? []).find((a) => a?.id === "quenby");
   const accountId = runnableAccountId(ws, str(chief?.accountId));
@@ -335,7 +343,11 @@ export interface AccountChoice {
  * accounts, so a blank agent is offered every Claude account; the agent's current account
  * stays listed so the choice shows what is stored.
  */
-export function accountChoices(ws: Pick<WorkspaceState, "ai_accounts">, agent: AgentDoc, bases: readonly AgentBase[] = BASE_AGENTS): AccountChoice[] {
+export function accountChoices(
+  ws: Pick<WorkspaceState, "ai_accounts">,
+  agent: AgentDoc,
+  bases: readonly AgentBase[] = BASE_AGENTS,
+): AccountChoice[] {
   const base = agentBase(agent, bases);
   const provider = str(base?.provider) || "claude";
   const choices: AccountChoice[] = [{ id: "", label: AGENT_TEXT.noAccountChoice }];

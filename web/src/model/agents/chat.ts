@@ -41,7 +41,9 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
  * of an ambiguous one go through it, so what the hint names is what the parser reaches.
  */
 export function handleSlug(text: string): string {
-  return foldHandle(text).replace(/[^\p{L}\p{M}\p{N}]+/gu, "-").replace(/^-+|-+$/g, "");
+  return foldHandle(text)
+    .replace(/[^\p{L}\p{M}\p{N}]+/gu, "-")
+    .replace(/^-+|-+$/g, "");
 }
 
 // One form for composed and decomposed letters (a typed "ボ" may come either way).
@@ -83,14 +85,21 @@ function reach(handle: string, handles: ReadonlyMap<AgentDoc, string[]>): "quenb
 }
 
 /** A handle that reaches this agent alone: the typed one with the company, else its shortest. */
-function workingHandle(agent: AgentDoc, typed: string, handles: ReadonlyMap<AgentDoc, string[]>, companies: readonly CompanyDoc[]): string | null {
+function workingHandle(
+  agent: AgentDoc,
+  typed: string,
+  handles: ReadonlyMap<AgentDoc, string[]>,
+  companies: readonly CompanyDoc[],
+): string | null {
   const coSlug = companySlug(agent, companies);
   const own = [...(handles.get(agent) ?? [])].sort((a, b) => a.length - b.length);
   const tried = coSlug ? [`${typed}-${coSlug}`, ...own] : own;
-  return tried.find((h) => {
-    const found = reach(h, handles);
-    return found !== "quenby" && found.length === 1 && found[0] === agent;
-  }) ?? null;
+  return (
+    tried.find((h) => {
+      const found = reach(h, handles);
+      return found !== "quenby" && found.length === 1 && found[0] === agent;
+    }) ?? null
+  );
 }
 
 export function parseChatAddress(line: string, ws: Pick<WorkspaceState, "agents" | "companies">): ChatAddress {
@@ -106,8 +115,15 @@ export function parseChatAddress(line: string, ws: Pick<WorkspaceState, "agents"
   if (matches === "quenby") return { kind: "quenby", text };
   if (matches.length === 1) return { kind: "agent", agent: matches[0]!, label: agentLabel(matches[0]!, companies), text };
   if (matches.length > 1) {
-    const labelled = matches.map((a) => ({ agent: a, label: agentLabel(a, companies) })).sort((a, b) => (a.label < b.label ? -1 : a.label > b.label ? 1 : 0));
-    return { kind: "ambiguous", handle, labels: labelled.map((l) => l.label), suggestion: workingHandle(labelled[0]!.agent, handle, handles, companies) };
+    const labelled = matches
+      .map((a) => ({ agent: a, label: agentLabel(a, companies) }))
+      .sort((a, b) => (a.label < b.label ? -1 : a.label > b.label ? 1 : 0));
+    return {
+      kind: "ambiguous",
+      handle,
+      labels: labelled.map((l) => l.label),
+      suggestion: workingHandle(labelled[0]!.agent, handle, handles, companies),
+    };
   }
   const known = agents
     .filter((a) => a.id !== "quenby")
@@ -191,7 +207,10 @@ export function shownSteps(steps: unknown): StepLine[] {
   if (!Array.isArray(steps)) return [];
   return (steps as RunStep[])
     .filter((s) => !!s && SHOWN_STEPS.has(str(s.kind)))
-    .map((s) => ({ text: str(s.detail) ? `${str(s.text)} · ${str(s.detail)}` : str(s.text), warn: s.kind === "denied" || s.kind === "asked" }));
+    .map((s) => ({
+      text: str(s.detail) ? `${str(s.text)} · ${str(s.detail)}` : str(s.text),
+      warn: s.kind === "denied" || s.kind === "asked",
+    }));
 }
 
 export interface RunCard {
@@ -305,7 +324,10 @@ export function chatEntries(
     entries.push({ kind: "run", key: `r:${run.id}`, at: Number.isFinite(at) ? at : Infinity, run });
   }
   for (const card of cards) entries.push({ kind: "decision", key: `d:${card.id}`, at: card.at ?? Infinity, card });
-  return entries.map((e, i) => ({ e, i })).sort((a, b) => (a.e.at === b.e.at ? a.i - b.i : a.e.at < b.e.at ? -1 : 1)).map((x) => x.e);
+  return entries
+    .map((e, i) => ({ e, i }))
+    .sort((a, b) => (a.e.at === b.e.at ? a.i - b.i : a.e.at < b.e.at ? -1 : 1))
+    .map((x) => x.e);
 }
 
 export interface Activity {
@@ -350,4 +372,3 @@ export function typingEntry(ws: Pick<WorkspaceState, "settings">): TypingEntry |
   const steps = shownSteps(session.steps);
   return { label: Array.isArray(session.steps) && session.steps.length > 0 ? CHAT_TEXT.typingSteps : CHAT_TEXT.thinking, steps };
 }
-

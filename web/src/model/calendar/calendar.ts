@@ -8,7 +8,16 @@ import { dayName } from "../core/date-label";
 import { eventDecisionKey, isBusyTitle, mirrorDecider, type MirrorContext, type MirrorDecider, type MirrorVerdict } from "./mirror";
 import type { EventIndex } from "./event-index";
 import { MIN_HOURS, placeEvents, placeIndexed, type PlacedEvent } from "./placement";
-import type { AgentDoc, CommitmentDoc, CompanyDoc, EventDoc, MirrorDecisions, MirrorRule, RulesSetting, WorkspaceState } from "../core/records";
+import type {
+  AgentDoc,
+  CommitmentDoc,
+  CompanyDoc,
+  EventDoc,
+  MirrorDecisions,
+  MirrorRule,
+  RulesSetting,
+  WorkspaceState,
+} from "../core/records";
 import { dailySlotIn } from "../agents/slot-label";
 import { dayNumberToIsoDate, zoneClock } from "../core/zone-clock";
 import type { UiFields } from "../core/ui-state";
@@ -207,12 +216,10 @@ export function companyShort(company: CompanyDoc | undefined): string {
   return str(company?.short) || str(company?.name) || str(company?.id);
 }
 
-
 /** The runner's time slots that are on and begin with a digit, in stored order. */
 export function scheduleTimes(runner: unknown): string[] {
   const stored = (runner as { schedule?: unknown } | null | undefined)?.schedule;
-  const schedule =
-    stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as Record<string, unknown>) : defaultSchedule();
+  const schedule = stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as Record<string, unknown>) : defaultSchedule();
   return Object.entries(schedule)
     .filter(([slot, on]) => on === true && /^\d/.test(slot))
     .map(([slot]) => slot);
@@ -324,7 +331,13 @@ export function decorateEvent(placed: PlacedEvent, partner: PlacedEvent | null, 
     conflictWith = `${partnerCo ? companyShort(partnerCo) : CALENDAR_TEXT.personal} · ${str(partner.event.title)}`;
   }
   const kindLabel =
-    kind === "meeting" ? CALENDAR_TEXT.kind.meeting : kind === "focus" ? CALENDAR_TEXT.kind.focus : kind === "routine" ? CALENDAR_TEXT.kind.routine : CALENDAR_TEXT.kind.brief;
+    kind === "meeting"
+      ? CALENDAR_TEXT.kind.meeting
+      : kind === "focus"
+        ? CALENDAR_TEXT.kind.focus
+        : kind === "routine"
+          ? CALENDAR_TEXT.kind.routine
+          : CALENDAR_TEXT.kind.brief;
   const id = placed.id;
   return {
     dur,
@@ -478,7 +491,9 @@ export function mirrorContextOf(workspace: WorkspaceState, rules: RulesSetting, 
         ? (settings.mirror_decisions as MirrorDecisions)
         : {},
     decisionEvents:
-      settings.mirror_decision_events && typeof settings.mirror_decision_events === "object" && !Array.isArray(settings.mirror_decision_events)
+      settings.mirror_decision_events &&
+      typeof settings.mirror_decision_events === "object" &&
+      !Array.isArray(settings.mirror_decision_events)
         ? settings.mirror_decision_events
         : {},
     zone,
@@ -508,7 +523,16 @@ const WHOLE_WEEK = { firstDay: 0, lastDay: 6 };
 /** Everything of the workspace that buildWeekCore reads. */
 export function weekCoreInputs(workspace: WorkspaceState): readonly unknown[] {
   const settings = workspace.settings ?? {};
-  return [workspace.events, workspace.companies, workspace.sources, settings.rules, settings.profile, settings.mirror_rules, settings.mirror_decisions, settings.mirror_decision_events];
+  return [
+    workspace.events,
+    workspace.companies,
+    workspace.sources,
+    settings.rules,
+    settings.profile,
+    settings.mirror_rules,
+    settings.mirror_decisions,
+    settings.mirror_decision_events,
+  ];
 }
 
 /**
@@ -550,7 +574,19 @@ export function buildWeekCore(
   const keepsOwn = new Set<unknown>();
   for (const s of workspace.sources ?? []) if (s && s.busyBlocks === false) keepsOwn.add(s.co);
   const busyReceivers = new Map(companyList.map((c) => [c.id, !keepsOwn.has(c.id)]));
-  return { companyList, companies, hubId, rules, busyReceivers, weekStartDay, weekEvents, statusOf, mirrorStatus, partners, allDay: allDayOfWeek(events, weekStartDay) };
+  return {
+    companyList,
+    companies,
+    hubId,
+    rules,
+    busyReceivers,
+    weekStartDay,
+    weekEvents,
+    statusOf,
+    mirrorStatus,
+    partners,
+    allDay: allDayOfWeek(events, weekStartDay),
+  };
 }
 
 /** The all-day events of each day of the week: from the start's date up to the end's, which is not
@@ -705,7 +741,11 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
       byCo.set(
         co,
         (look = {
-          colours: company ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) } : byCo === routineLooks ? routine : accent,
+          colours: company
+            ? { color: str(company.color), tint: str(company.tint), deep: str(company.deep) }
+            : byCo === routineLooks
+              ? routine
+              : accent,
           dimmed: focus !== null && typeof co === "string" && co !== "" && co !== focus,
           partial: partialOf(co),
         }),
@@ -758,7 +798,13 @@ export function layoutDays(core: WeekCore, lens: LensInput): CalendarDay[] {
     if (e.day >= 0 && e.day < GRID.days) columns[e.day]!.push(e);
     const lastDay = Math.min(e.endAt > 0 ? e.endDay : e.endDay - 1, GRID.days - 1);
     for (let day = Math.max(e.day + 1, 0); day <= lastDay; day += 1) {
-      const part: PlacedEvent = { ...e, day, s: 0, e: day === e.endDay ? Math.max(e.endAt, MIN_HOURS) : 24, dateKey: dayNumberToIsoDate(weekStartDay + day) };
+      const part: PlacedEvent = {
+        ...e,
+        day,
+        s: 0,
+        e: day === e.endDay ? Math.max(e.endAt, MIN_HOURS) : 24,
+        dateKey: dayNumberToIsoDate(weekStartDay + day),
+      };
       wholes.set(part, e);
       columns[day]!.push(part);
     }
@@ -830,7 +876,16 @@ function remembered<T>(memo: CalendarMemo | undefined, slot: keyof CalendarMemo,
   return value;
 }
 
-export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, actions, systemZone, memo }: CalendarInput): CalendarSection {
+export function buildCalendarSection({
+  workspace,
+  eventIndex,
+  ui,
+  frame,
+  dark,
+  actions,
+  systemZone,
+  memo,
+}: CalendarInput): CalendarSection {
   const settings = workspace.settings ?? {};
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
   const showSkipped = ui.showSkipped === true;
@@ -838,7 +893,9 @@ export function buildCalendarSection({ workspace, eventIndex, ui, frame, dark, a
   const weekStartMs = frame.weekStart.toMillis();
   // Keyed on the parts of the workspace the week reads: a reload keeps unchanged collections
   // and settings as the same objects, so a change elsewhere reuses the week.
-  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () => buildWeekCore(workspace, frame, WHOLE_WEEK, eventIndex?.()));
+  const core = remembered(memo, "core", [...weekCoreInputs(workspace), frame.zone, weekStartMs], () =>
+    buildWeekCore(workspace, frame, WHOLE_WEEK, eventIndex?.()),
+  );
   const { companyList, companies, hubId, busyReceivers, weekEvents, statusOf, partners, mirrorStatus } = core;
   const hub = hubId ? companies.get(hubId) : undefined;
   const hubShort = hub ? companyShort(hub) : null;

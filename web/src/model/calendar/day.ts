@@ -90,10 +90,7 @@ export function companyOf(day: Pick<TodayEvents, "companies">, e: PlacedEvent | 
  * The lines to read before switching into a company: its own prep, else the first three open
  * items of its commitments, else one line saying there is nothing. An unknown company has none.
  */
-export function companyPrep(
-  company: CompanyDoc | undefined,
-  commitments: readonly (CommitmentDoc | null | undefined)[],
-): string[] {
+export function companyPrep(company: CompanyDoc | undefined, commitments: readonly (CommitmentDoc | null | undefined)[]): string[] {
   if (!company) return [];
   const own = Array.isArray(company.prep) ? company.prep.filter((l) => typeof l === "string" && l !== "") : [];
   if (own.length > 0) return own;

@@ -68,7 +68,11 @@ export const DRAWER_TEXT = {
   asks: "Asks you",
   busyReason: "a Busy placeholder, never copied",
   copies: (n: number) =>
-    n === 0 ? "No copies written yet." : n === 1 ? "1 copy on your other calendars right now." : `${n} copies on your other calendars right now.`,
+    n === 0
+      ? "No copies written yet."
+      : n === 1
+        ? "1 copy on your other calendars right now."
+        : `${n} copies on your other calendars right now.`,
   keep: "Keep on other calendars",
   skip: "Skip this meeting",
   follow: "Follow the rules",
@@ -107,7 +111,9 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
   const end = storedEnd.isValid && storedEnd < shortest ? shortest : storedEnd;
   const rows: DrawerRow[] = [];
   if (start.isValid) {
-    const span = end.isValid ? `${start.toFormat("HH:mm")}–${end.toFormat("HH:mm")} (${durationLabel(end.diff(start, "minutes").minutes)})` : start.toFormat("HH:mm");
+    const span = end.isValid
+      ? `${start.toFormat("HH:mm")}–${end.toFormat("HH:mm")} (${durationLabel(end.diff(start, "minutes").minutes)})`
+      : start.toFormat("HH:mm");
     rows.push({ label: DRAWER_TEXT.when, value: `${dayName(start, "long")} · ${span}` });
   }
   // The row is the count, with the tool beside it; a tool alone is no count of people.
@@ -121,7 +127,7 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
   let copies: string | null = null;
   const answers: DrawerAnswer[] = [];
   if (mirrors) {
-    const response = event.organizer === true ? DRAWER_TEXT.organise : DRAWER_TEXT.responses[str(event.response)] ?? DRAWER_TEXT.none;
+    const response = event.organizer === true ? DRAWER_TEXT.organise : (DRAWER_TEXT.responses[str(event.response)] ?? DRAWER_TEXT.none);
     rows.push({ label: DRAWER_TEXT.yourAnswer, value: response });
     const calendarName = (workspace.sources ?? [])
       .filter((s) => s && s.co === event.co)
@@ -155,7 +161,10 @@ export function buildEventDrawer({ workspace, ui, frame, actions, latest }: Draw
     copies = DRAWER_TEXT.copies(copiesOfEvent(events, key));
 
     if (!busy) {
-      const stored = storedAnswer(event, key, { decisions: settings.mirror_decisions ?? {}, decisionEvents: settings.mirror_decision_events });
+      const stored = storedAnswer(event, key, {
+        decisions: settings.mirror_decisions ?? {},
+        decisionEvents: settings.mirror_decision_events,
+      });
       const deps = {
         decisions: () => latest().settings?.mirror_decisions,
         decisionEvents: () => latest().settings?.mirror_decision_events,

@@ -3,7 +3,13 @@
 // and the preview clock.
 import { companyShort, type CardContext, type EventCard } from "./calendar";
 import { companyPalettes, lightDarkPair } from "../core/colours";
-import { commitmentContext, decorateCommitment, liveCommitments, type CommitmentActions, type CommitmentCard } from "../commitments/commitments";
+import {
+  commitmentContext,
+  decorateCommitment,
+  liveCommitments,
+  type CommitmentActions,
+  type CommitmentCard,
+} from "../commitments/commitments";
 import { clockLabel, companyOf, companyPrep, eventCard, minutesBetween, todayEvents, type TodayEvents } from "./day";
 import { dayName } from "../core/date-label";
 import { countLabel, durationLabel, hourLabel, type Frame } from "../core/frame";
@@ -57,8 +63,7 @@ export const FLOW_TEXT = {
   since: (time: string) => `Since ${time}`,
   allDay: "All day",
   tomorrowMorning: "tomorrow morning",
-  wrapCounts: (meetings: number, focus: number) =>
-    `${countLabel(meetings, "meeting")}, ${countLabel(focus, "focus block")}`,
+  wrapCounts: (meetings: number, focus: number) => `${countLabel(meetings, "meeting")}, ${countLabel(focus, "focus block")}`,
   filed: "Every decision is filed with its evidence",
   waitingOk: (n: number) => (n > 0 ? `${countLabel(n, "change")} still waiting for your OK` : "Nothing is waiting for your OK"),
   markDone: (t: string) => `Done: ${t.length > 34 ? `${t.slice(0, 32)}…` : t}`,
@@ -357,7 +362,11 @@ export function buildFlowModel(input: FlowInput): FlowModel {
       const card = cardOf(e);
       return {
         id: e.id,
-        label: FLOW_TEXT.upNext(card.coName, card.kindLabel, FLOW_TEXT.inDuration(durationLabel(Math.max(1, minutesBetween(now, e.startMs))))),
+        label: FLOW_TEXT.upNext(
+          card.coName,
+          card.kindLabel,
+          FLOW_TEXT.inDuration(durationLabel(Math.max(1, minutesBetween(now, e.startMs)))),
+        ),
         title: str(e.event.title),
         time: card.time,
         color: card.color,

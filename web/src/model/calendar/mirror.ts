@@ -80,11 +80,18 @@ interface EventFacts {
 }
 
 function factsOf(event: EventDoc, zone: string, clock: ZoneClock | undefined, startMs?: number | null): EventFacts {
-  return { event, title: undefined, calendarName: undefined, zone, clock: clock && clock.zone === zone ? clock : undefined, startMs, wall: undefined };
+  return {
+    event,
+    title: undefined,
+    calendarName: undefined,
+    zone,
+    clock: clock && clock.zone === zone ? clock : undefined,
+    startMs,
+    wall: undefined,
+  };
 }
 
-const loweredTitle = (facts: EventFacts) =>
-  (facts.title ??= typeof facts.event.title === "string" ? facts.event.title.toLowerCase() : "");
+const loweredTitle = (facts: EventFacts) => (facts.title ??= typeof facts.event.title === "string" ? facts.event.title.toLowerCase() : "");
 
 function wallOf(facts: EventFacts): { hhmm: string; weekday: number } | null {
   if (facts.wall === undefined) {
@@ -260,7 +267,8 @@ export function mirrorDecider(context: MirrorContext, sorted?: readonly MirrorRu
       const stored = typeof owner === "string" && owner !== decisionEventOf(event) ? undefined : answers.get(key);
       if (typeof stored === "string" && stored !== "") {
         let verdict = answerVerdicts.get(stored);
-        if (!verdict) answerVerdicts.set(stored, (verdict = { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` }));
+        if (!verdict)
+          answerVerdicts.set(stored, (verdict = { keep: stored === "keep", ask: false, rule: null, reason: `you answered ${stored}` }));
         return verdict;
       }
     }

@@ -186,8 +186,7 @@ export function buildMirroringSection({ workspace, ui, frame, actions, latest, b
   }));
   const skipInput = typeof ui.skipInput === "string" ? ui.skipInput : "";
 
-  const hourHandler = (key: "workStart" | "workEnd" | "quietStart" | "quietEnd") => (value: string) =>
-    writeRules(() => ({ [key]: value }));
+  const hourHandler = (key: "workStart" | "workEnd" | "quietStart" | "quietEnd") => (value: string) => writeRules(() => ({ [key]: value }));
 
   const sourcesOf = (ws: WorkspaceState, co: string) => (ws.sources ?? []).filter((s) => s && s.co === co);
   // Each company's sources, found in one pass: companies and sources can both run to thousands.

@@ -46,7 +46,9 @@ export function isPlaceable(event: EventDoc): boolean {
  * have no dash there. So the first ten characters are compared as text, without cutting them out.
  */
 export function dateOutside(text: string, low: string, high: string): boolean {
-  return (text < low || (text > high && !text.startsWith(high))) && text.length >= 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45;
+  return (
+    (text < low || (text > high && !text.startsWith(high))) && text.length >= 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45
+  );
 }
 
 export interface PlaceWindow {
@@ -88,7 +90,13 @@ export function placeEvents(
 }
 
 /** `placeEvents` over the events the index files near the window, without reading the others. */
-export function placeIndexed(events: readonly EventDoc[], index: EventIndex, clock: ZoneClock, weekStartDay: number, window: PlaceWindow): PlacedEvent[] {
+export function placeIndexed(
+  events: readonly EventDoc[],
+  index: EventIndex,
+  clock: ZoneClock,
+  weekStartDay: number,
+  window: PlaceWindow,
+): PlacedEvent[] {
   const { firstDay, lastDay, place } = placer(clock, weekStartDay, window);
   const placed: PlacedEvent[] = [];
   for (const i of positionsNear(index, firstDay - DATE_MARGIN_DAYS, lastDay + DATE_MARGIN_DAYS)) {

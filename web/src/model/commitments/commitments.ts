@@ -154,7 +154,11 @@ export function blockLabel(c: CommitmentDoc, zone: string): string {
 // ---------------------------------------------------------------- status changes with Undo
 
 /** The fields a status change writes: the status, the completion day when completing, and the extra fields. */
-export function statusPatch(status: string, frame: Pick<Frame, "now" | "todayKey">, extra: Record<string, unknown> = {}): Record<string, unknown> {
+export function statusPatch(
+  status: string,
+  frame: Pick<Frame, "now" | "todayKey">,
+  extra: Record<string, unknown> = {},
+): Record<string, unknown> {
   const patch: Record<string, unknown> = { status };
   if (status === "completed") {
     patch.done = todayShortLabel(frame);

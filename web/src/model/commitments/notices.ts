@@ -20,7 +20,9 @@ export const NOTICE_BATCH = 3;
 const TEXT_LIMIT = 120;
 
 export function shortenText(text: unknown): string {
-  const flat = String(text ?? "").replace(/\s+/g, " ").trim();
+  const flat = String(text ?? "")
+    .replace(/\s+/g, " ")
+    .trim();
   const chars = Array.from(flat);
   return chars.length > TEXT_LIMIT ? `${chars.slice(0, TEXT_LIMIT - 1).join("")}…` : flat;
 }

@@ -263,7 +263,8 @@ export function decisionCards(workspace: WorkspaceState, dark: boolean, actions:
     if (!p || typeof p.id !== "string") continue;
     if (p.agentId !== "quenby" && !(typeof p.action === "string" && CHAT_ACTIONS.has(p.action))) continue;
     // An outdated card still waits: to be dismissed.
-    const state: DecisionState = isOpenProposal(p) || isOutdatedProposal(p) ? "open" : p.status === "approved" || p.status === "done" ? "approved" : "skipped";
+    const state: DecisionState =
+      isOpenProposal(p) || isOutdatedProposal(p) ? "open" : p.status === "approved" || p.status === "done" ? "approved" : "skipped";
     const created = Date.parse(str(p.createdAt));
     const entry = makeEntry(p, companies, dark, live);
     cards.push({

@@ -10,7 +10,16 @@ import { LOCALE, durationLabel, type Frame } from "../core/frame";
 import { randomDocId, type RandomSource } from "../core/ids";
 import { isBusyTitle } from "../calendar/mirror";
 import { TEXT_LIMITS, tooLong } from "../core/text-limits";
-import type { CommitmentDoc, CompanyDoc, EventDoc, NoteDoc, ProjectDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "../core/records";
+import type {
+  CommitmentDoc,
+  CompanyDoc,
+  EventDoc,
+  NoteDoc,
+  ProjectDoc,
+  StoredCollection,
+  WorkspaceDoc,
+  WorkspaceState,
+} from "../core/records";
 import { parseInstant } from "../core/zone-clock";
 import { groupBy, remember, type MemoSlot } from "../core/memo-slot";
 import type { UiFields } from "../core/ui-state";
@@ -50,11 +59,24 @@ export interface TimedMeeting {
 
 /** Meetings (not Busy placeholders, copies, cancelled, declined or all-day ones: a holiday is no time
  *  in a room) starting in [fromMs, toMs), in start order. */
-export function meetingsBetween(events: readonly EventDoc[], fromMs: number, toMs: number, zone: string, keep: (e: EventDoc) => boolean): TimedMeeting[] {
+export function meetingsBetween(
+  events: readonly EventDoc[],
+  fromMs: number,
+  toMs: number,
+  zone: string,
+  keep: (e: EventDoc) => boolean,
+): TimedMeeting[] {
   const out: TimedMeeting[] = [];
   for (const e of events) {
     if (!e || e.kind !== "meeting" || !keep(e)) continue;
-    if ((typeof e.tag === "string" && e.tag) || isBusyTitle(e.title) || e.status === "cancelled" || e.response === "declined" || e.allDay === true) continue;
+    if (
+      (typeof e.tag === "string" && e.tag) ||
+      isBusyTitle(e.title) ||
+      e.status === "cancelled" ||
+      e.response === "declined" ||
+      e.allDay === true
+    )
+      continue;
     const startMs = parseInstant(e.start, zone);
     if (startMs === null || startMs < fromMs || startMs >= toMs) continue;
     const endMs = parseInstant(e.end, zone) ?? startMs;
@@ -331,13 +353,19 @@ export function buildCompaniesScreen({ workspace, ui, frame, actions, nowMs, ran
   const notes = workspace.notes ?? [];
 
   const meetings = companyMeetings(events, frame, memo);
-  const counts = remember(memo && (memo.counts ??= {}), [workspace.commitments, frame.todayKey], () => commitmentCounts(commitments, frame.todayKey));
-  const touched = remember(memo && (memo.touched ??= {}), [workspace.projects, workspace.notes, frame.zone], () => lastTouchedLabels(projects, notes, frame.zone));
+  const counts = remember(memo && (memo.counts ??= {}), [workspace.commitments, frame.todayKey], () =>
+    commitmentCounts(commitments, frame.todayKey),
+  );
+  const touched = remember(memo && (memo.touched ??= {}), [workspace.projects, workspace.notes, frame.zone], () =>
+    lastTouchedLabels(projects, notes, frame.zone),
+  );
 
   // The cards outlive a redraw that changed nothing they show; their handlers read `live`.
   const live = memo ? Object.assign((memo.live ??= { actions, nowMs }), { actions, nowMs, random }) : { actions, nowMs, random };
-  const cards = remember(memo && (memo.cards ??= {}), [workspace.companies, workspace.projects, meetings, counts, touched, focus, frame.zone], () =>
-    companyCards({ companies, projects, meetings, counts, touched, focus, zone: frame.zone, live }),
+  const cards = remember(
+    memo && (memo.cards ??= {}),
+    [workspace.companies, workspace.projects, meetings, counts, touched, focus, frame.zone],
+    () => companyCards({ companies, projects, meetings, counts, touched, focus, zone: frame.zone, live }),
   );
   return { cards, empty: cards.length === 0, onOpenSetup: () => actions.setUi({ view: "setup", setupStep: 0 }) };
 }

@@ -8,7 +8,19 @@ import { dayName } from "../core/date-label";
 import { LOCALE, countLabel, shownWeekStart, type Frame } from "../core/frame";
 import type { RandomSource } from "../core/ids";
 import { commitmentContext, projectCommitmentCards, type CommitmentActions, type CommitmentCard } from "../commitments/commitments";
-import { NOTES_TEXT, analyseAgain, buildPastedNote, noteTooLong, notesAgentState, saveNote, savedNoteToast, shortDate, sortNotes, type NoteAttempt, type NoteWriteActions } from "../notes/notes";
+import {
+  NOTES_TEXT,
+  analyseAgain,
+  buildPastedNote,
+  noteTooLong,
+  notesAgentState,
+  saveNote,
+  savedNoteToast,
+  shortDate,
+  sortNotes,
+  type NoteAttempt,
+  type NoteWriteActions,
+} from "../notes/notes";
 import type { CompanyDoc, NoteDoc, ProjectDoc, WorkspaceState } from "../core/records";
 import type { UiFields } from "../core/ui-state";
 
@@ -55,7 +67,10 @@ const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 /** First letters of the first two words, letters and spaces kept, upper case. */
 export function initials(name: string): string {
-  const words = name.replace(/[^\p{L}\s]/gu, "").split(/\s+/).filter(Boolean);
+  const words = name
+    .replace(/[^\p{L}\s]/gu, "")
+    .split(/\s+/)
+    .filter(Boolean);
   return words
     .slice(0, 2)
     .map((w) => [...w][0] ?? "")
@@ -139,7 +154,16 @@ export function nextMeetingLabel(projectId: string, workspace: Pick<WorkspaceSta
     : PROJECT_TEXT.nextLater(title, dayName(at, "weekday"), at.toFormat("HH:mm"));
 }
 
-export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark = false, latest = () => workspace, random }: ProjectInput): ProjectScreenModel {
+export function buildProjectScreen({
+  workspace,
+  ui,
+  frame,
+  actions,
+  nowMs,
+  dark = false,
+  latest = () => workspace,
+  random,
+}: ProjectInput): ProjectScreenModel {
   const projects = (workspace.projects ?? []).filter((p): p is ProjectDoc => !!p && typeof p.id === "string");
   const project = projects.find((p) => p.id === ui.projectId) ?? projects[0];
   const tab = PROJECT_TEXT.tabs.some(([id]) => id === ui.projectTab) ? String(ui.projectTab) : "overview";
@@ -154,7 +178,13 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
     ? meetingsBetween(workspace.events ?? [], weekFrom, weekTo, frame.zone, (e) => e.project === id).map((m): ProjectMeetingRow => {
         const at = DateTime.fromMillis(m.startMs, { zone: frame.zone, locale: LOCALE });
         const eventId = m.event.id;
-        return { id: eventId, day: dayName(at, "weekday"), time: at.toFormat("HH:mm"), title: str(m.event.title), onOpen: () => actions.setUi({ eventId }) };
+        return {
+          id: eventId,
+          day: dayName(at, "weekday"),
+          time: at.toFormat("HH:mm"),
+          title: str(m.event.title),
+          onOpen: () => actions.setUi({ eventId }),
+        };
       })
     : [];
   const live = commitments.filter((c) => isLiveCandidate(c, frame.todayKey)).length;
@@ -224,5 +254,8 @@ export function buildProjectScreen({ workspace, ui, frame, actions, nowMs, dark 
 
 /** Evidence as the page quotes it: the quote marks the page draws are not written twice. */
 export function bareQuote(text: string): string {
-  return text.trim().replace(/^["“”„'‘’]+|["“”„'‘’]+$/gu, "").trim();
+  return text
+    .trim()
+    .replace(/^["“”„'‘’]+|["“”„'‘’]+$/gu, "")
+    .trim();
 }

@@ -134,7 +134,10 @@ function hueToChannel(p: number, q: number, t: number): number {
   return p;
 }
 
-const hex2 = (v: number) => Math.min(255, Math.max(0, Math.round(v * 255))).toString(16).padStart(2, "0");
+const hex2 = (v: number) =>
+  Math.min(255, Math.max(0, Math.round(v * 255)))
+    .toString(16)
+    .padStart(2, "0");
 
 export function hslToHex(h: number, s: number, l: number): string {
   if (s === 0) return `#${hex2(l)}${hex2(l)}${hex2(l)}`;

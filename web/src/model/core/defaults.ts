@@ -1,10 +1,5 @@
 // What a setting means while the user has stored none, and the machine's zone as the page reads it.
-import type {
-  ProfileSetting,
-  RulesSetting,
-  RunnerSetting,
-  SecuritySetting,
-} from "./records";
+import type { ProfileSetting, RulesSetting, RunnerSetting, SecuritySetting } from "./records";
 
 export function defaultRules(): RulesSetting {
   return {

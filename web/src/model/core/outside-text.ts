@@ -13,10 +13,17 @@ const DOUBLE_QUOTES = /["“”„‟«»]/gu;
 
 /** The text as it may stand in the app's words, cut to `max` visible characters. */
 export function plainOutside(text: unknown, max = 80): string {
-  const folded = String(text ?? "").replace(SPACE, " ").replace(HIDDEN, "").replace(SPACE, " ").trim();
+  const folded = String(text ?? "")
+    .replace(SPACE, " ")
+    .replace(HIDDEN, "")
+    .replace(SPACE, " ")
+    .trim();
   const chars = [...folded];
   if (chars.length <= max) return folded;
-  return `${chars.slice(0, Math.max(0, max - 1)).join("").trimEnd()}…`;
+  return `${chars
+    .slice(0, Math.max(0, max - 1))
+    .join("")
+    .trimEnd()}…`;
 }
 
 /** The text set apart as a quotation inside the app's words. */

@@ -64,7 +64,10 @@ export function fillPolygon(polygon: readonly Point[], n: number, spacing: numbe
     if (found.length <= n) return found;
     const cx = (box.left + box.right) / 2;
     const cy = (box.top + box.bottom) / 2;
-    const far = found.map((p) => ({ p, d: (p.x - cx) ** 2 + (p.y - cy) ** 2 })).sort((a, b) => b.d - a.d).map((e) => e.p);
+    const far = found
+      .map((p) => ({ p, d: (p.x - cx) ** 2 + (p.y - cy) ** 2 }))
+      .sort((a, b) => b.d - a.d)
+      .map((e) => e.p);
     const outline = Math.floor(far.length * 0.45);
     const rest = far.slice(outline);
     for (let i = rest.length - 1; i > 0; i -= 1) {
@@ -365,7 +368,12 @@ export function layoutLabels(requests: readonly LabelRequest[], size: CanvasSize
  * they may run: up to the canvas edge, or to the ring of the next agent on that side that
  * stands level with them, whichever comes first.
  */
-export function orbitLabelAnchor(agents: readonly Pick<OrbitAgent, "x" | "y" | "ring">[], i: number, you: Point, size: Pick<CanvasSize, "width">) {
+export function orbitLabelAnchor(
+  agents: readonly Pick<OrbitAgent, "x" | "y" | "ring">[],
+  i: number,
+  you: Point,
+  size: Pick<CanvasSize, "width">,
+) {
   const agent = agents[i]!;
   const right = agent.x >= you.x;
   const x = agent.x + (right ? 1 : -1) * (agent.ring + 10);

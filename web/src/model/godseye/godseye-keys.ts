@@ -3,10 +3,7 @@ import type { SceneName } from "./godseye";
 import type { AppearanceSetting } from "../core/records";
 
 export type GodKeyAction =
-  | { kind: "scene"; scene: SceneName; focus?: string }
-  | { kind: "axis"; axis: "today" | "program" }
-  | { kind: "talk" }
-  | { kind: "leave" };
+  { kind: "scene"; scene: SceneName; focus?: string } | { kind: "axis"; axis: "today" | "program" } | { kind: "talk" } | { kind: "leave" };
 
 export interface GodKeyPress {
   key: string;
@@ -69,7 +66,9 @@ export function godFooterHint(ready: boolean, axis: string): string {
   return `${lead} · 1–4 change the scene · a switches to ${switchTo} · esc leaves.`;
 }
 
-const BAR_HEIGHTS = [6, 10, 16, 22, 14, 26, 30, 18, 24, 34, 20, 12, 28, 36, 22, 16, 30, 24, 12, 20, 32, 26, 14, 22, 34, 18, 10, 24, 16, 28, 12, 8];
+const BAR_HEIGHTS = [
+  6, 10, 16, 22, 14, 26, 30, 18, 24, 34, 20, 12, 28, 36, 22, 16, 30, 24, 12, 20, 32, 26, 14, 22, 34, 18, 10, 24, 16, 28, 12, 8,
+];
 
 export interface VoiceBar {
   height: number;

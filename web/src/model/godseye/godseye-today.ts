@@ -87,11 +87,10 @@ export function godsEyeToday(ws: WorkspaceState, nowMs: number, systemZone: stri
     const at = clock.hoursOfDay(start);
     const endH = at + length;
     const people = typeof e.people === "number" && Number.isFinite(e.people) ? e.people : null;
-    const notes = typeof e.project === "string" ? notesByProject.get(e.project) ?? 0 : 0;
+    const notes = typeof e.project === "string" ? (notesByProject.get(e.project) ?? 0) : 0;
     const held = blocks.get(e.id) ?? 0;
     const status = nowMs >= end ? "done" : nowMs >= start ? "forming" : "ahead";
-    const progress =
-      status === "done" ? 1 : status === "forming" ? Math.min(0.97, (nowMs - start) / HOUR_MS / Math.max(0.25, length)) : 0;
+    const progress = status === "done" ? 1 : status === "forming" ? Math.min(0.97, (nowMs - start) / HOUR_MS / Math.max(0.25, length)) : 0;
     const meta =
       status === "done"
         ? `done ${hhmm(endH)}${held > 0 ? ` · ${countLabel(held, "commitment")}` : ""}`

@@ -245,7 +245,10 @@ export function sceneCaption(model: SceneModel, scene: string, focus: string | n
     const pieces = model.shapes.reduce((sum, s) => sum + s.n, 0) + model.loose.length;
     const unattached = model.loose.filter((l) => l.dim === UNSORTED).length;
     const first = model.axis === "program" ? countLabel(dims, "dimension") : countLabel(dims, "company", "companies");
-    return { title: "Where the work is going", line: `${first} · ${countLabel(pieces, "piece")} · ${unattached} not attached to any deliverable` };
+    return {
+      title: "Where the work is going",
+      line: `${first} · ${countLabel(pieces, "piece")} · ${unattached} not attached to any deliverable`,
+    };
   }
   if (scene === "orbit") {
     const running = model.agents.filter((a) => a.running).length;

@@ -149,9 +149,9 @@ class FlatQuadtree {
       const xm = (x0 + x1) / 2;
       const ym = (y0 + y1) / 2;
       let i = 0;
-      if (x >= xm) (x0 = xm), (i = 1);
+      if (x >= xm) ((x0 = xm), (i = 1));
       else x1 = xm;
-      if (y >= ym) (y0 = ym), (i |= 2);
+      if (y >= ym) ((y0 = ym), (i |= 2));
       else y1 = ym;
       slot = node * 4 + i;
       depth += 1;
@@ -180,9 +180,9 @@ class FlatQuadtree {
       const xm = (x0 + x1) / 2;
       const ym = (y0 + y1) / 2;
       i = 0;
-      if (x >= xm) (x0 = xm), (i = 1);
+      if (x >= xm) ((x0 = xm), (i = 1));
       else x1 = xm;
-      if (y >= ym) (y0 = ym), (i |= 2);
+      if (y >= ym) ((y0 = ym), (i |= 2));
       else y1 = ym;
       j = ((yp >= ym ? 1 : 0) << 1) | (xp >= xm ? 1 : 0);
       slot = made * 4 + i;
@@ -321,7 +321,17 @@ export class ManyBody {
    * i − `offset`. Without a random source, a node whose force would need one is left as it
    * was and listed in `left` from `at` on; the end of the list is returned.
    */
-  apply(vx: Float64Array, vy: Float64Array, offset: number, alpha: number, from: number, to: number, jiggle: (() => number) | null, left?: Int32Array, at = 0): number {
+  apply(
+    vx: Float64Array,
+    vy: Float64Array,
+    offset: number,
+    alpha: number,
+    from: number,
+    to: number,
+    jiggle: (() => number) | null,
+    left?: Int32Array,
+    at = 0,
+  ): number {
     const { x, y, value, cx, cy, leafValue, far, charge, stack } = this;
     const { child, next } = this.tree;
     let skipped = at;
@@ -359,8 +369,8 @@ export class ManyBody {
                 left![skipped++] = i;
                 continue nodes;
               }
-              if (dx === 0) (dx = jiggle()), (l += dx * dx);
-              if (dy === 0) (dy = jiggle()), (l += dy * dy);
+              if (dx === 0) ((dx = jiggle()), (l += dx * dx));
+              if (dy === 0) ((dy = jiggle()), (l += dy * dy));
             }
             if (l < 1) l = Math.sqrt(l);
             fvx += (dx * v * alpha) / l;
@@ -383,8 +393,8 @@ export class ManyBody {
               left![skipped++] = i;
               continue nodes;
             }
-            if (dx === 0) (dx = jiggle()), (l += dx * dx);
-            if (dy === 0) (dy = jiggle()), (l += dy * dy);
+            if (dx === 0) ((dx = jiggle()), (l += dx * dx));
+            if (dy === 0) ((dy = jiggle()), (l += dy * dy));
           }
           if (l < 1) l = Math.sqrt(l);
         }
@@ -462,8 +472,8 @@ class Collide {
             let dy = yi - y[d]! - vy[d]!;
             let l = dx * dx + dy * dy;
             if (l < r * r) {
-              if (dx === 0) (dx = jiggle()), (l += dx * dx);
-              if (dy === 0) (dy = jiggle()), (l += dy * dy);
+              if (dx === 0) ((dx = jiggle()), (l += dx * dx));
+              if (dy === 0) ((dy = jiggle()), (l += dy * dy));
               l = (r - (l = Math.sqrt(l))) / l;
               rj *= rj;
               r = rj / (ri2 + rj);
@@ -655,7 +665,11 @@ export type ManyBodyHelper = (job: ShareJob) => Promise<ShareDone | null>;
  * the random source, so the shares run apart; the few nodes that need the random source are
  * done here afterwards, in node order, which is the order they draw from it in one thread.
  */
-export async function runForcesShared(input: ForceInput, ticks: number, helpers: readonly ManyBodyHelper[]): Promise<{ x: Float64Array; y: Float64Array }> {
+export async function runForcesShared(
+  input: ForceInput,
+  ticks: number,
+  helpers: readonly ManyBodyHelper[],
+): Promise<{ x: Float64Array; y: Float64Array }> {
   const run = startForces(input);
   const n = run.x.length;
   const parts = helpers.length + 1;
@@ -667,7 +681,15 @@ export async function runForcesShared(input: ForceInput, ticks: number, helpers:
   const jobFor = (k: number, alpha: number): ShareJob => {
     const from = edge(k + 1);
     const to = edge(k + 2);
-    const job = spare[k] ?? { x: new Float64Array(n), y: new Float64Array(n), vx: new Float64Array(to - from), vy: new Float64Array(to - from), alpha, from, to };
+    const job = spare[k] ?? {
+      x: new Float64Array(n),
+      y: new Float64Array(n),
+      vx: new Float64Array(to - from),
+      vy: new Float64Array(to - from),
+      alpha,
+      from,
+      to,
+    };
     spare[k] = undefined;
     job.x.set(x);
     job.y.set(y);

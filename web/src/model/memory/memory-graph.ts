@@ -68,7 +68,8 @@ export function normalizeName(name: string): string {
 // Letters and digits of every script are kept: under an a-z rule every name written in
 // another script would collapse into one node. Lower-cased ASCII has no letters but a-z and
 // no digits but 0-9, and the rule for it alone is the quicker one.
-const slug = (normalized: string) => (ASCII.test(normalized) ? normalized.replace(/[^a-z0-9]+/g, "-") : normalized.replace(/[^\p{L}\p{N}]+/gu, "-"));
+const slug = (normalized: string) =>
+  ASCII.test(normalized) ? normalized.replace(/[^a-z0-9]+/g, "-") : normalized.replace(/[^\p{L}\p{N}]+/gu, "-");
 
 const NOT_PEOPLE = new Set(["someone", "them", "the team", "team", "you", "me", "speaker"]);
 
@@ -79,7 +80,13 @@ export function isPersonName(name: unknown): name is string {
 }
 
 /** `slug(normalizeName(name))`: an ASCII name stays ASCII when normalised, so it is looked at once. */
-const nameSlug = (name: string) => (ASCII.test(name) ? name.toLowerCase().trim().replace(/[^a-z0-9]+/g, "-") : slug(normalizeName(name)));
+const nameSlug = (name: string) =>
+  ASCII.test(name)
+    ? name
+        .toLowerCase()
+        .trim()
+        .replace(/[^a-z0-9]+/g, "-")
+    : slug(normalizeName(name));
 
 export function personNodeId(name: string): string {
   return `pe:${nameSlug(name)}`;
@@ -168,7 +175,15 @@ export function memoryGraphBuild(workspace: Partial<WorkspaceState>): MemoryGrap
 
   const company = (c: NonNullable<WorkspaceState["companies"]>[number]) => {
     if (!c || typeof c.id !== "string") return;
-    addNode({ id: `co:${c.id}`, kind: "company", label: companyShort(c), co: c.id, detail: str(c.role), weight: 3, ref: { collection: "companies", id: c.id } });
+    addNode({
+      id: `co:${c.id}`,
+      kind: "company",
+      label: companyShort(c),
+      co: c.id,
+      detail: str(c.role),
+      weight: 3,
+      ref: { collection: "companies", id: c.id },
+    });
   };
   const project = (p: NonNullable<WorkspaceState["projects"]>[number]) => {
     if (!p || typeof p.id !== "string") return;
@@ -401,7 +416,11 @@ export function nodeOpacity(inFocus: boolean | null, matching: boolean | null): 
   return 1;
 }
 
-export function edgeStyle(edge: MemoryEdge, focus: string | null, searching: boolean): { width: number; opacity: number; highlighted: boolean } {
+export function edgeStyle(
+  edge: MemoryEdge,
+  focus: string | null,
+  searching: boolean,
+): { width: number; opacity: number; highlighted: boolean } {
   if (focus !== null && (edge.from === focus || edge.to === focus)) return { width: 1.8, opacity: 0.9, highlighted: true };
   return plainEdgeStyle(focus !== null, searching);
 }
@@ -436,7 +455,12 @@ const SURROGATE = /[\uD800-\uDFFF]/;
 const DAY_MS = 86_400_000;
 
 /** Notes made in the last two days (up to a day ahead) and commitments created in the last two. */
-export function pulses(node: MemoryNode, nowMs: number, noteSort: (id: string) => number | null, createdAt: (id: string) => number | null): boolean {
+export function pulses(
+  node: MemoryNode,
+  nowMs: number,
+  noteSort: (id: string) => number | null,
+  createdAt: (id: string) => number | null,
+): boolean {
   if (!node.ref) return false;
   const at = node.kind === "note" ? noteSort(node.ref.id) : node.kind === "commitment" ? createdAt(node.ref.id) : null;
   return at !== null && pulsesAt(at, nowMs);

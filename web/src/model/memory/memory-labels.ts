@@ -54,8 +54,11 @@ export function placeLabels(asks: readonly LabelAsk[], width: (text: string) => 
   const placed: PlacedLabel[] = [];
   const fits = (x0: number, y0: number, x1: number, y1: number, keys: string[]) => {
     keys.length = 0;
-    for (let cx = Math.floor(x0 / CELL); cx <= Math.floor(x1 / CELL); cx++) for (let cy = Math.floor(y0 / CELL); cy <= Math.floor(y1 / CELL); cy++) keys.push(`${cx},${cy}`);
-    return !keys.some((k) => (cells.get(k) ?? []).some((b) => x0 < boxes[b]![2]! && boxes[b]![0]! < x1 && y0 < boxes[b]![3]! && boxes[b]![1]! < y1));
+    for (let cx = Math.floor(x0 / CELL); cx <= Math.floor(x1 / CELL); cx++)
+      for (let cy = Math.floor(y0 / CELL); cy <= Math.floor(y1 / CELL); cy++) keys.push(`${cx},${cy}`);
+    return !keys.some((k) =>
+      (cells.get(k) ?? []).some((b) => x0 < boxes[b]![2]! && boxes[b]![0]! < x1 && y0 < boxes[b]![3]! && boxes[b]![1]! < y1),
+    );
   };
   const keys: string[] = [];
   for (const i of order) {
@@ -63,7 +66,9 @@ export function placeLabels(asks: readonly LabelAsk[], width: (text: string) => 
     const w = width(a.text);
     const half = LABEL_PX / 2;
     // To the right of the node, else to its left, below it, above it.
-    const spot = SIDES.map((side) => side(a, w, half)).find(([x, y]) => fits(x - LABEL_PAD, y - half - LABEL_PAD, x + w + LABEL_PAD, y + half + LABEL_PAD, keys));
+    const spot = SIDES.map((side) => side(a, w, half)).find(([x, y]) =>
+      fits(x - LABEL_PAD, y - half - LABEL_PAD, x + w + LABEL_PAD, y + half + LABEL_PAD, keys),
+    );
     if (!spot) continue;
     const [x, mid] = spot;
     const b = boxes.push([x - LABEL_PAD, mid - half - LABEL_PAD, x + w + LABEL_PAD, mid + half + LABEL_PAD]) - 1;

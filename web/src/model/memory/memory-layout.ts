@@ -160,7 +160,11 @@ const WIRE_CHUNK = 512;
  * The wire form made a slice at a time, the nodes and then the edges, their texts packed as
  * they come, so a large graph's never holds the page for long. The same however it is sliced.
  */
-export function jobWireBuild(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): JobWireBuild {
+export function jobWireBuild(
+  nodes: readonly MemoryNode[],
+  edges: readonly MemoryEdge[],
+  remembered: ReadonlyMap<string, Point>,
+): JobWireBuild {
   const n = nodes.length;
   const ids = textPacker(n);
   const x = new Float64Array(n);
@@ -244,7 +248,21 @@ export function jobFromWire(w: JobWire): LayoutJob {
   const forces = { strength: 0.5, towardX: 0.04, towardY: 0.06 };
   if (n < FLOWERS_FROM) {
     const { ticks, alpha } = layoutTicks(n, w.known);
-    return { ...base, ticks, input: { x: w.x, y: w.y, charge, radius: all.radius, source: all.source, target: all.target, distance: all.distance, alpha, ...forces } };
+    return {
+      ...base,
+      ticks,
+      input: {
+        x: w.x,
+        y: w.y,
+        charge,
+        radius: all.radius,
+        source: all.source,
+        target: all.target,
+        distance: all.distance,
+        alpha,
+        ...forces,
+      },
+    };
   }
   const flowers = flowersOf(n, all.source, all.target, all.distance, all.radius);
   const { core, coreAt } = flowers;
@@ -290,7 +308,13 @@ export function layoutJob(nodes: readonly MemoryNode[], edges: readonly MemoryEd
 }
 
 /** The positioned nodes and links of a job from its nodes, edges and finished positions. */
-export function laidOut(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], job: LayoutJob, forcesX: Float64Array, forcesY: Float64Array): MemoryLayout {
+export function laidOut(
+  nodes: readonly MemoryNode[],
+  edges: readonly MemoryEdge[],
+  job: LayoutJob,
+  forcesX: Float64Array,
+  forcesY: Float64Array,
+): MemoryLayout {
   const { x, y } = jobPositions(job, forcesX, forcesY);
   const laid: LaidNode[] = nodes.map((node, i) => ({ node, r: nodeRadius(node), x: x[i]!, y: y[i]! }));
   const links = Array.from(job.edgeAt, (k, i) => ({ source: laid[job.source[i]!]!, target: laid[job.target[i]!]!, edge: edges[k]! }));
@@ -308,7 +332,11 @@ export interface LayoutRun {
  * Sets up the simulation, stopped, from the remembered positions. The ticks can be run in
  * slices; the result is the same however they are sliced.
  */
-export function startMemoryLayout(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], remembered: ReadonlyMap<string, Point>): LayoutRun {
+export function startMemoryLayout(
+  nodes: readonly MemoryNode[],
+  edges: readonly MemoryEdge[],
+  remembered: ReadonlyMap<string, Point>,
+): LayoutRun {
   const job = layoutJob(nodes, edges, remembered);
   const run = startForces(job.input);
   let done = 0;

@@ -165,7 +165,8 @@ function searchOf(memo: MemoryMemo | undefined, graph: MemoryGraph, shown: Shown
 const sameKey = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) => a === b || (a.size === b.size && [...a].every((x) => b.has(x)));
-const sameMap = (a: ReadonlyMap<string, string>, b: ReadonlyMap<string, string>) => a === b || (a.size === b.size && [...a].every(([k, v]) => b.get(k) === v));
+const sameMap = (a: ReadonlyMap<string, string>, b: ReadonlyMap<string, string>) =>
+  a === b || (a.size === b.size && [...a].every(([k, v]) => b.get(k) === v));
 
 /**
  * The last redraw's marks where this one's are the same: the drawing repaints when they are
@@ -184,7 +185,12 @@ function steadyMarks(memo: MemoryMemo | undefined, next: NonNullable<MemoryMemo[
   return memo.marks;
 }
 
-function held<T>(memo: MemoryMemo | undefined, slot: "shown" | "key" | "texts" | "search" | "matches" | "visible" | "pulses" | "companies" | "choices" | "rings" | "onlyCompanies", key: readonly unknown[], make: () => T): T {
+function held<T>(
+  memo: MemoryMemo | undefined,
+  slot: "shown" | "key" | "texts" | "search" | "matches" | "visible" | "pulses" | "companies" | "choices" | "rings" | "onlyCompanies",
+  key: readonly unknown[],
+  make: () => T,
+): T {
   const kept = memo?.[slot] as Held<T> | undefined;
   if (kept && sameKey(kept.key, key)) return kept.value;
   const value = make();
@@ -208,7 +214,12 @@ const NO_GRAPH: MemoryGraph = { nodes: [], edges: [] };
  * The graph of these collections, or while it is still being built, the one shown before
  * (nothing on a first visit) and what is left to do.
  */
-function graphOf(memo: MemoryMemo | undefined, key: readonly unknown[], workspace: WorkspaceState, redraw: () => void): { graph: MemoryGraph; pending: GraphPending | null } {
+function graphOf(
+  memo: MemoryMemo | undefined,
+  key: readonly unknown[],
+  workspace: WorkspaceState,
+  redraw: () => void,
+): { graph: MemoryGraph; pending: GraphPending | null } {
   if (!memo) return { graph: memoryGraph(workspace), pending: null };
   if (memo.graph && sameKey(memo.graph.key, key)) return { graph: memo.graph.value, pending: null };
   if (!memo.building || !sameKey(memo.building.key, key)) {
@@ -322,15 +333,24 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const index = held(memo, "companies", [allCompanies], () => companyIndex(allCompanies));
   const companies = index.list;
   const focus = typeof ui.focus === "string" && ui.focus ? ui.focus : null;
-  const storedCo = typeof ui.memoryCo === "string" ? ui.memoryCo : focus ?? "all";
+  const storedCo = typeof ui.memoryCo === "string" ? ui.memoryCo : (focus ?? "all");
   const company = storedCo !== "all" && index.byId.has(storedCo) ? storedCo : null;
-  const hidden = new Set(Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : []);
+  const hidden = new Set(
+    Array.isArray(ui.memoryHidden) ? (ui.memoryHidden as unknown[]).filter((k): k is string => typeof k === "string") : [],
+  );
   const query = typeof ui.memoryQuery === "string" ? ui.memoryQuery : "";
   const shown = held(memo, "shown", [graph, company, [...hidden].sort().join(",")], () => shownGraph(graph, company, hidden));
   const search = searchOf(memo, graph, shown);
   const q = normalizeName(query);
-  const matches = held(memo, "matches", [search, q], () => (q === "" ? null : findMatches(search.index(), q, (i) => shown.nodes[i]!.id, search.places)));
-  const visible = held(memo, "visible", [shown, matches], () => ({ nodes: shown.nodes, edges: shown.edges, kindCounts: shown.kindCounts, matches }));
+  const matches = held(memo, "matches", [search, q], () =>
+    q === "" ? null : findMatches(search.index(), q, (i) => shown.nodes[i]!.id, search.places),
+  );
+  const visible = held(memo, "visible", [shown, matches], () => ({
+    nodes: shown.nodes,
+    edges: shown.edges,
+    kindCounts: shown.kindCounts,
+    matches,
+  }));
   // Every node shown: the hash made while the graph was built serves.
   const graphIds = shown.inGraph === null && memo?.graphIds?.key[0] === graph ? memo.graphIds.value : undefined;
   const key = held(memo, "key", [shown], () => layoutKey(shown.nodes, shown.edges, graphIds));
@@ -339,7 +359,9 @@ export function buildMemoryScreen({ workspace, ui, frame, actions, memo }: Memor
   const selected = typeof ui.memorySelected === "string" && byId(ui.memorySelected) ? ui.memorySelected : null;
   const select = (id: string | null) => actions.setUi({ memorySelected: id });
 
-  const freshRinged = held(memo, "rings", [allCompanies, workspace.agents, workspace.running], () => companyRings(companies, workspace.agents, workspace.running));
+  const freshRinged = held(memo, "rings", [allCompanies, workspace.agents, workspace.running], () =>
+    companyRings(companies, workspace.agents, workspace.running),
+  );
   // The notes and commitments shown with the moment each may pulse from; the moment moves on
   // every redraw, so only these few are looked at again.
   const candidates = held(memo, "pulses", [shown, notes, commitments, frame.zone], () => {

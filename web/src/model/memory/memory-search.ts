@@ -87,7 +87,12 @@ function nodeAt(starts: Int32Array, offset: number): number {
  * The nodes whose text holds `q`, a normalised query (`normalizeName`). `ids` gives the nodes'
  * ids and `indexOf` their places by id, asked for only when a caller asks by id.
  */
-export function findMatches(index: SearchIndex, q: string, ids: (i: number) => string, indexOf: () => ReadonlyMap<string, number>): MemoryMatches {
+export function findMatches(
+  index: SearchIndex,
+  q: string,
+  ids: (i: number) => string,
+  indexOf: () => ReadonlyMap<string, number>,
+): MemoryMatches {
   const count = index.starts.length;
   const hit = new Uint8Array(count);
   const found: number[] = [];

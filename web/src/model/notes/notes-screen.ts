@@ -143,23 +143,37 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
   ];
   const companyOf = new Map(companies.map((c) => [c.id, c]));
   const projectOf = new Map(projects.map((p) => [p.id, p]));
-  const agent = remember(memo && (memo.agent ??= {}), [workspace.agents, workspace.running, workspace.runs, workspace.ai_accounts], () => notesAgentState(workspace));
+  const agent = remember(memo && (memo.agent ??= {}), [workspace.agents, workspace.running, workspace.runs, workspace.ai_accounts], () =>
+    notesAgentState(workspace),
+  );
   const openId = str(ui.openNoteId);
 
   const foundOf = remember(memo && (memo.found ??= {}), [workspace.commitments], () => groupBy(commitments, (c) => c.noteId));
-  const itemsKey = [workspace.notes, workspace.commitments, workspace.companies, workspace.projects, agent, filter, openId, frame.zone, actions];
+  const itemsKey = [
+    workspace.notes,
+    workspace.commitments,
+    workspace.companies,
+    workspace.projects,
+    agent,
+    filter,
+    openId,
+    frame.zone,
+    actions,
+  ];
   const byNote = memo ? (memo.byNote ??= new WeakMap()) : new WeakMap<NoteDoc, { from: readonly unknown[]; item: NoteItem }>();
-  const items = remember(memo && (memo.items ??= {}), itemsKey, () => sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
-    const found = foundOf.get(note.id) ?? [];
-    const company = typeof note.co === "string" ? companyOf.get(note.co) : undefined;
-    const project = typeof note.projectId === "string" ? projectOf.get(note.projectId) : undefined;
-    const from = [agent, openId === note.id, company, project, frame.zone, actions, ...found];
-    const kept = byNote.get(note);
-    if (kept && kept.from.length === from.length && kept.from.every((v, i) => v === from[i])) return kept.item;
-    const item = noteItem(note, found, company, project);
-    byNote.set(note, { from, item });
-    return item;
-  }));
+  const items = remember(memo && (memo.items ??= {}), itemsKey, () =>
+    sortNotes(filterNotes(allNotes, filter)).map((note): NoteItem => {
+      const found = foundOf.get(note.id) ?? [];
+      const company = typeof note.co === "string" ? companyOf.get(note.co) : undefined;
+      const project = typeof note.projectId === "string" ? projectOf.get(note.projectId) : undefined;
+      const from = [agent, openId === note.id, company, project, frame.zone, actions, ...found];
+      const kept = byNote.get(note);
+      if (kept && kept.from.length === from.length && kept.from.every((v, i) => v === from[i])) return kept.item;
+      const item = noteItem(note, found, company, project);
+      byNote.set(note, { from, item });
+      return item;
+    }),
+  );
 
   function noteItem(note: NoteDoc, found: CommitmentDoc[], company: CompanyDoc | undefined, project: ProjectDoc | undefined): NoteItem {
     const badge = noteBadge(note, found, agent);
@@ -237,7 +251,13 @@ export function buildNotesScreen({ workspace, ui, frame, actions, nowMs, random,
       }
       const co = fields.co && fields.co !== PERSONAL ? fields.co : null;
       const note = buildImportedNote(
-        { title: fields.title, text: fields.text, date: fields.date || frame.todayKey, co, projectId: co && fields.projectId ? fields.projectId : null },
+        {
+          title: fields.title,
+          text: fields.text,
+          date: fields.date || frame.todayKey,
+          co,
+          projectId: co && fields.projectId ? fields.projectId : null,
+        },
         frame.zone,
         nowMs,
         random,

@@ -70,7 +70,11 @@ export function stripCaptionTimings(name: string, text: string): string {
 /** A failure's sentence without a leading "Error:"; nothing left gives the general sentence. */
 export function readFailureText(failure: unknown): string {
   const raw =
-    failure instanceof Error ? failure.message : typeof failure === "string" ? failure : String((failure as { message?: unknown })?.message ?? "");
+    failure instanceof Error
+      ? failure.message
+      : typeof failure === "string"
+        ? failure
+        : String((failure as { message?: unknown })?.message ?? "");
   const text = raw.replace(/^\s*Error:\s*/, "").trim();
   return text || NOTES_TEXT.unreadable;
 }
@@ -217,10 +221,12 @@ export const NOTES_AGENT_TEXT = {
   blocked: "The Notes agent can’t read it",
   none: "There is no Notes agent to read it yet: one is added when the app starts. Restart Zarn if none appears.",
   paused: "The Notes agent is paused, so nothing reads this note. Resume it on its page.",
-  noAccount: "The Notes agent has no account yet, so it cannot read this note. Pick the account it runs as on its page, or add one in Setup → Accounts first.",
+  noAccount:
+    "The Notes agent has no account yet, so it cannot read this note. Pick the account it runs as on its page, or add one in Setup → Accounts first.",
   accountGone: "The account the Notes agent ran as was removed. Pick another one on its page.",
   notSignedIn: (label: string) => `${label} is not signed in, so the Notes agent cannot read this note. Sign it in from Setup → Accounts.`,
-  failed: (summary: string) => `The Notes agent’s last run failed: ${summary.replace(/[.\s]+$/, "")}. Fix that on its page, then press Analyse again.`,
+  failed: (summary: string) =>
+    `The Notes agent’s last run failed: ${summary.replace(/[.\s]+$/, "")}. Fix that on its page, then press Analyse again.`,
   openAgent: "Open the Notes agent",
   openAgents: "Open Agents",
   chooseAccount: "Choose its account",
@@ -243,7 +249,10 @@ export function notesAgentState(workspace: Pick<WorkspaceState, "agents" | "runn
   const account = (workspace.ai_accounts ?? []).find((x) => x && x.id === agent.accountId);
   if (!account) return { running, blocked: { why: t.accountGone, fix: t.chooseAccount, go: page } };
   if (account.status !== "connected") {
-    return { running, blocked: { why: t.notSignedIn(str(account.label) || "Its account"), fix: t.openSetup, go: { view: "setup", setupStep: 0 } } };
+    return {
+      running,
+      blocked: { why: t.notSignedIn(str(account.label) || "Its account"), fix: t.openSetup, go: { view: "setup", setupStep: 0 } },
+    };
   }
   const last = newestFinishedRuns(workspace.runs ?? []).get(agent.id);
   const failure = last ? (last.status === "error" ? str(last.summary) || "unknown error" : "") : str(agent.lastError);
@@ -252,7 +261,11 @@ export function notesAgentState(workspace: Pick<WorkspaceState, "agents" | "runn
 }
 
 /** The note's badge: its findings once analysed, else whether the Notes agent is at it or cannot run. */
-export function noteBadge(note: NoteDoc, found: readonly CommitmentDoc[], agent: NotesAgentState): { text: string; reading: boolean; blocked: NotesBlocked | null } {
+export function noteBadge(
+  note: NoteDoc,
+  found: readonly CommitmentDoc[],
+  agent: NotesAgentState,
+): { text: string; reading: boolean; blocked: NotesBlocked | null } {
   if (note.analyzed === true) {
     const decisions = Array.isArray(note.decisions) ? note.decisions.length : 0;
     const text = countLabel(found.length, "commitment") + (decisions > 0 ? ` · ${countLabel(decisions, "decision")}` : "");
@@ -293,12 +306,7 @@ export function foundCommitmentLine(c: CommitmentDoc): FoundCommitment {
 }
 
 /** "{LLL d} · ● {company}", the project, the lines and a foreign source, as the list shows them. */
-export function noteMetaLine(
-  note: NoteDoc,
-  company: CompanyDoc | undefined,
-  project: ProjectDoc | undefined,
-  zone: string,
-): string {
+export function noteMetaLine(note: NoteDoc, company: CompanyDoc | undefined, project: ProjectDoc | undefined, zone: string): string {
   let line = `${shortDate(note.date, zone)} · ● ${company ? companyShort(company) : NOTES_TEXT.personal}`;
   if (project) line += ` · ${typeof project.name === "string" ? project.name : project.id}`;
   line += ` · ${countLabel(Number(note.lines) || 0, "line")}`;
@@ -324,7 +332,12 @@ export interface NoteAttempt {
  * request keeps the note the first press stored: the same document again, written only when
  * the fields changed, never a second note.
  */
-export async function saveNote(note: NoteDoc, actions: NoteWriteActions, toastText: (title: string) => string, attempt: NoteAttempt = {}): Promise<void> {
+export async function saveNote(
+  note: NoteDoc,
+  actions: NoteWriteActions,
+  toastText: (title: string) => string,
+  attempt: NoteAttempt = {},
+): Promise<void> {
   const earlier = attempt.stored;
   const doc = earlier ? { ...note, id: earlier.id, sort: earlier.sort } : note;
   if (!earlier || JSON.stringify(earlier) !== JSON.stringify(doc)) {

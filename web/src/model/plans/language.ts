@@ -3,12 +3,62 @@
 export type LanguageCode = "es" | "en";
 
 const SPANISH = new Set([
-  "el", "la", "los", "las", "de", "del", "que", "para", "con", "una", "un", "por", "se", "es", "en", "y",
-  "como", "más", "mas", "este", "esta", "sus", "al", "lo", "pero", "cuando", "debe", "según", "segun",
+  "el",
+  "la",
+  "los",
+  "las",
+  "de",
+  "del",
+  "que",
+  "para",
+  "con",
+  "una",
+  "un",
+  "por",
+  "se",
+  "es",
+  "en",
+  "y",
+  "como",
+  "más",
+  "mas",
+  "este",
+  "esta",
+  "sus",
+  "al",
+  "lo",
+  "pero",
+  "cuando",
+  "debe",
+  "según",
+  "segun",
 ]);
 const ENGLISH = new Set([
-  "the", "and", "of", "to", "for", "with", "that", "this", "is", "are", "be", "on", "in", "it", "as", "we",
-  "from", "by", "or", "an", "has", "will", "should", "when", "each",
+  "the",
+  "and",
+  "of",
+  "to",
+  "for",
+  "with",
+  "that",
+  "this",
+  "is",
+  "are",
+  "be",
+  "on",
+  "in",
+  "it",
+  "as",
+  "we",
+  "from",
+  "by",
+  "or",
+  "an",
+  "has",
+  "will",
+  "should",
+  "when",
+  "each",
 ]);
 const MIN_WORDS = 5;
 const MIN_MARKERS = 5;
@@ -16,7 +66,10 @@ const MIN_MARKERS = 5;
 export function detectLanguage(text: string | null | undefined): LanguageCode | null {
   if (!text) return null;
   // Code says nothing about the language of the prose around it.
-  const prose = text.replace(/```[\s\S]*?```/g, " ").replace(/`[^`]*`/g, " ").toLowerCase();
+  const prose = text
+    .replace(/```[\s\S]*?```/g, " ")
+    .replace(/`[^`]*`/g, " ")
+    .toLowerCase();
   const words = prose.match(/[a-záéíóúñü]+/g) ?? [];
   if (words.length < MIN_WORDS) return null;
   let es = 0;

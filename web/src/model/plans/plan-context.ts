@@ -15,25 +15,54 @@ import { TEXT_LIMITS, tooLong } from "../core/text-limits";
 
 export type PlanContextPart = Pick<
   PlanView,
-  "contextDocs" | "addContext" | "removeContext" | "draftButton" | "languageLine" | "onDraft" | "languageDialog" | "chooseLanguage" | "draft" | "approveDraft"
+  | "contextDocs"
+  | "addContext"
+  | "removeContext"
+  | "draftButton"
+  | "languageLine"
+  | "onDraft"
+  | "languageDialog"
+  | "chooseLanguage"
+  | "draft"
+  | "approveDraft"
 >;
 
 export function planContextPart(s: PlanScope): PlanContextPart {
-  const { frame, actions, latest, clock, program, planReal, id, name, tab, agent, writer, put, patch, remove, refusedOnPlaceholder, agentNow, ask, nowIso } = s;
+  const {
+    frame,
+    actions,
+    latest,
+    clock,
+    program,
+    planReal,
+    id,
+    name,
+    tab,
+    agent,
+    writer,
+    put,
+    patch,
+    remove,
+    refusedOnPlaceholder,
+    agentNow,
+    ask,
+    nowIso,
+  } = s;
   const counters = s.lists.counters;
   const docs = s.lists.docs;
-  const contextDocs = tab === "context"
-    ? docs.map((d) => {
-        const added = typeof d.addedAt === "string" ? DateTime.fromISO(d.addedAt, { zone: frame.zone, locale: LOCALE }) : null;
-        return {
-          id: d.id,
-          kind: kindLabel(d.kind),
-          title: str(d.title),
-          text: str(d.text),
-          linesLabel: `${T.plural(typeof d.lines === "number" ? d.lines : 0, "line")} · added ${added && added.isValid ? dayName(added) : "—"}`,
-        };
-      })
-    : [];
+  const contextDocs =
+    tab === "context"
+      ? docs.map((d) => {
+          const added = typeof d.addedAt === "string" ? DateTime.fromISO(d.addedAt, { zone: frame.zone, locale: LOCALE }) : null;
+          return {
+            id: d.id,
+            kind: kindLabel(d.kind),
+            title: str(d.title),
+            text: str(d.text),
+            linesLabel: `${T.plural(typeof d.lines === "number" ? d.lines : 0, "line")} · added ${added && added.isValid ? dayName(added) : "—"}`,
+          };
+        })
+      : [];
   const draftWaits = counters.hasDraft;
   const draftButton = {
     label: typeof program.version === "number" ? "Re-plan from this context" : "Draft the plan",
@@ -52,7 +81,10 @@ export function planContextPart(s: PlanScope): PlanContextPart {
     text:
       (detected ? `This program's context is written in ${languageName(detected, "en")}. ` : "") +
       "Your answer decides the words in the plan itself — task titles, deliverables, dimension goals, milestones, risks and stakeholder updates. Whoever opens a shared link can still read the page furniture in either language.",
-    choices: languageChoices(detected).map((c) => ({ code: c.code, label: `${languageName(c.code, "en")}${c.like ? " · like the context" : ""}` })),
+    choices: languageChoices(detected).map((c) => ({
+      code: c.code,
+      label: `${languageName(c.code, "en")}${c.like ? " · like the context" : ""}`,
+    })),
   };
   const requestDraft = () => ask(P.draftReason(name), P.drafting);
   const draft = program.draft && typeof program.draft === "object" ? program.draft : null;
@@ -87,7 +119,10 @@ export function planContextPart(s: PlanScope): PlanContextPart {
     },
     removeContext: (docId) => {
       const doc = docs.find((d) => d.id === docId);
-      void remove("program_docs", docId).then(() => actions.toast(P.contextRemoved(str(doc?.title))), () => undefined);
+      void remove("program_docs", docId).then(
+        () => actions.toast(P.contextRemoved(str(doc?.title))),
+        () => undefined,
+      );
     },
     draftButton,
     languageLine,

@@ -46,9 +46,7 @@ export function autoPlanSprints(p: RoadmapDoc, now: DateTime): AutoPlan {
     if (!d) return 99;
     return sprintNumber(d.milestone?.sprint) ?? 99;
   };
-  const order = waiting
-    .map((t, i) => ({ t, i, due: deadline(t) }))
-    .sort((a, b) => a.due - b.due || pts(b.t) - pts(a.t) || a.i - b.i);
+  const order = waiting.map((t, i) => ({ t, i, due: deadline(t) })).sort((a, b) => a.due - b.due || pts(b.t) - pts(a.t) || a.i - b.i);
   const placedIn = new Map<RoadmapTask, string>();
   let note: string | null = null;
   for (const { t, due } of order) {

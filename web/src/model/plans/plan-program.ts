@@ -6,7 +6,17 @@ import { changedFields, withChanges } from "../core/form-edits";
 import { randomDocId } from "../core/ids";
 import type { PlanView } from "./plan-view";
 import { missing, type PlanScope } from "./plan-scope";
-import { addSprint, applyCadence, autoPlanSprints, cadenceFormOf, cadencePreview, capDown, capUp, newProgram, setOutcome } from "./plan-planner";
+import {
+  addSprint,
+  applyCadence,
+  autoPlanSprints,
+  cadenceFormOf,
+  cadencePreview,
+  capDown,
+  capUp,
+  newProgram,
+  setOutcome,
+} from "./plan-planner";
 import { PLAN_TEXT as T } from "./plan-text";
 import { deleteSummary, deleteProgramCascade } from "./program-delete";
 import type { CompanyDoc } from "../core/records";
@@ -15,8 +25,21 @@ import { TEXT_LIMITS, tooLong } from "../core/text-limits";
 
 export type PlanProgramPart = Pick<
   PlanView,
-  | "onOutcome" | "todayKey" | "addDimension" | "editDimension" | "removeDimension" | "onAddSprint" | "onCapDown" | "onCapUp" | "onGenerate" | "onAutoPlan"
-  | "cadencePreview" | "saveCadence" | "createProgram" | "deleteSummary" | "deleteProgram"
+  | "onOutcome"
+  | "todayKey"
+  | "addDimension"
+  | "editDimension"
+  | "removeDimension"
+  | "onAddSprint"
+  | "onCapDown"
+  | "onCapUp"
+  | "onGenerate"
+  | "onAutoPlan"
+  | "cadencePreview"
+  | "saveCadence"
+  | "createProgram"
+  | "deleteSummary"
+  | "deleteProgram"
 >;
 
 export function planProgramPart(s: PlanScope, companyList: CompanyDoc[]): PlanProgramPart {

@@ -13,13 +13,15 @@ export type PlanRisksPart = Pick<PlanView, "riskRows" | "logRisk" | "askRisks" |
 export function planRisksPart(s: PlanScope): PlanRisksPart {
   const { actions, clock, program, id, name, tab, lists, put, patch, remove, refusedOnPlaceholder, agentNow, ask, nowIso, personName } = s;
   const risks = lists.risks;
-  const riskRows = tab === "risks"
-    ? riskList(risks).map((risk) => ({
-        risk,
-        closed: risk.status === "closed",
-        ownerLine: (personName(typeof risk.owner === "string" ? risk.owner : null) ?? "No owner") + (risk.source ? ` · from ${risk.source}` : ""),
-      }))
-    : [];
+  const riskRows =
+    tab === "risks"
+      ? riskList(risks).map((risk) => ({
+          risk,
+          closed: risk.status === "closed",
+          ownerLine:
+            (personName(typeof risk.owner === "string" ? risk.owner : null) ?? "No owner") + (risk.source ? ` · from ${risk.source}` : ""),
+        }))
+      : [];
 
   return {
     riskRows,

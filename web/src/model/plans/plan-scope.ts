@@ -6,7 +6,6 @@ import type { ProgramWriter } from "./program-writer";
 import type { AgentDoc, RoadmapDoc, StoredCollection, WorkspaceDoc } from "../core/records";
 import type { Edit } from "./roadmap-edit";
 
-
 export interface PlanScope extends Omit<PlanInput, "dark" | "memo" | "clock"> {
   /** The real time when a handler runs. */
   clock: () => number;

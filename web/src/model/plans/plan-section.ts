@@ -4,7 +4,17 @@
 // edits the program, its context, team and risks. Handlers read the newest loaded workspace
 // when used.
 import { DateTime } from "luxon";
-import { buildPlanCore, isPlaceholder, PLAN_TABS, planCounters, planPicks, programIndex, roadmapAgent, shownProgram, type PlanCore } from "./plan";
+import {
+  buildPlanCore,
+  isPlaceholder,
+  PLAN_TABS,
+  planCounters,
+  planPicks,
+  programIndex,
+  roadmapAgent,
+  shownProgram,
+  type PlanCore,
+} from "./plan";
 import { firstById, remember } from "../core/memo-slot";
 import { PLAN_TEXT as T } from "./plan-text";
 import { planContextPart } from "./plan-context";
@@ -41,7 +51,12 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   const programs = remember(memo && (memo.programs ??= {}), [workspace.roadmaps], () => programIndex(workspace.roadmaps));
   const program = shownProgram(workspace, ui.planId, frame.now, programs);
   const planReal = !isPlaceholder(program);
-  const core = remembered(memo, [program, frame.zone, frame.todayKey, frame.now.hour, dark], () => buildPlanCore(program, planReal, frame.now, dark), "core");
+  const core = remembered(
+    memo,
+    [program, frame.zone, frame.todayKey, frame.now.hour, dark],
+    () => buildPlanCore(program, planReal, frame.now, dark),
+    "core",
+  );
   const { people, program_docs, risks: allRisks, program_updates } = workspace;
   const lists = remember(memo && (memo.lists ??= {}), [program, people, program_docs, allRisks, program_updates], () => ({
     counters: planCounters(workspace, program),
@@ -90,7 +105,10 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   const ask = (reason: string, toast: string) => {
     const a = agentNow();
     if (!a) return;
-    void actions.request({ agentId: a.id, reason }).then(() => actions.toast(toast), () => undefined);
+    void actions.request({ agentId: a.id, reason }).then(
+      () => actions.toast(toast),
+      () => undefined,
+    );
   };
   const nowIso = () => DateTime.fromMillis(clock(), { zone: frame.zone }).toISO() ?? "";
   const personName = (pid: string | null) => (pid ? str((workspace.people ?? []).find((p) => p && p.id === pid)?.name) || null : null);
@@ -109,8 +127,32 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
   });
 
   const scope: PlanScope = {
-    workspace, ui, frame, actions, latest, bases, clock, program, planReal, id, name, tab, core, lists, agent, writer,
-    put, patch, remove, edit, fire, refusedOnPlaceholder, agentNow, ask, nowIso, personName,
+    workspace,
+    ui,
+    frame,
+    actions,
+    latest,
+    bases,
+    clock,
+    program,
+    planReal,
+    id,
+    name,
+    tab,
+    core,
+    lists,
+    agent,
+    writer,
+    put,
+    patch,
+    remove,
+    edit,
+    fire,
+    refusedOnPlaceholder,
+    agentNow,
+    ask,
+    nowIso,
+    personName,
   };
 
   const shownCompany = companyOf(program.co);
@@ -124,7 +166,10 @@ export function buildPlanSection(input: PlanInput): { plan: PlanView } {
       tab,
       tabs,
       picks: remember(memo && (memo.picks ??= {}), [programs, companies, id, actions], () =>
-        planPicks(workspace, id, companyOf).map((p) => ({ ...p, onPick: () => actions.setUi({ planId: p.id, rmTask: null, rmArt: null }) })),
+        planPicks(workspace, id, companyOf).map((p) => ({
+          ...p,
+          onPick: () => actions.setUi({ planId: p.id, rmTask: null, rmArt: null }),
+        })),
       ),
       companies: companies.choices,
       company: shownCompany ? { name: str(shownCompany.name), color: str(shownCompany.color) } : null,

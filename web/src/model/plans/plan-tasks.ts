@@ -7,24 +7,52 @@ import { str, type PlanScope } from "./plan-scope";
 import { PLAN_TEXT as T, PROGRAM_TEXT as P } from "./plan-text";
 import { autoPlanSprints } from "./plan-planner";
 import {
-  acceptAllPieces, acceptTask, addTask, deleteTask, deleteTaskText, discardTask, dropTask, keepSplitTask, moveToSprint, setPoints, stepMove, withOwner,
+  acceptAllPieces,
+  acceptTask,
+  addTask,
+  deleteTask,
+  deleteTaskText,
+  discardTask,
+  dropTask,
+  keepSplitTask,
+  moveToSprint,
+  setPoints,
+  stepMove,
+  withOwner,
 } from "./roadmap-edit";
-
 
 export type PlanTasksPart = Pick<
   PlanView,
-  | "filters" | "taskRows" | "taskCountLabel" | "rmView" | "rmArts" | "detail" | "artView" | "syncRows"
-  | "onPrev" | "onNext" | "onSprintChange" | "onPtsChange" | "onAccept" | "onDiscard" | "onDrop" | "onOwner" | "rowActions" | "addTask" | "onReplan"
+  | "filters"
+  | "taskRows"
+  | "taskCountLabel"
+  | "rmView"
+  | "rmArts"
+  | "detail"
+  | "artView"
+  | "syncRows"
+  | "onPrev"
+  | "onNext"
+  | "onSprintChange"
+  | "onPtsChange"
+  | "onAccept"
+  | "onDiscard"
+  | "onDrop"
+  | "onOwner"
+  | "rowActions"
+  | "addTask"
+  | "onReplan"
 >;
 
 export function planTasksPart(s: PlanScope): PlanTasksPart {
-  const { ui, frame, actions, bases, clock, program, planReal, id, name, tab, core, agent, writer, edit, fire, agentNow, ask, personName } = s;
+  const { ui, frame, actions, bases, clock, program, planReal, id, name, tab, core, agent, writer, edit, fire, agentNow, ask, personName } =
+    s;
   const filter = TASK_FILTERS.some((f) => f.id === ui.planFilter) ? String(ui.planFilter) : "all";
   const taskRows = tab === "tasks" ? filterTasks(core, filter) : [];
   const detailId = str(ui.rmTask);
-  const detail = detailId ? core.byId.get(detailId) ?? null : null;
+  const detail = detailId ? (core.byId.get(detailId) ?? null) : null;
   const artId = str(ui.rmArt);
-  const artView = artId ? core.artifacts.find((a) => a.id === artId) ?? null : null;
+  const artView = artId ? (core.artifacts.find((a) => a.id === artId) ?? null) : null;
 
   const syncRows = (["jira", "linear"] as const).map((tool) => ({
     ...syncRow(program, tool, agent, bases),
@@ -87,7 +115,7 @@ export function planTasksPart(s: PlanScope): PlanTasksPart {
     onDrop: (t, target) => fire((p) => dropTask(p, t, target)),
     onOwner: (taskId, personId) => {
       const title = core.byId.get(taskId)?.title ?? taskId;
-      const who = personId ? personName(personId) ?? "" : null;
+      const who = personId ? (personName(personId) ?? "") : null;
       fire((p) => ({ program: withOwner(p, taskId, personId || null), toast: who ? P.owned(title, who) : P.unowned(title) }));
     },
     rowActions,

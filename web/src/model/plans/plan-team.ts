@@ -10,7 +10,6 @@ import type { PersonDoc } from "../core/records";
 import { withoutOwner } from "./roadmap-edit";
 import { TEXT_LIMITS, tooLong } from "../core/text-limits";
 
-
 const personRefusal = (form: Partial<PersonForm>) =>
   tooLong([
     ["Name", form.name, TEXT_LIMITS.name],
@@ -22,25 +21,26 @@ export type PlanTeamPart = Pick<PlanView, "teamRows" | "unowned" | "addPerson" |
 export function planTeamPart(s: PlanScope): PlanTeamPart {
   const { actions, latest, clock, program, tab, core, put, patch, remove, edit, refusedOnPlaceholder, personName } = s;
   const team = s.lists.team;
-  const teamRows = tab === "team"
-    ? team.map((person) => {
-        const load = personLoad(person, program);
-        const first = str(person.name).trim().split(/\s+/)[0] ?? "";
-        const count = Math.max(1, load.room / load.capacity);
-        return {
-          person,
-          name: str(person.name),
-          role: str(person.role),
-          line: `${T.plural(load.points, "point")} · ${T.plural(load.tasks.length, "task")} · ${load.capacity}/sprint`,
-          pct: load.pct,
-          over: load.over,
-          tasks: load.tasks.map((t) => `${str(t.title)} (${typeof t.pts === "number" ? t.pts : 0})`).join(" · "),
-          overText: load.over
-            ? `${load.points - load.room} points more than ${first} can take across ${count} sprints — move something, or raise their capacity.`
-            : null,
-        };
-      })
-    : [];
+  const teamRows =
+    tab === "team"
+      ? team.map((person) => {
+          const load = personLoad(person, program);
+          const first = str(person.name).trim().split(/\s+/)[0] ?? "";
+          const count = Math.max(1, load.room / load.capacity);
+          return {
+            person,
+            name: str(person.name),
+            role: str(person.role),
+            line: `${T.plural(load.points, "point")} · ${T.plural(load.tasks.length, "task")} · ${load.capacity}/sprint`,
+            pct: load.pct,
+            over: load.over,
+            tasks: load.tasks.map((t) => `${str(t.title)} (${typeof t.pts === "number" ? t.pts : 0})`).join(" · "),
+            overText: load.over
+              ? `${load.points - load.room} points more than ${first} can take across ${count} sprints — move something, or raise their capacity.`
+              : null,
+          };
+        })
+      : [];
   const unownedIds = new Set(tab === "team" ? unownedTasks(program).map((t) => t.id) : []);
   const unowned = core.decorated.filter((d) => unownedIds.has(d.id));
 

@@ -52,7 +52,9 @@ export const PLAN_TEXT = {
   taskRemoved: (id: string) => `${id} removed from the plan.`,
   deleteTaskTitle: (id: string) => `Delete ${id}?`,
   deleteTaskText: (title: string, pieces: number) =>
-    pieces > 0 ? `“${title}” leaves the plan. Its ${plural(pieces, "proposed piece")} ${pieces === 1 ? "goes" : "go"} with it.` : `“${title}” leaves the plan. This cannot be undone.`,
+    pieces > 0
+      ? `“${title}” leaves the plan. Its ${plural(pieces, "proposed piece")} ${pieces === 1 ? "goes" : "go"} with it.`
+      : `“${title}” leaves the plan. This cannot be undone.`,
   addDimensionFirst: "Add a dimension first — every task belongs to one.",
   giveTitle: "Give the task a title.",
   defaultDeliverable: "Name what a reviewer can check.",
@@ -121,8 +123,7 @@ export const PLAN_TEXT = {
       : `${n} links you shared are still live. They are withdrawn first, so nobody is left holding a page for a plan that no longer exists. If that fails, nothing is deleted.`,
   nothingShared: "Nothing you have shared points at this program.",
   notDeleted: (name: string, title: string, error: string) => `${name} was not deleted: “${title}” could not be withdrawn. ${error}`,
-  deleted: (name: string, withdrawn: number) =>
-    `${name} deleted.${withdrawn > 0 ? ` ${plural(withdrawn, "shared link")} withdrawn.` : ""}`,
+  deleted: (name: string, withdrawn: number) => `${name} deleted.${withdrawn > 0 ? ` ${plural(withdrawn, "shared link")} withdrawn.` : ""}`,
 } as const;
 
 export const PROGRAM_TEXT = {

@@ -4,7 +4,17 @@
 import type { AgentBase } from "../../agents/bases";
 import type { Frame } from "../core/frame";
 import type { MemoSlot } from "../core/memo-slot";
-import type { AgentDoc, CompanyDoc, PersonDoc, ProgramContextDoc, RiskDoc, RoadmapDoc, StoredCollection, WorkspaceDoc, WorkspaceState } from "../core/records";
+import type {
+  AgentDoc,
+  CompanyDoc,
+  PersonDoc,
+  ProgramContextDoc,
+  RiskDoc,
+  RoadmapDoc,
+  StoredCollection,
+  WorkspaceDoc,
+  WorkspaceState,
+} from "../core/records";
 import type { LanguageCode } from "./language";
 import type { DecoratedTask, PlanCore, PlanCounters, PlanPick, ProgramIndex, SyncRow } from "./plan";
 import type { cadencePreview, CadenceForm } from "./plan-planner";
@@ -150,10 +160,25 @@ export interface PlanView {
   onDraft(): void;
   languageDialog: { detected: boolean; text: string; choices: { code: LanguageCode; label: string }[] };
   chooseLanguage(code: LanguageCode): Promise<void>;
-  draft: null | { head: string; figures: string; summary: string; rationale: string[]; dims: { name: string; line: string; tasks: string[] }[] };
+  draft: null | {
+    head: string;
+    figures: string;
+    summary: string;
+    rationale: string[];
+    dims: { name: string; line: string; tasks: string[] }[];
+  };
   approveDraft(approve: boolean): void;
   // team
-  teamRows: { person: PersonDoc; name: string; role: string; line: string; pct: number; over: boolean; tasks: string; overText: string | null }[];
+  teamRows: {
+    person: PersonDoc;
+    name: string;
+    role: string;
+    line: string;
+    pct: number;
+    over: boolean;
+    tasks: string;
+    overText: string | null;
+  }[];
   unowned: DecoratedTask[];
   addPerson(form: PersonForm): Promise<boolean>;
   /** `start` is the dialog as it opened: only what changed from it is saved. */

@@ -8,7 +8,17 @@ import { pageColour } from "../../documents/escape";
 import { artifactKinds, lightDarkPair } from "../core/colours";
 import { countLabel } from "../core/frame";
 import { isOpenRisk, programTeam, risksOf, contextDocsOf } from "./program-team";
-import { dayLabel, programCapacity, programCount, programWeeks, sprintCalendar, sprintNumber, weekdayLabel, yearLabel, type Sprint } from "./plan-sprints";
+import {
+  dayLabel,
+  programCapacity,
+  programCount,
+  programWeeks,
+  sprintCalendar,
+  sprintNumber,
+  weekdayLabel,
+  yearLabel,
+  type Sprint,
+} from "./plan-sprints";
 import { PLACEHOLDER_ID, placeholderProgram } from "./plan-planner";
 import { firstById } from "../core/memo-slot";
 import { PLAN_TEXT as T } from "./plan-text";
@@ -39,8 +49,7 @@ export const TASK_FILTERS: readonly { id: string; label: string }[] = [
 
 export type StatusKey = "done" | "active" | "risk" | "planned" | "proposed";
 
-export const statusKey = (s: unknown): StatusKey =>
-  s === "done" || s === "active" || s === "risk" || s === "proposed" ? s : "planned";
+export const statusKey = (s: unknown): StatusKey => (s === "done" || s === "active" || s === "risk" || s === "proposed" ? s : "planned");
 
 export interface DecoratedTask {
   id: string;
@@ -153,13 +162,32 @@ export interface PlanCore {
   artGroups: { kind: string; code: string; name: string; fg: string; bg: string; countLabel: string; items: Artifact[] }[];
   recentArtifacts: Artifact[];
   planStats: {
-    tasks: number; closed: number; pts: number; sprintsDone: number; artifacts: number; artReady: number;
-    dims: number; dimsRisk: number; proposed: number; unassigned: number; capacity: number;
+    tasks: number;
+    closed: number;
+    pts: number;
+    sprintsDone: number;
+    artifacts: number;
+    artReady: number;
+    dims: number;
+    dimsRisk: number;
+    proposed: number;
+    unassigned: number;
+    capacity: number;
   };
   attentionItems: { title: string; text: string }[];
   currentSprint: null | {
-    col: SprintCol; title: string; badge: string; days: number; daysCaption: string; artCount: number;
-    review: string; retro: string; demo: string; ptsLabel: string; taskCount: number; goal: string;
+    col: SprintCol;
+    title: string;
+    badge: string;
+    days: number;
+    daysCaption: string;
+    artCount: number;
+    review: string;
+    retro: string;
+    demo: string;
+    ptsLabel: string;
+    taskCount: number;
+    goal: string;
   };
   cadence: { id: string; name: string; dates: string; isCurrent: boolean }[];
   cadenceNote: string;
@@ -195,7 +223,12 @@ export function programIndex(roadmaps: WorkspaceState["roadmaps"]): ProgramIndex
 }
 
 /** The shown program: `planId`'s, else the first, else the placeholder. */
-export function shownProgram(workspace: WorkspaceState, planId: unknown, now: DateTime, programs = programIndex(workspace.roadmaps)): RoadmapDoc {
+export function shownProgram(
+  workspace: WorkspaceState,
+  planId: unknown,
+  now: DateTime,
+  programs = programIndex(workspace.roadmaps),
+): RoadmapDoc {
   return (typeof planId === "string" ? programs.byId.get(planId) : undefined) ?? programs.list[0] ?? placeholderProgram(now);
 }
 
@@ -296,18 +329,35 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
         ref: `${d.id} · ${d.sprint ?? "—"} · ${d.dim}`,
         sprint: d.sprint ?? "—",
         dim: d.dim,
-        status: d.status === "done" ? T.artStatus.ready : d.status === "active" || d.status === "risk" ? T.artStatus.progress : T.artStatus.planned,
+        status:
+          d.status === "done"
+            ? T.artStatus.ready
+            : d.status === "active" || d.status === "risk"
+              ? T.artStatus.progress
+              : T.artStatus.planned,
       });
     }
   }
   const artGroups = artifactKinds
     .map((k) => {
       const items = artifacts.filter((a) => a.kind === k.key);
-      return { kind: k.key, code: k.code, name: k.name, fg: artColour(k.fg), bg: artColour(k.bg), countLabel: countLabel(items.length, "item"), items: items.slice(0, 6), all: items.length };
+      return {
+        kind: k.key,
+        code: k.code,
+        name: k.name,
+        fg: artColour(k.fg),
+        bg: artColour(k.bg),
+        countLabel: countLabel(items.length, "item"),
+        items: items.slice(0, 6),
+        all: items.length,
+      };
     })
     .filter((g) => g.all > 0)
     .map(({ all: _all, ...g }) => g);
-  const recentArtifacts = artifacts.filter((a) => a.status !== T.artStatus.planned).slice(-4).reverse();
+  const recentArtifacts = artifacts
+    .filter((a) => a.status !== T.artStatus.planned)
+    .slice(-4)
+    .reverse();
 
   const lastSprint = sprints[sprints.length - 1];
   const dims: DimRow[] = dimsRaw.map((dim) => {
@@ -328,11 +378,20 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
               done: list.every((d) => d.status === "done"),
               risk: list.some((d) => d.status === "risk"),
             };
-      return { sprintId: s.id, tasks: list, target: { sprint: s.id, dim: str(dim.id) }, bar, line: list.length === 0 && first >= 0 && i > first && i < last };
+      return {
+        sprintId: s.id,
+        tasks: list,
+        target: { sprint: s.id, dim: str(dim.id) },
+        bar,
+        line: list.length === 0 && first >= 0 && i > first && i < last,
+      };
     });
     const named = sprints.find((s) => s.id === dim.milestone?.sprint);
     const msSprint = named ?? lastSprint;
-    const label = milestoneLabel(own.map((d) => d.task), dim.milestone?.status);
+    const label = milestoneLabel(
+      own.map((d) => d.task),
+      dim.milestone?.status,
+    );
     const doneCount = real.filter((d) => d.status === "done").length;
     const msDate = msSprint && msSprint.valid ? dayLabel(msSprint.endDay) : "—";
     return {
@@ -376,14 +435,16 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
   };
 
   const attention: { title: string; text: string }[] = [];
-  for (const d of real) if (d.status === "risk") attention.push({ title: T.attentionRisk(d.id, d.title), text: T.attentionRiskText(d.deliverable) });
+  for (const d of real)
+    if (d.status === "risk") attention.push({ title: T.attentionRisk(d.id, d.title), text: T.attentionRiskText(d.deliverable) });
   sprintCols.forEach((c, i) => {
     if (c.over) attention.push({ title: T.attentionOver(c.id), text: T.attentionOverText(c.pts, capacity, sprintCols[i + 1]?.id ?? null) });
   });
   if (unassigned > 0) attention.push({ title: T.attentionUnassigned(unassigned), text: T.attentionUnassignedText });
   if (proposed > 0) attention.push({ title: T.attentionProposed(proposed), text: T.attentionProposedText });
 
-  const shownCol = sprintCols.find((c) => c.sprint.status === "current") ?? sprintCols.find((c) => c.sprint.status === "next") ?? sprintCols[0];
+  const shownCol =
+    sprintCols.find((c) => c.sprint.status === "current") ?? sprintCols.find((c) => c.sprint.status === "next") ?? sprintCols[0];
   const currentSprint = shownCol
     ? {
         col: shownCol,
@@ -402,7 +463,10 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
     : null;
 
   const nextUp = sprints.find((s) => s.status === "next");
-  const cadenceNote = T.cadenceNote(weeks, nextUp && nextUp.valid ? T.cadenceNext(nextUp.n, dayLabel(nextUp.startDay), nextUp.startsIn) : null);
+  const cadenceNote = T.cadenceNote(
+    weeks,
+    nextUp && nextUp.valid ? T.cadenceNext(nextUp.n, dayLabel(nextUp.startDay), nextUp.startsIn) : null,
+  );
   const firstSprint = sprints[0];
   const horizon =
     firstSprint && lastSprint && firstSprint.valid
@@ -412,7 +476,13 @@ export function buildPlanCore(program: RoadmapDoc, planReal: boolean, now: DateT
   const open = dims.filter((d) => d.msLabel !== T.milestone.reached && d.msEnd !== null);
   const soonest = open.reduce<DimRow | null>((best, d) => (best === null || d.msEnd! < best.msEnd! ? d : best), null) ?? dims[0] ?? null;
   const nextMs = soonest
-    ? { title: soonest.msTitle, date: soonest.msDate, dimName: `${soonest.id} · ${soonest.name}`, color: soonest.color, label: soonest.msLabel }
+    ? {
+        title: soonest.msTitle,
+        date: soonest.msDate,
+        dimName: `${soonest.id} · ${soonest.name}`,
+        color: soonest.color,
+        label: soonest.msLabel,
+      }
     : { title: T.noMilestones, date: "—", dimName: "", color: "", label: "" };
 
   return {

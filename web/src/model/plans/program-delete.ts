@@ -19,7 +19,8 @@ export function isLivePublication(pub: PublicationDoc, realNowMs: number): boole
 }
 
 function belongings(workspace: WorkspaceState, programId: string) {
-  const of = <T extends { roadmapId?: string }>(list: readonly T[] | undefined) => (list ?? []).filter((d) => !!d && d.roadmapId === programId);
+  const of = <T extends { roadmapId?: string }>(list: readonly T[] | undefined) =>
+    (list ?? []).filter((d) => !!d && d.roadmapId === programId);
   return {
     docs: of(workspace.program_docs),
     risks: of(workspace.risks),
@@ -57,9 +58,13 @@ export interface CascadeDeps {
   nowIso(): string;
 }
 
-
 /** True when the program is gone. Deletes stop at the first failure, the program itself last. */
-export async function deleteProgramCascade(deps: CascadeDeps, workspace: WorkspaceState, program: RoadmapDoc, realNowMs: number): Promise<boolean> {
+export async function deleteProgramCascade(
+  deps: CascadeDeps,
+  workspace: WorkspaceState,
+  program: RoadmapDoc,
+  realNowMs: number,
+): Promise<boolean> {
   const name = String(program.name ?? "");
   const b = belongings(workspace, program.id);
   const live = b.publications.filter((p) => isLivePublication(p, realNowMs));

@@ -1,12 +1,31 @@
 // Documents and the workbook of a program leaving as files, and the publish call with its record.
 import { errorSentence } from "../../app/errors";
 import {
-  documentContext, exportName, programPage, programWorkbook, roadmapPage, stakeholderUpdateMarkdown, updateDeck, updateOnePager, workbookName,
-  type DocumentContext, type DocumentExportKind,
+  documentContext,
+  exportName,
+  programPage,
+  programWorkbook,
+  roadmapPage,
+  stakeholderUpdateMarkdown,
+  updateDeck,
+  updateOnePager,
+  workbookName,
+  type DocumentContext,
+  type DocumentExportKind,
 } from "../../documents";
 import { PLAN_TEXT } from "./plan-text";
 import { parseAddresses, publicationRecord, PUBLISH_TEXT as T, linkDays } from "./publications";
-import type { CompanyDoc, ProgramUpdateDoc, PublishReply, PublishRequest, RoadmapDoc, StoredCollection, WorkbookSpec, WorkspaceDoc, WorkspaceState } from "../core/records";
+import type {
+  CompanyDoc,
+  ProgramUpdateDoc,
+  PublishReply,
+  PublishRequest,
+  RoadmapDoc,
+  StoredCollection,
+  WorkbookSpec,
+  WorkspaceDoc,
+  WorkspaceState,
+} from "../core/records";
 
 export type DocumentChoice = "deck" | "page" | "roadmap" | "onePager" | "markdown";
 
@@ -25,13 +44,24 @@ export interface ExportDeps {
 }
 
 /** The document's text, or null when the program is not in the workspace. */
-export function documentText(ws: WorkspaceState, programId: string, choice: DocumentChoice, update: ProgramUpdateDoc | null, now: Date): string | null {
+export function documentText(
+  ws: WorkspaceState,
+  programId: string,
+  choice: DocumentChoice,
+  update: ProgramUpdateDoc | null,
+  now: Date,
+): string | null {
   const ctx = documentContext(ws, programId, update, now);
   return ctx ? BUILD[choice].text(ctx) : null;
 }
 
 export async function exportDocument(
-  deps: ExportDeps, ws: WorkspaceState, program: RoadmapDoc, choice: DocumentChoice, update: ProgramUpdateDoc | null, now: Date,
+  deps: ExportDeps,
+  ws: WorkspaceState,
+  program: RoadmapDoc,
+  choice: DocumentChoice,
+  update: ProgramUpdateDoc | null,
+  now: Date,
 ): Promise<boolean> {
   const text = documentText(ws, program.id, choice, update, now);
   if (text === null) {
@@ -51,7 +81,11 @@ export async function exportDocument(
 
 /** "exports/q4-2026-01-05.xlsx" from the saved path. */
 export function lastTwoSegments(path: string): string {
-  return path.split(/[\\/]+/).filter((s) => s !== "").slice(-2).join("/");
+  return path
+    .split(/[\\/]+/)
+    .filter((s) => s !== "")
+    .slice(-2)
+    .join("/");
 }
 
 export async function exportProgramWorkbook(deps: ExportDeps, ws: WorkspaceState, program: RoadmapDoc, now: Date): Promise<boolean> {
@@ -88,7 +122,11 @@ export interface PublishForm {
 
 /** True when the link went out (the dialog then closes). */
 export async function publishDocument(
-  deps: PublishDeps, target: PublishTarget, form: PublishForm, program: RoadmapDoc, company: CompanyDoc | null,
+  deps: PublishDeps,
+  target: PublishTarget,
+  form: PublishForm,
+  program: RoadmapDoc,
+  company: CompanyDoc | null,
 ): Promise<boolean> {
   const viewers = parseAddresses(form.addresses);
   if (viewers.length === 0) {
@@ -120,7 +158,11 @@ export async function publishDocument(
     deps.toast(T.noLink);
     return false;
   }
-  const record = publicationRecord(reply, { roadmapId: program.id, co: String(program.co ?? ""), kind: target.kind, title: target.title, viewers, days }, deps.nowMs());
+  const record = publicationRecord(
+    reply,
+    { roadmapId: program.id, co: String(program.co ?? ""), kind: target.kind, title: target.title, viewers, days },
+    deps.nowMs(),
+  );
   try {
     await deps.put("publications", record);
   } catch {

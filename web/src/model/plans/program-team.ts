@@ -13,7 +13,21 @@ export const CONTEXT_KINDS: readonly { id: string; label: string; hint: string }
   { id: "other", label: "Other", hint: "Anything else the agent should read" },
 ];
 
-export const CONTEXT_FILE_TYPES = [".txt", ".md", ".markdown", ".text", ".csv", ".tsv", ".json", ".xlsx", ".xlsm", ".xlsb", ".xls", ".ods", ".docx"];
+export const CONTEXT_FILE_TYPES = [
+  ".txt",
+  ".md",
+  ".markdown",
+  ".text",
+  ".csv",
+  ".tsv",
+  ".json",
+  ".xlsx",
+  ".xlsm",
+  ".xlsb",
+  ".xls",
+  ".ods",
+  ".docx",
+];
 
 export const kindLabel = (kind: unknown) => (CONTEXT_KINDS.find((k) => k.id === kind) ?? CONTEXT_KINDS[4]!).label;
 
@@ -65,7 +79,10 @@ export function unownedTasks(program: RoadmapDoc): RoadmapTask[] {
 
 /** The typed title, else the file name without its extension ("_" and "-" runs as spaces), else the kind's label. */
 export function fileTitle(fileName: string): string {
-  return fileName.replace(/\.[^.]*$/, "").replace(/[_-]+/g, " ").trim();
+  return fileName
+    .replace(/\.[^.]*$/, "")
+    .replace(/[_-]+/g, " ")
+    .trim();
 }
 
 export function lineCount(text: string): number {

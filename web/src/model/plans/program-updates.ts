@@ -33,7 +33,10 @@ export function textsOf(update: WithLines): UpdateTexts {
 
 /** The lines of a text area: trimmed, blank ones dropped. */
 export function readLines(text: string): string[] {
-  return text.split("\n").map((l) => l.trim()).filter((l) => l !== "");
+  return text
+    .split("\n")
+    .map((l) => l.trim())
+    .filter((l) => l !== "");
 }
 
 export function editedLines(texts: UpdateTexts): UpdateLines {

@@ -15,7 +15,10 @@ const plural = countLabel;
 
 /** The field split at line feeds, commas and semicolons, trimmed, lowered, blanks dropped. */
 export function parseAddresses(text: string): string[] {
-  return text.split(/[\n,;]/).map((a) => a.trim().toLowerCase()).filter((a) => a !== "");
+  return text
+    .split(/[\n,;]/)
+    .map((a) => a.trim().toLowerCase())
+    .filter((a) => a !== "");
 }
 
 export function countLine(n: number): string {
@@ -68,9 +71,10 @@ export interface PublishedFor {
  */
 export function publicationRecord(reply: PublishReply, asked: PublishedFor, nowMs: number): PublicationDoc {
   const viewers = Array.isArray(reply.viewers) ? reply.viewers.filter((v): v is string => typeof v === "string") : asked.viewers;
-  const expires = typeof reply.expiresAt === "string" && Number.isFinite(Date.parse(reply.expiresAt))
-    ? reply.expiresAt
-    : new Date(nowMs + asked.days * 86400000).toISOString();
+  const expires =
+    typeof reply.expiresAt === "string" && Number.isFinite(Date.parse(reply.expiresAt))
+      ? reply.expiresAt
+      : new Date(nowMs + asked.days * 86400000).toISOString();
   return {
     id: String(reply.id),
     roadmapId: asked.roadmapId,

@@ -43,14 +43,29 @@ export function nextSequentialId(prefix: string, existing: readonly unknown[], m
   return `${prefix}${String(highest + 1).padStart(minDigits, "0")}`;
 }
 
-export const tasksOf = (p: RoadmapDoc): RoadmapTask[] => (Array.isArray(p.tasks) ? p.tasks.filter((t) => !!t && typeof t === "object") : []);
-export const dimsOf = (p: RoadmapDoc): RoadmapDimension[] => (Array.isArray(p.dimensions) ? p.dimensions.filter((d) => !!d && typeof d === "object") : []);
-export const nextTaskId = (p: RoadmapDoc) => nextSequentialId("T-", tasksOf(p).map((t) => t.id), 2);
-export const nextDimensionId = (p: RoadmapDoc) => nextSequentialId("D", dimsOf(p).map((d) => d.id), 0);
+export const tasksOf = (p: RoadmapDoc): RoadmapTask[] =>
+  Array.isArray(p.tasks) ? p.tasks.filter((t) => !!t && typeof t === "object") : [];
+export const dimsOf = (p: RoadmapDoc): RoadmapDimension[] =>
+  Array.isArray(p.dimensions) ? p.dimensions.filter((d) => !!d && typeof d === "object") : [];
+export const nextTaskId = (p: RoadmapDoc) =>
+  nextSequentialId(
+    "T-",
+    tasksOf(p).map((t) => t.id),
+    2,
+  );
+export const nextDimensionId = (p: RoadmapDoc) =>
+  nextSequentialId(
+    "D",
+    dimsOf(p).map((d) => d.id),
+    0,
+  );
 
 const withTasks = (p: RoadmapDoc, tasks: RoadmapTask[]): RoadmapDoc => ({ ...p, tasks });
 const mapTask = (p: RoadmapDoc, id: string, change: (t: RoadmapTask) => RoadmapTask): RoadmapDoc =>
-  withTasks(p, tasksOf(p).map((t) => (t.id === id ? change(t) : t)));
+  withTasks(
+    p,
+    tasksOf(p).map((t) => (t.id === id ? change(t) : t)),
+  );
 const findTask = (p: RoadmapDoc, id: string) => tasksOf(p).find((t) => t.id === id);
 const piecesOf = (p: RoadmapDoc, id: string) => tasksOf(p).filter((t) => t.replaces === id);
 
@@ -108,19 +123,37 @@ export function settleBreakdown(p: RoadmapDoc, splitId: string | null | undefine
   if (!splitId) return p;
   const pieces = piecesOf(p, splitId);
   if (pieces.length === 0 || pieces.some((t) => t.status === "proposed")) return p;
-  return withTasks(p, tasksOf(p).filter((t) => t.id !== splitId));
+  return withTasks(
+    p,
+    tasksOf(p).filter((t) => t.id !== splitId),
+  );
 }
 
 export function acceptTask(p: RoadmapDoc, taskId: string): Edit {
   const task = findTask(p, taskId);
   if (!task || task.status !== "proposed") return { program: null, toast: "" };
-  return { program: settleBreakdown(mapTask(p, taskId, (t) => ({ ...t, status: "planned" })), task.replaces), toast: "" };
+  return {
+    program: settleBreakdown(
+      mapTask(p, taskId, (t) => ({ ...t, status: "planned" })),
+      task.replaces,
+    ),
+    toast: "",
+  };
 }
 
 export function discardTask(p: RoadmapDoc, taskId: string): Edit {
   const task = findTask(p, taskId);
   if (!task || task.status !== "proposed") return { program: null, toast: "" };
-  return { program: settleBreakdown(withTasks(p, tasksOf(p).filter((t) => t.id !== taskId)), task.replaces), toast: "" };
+  return {
+    program: settleBreakdown(
+      withTasks(
+        p,
+        tasksOf(p).filter((t) => t.id !== taskId),
+      ),
+      task.replaces,
+    ),
+    toast: "",
+  };
 }
 
 export function acceptAllPieces(p: RoadmapDoc, splitId: string): Edit {
@@ -139,7 +172,13 @@ export function keepSplitTask(p: RoadmapDoc, splitId: string): Edit {
 
 export function deleteTask(p: RoadmapDoc, taskId: string): Edit {
   if (!findTask(p, taskId)) return { program: null, toast: "" };
-  return { program: withTasks(p, tasksOf(p).filter((t) => t.id !== taskId && t.replaces !== taskId)), toast: T.taskRemoved(taskId) };
+  return {
+    program: withTasks(
+      p,
+      tasksOf(p).filter((t) => t.id !== taskId && t.replaces !== taskId),
+    ),
+    toast: T.taskRemoved(taskId),
+  };
 }
 
 export function deleteTaskText(p: RoadmapDoc, taskId: string): { title: string; text: string } {
@@ -244,9 +283,7 @@ export function removeDimension(p: RoadmapDoc, dimId: string, target: string | n
   const others = dimsOf(p).filter((d) => d.id !== dimId);
   const under = tasksOf(p).filter((t) => t.dim === dimId).length;
   const moveTo = target && others.some((d) => d.id === target) ? target : null;
-  const tasks = moveTo
-    ? tasksOf(p).map((t) => (t.dim === dimId ? { ...t, dim: moveTo } : t))
-    : tasksOf(p).filter((t) => t.dim !== dimId);
+  const tasks = moveTo ? tasksOf(p).map((t) => (t.dim === dimId ? { ...t, dim: moveTo } : t)) : tasksOf(p).filter((t) => t.dim !== dimId);
   return { program: { ...p, dimensions: others, tasks }, toast: T.dimensionRemoved(dimId, under, moveTo) };
 }
 
@@ -257,5 +294,8 @@ export function withOwner(p: RoadmapDoc, taskId: string, personId: string | null
 
 /** Every task the person owned, unowned. */
 export function withoutOwner(p: RoadmapDoc, personId: string): RoadmapDoc {
-  return withTasks(p, tasksOf(p).map((t) => (t.owner === personId ? { ...t, owner: null } : t)));
+  return withTasks(
+    p,
+    tasksOf(p).map((t) => (t.owner === personId ? { ...t, owner: null } : t)),
+  );
 }

@@ -5,13 +5,37 @@ import { errorSentence } from "../../app/errors";
 import { PLAN_TEXT } from "./plan-text";
 import { roadmapAgent } from "./plan";
 import {
-  draftedLabel, editedLines, emptyUpdate, asEdited, newestApproved, storedLines, updatesOf, type UpdateLines, type UpdateTexts,
+  draftedLabel,
+  editedLines,
+  emptyUpdate,
+  asEdited,
+  newestApproved,
+  storedLines,
+  updatesOf,
+  type UpdateLines,
+  type UpdateTexts,
 } from "./program-updates";
 import {
-  documentText, exportDocument, exportProgramWorkbook, publishDocument, type DocumentChoice, type PublishForm, type PublishTarget,
+  documentText,
+  exportDocument,
+  exportProgramWorkbook,
+  publishDocument,
+  type DocumentChoice,
+  type PublishForm,
+  type PublishTarget,
 } from "./program-exports";
 import { earlierViewers, isLivePublication, linkLine, liveLabel, publicationsOf, PUBLISH_TEXT } from "./publications";
-import type { CompanyDoc, ProgramUpdateDoc, PublishReply, PublishRequest, RoadmapDoc, StoredCollection, WorkbookSpec, WorkspaceDoc, WorkspaceState } from "../core/records";
+import type {
+  CompanyDoc,
+  ProgramUpdateDoc,
+  PublishReply,
+  PublishRequest,
+  RoadmapDoc,
+  StoredCollection,
+  WorkbookSpec,
+  WorkspaceDoc,
+  WorkspaceState,
+} from "../core/records";
 
 export interface UpdatesActions {
   toast(text: string): void;
@@ -101,7 +125,12 @@ export function buildUpdatesView(input: UpdatesInput): UpdatesView {
     if (!guardReal()) return;
     void exportDocument(exportsVia, latest(), program, choice, update, today());
   };
-  const target = (kind: PublishTarget["kind"], title: string, choice: DocumentChoice, update: () => ProgramUpdateDoc | null): PublishTarget => ({
+  const target = (
+    kind: PublishTarget["kind"],
+    title: string,
+    choice: DocumentChoice,
+    update: () => ProgramUpdateDoc | null,
+  ): PublishTarget => ({
     kind,
     title,
     html: () => documentText(latest(), id, choice, update(), today()),
@@ -110,41 +139,47 @@ export function buildUpdatesView(input: UpdatesInput): UpdatesView {
 
   const publications = publicationsOf(workspace, id);
   const nowMs = clock();
-  const links = publications.length === 0 ? null : {
-    live: liveLabel(publications, nowMs),
-    rows: publications.map((pub) => {
-      const live = isLivePublication(pub, nowMs);
-      const url = String(pub.url ?? "");
-      return {
-        id: pub.id,
-        title: String(pub.title ?? ""),
-        line: linkLine(pub, zone),
-        live,
-        faded: !live,
-        onCopy: () => {
-          const copy = actions.copyText ?? missing;
-          void copy(url).then(() => actions.toast(PUBLISH_TEXT.copied), () => actions.toast(PUBLISH_TEXT.notCopied(url)));
-        },
-        onWithdraw: () => {
-          void (async () => {
-            try {
-              await (actions.revokePublication ?? missing)(pub.id);
-            } catch (failure) {
-              // The guarded action has shown its own sentence; nothing is stored either way.
-              if (!actions.revokePublication) actions.toast(errorSentence(failure));
-              return;
-            }
-            try {
-              await patch("publications", pub.id, { revokedAt: nowIso() });
-            } catch {
-              return;
-            }
-            actions.toast(PUBLISH_TEXT.withdrawn);
-          })();
-        },
-      };
-    }),
-  };
+  const links =
+    publications.length === 0
+      ? null
+      : {
+          live: liveLabel(publications, nowMs),
+          rows: publications.map((pub) => {
+            const live = isLivePublication(pub, nowMs);
+            const url = String(pub.url ?? "");
+            return {
+              id: pub.id,
+              title: String(pub.title ?? ""),
+              line: linkLine(pub, zone),
+              live,
+              faded: !live,
+              onCopy: () => {
+                const copy = actions.copyText ?? missing;
+                void copy(url).then(
+                  () => actions.toast(PUBLISH_TEXT.copied),
+                  () => actions.toast(PUBLISH_TEXT.notCopied(url)),
+                );
+              },
+              onWithdraw: () => {
+                void (async () => {
+                  try {
+                    await (actions.revokePublication ?? missing)(pub.id);
+                  } catch (failure) {
+                    // The guarded action has shown its own sentence; nothing is stored either way.
+                    if (!actions.revokePublication) actions.toast(errorSentence(failure));
+                    return;
+                  }
+                  try {
+                    await patch("publications", pub.id, { revokedAt: nowIso() });
+                  } catch {
+                    return;
+                  }
+                  actions.toast(PUBLISH_TEXT.withdrawn);
+                })();
+              },
+            };
+          }),
+        };
 
   const cards: UpdateCard[] = updatesOf(workspace, id).map((u) => {
     const draft = u.status !== "approved";
@@ -164,7 +199,8 @@ export function buildUpdatesView(input: UpdatesInput): UpdatesView {
       period: String(u.period ?? ""),
       drafted: draftedLabel(u, zone),
       stored: storedLines(u),
-      approve: (texts) => void patchLines(texts, { status: "approved", approvedAt: nowIso() }, "Approved. Export it, open it as a deck, or send it on."),
+      approve: (texts) =>
+        void patchLines(texts, { status: "approved", approvedAt: nowIso() }, "Approved. Export it, open it as a deck, or send it on."),
       save: (texts) => void patchLines(texts, {}, "Saved."),
       keep: (texts) => void patch("program_updates", u.id, editedLines(texts)).catch(() => undefined),
       exportAs: (choice, texts) => fileOf(choice, asEdited(current(), texts)),
@@ -197,8 +233,17 @@ export function buildUpdatesView(input: UpdatesInput): UpdatesView {
     publish: (t, form) => {
       if (!guardReal()) return Promise.resolve(false);
       return publishDocument(
-        { publishDocument: actions.publishDocument ?? missing, put, copyText: actions.copyText ?? missing, toast: actions.toast, nowMs: clock },
-        t, form, program, companyOf(latest()),
+        {
+          publishDocument: actions.publishDocument ?? missing,
+          put,
+          copyText: actions.copyText ?? missing,
+          toast: actions.toast,
+          nowMs: clock,
+        },
+        t,
+        form,
+        program,
+        companyOf(latest()),
       );
     },
   };

@@ -26,7 +26,13 @@ export function companyFormFrom(fields: FormData, base: CompanyForm): CompanyFor
     return typeof value === "string" ? value : fallback;
   };
   const account = text("accountId", base.accountId ?? "");
-  return { ...base, name: text("name", base.name), role: text("role", base.role), email: text("email", base.email), accountId: account === "" ? null : account };
+  return {
+    ...base,
+    name: text("name", base.name),
+    role: text("role", base.role),
+    email: text("email", base.email),
+    accountId: account === "" ? null : account,
+  };
 }
 
 export const COMPANY_TEXT = {
@@ -73,7 +79,12 @@ function fieldRefusal(form: Partial<CompanyForm>): string | null {
   ]);
 }
 
-function agentFrom(baseId: string, bases: readonly AgentBase[], fields: { id: string; co: string; accountId: string | null }, nowMs: number): AgentDoc {
+function agentFrom(
+  baseId: string,
+  bases: readonly AgentBase[],
+  fields: { id: string; co: string; accountId: string | null },
+  nowMs: number,
+): AgentDoc {
   const base = findBase(baseId, bases) ?? { id: baseId };
   return newAgentDoc(base, fields, nowMs);
 }
@@ -86,7 +97,10 @@ export function planAddCompany(ws: WorkspaceState, form: CompanyForm, ctx: NewCo
   const twin = companyNamed(ws, name);
   if (twin) return { refused: COMPANY_TEXT.taken(str(twin.name).trim()) };
   const companies = (ws.companies ?? []).filter((c) => c && typeof c.id === "string");
-  const id = slugifyCompanyId(name, companies.map((c) => c.id));
+  const id = slugifyCompanyId(
+    name,
+    companies.map((c) => c.id),
+  );
   const short = companyShortName(name);
   const palette = newCompanyPalette(companies.length);
   const company: CompanyDoc = {
@@ -156,7 +170,8 @@ export function planEditCompany(ws: WorkspaceState, sourceId: string, start: Com
   const companyPatch: Record<string, unknown> = {};
   if (changed.name !== undefined) Object.assign(companyPatch, { name, short: companyShortName(name) });
   if (changed.role !== undefined) companyPatch.role = form.role.trim();
-  if (company && Object.keys(companyPatch).length > 0) ops.push({ op: "patch", collection: "companies", id: company.id, patch: companyPatch });
+  if (company && Object.keys(companyPatch).length > 0)
+    ops.push({ op: "patch", collection: "companies", id: company.id, patch: companyPatch });
   const sourcePatch: Record<string, unknown> = {};
   if (changed.name !== undefined) sourcePatch.label = name;
   if (changed.email !== undefined) sourcePatch.email = form.email.trim();

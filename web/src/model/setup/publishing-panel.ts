@@ -4,8 +4,7 @@ import type { PublishingStatus } from "../core/records";
 
 export const PUBLISHING_PANEL_TEXT = {
   title: "Publishing",
-  about:
-    `A program page, update or deck can be shared with named people, who sign in with Google to read it. Nothing else leaves ${W.thisComputer}, and you can withdraw a link at any time.`,
+  about: `A program page, update or deck can be shared with named people, who sign in with Google to read it. Nothing else leaves ${W.thisComputer}, and you can withdraw a link at any time.`,
   unavailable: "This build has no Google client, so publishing is unavailable. ",
 };
 

@@ -63,9 +63,7 @@ export function assignmentsForNewAccount(ws: WorkspaceState, account: AiAccountD
   if (isCodex(account)) return [];
   const earlierClaude = (ws.ai_accounts ?? []).some((a) => a && a.id !== account.id && !isCodex(a));
   if (earlierClaude) return [];
-  return (ws.agents ?? [])
-    .filter((a) => a && !a.co && !a.accountId && baseRunsOnClaude(a, bases))
-    .map((a) => a.id);
+  return (ws.agents ?? []).filter((a) => a && !a.co && !a.accountId && baseRunsOnClaude(a, bases)).map((a) => a.id);
 }
 
 export interface AddAccountDeps {
@@ -124,7 +122,10 @@ export async function addAiAccount(form: AiAccountForm, deps: AddAccountDeps, at
       account = await deps.api.addAiAccount(form.provider, name, wanted.email);
       Object.assign(attempt, { stored: account, before });
     }
-    const withAccount: WorkspaceState = { ...before, ai_accounts: [...(before.ai_accounts ?? []).filter((a) => a.id !== account.id), account] };
+    const withAccount: WorkspaceState = {
+      ...before,
+      ai_accounts: [...(before.ai_accounts ?? []).filter((a) => a.id !== account.id), account],
+    };
     for (const agentId of assignmentsForNewAccount(withAccount, account, deps.bases)) {
       await deps.act.patch("agents", agentId, { accountId: account.id });
     }

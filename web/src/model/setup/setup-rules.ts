@@ -85,7 +85,15 @@ export function mirrorRuleGroups(ws: WorkspaceState, frame: Frame, memo?: RuleCo
   const rules = storedMirrorRules(ws);
   // What the counts read; a reload keeps these when they did not change.
   const settings = ws.settings ?? {};
-  const key = [ws.events, settings.mirror_rules, settings.mirror_decisions, settings.mirror_decision_events, settings.rules, frame.zone, frame.weekStart.toMillis()];
+  const key = [
+    ws.events,
+    settings.mirror_rules,
+    settings.mirror_decisions,
+    settings.mirror_decision_events,
+    settings.rules,
+    frame.zone,
+    frame.weekStart.toMillis(),
+  ];
   let counts = memo?.key && memo.counts && memo.key.every((k, i) => k === key[i]) ? memo.counts : undefined;
   if (!counts) {
     counts = mirrorRuleCounts(ws, frame);

@@ -17,11 +17,37 @@ import {
   type SourceRow,
   type StepTab,
 } from "./setup";
-import { addAiAccount, planEditAiAccount, removeAiAccount, removeAiAccountChoice, ACCOUNT_TEXT, type AccountApi, type AccountAttempt, type AiAccountEdit, type AiAccountForm, type RemoveAccountChoice } from "./setup-accounts";
-import { companyFormFor, planAddCompany, planEditCompany, planRemoveCompany, removeCompanyText, type CompanyForm } from "./companies-editor";
+import {
+  addAiAccount,
+  planEditAiAccount,
+  removeAiAccount,
+  removeAiAccountChoice,
+  ACCOUNT_TEXT,
+  type AccountApi,
+  type AccountAttempt,
+  type AiAccountEdit,
+  type AiAccountForm,
+  type RemoveAccountChoice,
+} from "./setup-accounts";
+import {
+  companyFormFor,
+  planAddCompany,
+  planEditCompany,
+  planRemoveCompany,
+  removeCompanyText,
+  type CompanyForm,
+} from "./companies-editor";
 import { runPlan, type PlanActions } from "./setup-plans";
 import { planProfile, profileName, type ProfileForm } from "./setup-profile";
-import { mirrorRuleGroups, RULES_TEXT, storedMirrorRules, withoutMirrorRule, type RuleCountMemo, type RuleGroup, type RuleRow } from "./setup-rules";
+import {
+  mirrorRuleGroups,
+  RULES_TEXT,
+  storedMirrorRules,
+  withoutMirrorRule,
+  type RuleCountMemo,
+  type RuleGroup,
+  type RuleRow,
+} from "./setup-rules";
 import type { UiFields } from "../core/ui-state";
 
 /** The plans' writes, and what the setup steps do besides. */
@@ -147,7 +173,11 @@ export interface SetupInput {
 }
 
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
-const quiet = (work: Promise<unknown>) => work.then(() => undefined, () => undefined);
+const quiet = (work: Promise<unknown>) =>
+  work.then(
+    () => undefined,
+    () => undefined,
+  );
 
 export function buildSetupSection({ workspace, ui, frame, services, latest, bases, nowMs, systemZone, memo }: SetupInput): SetupSection {
   const { actions, api } = services;
@@ -223,20 +253,22 @@ export function buildSetupSection({ workspace, ui, frame, services, latest, base
   const hasCompanies = (workspace.companies ?? []).length > 0;
   const aiCount = (workspace.ai_accounts ?? []).length;
   // Only the Sync rules step shows the rules, and counting them reads every event of the week.
-  const ruleGroups: SetupRuleGroup[] = (step === SETUP_STEPS.indexOf("Sync rules") ? mirrorRuleGroups(workspace, frame, memo) : []).map((group) => ({
-    ...group,
-    rows: group.rows.map((row) => ({
-      ...row,
-      onRemove: async () => {
-        try {
-          await actions.setSetting("mirror_rules", withoutMirrorRule(storedMirrorRules(latest()), row.rule));
-        } catch {
-          return;
-        }
-        actions.toast(RULES_TEXT.removed);
-      },
-    })),
-  }));
+  const ruleGroups: SetupRuleGroup[] = (step === SETUP_STEPS.indexOf("Sync rules") ? mirrorRuleGroups(workspace, frame, memo) : []).map(
+    (group) => ({
+      ...group,
+      rows: group.rows.map((row) => ({
+        ...row,
+        onRemove: async () => {
+          try {
+            await actions.setSetting("mirror_rules", withoutMirrorRule(storedMirrorRules(latest()), row.rule));
+          } catch {
+            return;
+          }
+          actions.toast(RULES_TEXT.removed);
+        },
+      })),
+    }),
+  );
 
   return {
     steps,

@@ -197,21 +197,25 @@ export const CONNECT_TEXT = {
   listing: (short: string | null) => `${short ?? "The"} calendar agent is listing its calendars. They appear in step 2 in a minute.`,
 } as const;
 
-export type ConnectVerdict =
-  | { kind: "refuse"; toast: string }
-  | { kind: "run"; agentId: string; reason: string; toast: string };
+export type ConnectVerdict = { kind: "refuse"; toast: string } | { kind: "run"; agentId: string; reason: string; toast: string };
 
 /** What Connect does for a source: refuse with a sentence, or run the company's calendar agent. */
 export function connectVerdict(workspace: WorkspaceState, source: SourceDoc): ConnectVerdict {
   const co = str(source.co);
   const agent = co ? calendarAgentOf(workspace, co) : undefined;
   if (!agent) return { kind: "refuse", toast: CONNECT_TEXT.noAgent };
-  const account = typeof agent.accountId === "string" ? (workspace.ai_accounts ?? []).find((a) => a && a.id === agent.accountId) : undefined;
+  const account =
+    typeof agent.accountId === "string" ? (workspace.ai_accounts ?? []).find((a) => a && a.id === agent.accountId) : undefined;
   if (!account || account.status !== "connected") {
     return { kind: "refuse", toast: CONNECT_TEXT.signInFirst(account ? str(account.label) : null) };
   }
   const company = companyMap(workspace).get(co);
-  return { kind: "run", agentId: agent.id, reason: CONNECT_TEXT.reason, toast: CONNECT_TEXT.listing(company ? companyShort(company) : null) };
+  return {
+    kind: "run",
+    agentId: agent.id,
+    reason: CONNECT_TEXT.reason,
+    toast: CONNECT_TEXT.listing(company ? companyShort(company) : null),
+  };
 }
 
 /** Whether an agent's base runs on Claude (unknown bases count as Claude, the default provider). */

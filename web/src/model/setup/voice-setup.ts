@@ -6,8 +6,7 @@ export const VOICE_SETUP_TEXT = {
   heading: "Speak to Quenby",
   ready: "Ready",
   noKey: "No key yet",
-  about:
-    `With an ElevenLabs key, god’s eye listens while you hold space and answers out loud. The key goes to ${W.thisComputers} ${W.keyring}, next to the Google one — never into the workspace file, and never to anyone but ElevenLabs.`,
+  about: `With an ElevenLabs key, god’s eye listens while you hold space and answers out loud. The key goes to ${W.thisComputers} ${W.keyring}, next to the Google one — never into the workspace file, and never to anyone but ElevenLabs.`,
   replace: "Replace the key…",
   placeholder: "ElevenLabs API key",
   save: "Save key",

@@ -24,9 +24,7 @@ export function securitySetting(settings: Settings | undefined | null): Security
   return {
     lock: typeof stored?.lock === "boolean" ? stored.lock : DEFAULT_SECURITY.lock,
     idleMinutes:
-      typeof minutes === "number" && (IDLE_CHOICES as readonly number[]).includes(minutes)
-        ? minutes
-        : DEFAULT_SECURITY.idleMinutes,
+      typeof minutes === "number" && (IDLE_CHOICES as readonly number[]).includes(minutes) ? minutes : DEFAULT_SECURITY.idleMinutes,
   };
 }
 

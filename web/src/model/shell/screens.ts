@@ -41,7 +41,15 @@ export interface ScreenModels {
 }
 
 export const NO_SCREEN_MODELS: ScreenModels = {
-  setup: null, plan: null, notesScreen: null, agentScreen: null, memoryScreen: null, companiesScreen: null, projectScreen: null, flow: null, today: null,
+  setup: null,
+  plan: null,
+  notesScreen: null,
+  agentScreen: null,
+  memoryScreen: null,
+  companiesScreen: null,
+  projectScreen: null,
+  flow: null,
+  today: null,
 };
 
 /** What a screen's model may be built from. */
@@ -91,7 +99,16 @@ export const SCREENS = [
     nav: { label: "Flow", icon: "flow" },
     go: { id: "g-flow", label: "Flow", hint: "What to do right now", place: 0 },
     model: (m) => ({
-      flow: buildFlowModel({ workspace: m.workspace, ui: m.ui, frame: m.frame, dark: m.dark, actions: m.actions, latest: m.latest, proposalCount: m.queue.proposalCount, day: m.day() }),
+      flow: buildFlowModel({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        dark: m.dark,
+        actions: m.actions,
+        latest: m.latest,
+        proposalCount: m.queue.proposalCount,
+        day: m.day(),
+      }),
     }),
   },
   {
@@ -100,7 +117,16 @@ export const SCREENS = [
     go: { id: "g-today", label: "Today", hint: "Your curated day", place: 1 },
     head: todayHead,
     model: (m) => ({
-      today: buildTodayModel({ workspace: m.workspace, ui: m.ui, frame: m.frame, dark: m.dark, actions: m.actions, candidateCount: m.commitments.candidateCountVisible, day: m.day(), zoneName: m.zoneName() }),
+      today: buildTodayModel({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        dark: m.dark,
+        actions: m.actions,
+        candidateCount: m.commitments.candidateCountVisible,
+        day: m.day(),
+        zoneName: m.zoneName(),
+      }),
     }),
   },
   {
@@ -121,7 +147,14 @@ export const SCREENS = [
     go: { id: "g-notes", label: "Meeting notes", hint: "Import notes and see what they turned into", place: 3 },
     head: () => ({ ...HEAD_TEXT.notes }),
     model: (m) => ({
-      notesScreen: buildNotesScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, nowMs: m.env.nowMs, memo: m.env.memo && (m.env.memo.notes ??= {}) }),
+      notesScreen: buildNotesScreen({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        actions: m.actions,
+        nowMs: m.env.nowMs,
+        memo: m.env.memo && (m.env.memo.notes ??= {}),
+      }),
     }),
   },
   {
@@ -129,7 +162,9 @@ export const SCREENS = [
     nav: { label: "Memory", icon: "memory" },
     go: { id: "g-memory", label: "Memory", hint: "Everything connected: people, projects, meetings, decisions", place: 4 },
     head: () => ({ ...HEAD_TEXT.memory }),
-    model: (m) => ({ memoryScreen: buildMemoryScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, memo: m.env.memo?.memory }) }),
+    model: (m) => ({
+      memoryScreen: buildMemoryScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, memo: m.env.memo?.memory }),
+    }),
   },
   {
     id: "plan",
@@ -137,7 +172,17 @@ export const SCREENS = [
     go: { id: "g-plan", label: "Plan", hint: "Programs, roadmap, sprints, artifacts", place: 6 },
     bare: true,
     model: (m) => ({
-      plan: buildPlanSection({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, latest: m.latest, bases: m.bases, dark: m.dark, memo: m.env.memo?.plan, clock: () => Date.now() }).plan,
+      plan: buildPlanSection({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        actions: m.actions,
+        latest: m.latest,
+        bases: m.bases,
+        dark: m.dark,
+        memo: m.env.memo?.plan,
+        clock: () => Date.now(),
+      }).plan,
     }),
   },
   {
@@ -146,13 +191,28 @@ export const SCREENS = [
     go: { id: "g-cos", label: "Companies & projects", hint: "Context switcher", place: 7 },
     head: () => ({ ...HEAD_TEXT.companies }),
     model: (m) => ({
-      companiesScreen: buildCompaniesScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, nowMs: m.env.nowMs, memo: m.env.memo?.companies }),
+      companiesScreen: buildCompaniesScreen({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        actions: m.actions,
+        nowMs: m.env.nowMs,
+        memo: m.env.memo?.companies,
+      }),
     }),
   },
   {
     id: "project",
     model: (m) => ({
-      projectScreen: buildProjectScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, nowMs: m.env.nowMs, dark: m.dark, latest: m.latest }),
+      projectScreen: buildProjectScreen({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        actions: m.actions,
+        nowMs: m.env.nowMs,
+        dark: m.dark,
+        latest: m.latest,
+      }),
     }),
   },
   {
@@ -164,7 +224,15 @@ export const SCREENS = [
   {
     id: "agent",
     model: (m) => ({
-      agentScreen: buildAgentScreen({ workspace: m.workspace, ui: m.ui, frame: m.frame, actions: m.actions, latest: m.latest, bases: m.bases, slotLabel: m.slotLabel }),
+      agentScreen: buildAgentScreen({
+        workspace: m.workspace,
+        ui: m.ui,
+        frame: m.frame,
+        actions: m.actions,
+        latest: m.latest,
+        bases: m.bases,
+        slotLabel: m.slotLabel,
+      }),
     }),
   },
   {
@@ -177,7 +245,17 @@ export const SCREENS = [
       if (!env.setup) return {};
       const memo = env.memo ? (env.memo.setupRules ??= {}) : undefined;
       return {
-        setup: buildSetupSection({ workspace: m.workspace, ui: m.ui, frame: m.frame, services: env.setup, latest: m.latest, bases: m.bases, nowMs: env.nowMs, systemZone: env.systemZone, memo }),
+        setup: buildSetupSection({
+          workspace: m.workspace,
+          ui: m.ui,
+          frame: m.frame,
+          services: env.setup,
+          latest: m.latest,
+          bases: m.bases,
+          nowMs: env.nowMs,
+          systemZone: env.systemZone,
+          memo,
+        }),
       };
     },
   },

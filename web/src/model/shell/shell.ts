@@ -134,7 +134,12 @@ const PALETTE_LIMIT = 9;
 
 /** "auto" follows the window width (2048 px is 1, held between 1 and 1.5); a number is a percentage. */
 export function shellZoom(uiScale: unknown, windowWidth: unknown): number {
-  const percent = typeof uiScale === "number" ? uiScale : typeof uiScale === "string" && uiScale.trim() !== "" && uiScale !== "auto" ? Number(uiScale) : NaN;
+  const percent =
+    typeof uiScale === "number"
+      ? uiScale
+      : typeof uiScale === "string" && uiScale.trim() !== "" && uiScale !== "auto"
+        ? Number(uiScale)
+        : NaN;
   if (Number.isFinite(percent) && percent > 0) return percent / 100;
   const width = typeof windowWidth === "number" && Number.isFinite(windowWidth) && windowWidth > 0 ? windowWidth : 1440;
   return Math.min(1.5, Math.max(1, Math.round((width / 2048) * 100) / 100));
@@ -143,7 +148,8 @@ export function shellZoom(uiScale: unknown, windowWidth: unknown): number {
 /** The zoomed shell's height, so that zoomed it is the window's: in pixels, which every engine
  *  zooms, where a vh length is zoomed by some engines and not by others. */
 export function zoomedHeight(windowHeight: unknown, zoom: number): string {
-  if (typeof windowHeight === "number" && Number.isFinite(windowHeight) && windowHeight > 0) return `${Math.round((windowHeight / zoom) * 1000) / 1000}px`;
+  if (typeof windowHeight === "number" && Number.isFinite(windowHeight) && windowHeight > 0)
+    return `${Math.round((windowHeight / zoom) * 1000) / 1000}px`;
   return `${Math.round((100 / zoom) * 1000) / 1000}vh`;
 }
 
@@ -178,7 +184,10 @@ function runnerLine(workspace: WorkspaceState, frame: Frame, systemZone: string,
     if (at !== null && (newest === null || at > newest)) newest = at;
   }
   const last = newest === null ? "—" : DateTime.fromMillis(newest, { zone: frame.zone }).toFormat("HH:mm");
-  const times = calendarAgents.map((a) => str(a.next)).filter((n) => /^\d{2}:\d{2}$/.test(n)).sort();
+  const times = calendarAgents
+    .map((a) => str(a.next))
+    .filter((n) => /^\d{2}:\d{2}$/.test(n))
+    .sort();
   const next = times[0] ?? (calendarAgents[0] && str(calendarAgents[0].next) ? str(calendarAgents[0].next) : "—");
   return SHELL_TEXT.runnerLine(last, slotLabelIn(next, frame.nowMs, systemZone, frame.zone));
 }
@@ -212,7 +221,14 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
   const page = dark ? lightDarkPair("#f8f9f6") : "#f8f9f6";
   const shellTheme: ShellTheme =
     focusCo && theme.contextTheme !== "off"
-      ? { page, accent: str(focusCo.color), deep: str(focusCo.deep), tint: str(focusCo.tint), mid: str(focusCo.mid), label: companyShort(focusCo) }
+      ? {
+          page,
+          accent: str(focusCo.color),
+          deep: str(focusCo.deep),
+          tint: str(focusCo.tint),
+          mid: str(focusCo.mid),
+          label: companyShort(focusCo),
+        }
       : {
           page,
           accent: dark ? lightDarkPair(FOREST.color) : FOREST.color,
@@ -227,9 +243,7 @@ export function buildShellSection({ workspace, ui, frame, mode, actions, onRunCh
   const focusOn = (co: CompanyDoc) => setCompanyFocus(actions, focusId, co);
   const clearFocus = () => setCompanyFocus(actions, focusId, null);
 
-  const candidateCount = (workspace.commitments ?? []).filter(
-    (c) => c && c.status === "candidate" && !isSnoozed(c, frame.todayKey),
-  ).length;
+  const candidateCount = (workspace.commitments ?? []).filter((c) => c && c.status === "candidate" && !isSnoozed(c, frame.todayKey)).length;
   const pendingNotes = (workspace.notes ?? []).filter((n) => n && n.analyzed !== true).length;
   const stale = agents.find((a) => a.status === "stale");
   const calendarAgents = agents.filter((a) => a.service === "Calendar");

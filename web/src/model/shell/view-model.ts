@@ -46,12 +46,7 @@ export interface ViewModel extends ShellSection, CalendarSection, MirroringSecti
   slotLabel(label: string): string;
 }
 
-export function buildViewModel(
-  workspace: WorkspaceState,
-  ui: UiFields,
-  actions: ModelActions,
-  env: ModelEnv,
-): ViewModel {
+export function buildViewModel(workspace: WorkspaceState, ui: UiFields, actions: ModelActions, env: ModelEnv): ViewModel {
   const frame = modelFrame(workspace, ui as { clock?: number | null; weekOffset?: number }, env);
   const stored = workspace.settings?.appearance?.mode;
   const mode = typeof stored === "string" && stored ? stored : "light";
@@ -64,14 +59,31 @@ export function buildViewModel(
   const memo = env.memo;
   const eventIndex = memo && (() => remember((memo.events ??= {}), [workspace.events], () => indexEvents(workspace.events ?? [])));
   const calendar = showsCalendar(ui.view)
-    ? buildCalendarSection({ workspace, eventIndex, ui, frame, dark: mode !== "light", actions, systemZone: env.systemZone, memo: env.memo?.calendar })
+    ? buildCalendarSection({
+        workspace,
+        eventIndex,
+        ui,
+        frame,
+        dark: mode !== "light",
+        actions,
+        systemZone: env.systemZone,
+        memo: env.memo?.calendar,
+      })
     : NO_CALENDAR;
   const drawer = buildEventDrawer({ workspace, ui, frame, actions, latest });
   // The queue shows in the chief-of-staff bar of every screen; the commitment lists only where drawn.
   const queue = buildQueueSection({ workspace, ui, dark: mode !== "light", actions, memo: env.memo && (env.memo.queue ??= {}) });
   const commitments =
     ui.view === "commitments" || ui.view === "today"
-      ? buildCommitmentsSection({ workspace, ui, frame, dark: mode !== "light", actions, latest, memo: env.memo && (env.memo.commitments ??= {}) })
+      ? buildCommitmentsSection({
+          workspace,
+          ui,
+          frame,
+          dark: mode !== "light",
+          actions,
+          latest,
+          memo: env.memo && (env.memo.commitments ??= {}),
+        })
       : NO_COMMITMENTS;
   const dark = mode !== "light";
   if (env.memo && !env.memo.memory) env.memo.memory = {};
@@ -79,7 +91,21 @@ export function buildViewModel(
   const day = () => rememberedDay(workspace, frame, env.memo && (env.memo.day ??= {}), eventIndex);
   const slotLabel = (label: string) => slotLabelIn(label, frame.nowMs, env.systemZone, frame.zone);
   const zoneName = () => remember(memo && (memo.zoneName ??= {}), [frame.zone, frame.todayKey, frame.now.offset], () => zoneNameAt(frame));
-  const shown = screenOf(ui.view)?.model?.({ workspace, ui, frame, actions, latest, bases, dark, env, queue, commitments, day, slotLabel, zoneName });
+  const shown = screenOf(ui.view)?.model?.({
+    workspace,
+    ui,
+    frame,
+    actions,
+    latest,
+    bases,
+    dark,
+    env,
+    queue,
+    commitments,
+    day,
+    slotLabel,
+    zoneName,
+  });
   const models: ScreenModels = { ...NO_SCREEN_MODELS, ...shown };
 
   const modeSwitch = appearanceModes.map((m) => ({
@@ -94,5 +120,16 @@ export function buildViewModel(
   }));
 
   // Object.assign rather than spreads: far quicker for objects this wide.
-  return Object.assign({}, shell, calendar, mirroring, queue, commitments, models, { frame, mode, modeSwitch, drawer, ws: workspace, ui, act: actions, latest, bases, slotLabel });
+  return Object.assign({}, shell, calendar, mirroring, queue, commitments, models, {
+    frame,
+    mode,
+    modeSwitch,
+    drawer,
+    ws: workspace,
+    ui,
+    act: actions,
+    latest,
+    bases,
+    slotLabel,
+  });
 }

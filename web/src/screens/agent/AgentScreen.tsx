@@ -12,7 +12,17 @@ import { AGENT_UI } from "./strings";
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 /** On/off switches over a map of names; a flip hands back the whole map with one name flipped. */
-function Switches({ className, states, notes = {}, onFlip }: { className: string; states: Record<string, boolean>; notes?: Record<string, string>; onFlip(next: Record<string, boolean>): void }) {
+function Switches({
+  className,
+  states,
+  notes = {},
+  onFlip,
+}: {
+  className: string;
+  states: Record<string, boolean>;
+  notes?: Record<string, string>;
+  onFlip(next: Record<string, boolean>): void;
+}) {
   return (
     <ul className={className}>
       {Object.entries(states).map(([name, on]) => (
@@ -56,7 +66,10 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
 
       {offer && (
         <div className="ab-upgrade" role="status">
-          <span>{offer.notice}{AGENT_TEXT.upgradeKeeps}</span>
+          <span>
+            {offer.notice}
+            {AGENT_TEXT.upgradeKeeps}
+          </span>
           <button type="button" className="zdx-button" onClick={() => void screen.upgrade()}>
             {offer.button}
           </button>
@@ -66,7 +79,11 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
       <section className="ab-section" data-section="account">
         <h3 aria-level={2}>{AGENT_UI.runsAs}</h3>
         <p className="ab-note">
-          {screen.account === "signedIn" ? AGENT_UI.reach(card.reach) : screen.account === "notSignedIn" ? AGENT_UI.notSignedIn(card.reach) : AGENT_TEXT.noRunsNoAccount}
+          {screen.account === "signedIn"
+            ? AGENT_UI.reach(card.reach)
+            : screen.account === "notSignedIn"
+              ? AGENT_UI.notSignedIn(card.reach)
+              : AGENT_TEXT.noRunsNoAccount}
         </p>
         <select aria-label={AGENT_UI.runsAs} value={screen.accountId} onChange={(e) => void screen.chooseAccount(e.target.value)}>
           {screen.accountChoices.map((c) => (
@@ -111,7 +128,16 @@ function Builder({ screen }: { screen: AgentScreenModel }) {
               <span className="ab-title">{server.name}</span>
               <span className="ab-desc">{server.kind}</span>
               {server.removable && (
-                <button type="button" className="zdx-button" onClick={() => screen.write("mcps", shown.mcps.filter((m) => m !== server.name))}>
+                <button
+                  type="button"
+                  className="zdx-button"
+                  onClick={() =>
+                    screen.write(
+                      "mcps",
+                      shown.mcps.filter((m) => m !== server.name),
+                    )
+                  }
+                >
                   {AGENT_UI.remove}
                 </button>
               )}

@@ -17,7 +17,9 @@ export function AgentCardView({ card, onRun, onStop, onOpen }: AgentCardProps) {
     <article ref={ref} className={`ag-card${card.live ? " is-live" : ""}${card.warn ? " is-warn" : ""}`} data-agent={card.id}>
       <header className="ag-card-head">
         <span className="ag-dot" aria-hidden="true" />
-        <h3 className="ag-name" aria-level={2}>{card.name}</h3>
+        <h3 className="ag-name" aria-level={2}>
+          {card.name}
+        </h3>
         <span className="ag-status">{card.status}</span>
       </header>
       <p className="ag-blurb">{card.blurb}</p>

@@ -61,11 +61,7 @@ export function AgentsScreen({ vm, actions }: { vm: AgentsInput; actions: Action
   return (
     <div className="ag">
       <section className="ag-chief" aria-label={AGENTS_UI.runs}>
-        {groups.chief ? (
-          card(groups.chief)
-        ) : (
-          <AgentCardView card={chiefPlaceholder(vm.bases)} />
-        )}
+        {groups.chief ? card(groups.chief) : <AgentCardView card={chiefPlaceholder(vm.bases)} />}
       </section>
       {runs.length > 0 && (
         <section className="ag-runs">

@@ -38,7 +38,14 @@ function Block({ block }: { block: CalendarBlock }) {
     );
   }
   return (
-    <button ref={ref as RefObject<HTMLButtonElement>} type="button" className={className} data-block={block.id} {...mark} onClick={block.onOpen}>
+    <button
+      ref={ref as RefObject<HTMLButtonElement>}
+      type="button"
+      className={className}
+      data-block={block.id}
+      {...mark}
+      onClick={block.onOpen}
+    >
       {body}
     </button>
   );
@@ -85,7 +92,14 @@ function OffHours({ entry }: { entry: OffHoursEntry }) {
     );
   }
   return (
-    <button ref={ref as RefObject<HTMLButtonElement>} type="button" className={className} data-block={entry.id} title={entry.label} onClick={entry.onOpen}>
+    <button
+      ref={ref as RefObject<HTMLButtonElement>}
+      type="button"
+      className={className}
+      data-block={entry.id}
+      title={entry.label}
+      onClick={entry.onOpen}
+    >
       {body}
     </button>
   );
@@ -98,7 +112,8 @@ function Strip({ days, side }: { days: CalendarDay[]; side: "early" | "late" }) 
   if (!days.some((d) => entries(d).length > 0)) return null;
   const allDay = side === "early" && days.some((d) => d.allDay.length > 0);
   const timed = days.some((d) => d[side].length > 0);
-  const head = side === "late" ? CALENDAR_UI.later : allDay && timed ? CALENDAR_UI.allDayEarlier : allDay ? CALENDAR_UI.allDay : CALENDAR_UI.earlier;
+  const head =
+    side === "late" ? CALENDAR_UI.later : allDay && timed ? CALENDAR_UI.allDayEarlier : allDay ? CALENDAR_UI.allDay : CALENDAR_UI.earlier;
   return (
     <>
       <div className={`cal-strip-head is-${side}`}>{head}</div>

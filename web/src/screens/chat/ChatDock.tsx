@@ -3,7 +3,15 @@
 // the typing state, and the queue of open proposals.
 import { Fragment, useEffect, useRef } from "react";
 import type { Actions } from "../../app/actions";
-import { chatEntries, quenbyActivity, runCard, typingEntry, type ChatEntry, type MessageMemo, type ReplyToken } from "../../model/agents/chat";
+import {
+  chatEntries,
+  quenbyActivity,
+  runCard,
+  typingEntry,
+  type ChatEntry,
+  type MessageMemo,
+  type ReplyToken,
+} from "../../model/agents/chat";
 import { remember, type MemoSlot } from "../../model/core/memo-slot";
 import { decisionCards } from "../../model/commitments/queue";
 import type { ViewModel } from "../../model/shell/view-model";

@@ -63,7 +63,13 @@ export function CommitmentsScreen({ commitments }: { commitments: CommitmentsSec
         variant="candidate"
         empty={<p className="cm-empty">{COMMITMENTS_UI.candidatesEmpty}</p>}
       />
-      <List id="confirmed" title={COMMITMENTS_UI.confirmed} line={COMMITMENTS_UI.confirmedLine} cards={commitments.cConfirmed} variant="confirmed" />
+      <List
+        id="confirmed"
+        title={COMMITMENTS_UI.confirmed}
+        line={COMMITMENTS_UI.confirmedLine}
+        cards={commitments.cConfirmed}
+        variant="confirmed"
+      />
       <List id="waiting" title={COMMITMENTS_UI.waiting} cards={commitments.cWaiting} variant="waiting" />
       <List id="done" title={COMMITMENTS_UI.done} cards={commitments.cDone} variant="done" />
     </div>

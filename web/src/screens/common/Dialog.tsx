@@ -18,14 +18,7 @@ export function Dialog({ title, onClose, children, closeLabel = "Close" }: Dialo
   return (
     <div className="zdx-dialog-layer">
       <div className="zdx-backdrop" onClick={onClose} />
-      <div
-        ref={ref}
-        className="zdx-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={title}
-        tabIndex={-1}
-      >
+      <div ref={ref} className="zdx-dialog" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
         <div className="zdx-dialog-head">
           <h2 className="zdx-dialog-title">{title}</h2>
           <button type="button" className="zdx-icon-button" data-close aria-label={closeLabel} onClick={onClose}>

@@ -7,7 +7,17 @@ import type { AriaRole } from "react";
 
 const keepDrawnState = () => undefined;
 
-export function StateCheckbox({ checked, disabled, role, onFlip }: { checked: boolean; disabled?: boolean; role?: AriaRole; onFlip(next: boolean): void }) {
+export function StateCheckbox({
+  checked,
+  disabled,
+  role,
+  onFlip,
+}: {
+  checked: boolean;
+  disabled?: boolean;
+  role?: AriaRole;
+  onFlip(next: boolean): void;
+}) {
   return (
     <input
       type="checkbox"

@@ -21,12 +21,7 @@ export function focusables(box: HTMLElement): HTMLElement[] {
 function firstStop(box: HTMLElement, first: FirstFocus): HTMLElement {
   if (first === "box") return box;
   const all = focusables(box);
-  return (
-    all.find((el) => el.matches("input, select, textarea")) ??
-    all.find((el) => !el.hasAttribute("data-close")) ??
-    all[0] ??
-    box
-  );
+  return all.find((el) => el.matches("input, select, textarea")) ?? all.find((el) => !el.hasAttribute("data-close")) ?? all[0] ?? box;
 }
 
 /** While `open`: the layer in `ref` (give it tabIndex -1) takes the focus and keeps Tab inside it. */

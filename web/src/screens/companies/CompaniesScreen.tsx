@@ -45,7 +45,14 @@ export function ProjectAdd({ onAdd }: { onAdd(name: string): Promise<boolean> })
   };
   return (
     <form className="co-project-form" onSubmit={(e) => void submit(e)}>
-      <input type="text" aria-label={COMPANIES_TEXT.projectName} placeholder={COMPANIES_TEXT.projectName} value={name} autoFocus onChange={(e) => setName(e.target.value)} />
+      <input
+        type="text"
+        aria-label={COMPANIES_TEXT.projectName}
+        placeholder={COMPANIES_TEXT.projectName}
+        value={name}
+        autoFocus
+        onChange={(e) => setName(e.target.value)}
+      />
       <button type="submit" className="zdx-button zdx-primary">
         {COMPANIES_TEXT.add}
       </button>
@@ -55,7 +62,12 @@ export function ProjectAdd({ onAdd }: { onAdd(name: string): Promise<boolean> })
 
 // A card the model kept over a redraw is the same object, so React skips it too.
 const Card = memo(function Card({ card }: { card: CompanyCard }) {
-  const ref = useCssVars<HTMLElement>({ "--co": card.color || null, "--co-tint": card.tint || null, "--co-deep": card.deep || null, "--co-mid": card.mid || null });
+  const ref = useCssVars<HTMLElement>({
+    "--co": card.color || null,
+    "--co-tint": card.tint || null,
+    "--co-deep": card.deep || null,
+    "--co-mid": card.mid || null,
+  });
   return (
     <article ref={ref} className={`co-card${card.focused ? " is-focused" : ""}`} data-company={card.id}>
       <header className="co-card-head">
@@ -64,7 +76,12 @@ const Card = memo(function Card({ card }: { card: CompanyCard }) {
           <h3 aria-level={2}>{card.name}</h3>
           {card.role && <span className="co-card-role">{card.role}</span>}
         </div>
-        <button type="button" className={`zdx-button${card.focused ? " is-chosen" : ""}`} aria-pressed={card.focused} onClick={card.onFocus}>
+        <button
+          type="button"
+          className={`zdx-button${card.focused ? " is-chosen" : ""}`}
+          aria-pressed={card.focused}
+          onClick={card.onFocus}
+        >
           {card.focusLabel}
         </button>
       </header>

@@ -24,7 +24,12 @@ function Step({ step }: { step: FlowStep }) {
 
 function BlockCard({ flow }: { flow: FlowModel }) {
   const { block } = flow;
-  const ref = useCssVars<HTMLElement>({ "--co": block.color || null, "--co-tint": block.tint || null, "--co-deep": block.deep || null, "--progress": `${block.progress}%` });
+  const ref = useCssVars<HTMLElement>({
+    "--co": block.color || null,
+    "--co-tint": block.tint || null,
+    "--co-deep": block.deep || null,
+    "--progress": `${block.progress}%`,
+  });
   const { busy, run } = useInFlight();
   return (
     <section ref={ref} className="fl-block" data-block={block.id} aria-label={block.title}>
@@ -43,7 +48,14 @@ function BlockCard({ flow }: { flow: FlowModel }) {
         )}
       </h2>
       <p className="fl-meta">{block.meta}</p>
-      <div className="fl-progress" role="progressbar" aria-label={FLOW_UI.progress} aria-valuemin={0} aria-valuemax={100} aria-valuenow={block.progress}>
+      <div
+        className="fl-progress"
+        role="progressbar"
+        aria-label={FLOW_UI.progress}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={block.progress}
+      >
         <span className="fl-progress-bar" />
       </div>
       <p className="fl-state">{block.state}</p>

@@ -1,7 +1,17 @@
 // The God's eye renderer: measures its canvas, rebuilds the particles when the census changes,
 // and draws one frame per display refresh.
 import { censusKey, GOD_COLOURS, shapeLabelLine, type SceneModel, type SceneName } from "../../model/godseye/godseye";
-import { axisT, fitText, layoutLabels, LINE_GAP, orbitLabelAnchor, riverPoint, type CanvasSize, type ShapeLabel, type ShapeOutline } from "../../model/godseye/godseye-geometry";
+import {
+  axisT,
+  fitText,
+  layoutLabels,
+  LINE_GAP,
+  orbitLabelAnchor,
+  riverPoint,
+  type CanvasSize,
+  type ShapeLabel,
+  type ShapeOutline,
+} from "../../model/godseye/godseye-geometry";
 import { buildParticles, emptyField, layoutField, stepField, type ParticleField } from "./particles";
 
 export interface CanvasHost {
@@ -56,7 +66,11 @@ export class GodsEyeCanvas {
   lastFrameMs = 0;
   private slowest = 0;
 
-  constructor(private readonly canvas: HTMLCanvasElement, model: SceneModel, private readonly host: CanvasHost = browserHost) {
+  constructor(
+    private readonly canvas: HTMLCanvasElement,
+    model: SceneModel,
+    private readonly host: CanvasHost = browserHost,
+  ) {
     const ctx = canvas.getContext("2d");
     if (!ctx) throw new Error("This window cannot draw.");
     this.ctx = ctx;
@@ -241,7 +255,9 @@ export class GodsEyeCanvas {
         ctx.strokeStyle = colour;
         ctx.setLineDash(shape.status === "ahead" ? [3, 4] : []);
         ctx.beginPath();
-        outline.polygon.forEach((p, i) => (i === 0 ? ctx.moveTo(placed.cx + p.x, placed.cy + p.y) : ctx.lineTo(placed.cx + p.x, placed.cy + p.y)));
+        outline.polygon.forEach((p, i) =>
+          i === 0 ? ctx.moveTo(placed.cx + p.x, placed.cy + p.y) : ctx.lineTo(placed.cx + p.x, placed.cy + p.y),
+        );
         ctx.closePath();
         ctx.stroke();
         ctx.setLineDash([]);

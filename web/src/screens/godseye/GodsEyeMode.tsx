@@ -90,7 +90,12 @@ export function GodsEyeMode(props: GodsEyeModeProps) {
       const target = event.target as HTMLElement | null;
       const action = godKeyAction(
         { key: event.key, metaKey: event.metaKey, ctrlKey: event.ctrlKey, altKey: event.altKey, targetTag: target?.tagName?.toUpperCase() },
-        { scene: String(current.godScene), axis: String(current.godAxis), focus: current.focus, companyIds: (ws.companies ?? []).map((c) => c.id) },
+        {
+          scene: String(current.godScene),
+          axis: String(current.godAxis),
+          focus: current.focus,
+          companyIds: (ws.companies ?? []).map((c) => c.id),
+        },
       );
       if (!action) return;
       event.stopPropagation();
@@ -158,7 +163,10 @@ export function GodsEyeMode(props: GodsEyeModeProps) {
   useEffect(() => painter.current?.setFocus(scene === "company" ? ui.focus : null), [scene, ui.focus]);
 
   const shown = shownVoiceState(voice.state, voice.ready, typing);
-  const empty = useMemo(() => (model.empty ? (axis === "program" ? GOD_TEXT.emptyProgram : GOD_TEXT.emptyToday) : null), [model.empty, axis]);
+  const empty = useMemo(
+    () => (model.empty ? (axis === "program" ? GOD_TEXT.emptyProgram : GOD_TEXT.emptyToday) : null),
+    [model.empty, axis],
+  );
 
   return (
     <div className="zdx-godseye" data-scene={scene} data-axis={axis} data-voice-state={shown} data-played={played}>

@@ -60,7 +60,11 @@ export function buildParticles(model: SceneModel, size: CanvasSize): Particle[] 
   const rng = mulberry32(7);
   const colour = new Map(model.companies.map((c) => [c.id, c.color]));
   const agentIndex = new Map(model.agents.map((a, i) => [a.id, i]));
-  const agentOfCo = (co: string) => Math.max(0, model.agents.findIndex((a) => a.co === co));
+  const agentOfCo = (co: string) =>
+    Math.max(
+      0,
+      model.agents.findIndex((a) => a.co === co),
+    );
   const out: Particle[] = [];
   const make = (co: string, fields: Partial<Particle>): Particle => ({
     x: size.width / 2 + (rng() - 0.5) * 120,
@@ -92,14 +96,21 @@ export function buildParticles(model: SceneModel, size: CanvasSize): Particle[] 
     }
   });
   model.loose.forEach((piece, j) => {
-    out.push(make(piece.co, { loose: j, agent: agentIndex.get(piece.agent) ?? 0, speed: 0.012 + rng() * 0.014, offset: (rng() - 0.5) * 34 }));
+    out.push(
+      make(piece.co, { loose: j, agent: agentIndex.get(piece.agent) ?? 0, speed: 0.012 + rng() * 0.014, offset: (rng() - 0.5) * 34 }),
+    );
   });
   return out;
 }
 
 export function buildStreaks(): Streak[] {
   const rng = mulberry32(99);
-  return Array.from({ length: 150 }, () => ({ t: rng(), speed: 0.02 + rng() * 0.03, alpha: 0.12 + rng() * 0.3, offset: (rng() - 0.5) * 26 }));
+  return Array.from({ length: 150 }, () => ({
+    t: rng(),
+    speed: 0.02 + rng() * 0.03,
+    alpha: 0.12 + rng() * 0.3,
+    offset: (rng() - 0.5) * 26,
+  }));
 }
 
 /** Lays the field out again for a model and size; the particles stay where they are. */
@@ -107,7 +118,7 @@ export function layoutField(field: ParticleField, model: SceneModel, size: Canva
   field.placed = layoutShapes(model, size, outlines);
   const counts = new Map<string, number>();
   for (const p of field.particles) {
-    const dim = p.shape >= 0 ? model.shapes[p.shape]!.dim : model.loose[p.loose]?.dim ?? UNSORTED;
+    const dim = p.shape >= 0 ? model.shapes[p.shape]!.dim : (model.loose[p.loose]?.dim ?? UNSORTED);
     counts.set(dim, (counts.get(dim) ?? 0) + 1);
   }
   field.groups = layoutLayers(model, size, counts);
@@ -115,7 +126,7 @@ export function layoutField(field: ParticleField, model: SceneModel, size: Canva
   const used = field.groups.map(() => 0);
   const resting = new Map<string, number>();
   for (const p of field.particles) {
-    const dim = p.shape >= 0 ? model.shapes[p.shape]!.dim : model.loose[p.loose]?.dim ?? UNSORTED;
+    const dim = p.shape >= 0 ? model.shapes[p.shape]!.dim : (model.loose[p.loose]?.dim ?? UNSORTED);
     p.layerGroup = groupIndex.get(dim) ?? -1;
     p.layerSlot = p.layerGroup >= 0 ? used[p.layerGroup]!++ : 0;
     if (!p.streaming) {
@@ -137,7 +148,14 @@ function curvePoint(a: OrbitAgent, you: Point, t: number, into: { x: number; y: 
 const scratch = { x: 0, y: 0 };
 
 /** One frame: the targets of the scene, then every particle eased towards its own. */
-export function stepField(field: ParticleField, model: SceneModel, scene: SceneName, focus: string | null, size: CanvasSize, step: number): void {
+export function stepField(
+  field: ParticleField,
+  model: SceneModel,
+  scene: SceneName,
+  focus: string | null,
+  size: CanvasSize,
+  step: number,
+): void {
   const dt = Math.min(0.05, Math.max(0, step));
   field.time += dt;
   model.shapes.forEach((s, i) => {
@@ -156,7 +174,9 @@ export function stepField(field: ParticleField, model: SceneModel, scene: SceneN
         const slot = placed?.slots[p.slot];
         const shape = model.shapes[p.shape]!;
         if (placed && slot) {
-          const filled = shape.status === "done" || ((shape.status === "forming" || shape.status === "risk") && p.slot < (field.shown[p.shape] ?? 0) * placed.slots.length);
+          const filled =
+            shape.status === "done" ||
+            ((shape.status === "forming" || shape.status === "risk") && p.slot < (field.shown[p.shape] ?? 0) * placed.slots.length);
           if (filled) {
             p.tx = slot.x;
             p.ty = slot.y;
@@ -229,6 +249,14 @@ export function stepField(field: ParticleField, model: SceneModel, scene: SceneN
 }
 
 export function emptyField(): ParticleField {
-  return { particles: [], streaks: buildStreaks(), placed: [], groups: [], orbit: { you: { x: 0, y: 0 }, agents: [] }, shown: [], river: 1, time: 0 };
+  return {
+    particles: [],
+    streaks: buildStreaks(),
+    placed: [],
+    groups: [],
+    orbit: { you: { x: 0, y: 0 }, agents: [] },
+    shown: [],
+    river: 1,
+    time: 0,
+  };
 }
-

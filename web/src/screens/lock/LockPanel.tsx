@@ -28,7 +28,8 @@ export function LockPanel({ api, settings, setSetting }: LockPanelProps) {
   }, [api]);
   const security = securitySetting(settings);
   const stored = settings?.security ?? {};
-  const write = (patch: Record<string, unknown>) => void setSetting("security", { ...stored, ...security, ...patch }).catch(() => undefined);
+  const write = (patch: Record<string, unknown>) =>
+    void setSetting("security", { ...stored, ...security, ...patch }).catch(() => undefined);
 
   return (
     <section className="zdx-lock-panel" data-panel="appLock" aria-label={PANEL_TEXT.title}>

@@ -47,7 +47,8 @@ export function useWindowCovers(api: ZarnApi, workspace: WorkspaceState | null, 
         toasts: false,
       };
     }
-    if (check && signInRequired(check, now())) return { node: <SignInScreen api={api} check={check} recheck={() => void refresh()} />, toasts: true };
+    if (check && signInRequired(check, now()))
+      return { node: <SignInScreen api={api} check={check} recheck={() => void refresh()} />, toasts: true };
     return null;
   }
 }

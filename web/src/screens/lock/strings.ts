@@ -14,8 +14,7 @@ export const LOCK_TEXT = {
 export const PANEL_TEXT = {
   title: "App lock",
   toggle: "Lock this workspace",
-  about:
-    `Publishing always asks for ${W.ownerCheck} — that is the one action that sends anything off ${W.thisComputer}, and this switch does not change it. Turn it on as well to lock the whole workspace when the app opens and after it sits idle.`,
+  about: `Publishing always asks for ${W.ownerCheck} — that is the one action that sends anything off ${W.thisComputer}, and this switch does not change it. Turn it on as well to lock the whole workspace when the app opens and after it sits idle.`,
   unavailable: ` ${W.ThisComputer} cannot check the owner, so the lock stays off.`,
   after: "Lock after",
   minutes: (n: number) => `${n} minutes idle`,

@@ -27,7 +27,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
 
   useGraphBuild(model.graphPending);
   const laid = useLaidOut(model.layout ?? own.current, layoutKey, visible);
-  const placement = useMemo(() => placementOf(laid, layoutKey, visible.nodes, visible.edges), [laid, layoutKey, visible.nodes, visible.edges]);
+  const placement = useMemo(
+    () => placementOf(laid, layoutKey, visible.nodes, visible.edges),
+    [laid, layoutKey, visible.nodes, visible.edges],
+  );
 
   const filtersKey = `${model.companies.find((c) => c.active)?.value ?? ""}|${model.kinds
     .filter((k) => !k.on)
@@ -36,7 +39,16 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
   const modelNow = useRef(model);
   modelNow.current = model;
   const pick = useCallback((id: string | null) => modelNow.current.onSelect(id), []);
-  const { view, hover, zoomIn, zoomOut, fit, handlers } = usePanZoom({ svg, width, height: HEIGHT, placement, nodes: visible.nodes, selected, filtersKey, onSelect: pick });
+  const { view, hover, zoomIn, zoomOut, fit, handlers } = usePanZoom({
+    svg,
+    width,
+    height: HEIGHT,
+    placement,
+    nodes: visible.nodes,
+    selected,
+    filtersKey,
+    onSelect: pick,
+  });
 
   const inView = useInView(placement, view, width, HEIGHT);
   const layers = useLayers({
@@ -65,7 +77,10 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
       }),
     [inView.nodes, visible.nodes, visible.matches, selected],
   );
-  const canvas = (layer: Layer) => layer.joined && <canvas ref={layer.ref} className="mem-draw" width={layers.size.width} height={layers.size.height} aria-hidden="true" />;
+  const canvas = (layer: Layer) =>
+    layer.joined && (
+      <canvas ref={layer.ref} className="mem-draw" width={layers.size.width} height={layers.size.height} aria-hidden="true" />
+    );
 
   return (
     <section className="mem" aria-label="Memory">
@@ -92,7 +107,16 @@ export function MemoryScreen({ model }: { model: MemoryScreenModel }) {
             <g transform={`translate(${view.x},${view.y}) scale(${view.k})`}>
               {reachable.map((i) => {
                 const n = visible.nodes[i]!;
-                return <NodeMark key={n.id} node={n} at={{ x: placement.x[i]!, y: placement.y[i]! }} r={placement.r[i]!} selected={n.id === selected} onPick={pick} />;
+                return (
+                  <NodeMark
+                    key={n.id}
+                    node={n}
+                    at={{ x: placement.x[i]!, y: placement.y[i]! }}
+                    r={placement.r[i]!}
+                    selected={n.id === selected}
+                    onPick={pick}
+                  />
+                );
               })}
             </g>
           </svg>

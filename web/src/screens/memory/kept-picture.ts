@@ -21,7 +21,13 @@ export const isFresh = (held: Kept | null, key: readonly unknown[]): held is Kep
  * their own from `ms` on, apart from any frame; says how to call it off. Until it is whole it
  * is kept under no key, so no frame copies half of it.
  */
-export function keepPicture(held: { current: Kept | null }, key: readonly unknown[], like: HTMLCanvasElement, painter: (ctx: CanvasRenderingContext2D) => Paint, ms: number): () => void {
+export function keepPicture(
+  held: { current: Kept | null },
+  key: readonly unknown[],
+  like: HTMLCanvasElement,
+  painter: (ctx: CanvasRenderingContext2D) => Paint,
+  ms: number,
+): () => void {
   let stop = () => {};
   const draw = () => {
     const canvas = held.current?.canvas;

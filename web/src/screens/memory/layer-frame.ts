@@ -8,7 +8,11 @@ import { paletteOf, type Frame } from "./paint";
 type Paint = (el: HTMLCanvasElement, ctx: CanvasRenderingContext2D, frame: Frame, at: number) => (() => void)[];
 
 /** Paints the layer from the next frame on; says how to call it all off. */
-export function inLayerFrame(canvas: RefObject<HTMLCanvasElement | null>, size: { width: number; height: number; ratio: number; view: ViewTransform }, paint: Paint): () => void {
+export function inLayerFrame(
+  canvas: RefObject<HTMLCanvasElement | null>,
+  size: { width: number; height: number; ratio: number; view: ViewTransform },
+  paint: Paint,
+): () => void {
   let started: (() => void)[] = [];
   const stop = nextFrame((at) => {
     const el = canvas.current;

@@ -26,7 +26,15 @@ function sliced(nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], reme
     (ms) => run.step(ms, clock),
     () => {
       const laid = run.result().nodes;
-      done({ x: Float64Array.from(laid, (n) => n.x), y: Float64Array.from(laid, (n) => n.y), r: Float64Array.from(laid, (n) => n.r), ...edgeEnds(run.job) }, "page");
+      done(
+        {
+          x: Float64Array.from(laid, (n) => n.x),
+          y: Float64Array.from(laid, (n) => n.y),
+          r: Float64Array.from(laid, (n) => n.r),
+          ...edgeEnds(run.job),
+        },
+        "page",
+      );
     },
   );
 }
@@ -79,7 +87,15 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
   // no worker started only to be stopped once the graph is there.
   if (nodes.length === 0) {
     const none = new Float64Array(0);
-    return Promise.resolve(laidOf(key, nodes, edges, { x: none, y: none, r: none, from: new Int32Array(edges.length).fill(-1), to: new Int32Array(edges.length).fill(-1) }));
+    return Promise.resolve(
+      laidOf(key, nodes, edges, {
+        x: none,
+        y: none,
+        r: none,
+        from: new Int32Array(edges.length).fill(-1),
+        to: new Int32Array(edges.length).fill(-1),
+      }),
+    );
   }
   if (store.pending?.key === key) return store.pending.result;
   store.pending?.cancel();
@@ -107,13 +123,10 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
         wired = build.step(ms, clock);
         return false;
       };
-      cancel = inSlices(
-        wire,
-        () => {
-          const fallBack = () => sliced(nodes, edges, store.remembered, done);
-          cancel = inWorker(build.wire(), fallBack, done) ?? fallBack();
-        },
-      );
+      cancel = inSlices(wire, () => {
+        const fallBack = () => sliced(nodes, edges, store.remembered, done);
+        cancel = inWorker(build.wire(), fallBack, done) ?? fallBack();
+      });
     });
   });
   store.pending = { key, result, cancel: () => cancel() };
@@ -121,6 +134,12 @@ export function layoutFor(store: MemoryLayoutMemo, key: string, nodes: readonly 
 }
 
 /** A finished layout of these nodes and edges from what the run gave. */
-export function laidOf(key: string, nodes: readonly MemoryNode[], edges: readonly MemoryEdge[], answer: LayoutAnswer, by?: Laid["by"]): Laid {
+export function laidOf(
+  key: string,
+  nodes: readonly MemoryNode[],
+  edges: readonly MemoryEdge[],
+  answer: LayoutAnswer,
+  by?: Laid["by"],
+): Laid {
   return { key, nodes, edges, ...answer, ...(by ? { by } : {}) };
 }

@@ -91,7 +91,11 @@ self.onmessage = (event: MessageEvent<JobWire>) => {
     reply(x, y);
     return;
   }
-  void runForcesShared(input, ticks, shared.map((h) => h.ask)).then(({ x, y }) => {
+  void runForcesShared(
+    input,
+    ticks,
+    shared.map((h) => h.ask),
+  ).then(({ x, y }) => {
     for (const h of shared) h.close();
     reply(x, y);
   });

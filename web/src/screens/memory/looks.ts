@@ -21,13 +21,13 @@ export interface PlainInput {
 export function plainLooks({ nodes, placement, inView, companyColours, ringed, selected, zoom }: PlainInput): NodeLook[] {
   return Array.from(inView, (i): NodeLook => {
     const n = nodes[i]!;
-    const own = n.co ? companyColours.get(n.co) ?? "" : "";
+    const own = n.co ? (companyColours.get(n.co) ?? "") : "";
     return {
       id: n.id,
       x: placement.x[i]!,
       y: placement.y[i]!,
       r: placement.r[i]!,
-      fill: n.kind === "company" && own ? own : KIND_INFO.get(n.kind)?.colour ?? "#6b7a86",
+      fill: n.kind === "company" && own ? own : (KIND_INFO.get(n.kind)?.colour ?? "#6b7a86"),
       outline: n.kind === "company" ? "" : own,
       opacity: 1,
       label: nodeLabel(n, null, false, zoom),
@@ -76,8 +76,15 @@ export interface Emphasised {
  * The looks under the emphasis. With lit lines, which lie beneath every node, every disc is
  * painted; else, when some node is faded, only those that stand out are, over the faded picture.
  */
-export function emphasised(plain: readonly NodeLook[], nodes: readonly MemoryNode[], inView: Int32Array, { focus, focused, matches, zoom }: Emphasis, litLines: boolean): Emphasised {
-  if (!focused && !matches) return { discs: plain.slice(), labels: plain.filter((l) => l.label !== null), lit: plain.length, overFaded: false };
+export function emphasised(
+  plain: readonly NodeLook[],
+  nodes: readonly MemoryNode[],
+  inView: Int32Array,
+  { focus, focused, matches, zoom }: Emphasis,
+  litLines: boolean,
+): Emphasised {
+  if (!focused && !matches)
+    return { discs: plain.slice(), labels: plain.filter((l) => l.label !== null), lit: plain.length, overFaded: false };
   // Without lit lines a faded node unlabelled is in the faded picture already: it takes no look
   // of its own, so a keystroke over many nodes makes few.
   const every: NodeLook[] = [];

@@ -78,10 +78,12 @@ function painter(steps: Step[]): Painter {
   };
 }
 
-const once = (run: () => void): Step => () => {
-  run();
-  return true;
-};
+const once =
+  (run: () => void): Step =>
+  () => {
+    run();
+    return true;
+  };
 
 /** The steps of `items` in runs of `size`, each painted by `run`. */
 function inRuns<T>(items: readonly T[], size: number, run: (part: readonly T[]) => void): Step[] {
@@ -105,7 +107,10 @@ function strokeOf(n: NodeLook, palette: Palette): [string, number] {
 }
 
 /** Nodes grouped by how they are painted, in the order they first appear. */
-function nodeBatches(nodes: readonly NodeLook[], palette: Palette): { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }[] {
+function nodeBatches(
+  nodes: readonly NodeLook[],
+  palette: Palette,
+): { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }[] {
   const batches = new Map<string, { fill: string; stroke: string; width: number; opacity: number; nodes: NodeLook[] }>();
   for (const n of nodes) {
     const [stroke, width] = strokeOf(n, palette);
@@ -157,7 +162,12 @@ function toPlane(ctx: CanvasRenderingContext2D, frame: Frame) {
  * The lines of the view, all alike, on the layer beneath the nodes: typing and hovering, which
  * change only the nodes and the lit lines, leave this layer as it is.
  */
-export function linesPainter(ctx: CanvasRenderingContext2D, frame: Frame, lines: Lines, style: { width: number; opacity: number }): Painter {
+export function linesPainter(
+  ctx: CanvasRenderingContext2D,
+  frame: Frame,
+  lines: Lines,
+  style: { width: number; opacity: number },
+): Painter {
   return painter([
     once(() => {
       begin(ctx, frame);
@@ -183,7 +193,12 @@ export function scenePainter(ctx: CanvasRenderingContext2D, scene: Scene): Paint
 
 /** The scene's nodes all at `opacity`, with no labels and no lit lines: what lies beneath an emphasis. */
 export function fadedScene(scene: Scene, opacity: number): Scene {
-  return { ...scene, lit: { ...scene.lit, edges: [] }, labels: [], nodes: scene.nodes.map((n) => (n.opacity === opacity && n.label === null ? n : { ...n, opacity, label: null })) };
+  return {
+    ...scene,
+    lit: { ...scene.lit, edges: [] },
+    labels: [],
+    nodes: scene.nodes.map((n) => (n.opacity === opacity && n.label === null ? n : { ...n, opacity, label: null })),
+  };
 }
 
 /**
@@ -284,7 +299,7 @@ function groupInto<K>(groups: Map<K, NodeLook[]>, key: K, n: NodeLook) {
 }
 
 /** Groups of nodes, the faded ones first, as the discs are painted. */
-const byOpacity = <K,>(groups: Map<K, NodeLook[]>) => [...groups.values()].sort((a, b) => a[0]!.opacity - b[0]!.opacity);
+const byOpacity = <K>(groups: Map<K, NodeLook[]>) => [...groups.values()].sort((a, b) => a[0]!.opacity - b[0]!.opacity);
 
 /**
  * The scene's labels, a run of them each time it is called. Text costs far more than discs,
@@ -306,7 +321,14 @@ function labelStep(ctx: CanvasRenderingContext2D, scene: Scene): Step {
     ctx.fillStyle = palette.ink;
     const labelled = scene.labels;
     placed ??= placeLabels(
-      labelled.map((n) => ({ text: n.label!, x: n.x * view.k + view.x, y: n.y * view.k + view.y, r: n.r * view.k, first: n.selected, opacity: n.opacity })),
+      labelled.map((n) => ({
+        text: n.label!,
+        x: n.x * view.k + view.x,
+        y: n.y * view.k + view.y,
+        r: n.r * view.k,
+        first: n.selected,
+        opacity: n.opacity,
+      })),
       textWidth(ctx),
     );
     const end = Math.min(placed.length, at + LABEL_RUN);

@@ -33,7 +33,8 @@ function endsBy(edges: readonly MemoryEdge[], at: ReadonlyMap<string, number>, p
 }
 
 /** Whether two edge lists join the same ids in the same order. */
-const sameEdges = (a: readonly MemoryEdge[], b: readonly MemoryEdge[]) => a === b || (a.length === b.length && a.every((e, k) => e.from === b[k]!.from && e.to === b[k]!.to));
+const sameEdges = (a: readonly MemoryEdge[], b: readonly MemoryEdge[]) =>
+  a === b || (a.length === b.length && a.every((e, k) => e.from === b[k]!.from && e.to === b[k]!.to));
 
 /**
  * The placement of `nodes` and `edges` by `laid`. Under the same key the layout holds the same
@@ -60,7 +61,10 @@ export function placementOf(laid: Laid | null, key: string, nodes: readonly Memo
       placed += 1;
     });
   }
-  const { from, to } = placed === 0 ? { from: new Int32Array(edges.length).fill(-1), to: new Int32Array(edges.length).fill(-1) } : endsBy(edges, places(nodes), (i) => !Number.isNaN(x[i]!));
+  const { from, to } =
+    placed === 0
+      ? { from: new Int32Array(edges.length).fill(-1), to: new Int32Array(edges.length).fill(-1) }
+      : endsBy(edges, places(nodes), (i) => !Number.isNaN(x[i]!));
   return { x, y, r, from, to, placed };
 }
 
@@ -80,7 +84,12 @@ export function corners(p: Placement): { x: number; y: number }[] {
     y0 = Math.min(y0, y - r);
     y1 = Math.max(y1, y + r);
   }
-  return x0 === Infinity ? [] : [{ x: x0, y: y0 }, { x: x1, y: y1 }];
+  return x0 === Infinity
+    ? []
+    : [
+        { x: x0, y: y0 },
+        { x: x1, y: y1 },
+      ];
 }
 
 /** The place of the node of that id among `nodes`, or -1. */

@@ -6,5 +6,14 @@ import type { GraphPending } from "../../model/memory/memory-screen";
 import { afterFrames } from "./frames";
 
 export function useGraphBuild(pending: GraphPending | null) {
-  useEffect(() => (pending ? afterFrames((ms) => pending.step(ms), () => pending.done()) : undefined), [pending]);
+  useEffect(
+    () =>
+      pending
+        ? afterFrames(
+            (ms) => pending.step(ms),
+            () => pending.done(),
+          )
+        : undefined,
+    [pending],
+  );
 }

@@ -6,7 +6,11 @@ import type { MemoryEdge, MemoryNode } from "../../model/memory/memory-graph";
 import type { MemoryLayoutMemo } from "../../model/memory/memory-screen";
 import { layoutFor, type Laid } from "./layout-runner";
 
-export function useLaidOut(store: MemoryLayoutMemo, key: string, graph: { nodes: readonly MemoryNode[]; edges: readonly MemoryEdge[] }): Laid | null {
+export function useLaidOut(
+  store: MemoryLayoutMemo,
+  key: string,
+  graph: { nodes: readonly MemoryNode[]; edges: readonly MemoryEdge[] },
+): Laid | null {
   const [laid, setLaid] = useState<Laid | null>(() => (store.laid && store.laid.key === key ? store.laid : null));
   const storeNow = useRef(store);
   storeNow.current = store;

@@ -4,7 +4,15 @@
 // switch has painted the screen, and a canvas's first clear makes its buffer, which costs as
 // much as a paint.
 import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { edgeStyle, focusSet, nodeOpacity, plainEdgeStyle, type MemoryEdge, type MemoryNode, type ViewTransform } from "../../model/memory/memory-graph";
+import {
+  edgeStyle,
+  focusSet,
+  nodeOpacity,
+  plainEdgeStyle,
+  type MemoryEdge,
+  type MemoryNode,
+  type ViewTransform,
+} from "../../model/memory/memory-graph";
 import type { MemoryMatches } from "../../model/memory/memory-search";
 import { nextFrame } from "./frames";
 import type { InView } from "./use-in-view";
@@ -59,7 +67,21 @@ function standingOut(plain: readonly NodeLook[], inView: Int32Array, { focused, 
   return plain.length;
 }
 
-export function useLayers({ width, height, view, nodes, edges, placement, matches, inView, focus, selected, companyColours, ringed, pulsing }: LayersInput): Layers {
+export function useLayers({
+  width,
+  height,
+  view,
+  nodes,
+  edges,
+  placement,
+  matches,
+  inView,
+  focus,
+  selected,
+  companyColours,
+  ringed,
+  pulsing,
+}: LayersInput): Layers {
   const focused = useMemo(() => focusSet(edges, focus), [edges, focus]);
   const searching = matches !== null;
   const zoom = view.k;
@@ -69,7 +91,10 @@ export function useLayers({ width, height, view, nodes, edges, placement, matche
     () => (focus === null ? new Int32Array(0) : inView.edges.filter((k) => edges[k]!.from === focus || edges[k]!.to === focus)),
     [inView.edges, edges, focus],
   );
-  const litStyle = useMemo(() => (lit.length > 0 ? edgeStyle(edges[lit[0]!]!, focus, searching) : plainEdgeStyle(false, false)), [lit, edges, focus, searching]);
+  const litStyle = useMemo(
+    () => (lit.length > 0 ? edgeStyle(edges[lit[0]!]!, focus, searching) : plainEdgeStyle(false, false)),
+    [lit, edges, focus, searching],
+  );
 
   const plain = useMemo(
     () => plainLooks({ nodes, placement, inView: inView.nodes, companyColours, ringed, selected, zoom }),
@@ -97,7 +122,18 @@ export function useLayers({ width, height, view, nodes, edges, placement, matche
   const frame = { width, height, ratio, view, theme };
 
   useLinesLayer({ ...frame, canvas: linesRef, joined: linesJoined, placement, edges: inView.edges, hasFocus: focus !== null, searching });
-  useNodesLayer({ ...frame, canvas: nodesRef, joined: nodesJoined, nodes, placement, inView: inView.nodes, plain, emphasis, lit, litStyle });
+  useNodesLayer({
+    ...frame,
+    canvas: nodesRef,
+    joined: nodesJoined,
+    nodes,
+    placement,
+    inView: inView.nodes,
+    plain,
+    emphasis,
+    lit,
+    litStyle,
+  });
   usePulsesLayer({ ...frame, canvas: pulsesRef, joined: pulsesJoined, pulsing: pulsingLooks });
 
   return {

@@ -25,7 +25,19 @@ export interface LinesLayerInput {
   theme: number;
 }
 
-export function useLinesLayer({ canvas, joined, width, height, ratio, view, placement, edges, hasFocus, searching, theme }: LinesLayerInput) {
+export function useLinesLayer({
+  canvas,
+  joined,
+  width,
+  height,
+  ratio,
+  view,
+  placement,
+  edges,
+  hasFocus,
+  searching,
+  theme,
+}: LinesLayerInput) {
   const searchLines = useRef<Kept | null>(null);
   useEffect(
     () =>
@@ -38,7 +50,15 @@ export function useLinesLayer({ canvas, joined, width, height, ratio, view, plac
         if (searching && !hasFocus && fresh) paintCopy(ctx, frame, held.canvas);
         else started.push(paintFrom(at, linesPainter(ctx, frame, lines, plainEdgeStyle(hasFocus, searching))));
         if (!fresh && edges.length > 0) {
-          started.push(keepPicture(searchLines, key, el, (c) => linesPainter(c, frame, lines, plainEdgeStyle(false, true)), searching ? 0 : FADED_AHEAD_MS));
+          started.push(
+            keepPicture(
+              searchLines,
+              key,
+              el,
+              (c) => linesPainter(c, frame, lines, plainEdgeStyle(false, true)),
+              searching ? 0 : FADED_AHEAD_MS,
+            ),
+          );
         }
         return started;
       }),

@@ -31,7 +31,22 @@ export interface NodesLayerInput {
   theme: number;
 }
 
-export function useNodesLayer({ canvas, joined, width, height, ratio, view, nodes, placement, inView, plain, emphasis, lit, litStyle, theme }: NodesLayerInput) {
+export function useNodesLayer({
+  canvas,
+  joined,
+  width,
+  height,
+  ratio,
+  view,
+  nodes,
+  placement,
+  inView,
+  plain,
+  emphasis,
+  lit,
+  litStyle,
+  theme,
+}: NodesLayerInput) {
   const under = useRef<Kept | null>(null);
   useEffect(
     () =>

@@ -1,6 +1,13 @@
 // "+ Import notes": a file or pasted text, the meeting's title, date, company and project.
 import { useRef, useState, type ChangeEvent } from "react";
-import { countLines, readFileText, stripCaptionTimings, titleFromFileName, type DocumentReader, type NoteAttempt } from "../../model/notes/notes";
+import {
+  countLines,
+  readFileText,
+  stripCaptionTimings,
+  titleFromFileName,
+  type DocumentReader,
+  type NoteAttempt,
+} from "../../model/notes/notes";
 import type { NotesScreenModel } from "../../model/notes/notes-screen";
 import { DateField } from "../common/DateField";
 import { useFocusTrap } from "../common/focus-trap";
@@ -67,7 +74,15 @@ export function ImportDialog({ model, readDocument, toast, onClose }: ImportDial
 
   const save = async () => {
     try {
-      const saved = await model.saveImport({ title, date, co, projectId, text, readingName: file.kind === "reading" ? file.name : null, attempt: attempt.current });
+      const saved = await model.saveImport({
+        title,
+        date,
+        co,
+        projectId,
+        text,
+        readingName: file.kind === "reading" ? file.name : null,
+        attempt: attempt.current,
+      });
       if (saved) onClose();
     } catch {
       // the guarded write has toasted its sentence

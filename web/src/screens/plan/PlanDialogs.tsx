@@ -250,7 +250,11 @@ function RemoveDim({ plan, close, id }: Props & { id: string }) {
         </Field>
       )}
       {n > 0 && others.length === 0 && <p className="pl-warn">{U.removeDim.last}</p>}
-      <button type="button" className="zdx-button pl-danger" onClick={() => void plan.removeDimension(id, deletes ? null : target || null).then((ok) => ok && close())}>
+      <button
+        type="button"
+        className="zdx-button pl-danger"
+        onClick={() => void plan.removeDimension(id, deletes ? null : target || null).then((ok) => ok && close())}
+      >
         {deletes ? U.removeDim.removeAll : U.removeDim.remove}
       </button>
     </Dialog>
@@ -277,7 +281,12 @@ function Cadence({ plan, close }: Props) {
       >
         <div className="pl-field">
           <span>{U.cadence.start}</span>
-          <DateField value={form.start} fallback={plan.todayKey} label={U.cadence.start} onChange={(start) => setForm({ ...form, start })} />
+          <DateField
+            value={form.start}
+            fallback={plan.todayKey}
+            label={U.cadence.start}
+            onChange={(start) => setForm({ ...form, start })}
+          />
         </div>
         {preview.mondayNote && <p className="pl-muted">{preview.mondayNote}</p>}
         <Field label={U.cadence.weeks}>
@@ -370,7 +379,7 @@ function AddContext({ plan, close }: Props) {
     }
   };
   const [reason, setReason] = useState<string | null>(null);
-  const line = file ? file.line : reason ?? U.context.fileNone;
+  const line = file ? file.line : (reason ?? U.context.fileNone);
   return (
     <Dialog title={U.context.dialogTitle} line={U.context.dialogNote} onClose={close}>
       <form
@@ -422,7 +431,11 @@ function AddContext({ plan, close }: Props) {
 function PersonForm({ plan, close, id }: Props & { id?: string }) {
   const person = id ? plan.team.find((p) => p.id === id) : undefined;
   // The fields as the dialog opened: an edit writes only what differs from them.
-  const [start] = useState(() => ({ name: String(person?.name ?? ""), role: String(person?.role ?? ""), capacity: String(person?.capacity ?? 8) }));
+  const [start] = useState(() => ({
+    name: String(person?.name ?? ""),
+    role: String(person?.role ?? ""),
+    capacity: String(person?.capacity ?? 8),
+  }));
   const [name, setName] = useState(start.name);
   const [role, setRole] = useState(start.role);
   const [capacity, setCapacity] = useState(start.capacity);

@@ -74,7 +74,12 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
                   <span className="pl-pick-name" title={p.name}>
                     {p.name}
                   </span>
-                  {p.company && <>{" "}<span className="zdx-unseen">·</span>{" "}</>}
+                  {p.company && (
+                    <>
+                      {" "}
+                      <span className="zdx-unseen">·</span>{" "}
+                    </>
+                  )}
                   <span className="pl-pick-co" title={p.company}>
                     {p.company}
                   </span>
@@ -88,7 +93,16 @@ export function PlanScreen({ plan, langOpen }: { plan: PlanView; langOpen: boole
         </button>
         <div className="pl-tabs" role="tablist" aria-label={PLAN_UI.tabsLabel} onKeyDown={onArrowKeys}>
           {plan.tabs.map((t) => (
-            <button key={t.id} type="button" role="tab" aria-selected={t.active} tabIndex={rovingTabIndex(t.active)} data-tab={t.id} className={`pl-tab${t.active ? " is-on" : ""}`} onClick={t.onPick}>
+            <button
+              key={t.id}
+              type="button"
+              role="tab"
+              aria-selected={t.active}
+              tabIndex={rovingTabIndex(t.active)}
+              data-tab={t.id}
+              className={`pl-tab${t.active ? " is-on" : ""}`}
+              onClick={t.onPick}
+            >
               <span className="pl-grow">{t.label}</span>
               {t.mark && <TabMark mark={t.mark} warn={t.warn} color={plan.counters.riskColor} />}
             </button>

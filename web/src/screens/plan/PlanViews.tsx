@@ -276,7 +276,15 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
       </header>
       <div className="pl-row pl-wrap" role="radiogroup" aria-label={U.tasks.title} onKeyDown={onArrowKeys}>
         {plan.filters.map((f) => (
-          <button key={f.id} type="button" role="radio" aria-checked={f.active} tabIndex={rovingTabIndex(f.active)} className={`pl-chip${f.active ? " is-on" : ""}`} onClick={f.onPick}>
+          <button
+            key={f.id}
+            type="button"
+            role="radio"
+            aria-checked={f.active}
+            tabIndex={rovingTabIndex(f.active)}
+            className={`pl-chip${f.active ? " is-on" : ""}`}
+            onClick={f.onPick}
+          >
             {f.label}
           </button>
         ))}
@@ -310,7 +318,11 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                     </span>
                   </td>
                   <td>
-                    <select aria-label={`${U.detail.sprint} ${t.id}`} value={t.sprint ?? ""} onChange={(e) => plan.onSprintChange(t.id, e.target.value)}>
+                    <select
+                      aria-label={`${U.detail.sprint} ${t.id}`}
+                      value={t.sprint ?? ""}
+                      onChange={(e) => plan.onSprintChange(t.id, e.target.value)}
+                    >
                       {plan.core.sprintOptions.map((o) => (
                         <option key={o.value} value={o.value}>
                           {o.label}
@@ -319,7 +331,11 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                     </select>
                   </td>
                   <td>
-                    <select aria-label={`${U.detail.points} ${t.id}`} value={String(t.pts)} onChange={(e) => plan.onPtsChange(t.id, e.target.value)}>
+                    <select
+                      aria-label={`${U.detail.points} ${t.id}`}
+                      value={String(t.pts)}
+                      onChange={(e) => plan.onPtsChange(t.id, e.target.value)}
+                    >
                       {!plan.core.pointOptions.some((o) => o.value === t.pts) && <option value={String(t.pts)}>{t.ptsLabel}</option>}
                       {plan.core.pointOptions.map((o) => (
                         <option key={o.value} value={String(o.value)}>
@@ -333,7 +349,11 @@ export function Tasks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                   </td>
                   <td>
                     {hasTeam && (
-                      <select aria-label={`${U.tasks.owner} ${t.id}`} value={t.owner ?? ""} onChange={(e) => plan.onOwner(t.id, e.target.value)}>
+                      <select
+                        aria-label={`${U.tasks.owner} ${t.id}`}
+                        value={t.owner ?? ""}
+                        onChange={(e) => plan.onOwner(t.id, e.target.value)}
+                      >
                         <option value="">{U.tasks.unassigned}</option>
                         {plan.team.map((p) => (
                           <option key={p.id} value={p.id}>
@@ -409,7 +429,12 @@ export function Planning({ plan }: { plan: PlanView }) {
         </span>
       </header>
       <div className="pl-board">
-        <DropZone target={core.backlogCol.target} onDrop={plan.onDrop} className="pl-col" label={U.planning.unassigned(core.backlogCol.count)}>
+        <DropZone
+          target={core.backlogCol.target}
+          onDrop={plan.onDrop}
+          className="pl-col"
+          label={U.planning.unassigned(core.backlogCol.count)}
+        >
           <h3>{U.planning.unassigned(core.backlogCol.count)}</h3>
           {core.backlogCol.empty && <p className="pl-muted">{U.planning.allPlanned}</p>}
           {core.backlogCol.tasks.map((t) => (
@@ -417,7 +442,13 @@ export function Planning({ plan }: { plan: PlanView }) {
           ))}
         </DropZone>
         {core.sprintCols.map((c) => (
-          <DropZone key={c.id} target={c.target} onDrop={plan.onDrop} className={`pl-col${c.isCurrent ? " is-current" : ""}`} label={c.name}>
+          <DropZone
+            key={c.id}
+            target={c.target}
+            onDrop={plan.onDrop}
+            className={`pl-col${c.isCurrent ? " is-current" : ""}`}
+            label={c.name}
+          >
             <h3>
               {c.name} <span className="pl-muted">· {c.statusLabel}</span>
             </h3>

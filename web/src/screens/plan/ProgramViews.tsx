@@ -66,7 +66,12 @@ export function LanguageDialog({ plan }: { plan: PlanView }) {
       <p>{plan.languageDialog.text}</p>
       <div className="pl-row">
         {plan.languageDialog.choices.map((c, i) => (
-          <button key={c.code} type="button" className={`zdx-button${i === 0 ? " zdx-primary" : ""}`} onClick={() => void plan.chooseLanguage(c.code)}>
+          <button
+            key={c.code}
+            type="button"
+            className={`zdx-button${i === 0 ? " zdx-primary" : ""}`}
+            onClick={() => void plan.chooseLanguage(c.code)}
+          >
             {c.label}
           </button>
         ))}
@@ -176,7 +181,11 @@ export function Team({ plan, open }: { plan: PlanView; open: OpenDialog }) {
                 <Dot color={t.dimColor} />
                 <span className="pl-grow">{t.title}</span>
                 <span className="pl-muted">{countLabel(t.pts, "pt")}</span>
-                <select aria-label={`${U.team.assign} ${t.id}`} value="" onChange={(e) => e.target.value && plan.onOwner(t.id, e.target.value)}>
+                <select
+                  aria-label={`${U.team.assign} ${t.id}`}
+                  value=""
+                  onChange={(e) => e.target.value && plan.onOwner(t.id, e.target.value)}
+                >
                   <option value="">{U.team.assign}</option>
                   {plan.team.map((p) => (
                     <option key={p.id} value={p.id}>
@@ -218,9 +227,15 @@ export function Risks({ plan, open }: { plan: PlanView; open: OpenDialog }) {
             <li key={risk.id} className={`pl-card-box${closed ? " is-faded" : ""}`} data-risk={risk.id}>
               <div className="pl-row pl-wrap">
                 <span className={`pl-level is-${String(risk.impact ?? "")}`}>{U.risks.impactBadge(String(risk.impact ?? ""))}</span>
-                <span className={`pl-level is-${String(risk.likelihood ?? "")}`}>{U.risks.likelihoodBadge(String(risk.likelihood ?? ""))}</span>
+                <span className={`pl-level is-${String(risk.likelihood ?? "")}`}>
+                  {U.risks.likelihoodBadge(String(risk.likelihood ?? ""))}
+                </span>
                 <strong className="pl-grow">{risk.title}</strong>
-                <select aria-label={`${U.risks.status} · ${String(risk.title ?? "")}`} value={String(risk.status ?? "open")} onChange={(e) => plan.setRiskStatus(risk.id, e.target.value)}>
+                <select
+                  aria-label={`${U.risks.status} · ${String(risk.title ?? "")}`}
+                  value={String(risk.status ?? "open")}
+                  onChange={(e) => plan.setRiskStatus(risk.id, e.target.value)}
+                >
                   {RISK_STATUSES.map((s) => (
                     <option key={s.id} value={s.id}>
                       {s.label}

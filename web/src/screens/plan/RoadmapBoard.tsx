@@ -150,12 +150,26 @@ export function RoadmapBoard({ plan }: { plan: PlanView }) {
         <div className="pl-row pl-wrap">
           <div role="radiogroup" aria-label={U.views} className="pl-row" onKeyDown={onArrowKeys}>
             {views.map(([id, label, title]) => (
-              <button key={id} type="button" role="radio" aria-checked={plan.rmView === id} tabIndex={rovingTabIndex(plan.rmView === id)} title={title} className={`pl-chip${plan.rmView === id ? " is-on" : ""}`} onClick={() => plan.setUi({ rmView: id })}>
+              <button
+                key={id}
+                type="button"
+                role="radio"
+                aria-checked={plan.rmView === id}
+                tabIndex={rovingTabIndex(plan.rmView === id)}
+                title={title}
+                className={`pl-chip${plan.rmView === id ? " is-on" : ""}`}
+                onClick={() => plan.setUi({ rmView: id })}
+              >
                 {label}
               </button>
             ))}
           </div>
-          <button type="button" className={`pl-chip${plan.rmArts ? " is-on" : ""}`} aria-pressed={plan.rmArts} onClick={() => plan.setUi({ rmArts: !plan.rmArts })}>
+          <button
+            type="button"
+            className={`pl-chip${plan.rmArts ? " is-on" : ""}`}
+            aria-pressed={plan.rmArts}
+            onClick={() => plan.setUi({ rmArts: !plan.rmArts })}
+          >
             {U.artifacts}
           </button>
           <button type="button" className="zdx-button" onClick={plan.exportWorkbook}>
@@ -207,11 +221,19 @@ export function RoadmapBoard({ plan }: { plan: PlanView }) {
                     {plan.rmView === "bars" && <div className="pl-muted">{row.doneLabel}</div>}
                   </div>
                   {row.cells.map((cell, i) => (
-                    <DropZone key={cell.sprintId} target={cell.target} onDrop={plan.onDrop} className="pl-cell" label={`${row.id} · ${core.sprintCols[i]!.name}`}>
+                    <DropZone
+                      key={cell.sprintId}
+                      target={cell.target}
+                      onDrop={plan.onDrop}
+                      className="pl-cell"
+                      label={`${row.id} · ${core.sprintCols[i]!.name}`}
+                    >
                       {plan.rmView === "bars" ? (
                         <BarCell row={row} i={i} />
                       ) : (
-                        cell.tasks.map((t) => <TaskCard key={t.id} task={t} onOpen={open} showArts={plan.rmArts} artColours={artColours} compact />)
+                        cell.tasks.map((t) => (
+                          <TaskCard key={t.id} task={t} onOpen={open} showArts={plan.rmArts} artColours={artColours} compact />
+                        ))
                       )}
                     </DropZone>
                   ))}

@@ -57,7 +57,12 @@ function Card({ card, share }: { card: UpdateCard; share(t: PublishTarget): void
             {UPDATE_SECTIONS.map((s) => (
               <label key={s.key} className="setup-field pub-field">
                 <span>{sectionLabel(s)}</span>
-                <textarea rows={4} data-section={s.key} value={texts[s.key]} onChange={(e) => setTexts({ ...texts, [s.key]: e.target.value })} />
+                <textarea
+                  rows={4}
+                  data-section={s.key}
+                  value={texts[s.key]}
+                  onChange={(e) => setTexts({ ...texts, [s.key]: e.target.value })}
+                />
               </label>
             ))}
           </div>
@@ -139,7 +144,9 @@ export function UpdatesTab({ view }: { view: UpdatesView }) {
           ))}
         </ul>
       )}
-      {target && <PublishDialog target={target} initialAddresses={view.earlierViewers} publish={view.publish} onClose={() => setTarget(null)} />}
+      {target && (
+        <PublishDialog target={target} initialAddresses={view.earlierViewers} publish={view.publish} onClose={() => setTarget(null)} />
+      )}
     </div>
   );
 }

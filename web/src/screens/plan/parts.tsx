@@ -7,7 +7,19 @@ import { useLayer } from "../common/layers";
 import { useCssVars } from "../css-vars";
 import { PLAN_UI } from "./strings";
 
-export function Dialog({ title, line, onClose, busy = false, children }: { title: string; line?: string; onClose(): void; busy?: boolean; children: ReactNode }) {
+export function Dialog({
+  title,
+  line,
+  onClose,
+  busy = false,
+  children,
+}: {
+  title: string;
+  line?: string;
+  onClose(): void;
+  busy?: boolean;
+  children: ReactNode;
+}) {
   const box = useRef<HTMLDivElement>(null);
   useLayer(() => {
     if (!busy) onClose();
@@ -15,7 +27,15 @@ export function Dialog({ title, line, onClose, busy = false, children }: { title
   useFocusTrap(box);
   return (
     <div className="pl-scrim" onClick={() => !busy && onClose()}>
-      <div ref={box} className="pl-dialog" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1} onClick={(e) => e.stopPropagation()}>
+      <div
+        ref={box}
+        className="pl-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        tabIndex={-1}
+        onClick={(e) => e.stopPropagation()}
+      >
         <div className="pl-dialog-head">
           <h2>{title}</h2>
           <button type="button" className="pl-x" data-close aria-label={PLAN_UI.close} disabled={busy} onClick={onClose}>
@@ -147,10 +167,22 @@ export function TaskCard({ task, arrows, showArts, artColours, onOpen, compact }
       )}
       {arrows && (
         <span className="pl-arrows">
-          <button type="button" className="pl-arrow" aria-label={PLAN_UI.planning.prev(task.id)} disabled={!task.canPrev} onClick={() => arrows.onPrev(task.id)}>
+          <button
+            type="button"
+            className="pl-arrow"
+            aria-label={PLAN_UI.planning.prev(task.id)}
+            disabled={!task.canPrev}
+            onClick={() => arrows.onPrev(task.id)}
+          >
             ←
           </button>
-          <button type="button" className="pl-arrow" aria-label={`${PLAN_UI.planning.next(task.id)} ${task.nextLabel}`} disabled={!task.canNext} onClick={() => arrows.onNext(task.id)}>
+          <button
+            type="button"
+            className="pl-arrow"
+            aria-label={`${PLAN_UI.planning.next(task.id)} ${task.nextLabel}`}
+            disabled={!task.canNext}
+            onClick={() => arrows.onNext(task.id)}
+          >
             {task.nextLabel}
           </button>
         </span>

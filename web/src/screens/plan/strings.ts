@@ -51,7 +51,8 @@ export const PLAN_UI = {
     settings: "Sprint settings",
     deleteProgram: "Delete program",
     generate: "Generate roadmap",
-    generateLine: "The Roadmap agent proposes tasks per dimension — each with a deliverable, estimate and artifacts — as proposals you accept or discard.",
+    generateLine:
+      "The Roadmap agent proposes tasks per dimension — each with a deliverable, estimate and artifacts — as proposals you accept or discard.",
     milestones: "Milestones & artifacts",
   },
   board: {

@@ -11,7 +11,8 @@ export const UPDATES_UI = {
   shareRoadmap: "Share the roadmap",
   publishPage: "Publish the page",
   emptyTitle: "No updates yet.",
-  emptyLine: "Ask the agent for the first one. It reads what is done, what is active and what is on the risk register, and writes it for people who do not attend your team's meetings.",
+  emptyLine:
+    "Ask the agent for the first one. It reads what is done, what is active and what is on the risk register, and writes it for people who do not attend your team's meetings.",
   open: "Open",
   collapse: "Collapse",
   approve: "Approve the update",

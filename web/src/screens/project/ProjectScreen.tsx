@@ -68,7 +68,15 @@ export function ProjectScreen({ model }: { model: ProjectScreenModel }) {
       </header>
       <div className="cal-lenses prj-tabs" role="tablist" aria-label={model.name} onKeyDown={onArrowKeys}>
         {model.tabs.map((t) => (
-          <button key={t.id} type="button" role="tab" aria-selected={t.active} tabIndex={rovingTabIndex(t.active)} className={`cal-lens${t.active ? " is-active" : ""}`} onClick={t.onPick}>
+          <button
+            key={t.id}
+            type="button"
+            role="tab"
+            aria-selected={t.active}
+            tabIndex={rovingTabIndex(t.active)}
+            className={`cal-lens${t.active ? " is-active" : ""}`}
+            onClick={t.onPick}
+          >
             {t.label}
           </button>
         ))}

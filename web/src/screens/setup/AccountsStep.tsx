@@ -270,7 +270,13 @@ function SourceRow({ row, setup }: { row: SourceEntry; setup: SetupSection }) {
               if (await row.onSave(opened.current ?? editing, companyFormFrom(new FormData(e.currentTarget), editing))) close();
             }}
           >
-            <CompanyFields form={editing} onChange={setEditing} options={setup.claudeOptions} noAccountLabel={SETUP_UI.noneYet} showHub={row.company !== undefined} />
+            <CompanyFields
+              form={editing}
+              onChange={setEditing}
+              options={setup.claudeOptions}
+              noAccountLabel={SETUP_UI.noneYet}
+              showHub={row.company !== undefined}
+            />
             <div className="setup-actions">
               <button type="submit" className="zdx-button zdx-primary">
                 {SETUP_UI.save}

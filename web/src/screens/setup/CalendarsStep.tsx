@@ -14,7 +14,13 @@ function Connected({ source }: { source: ConnectedSource }) {
       <ul className="setup-cals" aria-label={source.label}>
         {source.cals.map((cal) => (
           <li key={cal.id}>
-            <button type="button" role="checkbox" aria-checked={cal.on} className={`setup-cal${cal.on ? " is-on" : ""}`} onClick={() => void cal.onToggle()}>
+            <button
+              type="button"
+              role="checkbox"
+              aria-checked={cal.on}
+              className={`setup-cal${cal.on ? " is-on" : ""}`}
+              onClick={() => void cal.onToggle()}
+            >
               <span className="setup-tick" aria-hidden="true">
                 {cal.on ? "✓" : ""}
               </span>

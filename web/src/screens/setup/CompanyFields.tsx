@@ -23,15 +23,33 @@ export function CompanyFields({ form, onChange, options, noAccountLabel, showHub
     <div className="setup-fields">
       <label className="setup-field">
         <span>{SETUP_UI.company}</span>
-        <input type="text" name="name" defaultValue={form.name} placeholder={SETUP_UI.companyPlaceholder} onChange={(e) => set({ name: e.target.value })} />
+        <input
+          type="text"
+          name="name"
+          defaultValue={form.name}
+          placeholder={SETUP_UI.companyPlaceholder}
+          onChange={(e) => set({ name: e.target.value })}
+        />
       </label>
       <label className="setup-field">
         <span>{SETUP_UI.role}</span>
-        <input type="text" name="role" defaultValue={form.role} placeholder={SETUP_UI.rolePlaceholder} onChange={(e) => set({ role: e.target.value })} />
+        <input
+          type="text"
+          name="role"
+          defaultValue={form.role}
+          placeholder={SETUP_UI.rolePlaceholder}
+          onChange={(e) => set({ role: e.target.value })}
+        />
       </label>
       <label className="setup-field">
         <span>{SETUP_UI.google}</span>
-        <input type="email" name="email" defaultValue={form.email} placeholder={SETUP_UI.googlePlaceholder} onChange={(e) => set({ email: e.target.value })} />
+        <input
+          type="email"
+          name="email"
+          defaultValue={form.email}
+          placeholder={SETUP_UI.googlePlaceholder}
+          onChange={(e) => set({ email: e.target.value })}
+        />
       </label>
       <label className="setup-field">
         <span>{SETUP_UI.through}</span>

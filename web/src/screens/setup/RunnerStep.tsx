@@ -5,7 +5,13 @@ import type { ShellSection } from "../../model/shell/shell";
 import { Switch } from "../common/Switch";
 import { SETUP_UI } from "./strings";
 
-export function RunnerStep({ runner, setup }: { runner: Pick<MirroringSection, "runnerSchedule" | "onRunCheck"> & Pick<ShellSection, "runnerLine">; setup: SetupSection }) {
+export function RunnerStep({
+  runner,
+  setup,
+}: {
+  runner: Pick<MirroringSection, "runnerSchedule" | "onRunCheck"> & Pick<ShellSection, "runnerLine">;
+  setup: SetupSection;
+}) {
   return (
     <section className="setup-card" aria-label={SETUP_UI.runnerHeading}>
       <h2 className="setup-heading">{SETUP_UI.runnerHeading}</h2>

@@ -111,7 +111,12 @@ export function SyncRulesStep({ mirroring, setup }: { mirroring: MirroringSectio
           {mirroring.skipChips.map((chip) => (
             <li key={chip.word} className="setup-chip">
               <span>{chip.word}</span>
-              <button type="button" className="setup-chip-remove" aria-label={SETUP_UI.removeWord(chip.word)} onClick={() => quiet(chip.onRemove())}>
+              <button
+                type="button"
+                className="setup-chip-remove"
+                aria-label={SETUP_UI.removeWord(chip.word)}
+                onClick={() => quiet(chip.onRemove())}
+              >
                 ×
               </button>
             </li>

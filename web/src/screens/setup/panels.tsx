@@ -23,7 +23,9 @@ export interface SetupPanelProps {
 export const SETUP_PANELS: Partial<Record<PanelSlot, ComponentType<SetupPanelProps>>> = {
   lock: ({ settings, actions, api }) => <LockPanel api={api} settings={settings} setSetting={actions.setSetting} />,
   publishing: ({ settings, api }) => <PublishingPanel api={api} settings={settings} />,
-  voice: ({ settings, latestSettings, actions, api }) => <VoicePanel api={api} settings={settings} latestSettings={latestSettings} setSetting={actions.setSetting} toast={actions.toast} />,
+  voice: ({ settings, latestSettings, actions, api }) => (
+    <VoicePanel api={api} settings={settings} latestSettings={latestSettings} setSetting={actions.setSetting} toast={actions.toast} />
+  ),
 };
 
 export function SetupPanels(props: SetupPanelProps & { panels?: typeof SETUP_PANELS }) {

@@ -82,8 +82,7 @@ export const SETUP_UI = {
   hoursText: "Focus blocks land inside work hours only. Nothing is proposed during quiet hours.",
 
   runnerHeading: `A small runner on ${W.yourComputer}`,
-  runnerText:
-    `It holds your sign-ins and starts each agent on schedule. Company security teams accept this more easily than a server. Checks pause while ${W.theComputer} sleeps — the app shows how stale each calendar is.`,
+  runnerText: `It holds your sign-ins and starts each agent on schedule. Company security teams accept this more easily than a server. Checks pause while ${W.theComputer} sleeps — the app shows how stale each calendar is.`,
   checksAt: "Checks run at",
   runCheck: "Run a check now",
   showData: "Show data folder",

@@ -57,8 +57,12 @@ function OpenPalette({ vm }: { vm: ViewModel }) {
                   inside an option would be a second stop for the keyboard. */}
               <div className={`zdx-palette-entry${at === index ? " is-picked" : ""}`} onClick={entry.run}>
                 <span className="zdx-palette-kind">{entry.kind}</span>
-                <span className="zdx-palette-label" title={entry.label}>{entry.label}</span>
-                <span className="zdx-palette-hint" title={entry.hint}>{entry.hint}</span>
+                <span className="zdx-palette-label" title={entry.label}>
+                  {entry.label}
+                </span>
+                <span className="zdx-palette-hint" title={entry.hint}>
+                  {entry.hint}
+                </span>
               </div>
             </li>
           ))}

@@ -102,7 +102,13 @@ export function Shell({ vm, ui, actions, api }: ShellProps) {
             {ICONS.flow}
             <span>{SHELL_UI.backToFlow}</span>
           </button>
-          <button type="button" className="zdx-button" aria-label={`${SHELL_UI.palette} ${SHELL_UI.paletteHint}`} aria-keyshortcuts="Control+K" onClick={vm.openCmd}>
+          <button
+            type="button"
+            className="zdx-button"
+            aria-label={`${SHELL_UI.palette} ${SHELL_UI.paletteHint}`}
+            aria-keyshortcuts="Control+K"
+            onClick={vm.openCmd}
+          >
             {ICONS.search}
             <kbd>{SHELL_UI.paletteHint}</kbd>
           </button>

@@ -37,8 +37,10 @@ interface CompanyButtonProps {
 // A workspace can list many companies, and every reload makes new handlers: a button is drawn
 // again only when what it shows changed. Its handler picks the same company while the label
 // and state are the same, so the one it holds is as good as the new one.
-const CompanyButton = memo(CompanyButtonDrawn, (a: CompanyButtonProps, b: CompanyButtonProps) =>
-  a.label === b.label && a.color === b.color && a.active === b.active);
+const CompanyButton = memo(
+  CompanyButtonDrawn,
+  (a: CompanyButtonProps, b: CompanyButtonProps) => a.label === b.label && a.color === b.color && a.active === b.active,
+);
 
 function CompanyButtonDrawn({ label, color, active, onPick }: CompanyButtonProps) {
   const ref = useCssVars<HTMLSpanElement>({ "--dot": color || null });

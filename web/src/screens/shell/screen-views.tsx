@@ -31,7 +31,8 @@ export const SCREEN_VIEWS: Record<ScreenId, (props: ScreenViewProps) => ReactNod
   today: ({ vm }) => vm.today && <TodayScreen today={vm.today} lists={vm} act={vm.act} />,
   calendar: ({ vm }) => <CalendarScreen calendar={vm} />,
   commitments: ({ vm }) => <CommitmentsScreen commitments={vm} />,
-  notes: ({ vm, actions }) => vm.notesScreen && <NotesScreen model={vm.notesScreen} readDocument={actions.readDocument} toast={actions.toast} />,
+  notes: ({ vm, actions }) =>
+    vm.notesScreen && <NotesScreen model={vm.notesScreen} readDocument={actions.readDocument} toast={actions.toast} />,
   memory: ({ vm }) => vm.memoryScreen && <MemoryScreen model={vm.memoryScreen} />,
   plan: ({ vm, ui }) => vm.plan && <PlanScreen plan={vm.plan} langOpen={ui.planLangOpen === true} />,
   companies: ({ vm }) => vm.companiesScreen && <CompaniesScreen model={vm.companiesScreen} />,

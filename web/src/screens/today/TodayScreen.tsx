@@ -77,14 +77,21 @@ export function TodayScreen({ today, lists, act }: { today: TodayModel; lists: T
           </div>
         ) : (
           <div ref={timeline} className="td-timeline">
-            {today.timeline.slice(0, drawn).map((entry) =>
-              entry.type === "event" ? <EventEntry key={entry.id} entry={entry} /> : <HandoffEntry key={entry.id} entry={entry} />,
-            )}
+            {today.timeline
+              .slice(0, drawn)
+              .map((entry) =>
+                entry.type === "event" ? <EventEntry key={entry.id} entry={entry} /> : <HandoffEntry key={entry.id} entry={entry} />,
+              )}
           </div>
         )}
       </Panel>
       <aside className="td-side">
-        <Panel id="td-headlines" title={TODAY_UI.headlines} aside={<span className="td-brief">{today.briefLabel}</span>} className="td-headlines">
+        <Panel
+          id="td-headlines"
+          title={TODAY_UI.headlines}
+          aside={<span className="td-brief">{today.briefLabel}</span>}
+          className="td-headlines"
+        >
           <ul>
             {today.headlines.map((h) => (
               <li key={h.id}>{h.text}</li>

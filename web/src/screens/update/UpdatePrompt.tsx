@@ -15,7 +15,13 @@ export function UpdatePrompt({ state }: { state: UpdateOfferState }) {
       <button type="button" className="zdx-update-button" disabled={updating} onClick={state.update}>
         {updating ? UPDATE_TEXT.updating : UPDATE_TEXT.update}
       </button>
-      <button type="button" className="zdx-update-dismiss" aria-label={UPDATE_TEXT.notNow} title={UPDATE_TEXT.notNow} onClick={state.dismiss}>
+      <button
+        type="button"
+        className="zdx-update-dismiss"
+        aria-label={UPDATE_TEXT.notNow}
+        title={UPDATE_TEXT.notNow}
+        onClick={state.dismiss}
+      >
         {UPDATE_TEXT.dismiss}
       </button>
     </div>

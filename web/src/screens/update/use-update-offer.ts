@@ -9,10 +9,7 @@ export interface UpdateOfferState {
   dismiss: () => void;
 }
 
-export function useUpdateOffer(
-  toast: (text: string) => void,
-  check: () => Promise<UpdateOffer | null> = checkForUpdate,
-): UpdateOfferState {
+export function useUpdateOffer(toast: (text: string) => void, check: () => Promise<UpdateOffer | null> = checkForUpdate): UpdateOfferState {
   const [phase, setPhase] = useState<UpdatePhase>("unasked");
   const [offer, setOffer] = useState<UpdateOffer | null>(null);
   const asked = useRef(false);
