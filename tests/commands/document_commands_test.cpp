@@ -86,7 +86,9 @@ TEST(DocumentCommands, TheFirstAnswerAfterTheReadAheadIsGivenItsRoomAtOnce) {
   dispatch_command(t.app, "get_state", json::object(), std::move(reply));
   long faults = minor_faults() - before;
   ASSERT_GT(bytes, size_t{60'000'000});
-  EXPECT_LT(faults, static_cast<long>(bytes / 4096 * 5 / 4)) << "of " << bytes / 4096 << " pages";
+  // The answer's pages once, and the stored texts' as they are read: about twice its pages in a
+  // fresh process, where growing into it costs three and a half.
+  EXPECT_LT(faults, static_cast<long>(bytes / 4096 * 5 / 2)) << "of " << bytes / 4096 << " pages";
 }
 
 TEST(DocumentCommands, WritesAnnounceOnlyWhenTheySucceed) {

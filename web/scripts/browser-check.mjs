@@ -89,7 +89,7 @@ async function calendarWeek(page) {
   // tall enough for the whole 06:00 to 19:00 grid
   await page.setViewportSize({ width: 1440, height: 1240 });
   await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: /Calendar/ }).click();
-  await page.getByRole("heading", { name: "14–18 September" }).waitFor({ timeout: WAIT_MS });
+  await page.getByRole("heading", { name: "September 14–18" }).waitFor({ timeout: WAIT_MS });
   const blocks = page.locator(".cal-block");
   const drawn = await blocks.count();
   check("the sample week draws its blocks", drawn >= 18, `${drawn} blocks`);
