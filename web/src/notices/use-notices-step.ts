@@ -2,7 +2,15 @@
 import { useEffect, useRef } from "react";
 import type { ZarnApi } from "../bridge/api-types";
 import { effectiveRules } from "../model/core/defaults";
-import { collectInboxItems, diffNotified, inboxInputs, sameIds, type InboxItem } from "../model/commitments/notices";
+import {
+  collectInboxItems,
+  diffNotified,
+  inboxInputs,
+  lastMessageItem,
+  sameIds,
+  withInboxItem,
+  type InboxItem,
+} from "../model/commitments/notices";
 import type { WorkspaceState } from "../model/core/records";
 import { postNotices } from "./post-notices";
 
@@ -12,14 +20,18 @@ import { postNotices } from "./post-notices";
  */
 export function useNoticesStep(api: ZarnApi, workspace: WorkspaceState | null, quenbyOpen: boolean, now: () => number): void {
   const running = useRef(false);
-  const made = useRef<{ key: readonly unknown[]; items: InboxItem[] } | null>(null);
+  const made = useRef<{ key: readonly unknown[]; open: InboxItem[]; closed: InboxItem[] } | null>(null);
   useEffect(() => {
     if (!workspace || running.current) return;
-    // Made again only when a collection the items come from changed.
-    const key = [...inboxInputs(workspace), quenbyOpen];
-    if (!made.current || made.current.key.some((k, i) => k !== key[i]))
-      made.current = { key, items: collectInboxItems(workspace, { quenbyOpen }) };
-    const items = made.current.items;
+    // Made again only when a collection the items come from changed; opening or closing the
+    // panel only adds or drops the last message, so it runs inside the click without a rebuild.
+    const key = inboxInputs(workspace);
+    if (!made.current || made.current.key.some((k, i) => k !== key[i])) {
+      const open = collectInboxItems(workspace, { quenbyOpen: true });
+      const message = lastMessageItem(workspace);
+      made.current = { key, open, closed: message ? withInboxItem(open, message) : open };
+    }
+    const items = quenbyOpen ? made.current.open : made.current.closed;
     const stored = workspace.settings?.notified;
     const { fresh, seen } = diffNotified(items, stored);
     // Nothing seen and nothing stored: writing an empty list would only cost a reload.

@@ -3,8 +3,10 @@ import {
   collectInboxItems,
   diffNotified,
   inQuietHours,
+  lastMessageItem,
   noticeBatch,
   shortenText,
+  withInboxItem,
   type InboxItem,
 } from "../../src/model/commitments/notices";
 import type { WorkspaceState } from "../../src/model/core/records";
@@ -52,6 +54,47 @@ describe("inbox items", () => {
     const w = ws({ messages: [{ id: "m1", from: "quenby", text: "Hi", sort: 1 }] });
     expect(collectInboxItems(w, { quenbyOpen: true })).toEqual([]);
     expect(collectInboxItems(w).map((i) => i.id)).toEqual(["message:m1"]);
+  });
+
+  // Opening and closing the panel puts the last message into the open panel's items: the same
+  // list as collecting them all again, wherever the message falls among them.
+  it.each([
+    ["newest", "2027-03-03T12:00:00Z"],
+    ["oldest", "2027-03-01T00:00:00Z"],
+    ["between", "2027-03-03T06:30:00Z"],
+    ["tied with a proposal, before it by id", "2027-03-03T08:00:00Z"],
+    ["tied with an attention item, after it by id", "2027-03-03T05:00:00Z"],
+    ["without a time", ""],
+    ["with an unreadable time", "soon"],
+  ])("puts the last message %s where a full collection does", (_name, at) => {
+    const w = ws({
+      proposals: [
+        { id: "p1", agentId: "a1", text: "One", createdAt: "2027-03-03T09:00:00+01:00" },
+        { id: "p2", agentId: "a1", text: "Two", createdAt: "2027-03-02T09:00:00Z" },
+        { id: "p3", agentId: "a1", text: "Three" },
+      ],
+      agents: [{ id: "a1", name: "Scout", lastError: "token expired" }],
+      attention: [{ id: "zz", status: "new", author: "Kim", channel: "#ops", text: "ping", at: "2027-03-03T05:00:00Z" }],
+      messages: [
+        { id: "m0", from: "user", text: "Hi", sort: 1, at: "2027-03-01T00:00:00Z" },
+        { id: "m1", from: "quenby", text: "All set.", sort: 2, at },
+      ],
+    });
+    const message = lastMessageItem(w)!;
+    expect(withInboxItem(collectInboxItems(w, { quenbyOpen: true }), message)).toEqual(collectInboxItems(w));
+  });
+
+  it("finds no last message to add when the user spoke last", () => {
+    expect(
+      lastMessageItem(
+        ws({
+          messages: [
+            { id: "m1", from: "quenby", text: "Hi", sort: 1 },
+            { id: "m2", from: "user", text: "Ok", sort: 2 },
+          ],
+        }),
+      ),
+    ).toBeNull();
   });
 
   it("takes failed runs of existing agents only", () => {

@@ -7,8 +7,11 @@ import { VIRTUAL_FROM, VirtualRows, withKept } from "../../src/screens/common/Vi
 
 afterEach(cleanup);
 
-/** `scrolledTo`: where the screen moves the scroller once it is drawn, before the rows find it. */
-function Rows({ count, scrolledTo }: { count: number; scrolledTo?: number }) {
+/**
+ * `scrolledTo`: where the screen moves the scroller once it is drawn, before the rows find it;
+ * `seen`: every row drawn on the way, in any pass.
+ */
+function Rows({ count, scrolledTo, fromEnd, seen }: { count: number; scrolledTo?: number; fromEnd?: boolean; seen?: Set<string> }) {
   const list = useRef<HTMLUListElement>(null);
   const main = useRef<HTMLElement>(null);
   const items = Array.from({ length: count }, (_, i) => `row-${i}`);
@@ -25,11 +28,15 @@ function Rows({ count, scrolledTo }: { count: number; scrolledTo?: number }) {
           scroller="main"
           estimate={40}
           spacer="li"
-          row={(id) => (
-            <li key={id} data-row={id}>
-              <button type="button">{id}</button>
-            </li>
-          )}
+          fromEnd={fromEnd}
+          row={(id) => {
+            seen?.add(id);
+            return (
+              <li key={id} data-row={id}>
+                <button type="button">{id}</button>
+              </li>
+            );
+          }}
         />
       </ul>
     </main>
@@ -79,6 +86,17 @@ describe("VirtualRows", () => {
     const rows = drawn();
     expect(rows).toContain("row-3000");
     expect(rows).not.toContain("row-0");
+  });
+
+  // The chat opens at its end: rows at the start drawn on the way would be measured for nothing.
+  it.each([
+    [false, true],
+    [true, false],
+  ])("opening at the end from the end (%s) draws the first rows on the way: %s", (fromEnd, drawsFirst) => {
+    const seen = new Set<string>();
+    render(<Rows count={5000} scrolledTo={40 * 5000 - 600} fromEnd={fromEnd} seen={seen} />);
+    expect(drawn()).toContain("row-4999");
+    expect(seen.has("row-0")).toBe(drawsFirst);
   });
 
   it("keeps the focused row and its neighbours drawn, so Tab walks on past the drawn rows", async () => {

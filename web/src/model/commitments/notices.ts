@@ -173,25 +173,44 @@ export function collectInboxItems(ws: WorkspaceState, options: CollectOptions = 
     });
   }
 
-  if (!options.quenbyOpen) {
-    let last: (typeof ws.messages)[number] | undefined;
-    for (const m of ws.messages ?? []) if (!last || (m.sort ?? 0) >= (last.sort ?? 0)) last = m;
-    if (last && last.from === "quenby") {
-      items.push({
-        id: `message:${last.id}`,
-        kind: "message",
-        from: "Quenby",
-        text: shortenText(last.text),
-        at: text(last.at),
-        co: null,
-        go: { quenbyOpen: true },
-      });
-    }
-  }
+  const message = options.quenbyOpen ? null : lastMessageItem(ws);
+  if (message) items.push(message);
 
   // compareItems' order, with each item's instant read once rather than at every comparison.
   const instants = new Map(items.map((item) => [item, instant(item.at)]));
   return items.sort((a, b) => compareInstants(instants.get(a)!, instants.get(b)!, a, b));
+}
+
+/** The chief of staff's last word, waiting while the panel is closed; null when the user spoke last. */
+export function lastMessageItem(ws: Pick<WorkspaceState, "messages">): InboxItem | null {
+  let last: (typeof ws.messages)[number] | undefined;
+  for (const m of ws.messages ?? []) if (!last || (m.sort ?? 0) >= (last.sort ?? 0)) last = m;
+  if (!last || last.from !== "quenby") return null;
+  return {
+    id: `message:${last.id}`,
+    kind: "message",
+    from: "Quenby",
+    text: shortenText(last.text),
+    at: text(last.at),
+    co: null,
+    go: { quenbyOpen: true },
+  };
+}
+
+/**
+ * `item` put into items already in compareItems' order, where sorting them all again would put it:
+ * opening and closing the panel only adds or drops the last message, so it sorts nothing.
+ */
+export function withInboxItem(items: readonly InboxItem[], item: InboxItem): InboxItem[] {
+  const at = instant(item.at);
+  let lo = 0;
+  let hi = items.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (compareInstants(instant(items[mid]!.at), at, items[mid]!, item) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return [...items.slice(0, lo), item, ...items.slice(lo)];
 }
 
 function firstById<T extends { id?: unknown }>(docs: readonly T[]): Map<unknown, T> {

@@ -75,15 +75,22 @@ interface PanelMemo {
   entries: MemoSlot<ChatEntry[]>;
 }
 
-function Panel({ vm, actions, memo }: { vm: ViewModel; actions: Actions; memo: PanelMemo }) {
+function panelEntries(vm: ViewModel, memo: PanelMemo): ChatEntry[] {
   const ws = vm.ws;
   const dark = vm.mode !== "light";
-  const entries = remember(
+  return remember(
     memo.entries,
-    // The shown time moves every redraw; the list only needs the minute.
-    [ws, dark, Math.floor(vm.frame.nowMs / 60000)],
+    // By the collections read, not the workspace: a reload for another collection (the notices'
+    // seen list, written as the panel opens) builds nothing. The shown time moves every redraw;
+    // the list only needs the minute.
+    [ws.messages, ws.runs, ws.proposals, ws.companies, dark, Math.floor(vm.frame.nowMs / 60000)],
     () => chatEntries(ws, vm.frame.nowMs, decisionCards(ws, dark, vm.act), memo.messages),
   );
+}
+
+function Panel({ vm, actions, memo }: { vm: ViewModel; actions: Actions; memo: PanelMemo }) {
+  const ws = vm.ws;
+  const entries = panelEntries(vm, memo);
   const anyRunning = entries.some((e) => e.kind === "run" && e.run.status === "running");
   const nowMs = useSecondTick(anyRunning);
   const typing = typingEntry(ws);
@@ -137,7 +144,21 @@ export function ChatDock({ vm, actions }: { vm: ViewModel; actions: Actions }) {
   // Kept while the dock stays, so opening the panel again over the same workspace builds nothing,
   // and over a changed one formats only the messages new since.
   const memo = useRef<PanelMemo>({ messages: new WeakMap(), entries: {} });
-  if (vm.ui.quenbyOpen === true) return <Panel vm={vm} actions={actions} memo={memo.current} />;
+  const open = vm.ui.quenbyOpen === true;
+  // Closed, the entries are built when the page is idle, so the click that opens finds them made.
+  const latest = useRef(vm);
+  latest.current = vm;
+  useEffect(() => {
+    if (open) return;
+    const build = () => void panelEntries(latest.current, memo.current);
+    if (typeof requestIdleCallback === "function") {
+      const id = requestIdleCallback(build, { timeout: 2000 });
+      return () => cancelIdleCallback(id);
+    }
+    const id = setTimeout(build, 200);
+    return () => clearTimeout(id);
+  }, [open, vm.ws.messages, vm.ws.runs, vm.ws.proposals, vm.ws.companies, vm.mode, Math.floor(vm.frame.nowMs / 60000)]);
+  if (open) return <Panel vm={vm} actions={actions} memo={memo.current} />;
   const top = vm.topProposal;
   return (
     <div className="zdx-dock" role="region" aria-label={CHAT_UI.panel}>

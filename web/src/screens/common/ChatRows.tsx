@@ -1,5 +1,6 @@
 // A list inside the chat's scrolling entries (the dock's own, or a card's within them) that draws
-// only the rows near the view; whatever follows the rows comes as children.
+// only the rows near the view; whatever follows the rows comes as children. The chat opens at its
+// end, so every such list starts drawing from its own end.
 import { useRef, type ReactNode } from "react";
 import { VirtualRows } from "./VirtualRows";
 
@@ -17,7 +18,7 @@ export function ChatRows<T>(props: {
   const list = useRef<HTMLDivElement>(null);
   return (
     <div ref={list} className={props.className}>
-      <VirtualRows items={props.items} list={list} scroller={`.${CHAT_ENTRIES}`} estimate={props.estimate} row={props.row} />
+      <VirtualRows items={props.items} list={list} scroller={`.${CHAT_ENTRIES}`} estimate={props.estimate} row={props.row} fromEnd />
       {props.children}
     </div>
   );

@@ -21,6 +21,8 @@ export interface VirtualRowsProps<T> {
   lead?: number;
   /** The spacers' tag: "li" inside a list element. */
   spacer?: "div" | "li";
+  /** Whether the list opens scrolled to its end (the chat): its first pass draws the last rows. */
+  fromEnd?: boolean;
 }
 
 export function VirtualRows<T>(props: VirtualRowsProps<T>) {
@@ -39,7 +41,7 @@ export function withKept(range: Range, kept: number | null): number[] {
   return extra.length === 0 ? drawn : [...drawn, ...extra].sort((a, b) => a - b);
 }
 
-function Virtualized<T>({ items, list, scroller, estimate, row, lead = 0, spacer = "div" }: VirtualRowsProps<T>) {
+function Virtualized<T>({ items, list, scroller, estimate, row, lead = 0, spacer = "div", fromEnd = false }: VirtualRowsProps<T>) {
   const [margin, setMargin] = useState(0);
   const [gap, setGap] = useState(0);
   const [focused, setFocused] = useState<number | null>(null);
@@ -79,6 +81,9 @@ function Virtualized<T>({ items, list, scroller, estimate, row, lead = 0, spacer
     gap,
     // Without a layout (a page not shown yet) the first rows still draw.
     initialRect: NO_LAYOUT,
+    // Drawing the first rows of a list about to be scrolled to its end would measure rows never
+    // shown, and move everything below them once more.
+    initialOffset: fromEnd ? () => Math.max(0, items.length * estimate - NO_LAYOUT.height) : 0,
     observeElementRect: (instance, changed) =>
       observeElementRect(instance, (rect) => changed(rect.height > 0 ? rect : { ...NO_LAYOUT, width: rect.width })),
   });
